@@ -1,0 +1,90 @@
+#include "Platform.h"
+
+#include "core/Clock.h"
+#include "device/AppInfo.h"
+#include "device/Clipboard.h"
+#include "device/DeviceLocale.h"
+#include "device/Haptics.h"
+#include "device/Notifications.h"
+#include "device/Settings.h"
+#include "device/SystemAppearance.h"
+#include "device/UrlOpener.h"
+
+namespace {
+
+std::unique_ptr<Platform> &installed()
+{
+    static std::unique_ptr<Platform> platform;
+    return platform;
+}
+
+} // namespace
+
+Platform::Services::Services() = default;
+Platform::Services::Services(Services &&) noexcept = default;
+Platform::Services &Platform::Services::operator=(Services &&) noexcept = default;
+Platform::Services::~Services() = default;
+
+Platform::Platform(Services services) : m_services(std::move(services))
+{
+    Q_ASSERT(m_services.clock && m_services.settings && m_services.locale && m_services.appearance
+             && m_services.appInfo && m_services.urlOpener && m_services.clipboard && m_services.haptics
+             && m_services.notifications);
+}
+
+Platform::~Platform()
+{
+    clearShared();
+}
+
+void Platform::clearShared()
+{
+    while (!m_shared.empty())
+        m_shared.pop_back();
+}
+
+Platform &Platform::current()
+{
+    Q_ASSERT_X(installed(), "Platform::current", "no platform installed");
+    return *installed();
+}
+
+bool Platform::isInstalled()
+{
+    return installed() != nullptr;
+}
+
+void Platform::install(std::unique_ptr<Platform> platform)
+{
+    // The old platform's shared objects may still ask for the current one while they go.
+    if (installed())
+        installed()->clearShared();
+    installed() = std::move(platform);
+}
+
+void Platform::uninstall()
+{
+    if (installed())
+        installed()->clearShared();
+    installed().reset();
+}
+
+void *Platform::findShared(const std::type_info &type) const
+{
+    const std::type_index wanted(type);
+    for (const auto &entry : m_shared) {
+        if (entry.first == wanted)
+            return entry.second.get();
+    }
+    return nullptr;
+}
+
+Clock &Platform::clock() const { return *m_services.clock; }
+Settings &Platform::settings() const { return *m_services.settings; }
+DeviceLocale &Platform::locale() const { return *m_services.locale; }
+SystemAppearance &Platform::appearance() const { return *m_services.appearance; }
+AppInfo &Platform::appInfo() const { return *m_services.appInfo; }
+UrlOpener &Platform::urlOpener() const { return *m_services.urlOpener; }
+Clipboard &Platform::clipboard() const { return *m_services.clipboard; }
+Haptics &Platform::haptics() const { return *m_services.haptics; }
+Notifications &Platform::notifications() const { return *m_services.notifications; }
