@@ -23,3 +23,43 @@ function(quillmere_add_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software"
         TIMEOUT 300)
 endfunction()
+
+# quillmere_add_module(<target> URI <uri> SOURCES ... QML_FILES ... RESOURCES ... LIBRARIES ...):
+# one subsystem as a static library with its QML module. LIBRARIES lists the subsystems it builds on.
+function(quillmere_add_module target)
+    cmake_parse_arguments(ARG "" "URI" "SOURCES;QML_FILES;RESOURCES;LIBRARIES" ${ARGN})
+    add_library(${target} STATIC ${ARG_SOURCES})
+    string(REPLACE "." "/" uri_path "${ARG_URI}")
+    qt_add_qml_module(${target}
+        URI ${ARG_URI}
+        VERSION 1.0
+        RESOURCE_PREFIX /qt/qml
+        OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path}
+        QML_FILES ${ARG_QML_FILES}
+        RESOURCES ${ARG_RESOURCES})
+    quillmere_target_defaults(${target})
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC Qt6::Quick ${ARG_LIBRARIES})
+    string(REPLACE "." "_" plugin_class "${ARG_URI}Plugin")
+    set_property(GLOBAL APPEND PROPERTY QUILLMERE_QML_MODULES "${target}:${plugin_class}")
+endfunction()
+
+# quillmere_link_qml_modules(<target> [MODULES <module targets>]): links the QML modules (every
+# module defined so far when none are named) with their static plugins, and imports the plugins.
+function(quillmere_link_qml_modules target)
+    cmake_parse_arguments(ARG "" "" "MODULES" ${ARGN})
+    get_property(modules GLOBAL PROPERTY QUILLMERE_QML_MODULES)
+    set(content "#include <QtQml/qqmlextensionplugin.h>\n")
+    foreach(entry IN LISTS modules)
+        string(REPLACE ":" ";" parts "${entry}")
+        list(GET parts 0 module)
+        list(GET parts 1 plugin_class)
+        if(NOT ARG_MODULES OR module IN_LIST ARG_MODULES)
+            target_link_libraries(${target} PRIVATE ${module} ${module}plugin)
+            string(APPEND content "Q_IMPORT_QML_PLUGIN(${plugin_class})\n")
+        endif()
+    endforeach()
+    set(imports "${CMAKE_CURRENT_BINARY_DIR}/${target}_qml_imports.cpp")
+    file(GENERATE OUTPUT "${imports}" CONTENT "${content}")
+    target_sources(${target} PRIVATE "${imports}")
+endfunction()

@@ -9,6 +9,10 @@
 #include "device/Settings.h"
 #include "device/SystemAppearance.h"
 #include "device/UrlOpener.h"
+#include "sensors/AlarmPlayer.h"
+#include "sensors/AudioSession.h"
+#include "sensors/LocationService.h"
+#include "sensors/MotionService.h"
 
 namespace {
 
@@ -29,7 +33,8 @@ Platform::Platform(Services services) : m_services(std::move(services))
 {
     Q_ASSERT(m_services.clock && m_services.settings && m_services.locale && m_services.appearance
              && m_services.appInfo && m_services.urlOpener && m_services.clipboard && m_services.haptics
-             && m_services.notifications);
+             && m_services.notifications && m_services.location && m_services.motion && m_services.audioSession
+             && m_services.alarmPlayers);
 }
 
 Platform::~Platform()
@@ -88,3 +93,7 @@ UrlOpener &Platform::urlOpener() const { return *m_services.urlOpener; }
 Clipboard &Platform::clipboard() const { return *m_services.clipboard; }
 Haptics &Platform::haptics() const { return *m_services.haptics; }
 Notifications &Platform::notifications() const { return *m_services.notifications; }
+LocationService &Platform::location() const { return *m_services.location; }
+MotionService &Platform::motion() const { return *m_services.motion; }
+AudioSession &Platform::audioSession() const { return *m_services.audioSession; }
+AlarmPlayerFactory &Platform::alarmPlayers() const { return *m_services.alarmPlayers; }

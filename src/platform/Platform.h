@@ -10,11 +10,15 @@
 #include <utility>
 #include <vector>
 
+class AlarmPlayerFactory;
 class AppInfo;
+class AudioSession;
 class Clipboard;
 class Clock;
 class DeviceLocale;
 class Haptics;
+class LocationService;
+class MotionService;
 class Notifications;
 class Settings;
 class SystemAppearance;
@@ -35,6 +39,11 @@ public:
         ~Services();
 
         std::unique_ptr<Clock> clock;
+        // The sensors and sound hold the clock: they come after it, so they go before it.
+        std::unique_ptr<LocationService> location;
+        std::unique_ptr<MotionService> motion;
+        std::unique_ptr<AudioSession> audioSession;
+        std::unique_ptr<AlarmPlayerFactory> alarmPlayers;
         std::unique_ptr<Settings> settings;
         std::unique_ptr<DeviceLocale> locale;
         std::unique_ptr<SystemAppearance> appearance;
@@ -69,6 +78,10 @@ public:
     Clipboard &clipboard() const;
     Haptics &haptics() const;
     Notifications &notifications() const;
+    LocationService &location() const;
+    MotionService &motion() const;
+    AudioSession &audioSession() const;
+    AlarmPlayerFactory &alarmPlayers() const;
     const BackendClients &backend() const { return m_services.backend; }
 
     // The process-wide object of type T, made with `new T()` on first use.

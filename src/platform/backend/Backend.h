@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 class Auth;
@@ -21,6 +23,8 @@ struct BackendClients
 
     // False when the backend configuration resource is missing; the app then shows a notice.
     bool configured = true;
+    // The OAuth client identifier of the configuration, handed to the Google sign-in client.
+    QString googleClientId;
     std::unique_ptr<Auth> auth;
     std::unique_ptr<GoogleSignIn> googleSignIn;
     std::unique_ptr<DocumentDatabase> database;

@@ -1,8 +1,30 @@
 #pragma once
 
-// Placeholder: the client interface is written with the embedded local backend.
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <qcorotask.h>
+
+// What the file store holds for one object.
+struct StorageMetadata
+{
+    QString path;
+    QString contentType;
+    qint64 size = 0;
+};
+
+// The file storage client. Paths are "/"-separated segments ("users/{uid}/avatar.jpg"). Failures
+// throw BackendError with domain ErrorDomain::storage and a BackendCode: InvalidArgument for a
+// refused path, NotFound for a missing object.
 class FileStorage
 {
 public:
     virtual ~FileStorage() = default;
+
+    // Stores `data` at `path`, replacing what was there; an empty content type stores
+    // "application/octet-stream".
+    virtual QCoro::Task<StorageMetadata> putData(QString path, QByteArray data, QString contentType) = 0;
+    // The address from which anyone holding it can download the object.
+    virtual QCoro::Task<QUrl> downloadUrl(QString path) = 0;
+    virtual QCoro::Task<> deleteObject(QString path) = 0;
 };

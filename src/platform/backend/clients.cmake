@@ -6,4 +6,20 @@ target_sources(quillmere_platform PRIVATE
     backend/GoogleSignIn.h
     backend/Messaging.h
     backend/RemoteConfig.h
+    backend/local/AccountStore.cpp backend/local/AccountStore.h
+    backend/local/BackendConfiguration.cpp backend/local/BackendConfiguration.h
+    backend/local/CallableValue.cpp backend/local/CallableValue.h
+    backend/local/GoogleTokenRegistry.cpp backend/local/GoogleTokenRegistry.h
+    backend/local/InjectedFailures.cpp backend/local/InjectedFailures.h
+    backend/local/JsonFile.cpp backend/local/JsonFile.h
+    backend/local/LocalAuth.cpp backend/local/LocalAuth.h
+    backend/local/LocalBackend.cpp backend/local/LocalBackend.h
+    backend/local/LocalFileStorage.cpp backend/local/LocalFileStorage.h
+    backend/local/LocalFunctions.cpp backend/local/LocalFunctions.h
+    backend/local/LocalGoogleSignIn.cpp backend/local/LocalGoogleSignIn.h
+    backend/local/LocalMessaging.cpp backend/local/LocalMessaging.h
+    backend/local/LocalRemoteConfig.cpp backend/local/LocalRemoteConfig.h
+    backend/local/PasswordHash.cpp backend/local/PasswordHash.h
+    backend/local/RandomText.cpp backend/local/RandomText.h
 )
+target_link_libraries(quillmere_platform PUBLIC OpenSSL::Crypto)

@@ -16,6 +16,8 @@ struct LocalNotification
     QString body;
     QVariantMap userInfo; // the payload handed back on a tap
     bool sound = true;
+
+    bool operator==(const LocalNotification &) const = default;
 };
 
 // The device's notification centre: permission, local notifications and the list of delivered ones.

@@ -1,1 +1,8 @@
 # Tests of this part of the platform layer.
+quillmere_add_test(tst_local_functions SOURCES backend/tst_local_functions.cpp LIBRARIES quillmere_platform_testing)
+quillmere_add_test(tst_local_auth SOURCES backend/tst_local_auth.cpp LIBRARIES quillmere_platform_testing)
+quillmere_add_test(tst_google_credential SOURCES backend/tst_google_credential.cpp LIBRARIES quillmere_platform_testing)
+quillmere_add_test(tst_local_file_storage SOURCES backend/tst_local_file_storage.cpp LIBRARIES quillmere_platform_testing)
+quillmere_add_test(tst_local_remote_config SOURCES backend/tst_local_remote_config.cpp LIBRARIES quillmere_platform_testing)
+quillmere_add_test(tst_local_messaging SOURCES backend/tst_local_messaging.cpp LIBRARIES quillmere_platform_testing)
+quillmere_add_test(tst_local_backend SOURCES backend/tst_local_backend.cpp LIBRARIES quillmere_platform_testing)

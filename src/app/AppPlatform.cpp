@@ -1,0 +1,48 @@
+#include "AppPlatform.h"
+
+#include "backend/database/LocalDocumentDatabase.h"
+#include "backend/local/LocalBackend.h"
+#include "core/RealClock.h"
+#include "device/ConfiguredAppearance.h"
+#include "device/DesktopHaptics.h"
+#include "device/DesktopUrlOpener.h"
+#include "device/LocalNotificationCenter.h"
+#include "device/QSettingsStore.h"
+#include "device/StaticAppInfo.h"
+#include "device/SystemClipboard.h"
+#include "device/SystemDeviceLocale.h"
+#include "sensors/DesktopAudioSession.h"
+#include "sensors/QtAlarmPlayer.h"
+#include "sensors/QtLocationService.h"
+#include "sensors/QtMotionService.h"
+
+#include <QDir>
+
+std::unique_ptr<Platform> makeAppPlatform(const QString &dataDir, const QString &version)
+{
+    const QDir dir(dataDir);
+    Platform::Services services;
+    auto clock = std::make_unique<RealClock>();
+    services.location = std::make_unique<QtLocationService>(*clock);
+    services.motion = std::make_unique<QtMotionService>(*clock);
+    services.audioSession = std::make_unique<DesktopAudioSession>();
+    services.alarmPlayers = std::make_unique<QtAlarmPlayerFactory>();
+    services.settings = std::make_unique<QSettingsStore>(dir.filePath(QStringLiteral("settings.ini")));
+    services.locale = std::make_unique<SystemDeviceLocale>();
+    services.appearance = ConfiguredAppearance::fromEnvironment();
+    services.appInfo = std::make_unique<StaticAppInfo>(version, QStringLiteral("1"));
+    services.urlOpener = std::make_unique<DesktopUrlOpener>();
+    services.clipboard = std::make_unique<SystemClipboard>(*clock);
+    services.haptics = std::make_unique<DesktopHaptics>();
+    services.notifications = std::make_unique<LocalNotificationCenter>();
+
+    LocalBackendOptions backend;
+    backend.dataFolder = dir.filePath(QStringLiteral("backend"));
+    backend.clock = clock.get();
+    backend.configuration = BackendConfiguration::fromFile(QStringLiteral(":/backend/GoogleService-Info.plist"));
+    backend.database = LocalDocumentDatabase::openLevelDb(*clock, dir.filePath(QStringLiteral("backend/documents")));
+    services.backend = makeLocalBackendClients(std::move(backend));
+
+    services.clock = std::move(clock);
+    return std::make_unique<Platform>(std::move(services));
+}

@@ -1,0 +1,22 @@
+#include "FeatureText.h"
+
+#include "StringTables.h"
+
+#include "Platform.h"
+#include "device/DeviceLocale.h"
+
+QString featureText(const QString &german, const QString &english)
+{
+    const QString language = Platform::current().locale().languageCode();
+    if (language == QLatin1String("de"))
+        return german;
+    const QString found = StringTables::lookup(StringTables::tableLanguage(language), german).value_or(german);
+    // An entry that repeats its key says nothing beyond the German text, so it falls to English.
+    return found != german ? found : english;
+}
+
+QString localizedString(const QString &key)
+{
+    const QString language = Platform::current().locale().languageCode();
+    return StringTables::lookup(StringTables::tableLanguage(language), key).value_or(key);
+}

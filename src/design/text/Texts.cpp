@@ -1,0 +1,13 @@
+#include "Texts.h"
+
+#include "FeatureText.h"
+
+QString Texts::featureText(const QString &german, const QString &english) const
+{
+    return ::featureText(german, english);
+}
+
+QString Texts::localizedString(const QString &key) const
+{
+    return ::localizedString(key);
+}

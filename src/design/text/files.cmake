@@ -1,0 +1,14 @@
+# The German/English text picker, the string tables and the readers of backend dictionaries.
+list(APPEND DESIGN_SOURCES
+    text/DictionaryReaders.cpp text/DictionaryReaders.h
+    text/FeatureText.cpp text/FeatureText.h
+    text/StringTables.cpp text/StringTables.h
+    text/Texts.cpp text/Texts.h
+)
+# Compiled into the resources under ":/i18n/" (see StringTables.h).
+list(APPEND DESIGN_TRANSLATIONS
+    text/i18n/design_de.ts
+    text/i18n/design_en.ts
+)
+# The generated QML type registrations include the headers of QML types by their bare file names.
+include_directories(${CMAKE_CURRENT_LIST_DIR})

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ColorValue.h"
+#include "QMPalette.h"
+
+// The colour vocabulary of the app. Fixed tokens are the same in both appearances; the others hold
+// a light and a dark value that a view resolves for its appearance (see currentInterfaceStyle()).
+// Palette-dependent tokens are built anew at every call from the palette in force, so a change of
+// the stored palette shows in the next call; pass a palette to build them for another one.
+namespace AppColor {
+
+// A colour from two 0xRRGGBB values and their opacities, following the appearance.
+constexpr DynamicColor dynamic(quint32 light, quint32 dark, double lightAlpha = 1.0, double darkAlpha = 1.0)
+{
+    return {{light, lightAlpha}, {dark, darkAlpha}};
+}
+
+constexpr DynamicColor fixed(quint32 rgb, double alpha = 1.0)
+{
+    return dynamic(rgb, rgb, alpha, alpha);
+}
+
+// Fixed tokens.
+constexpr DynamicColor heart() { return fixed(0xFF4F8B); }
+constexpr DynamicColor signal() { return fixed(0xFF5C6C); }
+constexpr DynamicColor error() { return signal(); }
+constexpr DynamicColor volt() { return fixed(0xC6FF3D); }
+constexpr DynamicColor cyan() { return fixed(0x35E6E0); }
+constexpr DynamicColor verifiedGreen() { return fixed(0x35D6A0); }
+constexpr DynamicColor onVerifiedGreen() { return fixed(0x07080B); }
+constexpr DynamicColor gold() { return fixed(0xFFD25A); }
+constexpr DynamicColor onGold() { return fixed(0x2B1700); }
+constexpr DynamicColor orange() { return fixed(0xFF8A1F); }
+constexpr DynamicColor warning() { return fixed(0xFFB84D); }
+// Text and symbols drawn over photos and video.
+constexpr DynamicColor onMedia() { return fixed(0xFFFFFF); }
+
+// Appearance-dependent tokens that do not follow the palette.
+constexpr DynamicColor background() { return dynamic(0xF5F6FA, 0x07080B); }
+constexpr DynamicColor textPrimary() { return dynamic(0x111320, 0xF4F5FA); }
+constexpr DynamicColor textSecondary() { return dynamic(0x586075, 0x9AA0AC); }
+constexpr DynamicColor separator() { return dynamic(0x111320, 0xFFFFFF, 0.09, 0.07); }
+constexpr DynamicColor glassBorder() { return dynamic(0x111320, 0xFFFFFF, 0.08, 0.10); }
+
+// Palette-dependent tokens.
+// The app's tint and that of every control without a colour of its own.
+DynamicColor accent(QMPalette palette = QMPalette::current());
+// The same colour as accent(), under the name the screens that call it "the palette accent" use.
+DynamicColor paletteAccent(QMPalette palette = QMPalette::current());
+// The palette's first brand colour, in both appearances.
+DynamicColor brand(QMPalette palette = QMPalette::current());
+// Text and symbols drawn on the brand gradient.
+DynamicColor onBrand(QMPalette palette = QMPalette::current());
+// The same colour as onBrand(), for content drawn on the accent.
+DynamicColor onAccent(QMPalette palette = QMPalette::current());
+// Fill of fields, chips, secondary and disabled buttons and placeholders.
+DynamicColor surfaceMuted(QMPalette palette = QMPalette::current());
+// The same colour as surfaceMuted(), under its other name.
+DynamicColor surface(QMPalette palette = QMPalette::current());
+// Fill of cards and list rows.
+DynamicColor card(QMPalette palette = QMPalette::current());
+// Under the frosted material of glass surfaces and chat bubbles.
+DynamicColor glassFill(QMPalette palette = QMPalette::current());
+// Fill of the chat input and information bars.
+DynamicColor barFill(QMPalette palette = QMPalette::current());
+// The pill behind the selected tab's symbol.
+DynamicColor brandSoft(QMPalette palette = QMPalette::current());
+
+// Gradients.
+LinearGradient brandGradient(QMPalette palette = QMPalette::current());
+LinearGradient heroGradient(QMPalette palette = QMPalette::current());
+constexpr LinearGradient signalGradient()
+{
+    return {fixed(0xFF7A86), signal(), GradientDirection::TopToBottom};
+}
+
+} // namespace AppColor

@@ -1,0 +1,52 @@
+#include "LocalBackend.h"
+
+#include "LocalAuth.h"
+#include "LocalFileStorage.h"
+#include "LocalFunctions.h"
+#include "LocalGoogleSignIn.h"
+#include "LocalMessaging.h"
+#include "LocalRemoteConfig.h"
+
+#include <stdexcept>
+
+LocalBackend makeLocalBackend(LocalBackendOptions options)
+{
+    if (!options.clock)
+        throw std::invalid_argument("the local backend needs a clock");
+    Clock &clock = *options.clock;
+    const QString folder = options.dataFolder;
+    const auto under = [&folder](const QString &name) { return folder.isEmpty() ? QString() : folder + u'/' + name; };
+
+    auto googleTokens = std::make_shared<GoogleTokenRegistry>(clock);
+    auto auth = std::make_unique<LocalAuth>(clock, googleTokens, under(QStringLiteral("accounts.json")),
+                                            options.passwordIterations);
+    auto googleSignIn = std::make_unique<LocalGoogleSignIn>(googleTokens, options.googleTestAccount);
+    auto storage = std::make_unique<LocalFileStorage>(under(QStringLiteral("files")));
+    auto functions = std::make_unique<LocalFunctions>(clock, auth.get(), options.functionsRegion);
+    auto remoteConfig = std::make_unique<LocalRemoteConfig>();
+    auto messaging = std::make_unique<LocalMessaging>();
+
+    LocalBackend backend;
+    backend.auth = auth.get();
+    backend.googleSignIn = googleSignIn.get();
+    backend.storage = storage.get();
+    backend.functions = functions.get();
+    backend.remoteConfig = remoteConfig.get();
+    backend.messaging = messaging.get();
+
+    backend.clients.configured = options.configuration.isConfigured();
+    backend.clients.googleClientId = options.configuration.googleClientId();
+    backend.clients.auth = std::move(auth);
+    backend.clients.googleSignIn = std::move(googleSignIn);
+    backend.clients.database = std::move(options.database);
+    backend.clients.storage = std::move(storage);
+    backend.clients.functions = std::move(functions);
+    backend.clients.remoteConfig = std::move(remoteConfig);
+    backend.clients.messaging = std::move(messaging);
+    return backend;
+}
+
+BackendClients makeLocalBackendClients(LocalBackendOptions options)
+{
+    return makeLocalBackend(std::move(options)).clients;
+}

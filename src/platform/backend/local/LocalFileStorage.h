@@ -1,0 +1,68 @@
+#pragma once
+
+#include "InjectedFailures.h"
+#include "backend/FileStorage.h"
+
+#include <QHash>
+
+#include <optional>
+
+// The embedded file store: objects in a folder (an index file and one file per object), or in
+// memory when the folder is empty.
+//
+// Download addresses have the form https://storage.local.invalid/o/<path, percent-encoded>?token=<t>
+// rather than file: addresses. The app treats download addresses as outside links: it stores them
+// in shared documents and fetches them only over https, so a file: address would be refused by
+// every reader and would put this machine's folder layout into data other riders see. The reserved
+// ".invalid" domain guarantees that no request ever leaves the machine; dataForAddress() resolves
+// an address for a reader that serves local objects. Each upload gets a new token, so a replaced
+// picture gets a new address and an old address stops resolving.
+class LocalFileStorage final : public FileStorage
+{
+public:
+    static constexpr auto addressHost = "storage.local.invalid";
+    // The longest path the hosted store accepts, in UTF-8 bytes.
+    static constexpr int maxPathBytes = 1024;
+
+    // An empty `folder` keeps everything in memory.
+    explicit LocalFileStorage(QString folder = {});
+
+    QCoro::Task<StorageMetadata> putData(QString path, QByteArray data, QString contentType) override;
+    QCoro::Task<QUrl> downloadUrl(QString path) override;
+    QCoro::Task<> deleteObject(QString path) override;
+
+    // Why the index could not be read; then every operation fails and nothing is written.
+    const QString &loadError() const { return m_loadError; }
+
+    // A path of non-empty "/"-separated segments, none "." or "..", without backslashes or control
+    // characters, of at most maxPathBytes.
+    static bool isValidPath(const QString &path);
+
+    std::optional<StorageMetadata> metadata(const QString &path) const;
+    std::optional<QByteArray> data(const QString &path) const;
+    // The bytes behind a current download address of this store; none for any other address.
+    std::optional<QByteArray> dataForAddress(const QUrl &address) const;
+
+    // The next `times` operations fail.
+    void failNext(BackendCode code, int times = 1);
+
+private:
+    struct Entry
+    {
+        QString contentType;
+        qint64 size = 0;
+        QString token;
+        QString blob;    // file name under objects/ in a folder store
+        QByteArray data; // the bytes in a memory store
+    };
+
+    void checkUsable(const QString &path);
+    QString blobPath(const QString &blob) const;
+    void saveIndex(const QHash<QString, Entry> &objects) const;
+    void load();
+
+    QString m_folder;
+    QString m_loadError;
+    QHash<QString, Entry> m_objects;
+    InjectedFailures m_failures{ErrorDomain::storage};
+};

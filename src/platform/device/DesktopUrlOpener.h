@@ -1,0 +1,10 @@
+#pragma once
+
+#include "UrlOpener.h"
+
+// Hands addresses to the desktop's handlers (browser, mail program) through QDesktopServices.
+class DesktopUrlOpener final : public UrlOpener
+{
+public:
+    bool open(const QUrl &url) override;
+};

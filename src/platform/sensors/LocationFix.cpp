@@ -1,0 +1,8 @@
+#include "LocationFix.h"
+
+#include <QGeoCoordinate>
+
+double LocationFix::distanceTo(const LocationFix &other) const
+{
+    return QGeoCoordinate(latitude, longitude).distanceTo(QGeoCoordinate(other.latitude, other.longitude));
+}

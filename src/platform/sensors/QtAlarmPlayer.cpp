@@ -1,0 +1,88 @@
+#include "QtAlarmPlayer.h"
+
+#include "SensorsLog.h"
+
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QFile>
+#include <QMediaDevices>
+#include <QMediaPlayer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString resourcePath(const QString &name, const QString &type)
+{
+    return QStringLiteral(":/sounds/%1.%2").arg(name, type);
+}
+
+} // namespace
+
+QtAlarmPlayer::QtAlarmPlayer(QUrl source) : m_source(std::move(source)) {}
+
+QtAlarmPlayer::~QtAlarmPlayer()
+{
+    if (m_player)
+        m_player->stop();
+}
+
+bool QtAlarmPlayer::ensurePlayer()
+{
+    if (m_player)
+        return true;
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        qCInfo(lcSensors) << "no audio output; the alarm stays silent";
+        return false;
+    }
+    m_output = std::make_unique<QAudioOutput>();
+    m_output->setVolume(float(m_volume));
+    m_player = std::make_unique<QMediaPlayer>();
+    m_player->setAudioOutput(m_output.get());
+    m_player->setLoops(QMediaPlayer::Infinite);
+    QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, m_player.get(),
+                     [](QMediaPlayer::Error error, const QString &message) {
+                         qCInfo(lcSensors) << "alarm sound failed:" << error << message;
+                     });
+    m_player->setSource(m_source);
+    return true;
+}
+
+void QtAlarmPlayer::play()
+{
+    if (!ensurePlayer())
+        return;
+    m_player->setPosition(0);
+    m_player->play();
+}
+
+void QtAlarmPlayer::stop()
+{
+    if (m_player)
+        m_player->stop();
+}
+
+bool QtAlarmPlayer::isPlaying() const
+{
+    return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+}
+
+void QtAlarmPlayer::setVolume(double volume)
+{
+    m_volume = std::isnan(volume) ? 0.0 : std::clamp(volume, 0.0, 1.0);
+    if (m_output)
+        m_output->setVolume(float(m_volume));
+}
+
+bool QtAlarmPlayerFactory::hasSound(const QString &name, const QString &type) const
+{
+    return QFile::exists(resourcePath(name, type));
+}
+
+std::unique_ptr<AlarmPlayer> QtAlarmPlayerFactory::createPlayer(const QString &name, const QString &type)
+{
+    if (!hasSound(name, type))
+        return nullptr;
+    return std::make_unique<QtAlarmPlayer>(QUrl(QLatin1String("qrc") + resourcePath(name, type)));
+}

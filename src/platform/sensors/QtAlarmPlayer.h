@@ -1,0 +1,43 @@
+#pragma once
+
+#include "AlarmPlayer.h"
+
+#include <QUrl>
+
+#include <memory>
+
+class QAudioOutput;
+class QMediaPlayer;
+
+// Loops a sound with Qt Multimedia. Where the machine has no audio output the player stays silent:
+// play() does nothing and isPlaying() stays false. The media pipeline is set up on the first play()
+// that finds an output, so a player that never sounds costs nothing.
+class QtAlarmPlayer final : public AlarmPlayer
+{
+public:
+    explicit QtAlarmPlayer(QUrl source);
+    ~QtAlarmPlayer() override;
+
+    void play() override;
+    void stop() override;
+    bool isPlaying() const override;
+    void setVolume(double volume) override;
+    double volume() const override { return m_volume; }
+
+private:
+    bool ensurePlayer();
+
+    QUrl m_source;
+    double m_volume = 1.0;
+    // The output outlives the player that plays into it.
+    std::unique_ptr<QAudioOutput> m_output;
+    std::unique_ptr<QMediaPlayer> m_player;
+};
+
+// The app's sounds are compiled in under ":/sounds/<name>.<type>".
+class QtAlarmPlayerFactory final : public AlarmPlayerFactory
+{
+public:
+    bool hasSound(const QString &name, const QString &type) const override;
+    std::unique_ptr<AlarmPlayer> createPlayer(const QString &name, const QString &type) override;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Platform.h"
+
+#include <QString>
+
+class FakeClipboard;
+class FakeLocationService;
+class FakeMotionService;
+class RecordingAlarmPlayerFactory;
+class RecordingAudioSession;
+class FakeDeviceLocale;
+class FakeSystemAppearance;
+class InMemorySettings;
+class LocalAuth;
+class LocalDocumentDatabase;
+class LocalFileStorage;
+class LocalFunctions;
+class LocalGoogleSignIn;
+class LocalMessaging;
+class LocalNotificationCenter;
+class LocalRemoteConfig;
+class RecordingHaptics;
+class RecordingUrlOpener;
+class TestClock;
+
+// A fresh platform of test doubles and an in-memory local backend, installed as the current one.
+// The pointers stay valid until the next install or Platform::uninstall().
+struct TestPlatform
+{
+    // Installs a new test platform (German device language, light appearance) and returns its parts.
+    static TestPlatform install();
+
+    TestClock *clock = nullptr;
+    InMemorySettings *settings = nullptr;
+    FakeDeviceLocale *locale = nullptr;
+    FakeSystemAppearance *appearance = nullptr;
+    RecordingUrlOpener *urlOpener = nullptr;
+    FakeClipboard *clipboard = nullptr;
+    RecordingHaptics *haptics = nullptr;
+    LocalNotificationCenter *notifications = nullptr;
+    FakeLocationService *location = nullptr;
+    FakeMotionService *motion = nullptr;
+    RecordingAudioSession *audioSession = nullptr;
+    RecordingAlarmPlayerFactory *alarmPlayers = nullptr;
+
+    LocalDocumentDatabase *database = nullptr;
+    LocalFunctions *functions = nullptr;
+    LocalAuth *auth = nullptr;
+    LocalGoogleSignIn *googleSignIn = nullptr;
+    LocalFileStorage *storage = nullptr;
+    LocalRemoteConfig *remoteConfig = nullptr;
+    LocalMessaging *messaging = nullptr;
+
+    // Sets the device locale identifier ("de", "en", "de-AT"; empty for none).
+    void setLanguage(const QString &identifier);
+    void setDark(bool dark);
+};

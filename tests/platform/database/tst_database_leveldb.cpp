@@ -1,0 +1,190 @@
+#include "DatabaseTestSupport.h"
+#include "backend/database/DocumentCodec.h"
+#include "backend/database/DocumentValues.h"
+#include "backend/database/LocalDocumentDatabase.h"
+#include "testing/TestClock.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <leveldb/db.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// One field of every kind, with the edges that a careless encoding loses.
+QVariantMap everyKind()
+{
+    return {
+        {s("null"), nullValue()},
+        {s("flag"), true},
+        {s("max"), std::numeric_limits<qint64>::max()},
+        {s("min"), std::numeric_limits<qint64>::min()},
+        {s("wholeDouble"), 1.0},
+        {s("tiny"), 5e-324},
+        {s("nan"), std::numeric_limits<double>::quiet_NaN()},
+        {s("inf"), std::numeric_limits<double>::infinity()},
+        {s("negInf"), -std::numeric_limits<double>::infinity()},
+        {s("time"), QDateTime::fromMSecsSinceEpoch(1767225600123, Qt::UTC)},
+        {s("text"), s("Grüße 😀 \"quoted\"\n")},
+        {s("bytes"), QByteArray("\x00\xFF\x10", 3)},
+        {s("list"), QVariantList{qint64(1), 1.0, s("1"), QVariantMap{{s("k"), false}}}},
+        {s("map"), QVariantMap{{s("nested"), QVariantMap{{s("deep"), qint64(-7)}}}, {s("a.b"), s("dotted key")}}},
+        {s("emptyList"), QVariantList{}},
+        {s("emptyMap"), QVariantMap{}},
+    };
+}
+
+// Overwrites the stored record of every document whose key ends in `id` with `record`.
+void overwriteRecords(const QString &folder, const std::string &id, const std::string &record)
+{
+    leveldb::DB *raw = nullptr;
+    QVERIFY(leveldb::DB::Open(leveldb::Options(), QFile::encodeName(folder).toStdString(), &raw).ok());
+    std::unique_ptr<leveldb::DB> db(raw);
+    std::unique_ptr<leveldb::Iterator> it(db->NewIterator(leveldb::ReadOptions()));
+    int overwritten = 0;
+    for (it->SeekToFirst(); it->Valid(); it->Next()) {
+        if (it->key().ToString().ends_with('\0' + id)) {
+            QVERIFY(db->Put(leveldb::WriteOptions(), it->key(), record).ok());
+            ++overwritten;
+        }
+    }
+    QCOMPARE(overwritten, 1);
+}
+
+} // namespace
+
+class DatabaseLevelDbTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestClock m_clock;
+
+private Q_SLOTS:
+    void documentsAndTheirKindsSurviveARestart()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(s("documents"));
+        {
+            auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder);
+            awaitTask(db->set(doc(s("users/u1")), everyKind()));
+            awaitTask(db->set(doc(s("users/u2")), {{s("rank"), 2}}));
+            awaitTask(db->set(doc(s("users/u1/garage/v1")), {{s("rank"), 1}}));
+            awaitTask(db->set(doc(s("users/gone")), {{s("rank"), 3}}));
+            awaitTask(db->deleteDocument(doc(s("users/gone"))));
+        }
+        auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder);
+        const QVariantMap read = dataOf(*db, s("users/u1"));
+        QVERIFY2(DocumentValues::identical(read, everyKind()),
+                 qPrintable(QString::fromUtf8(DocumentCodec::encode(read))));
+        QCOMPARE(read.value(s("max")).typeId(), QMetaType::LongLong);
+        QCOMPARE(read.value(s("wholeDouble")).typeId(), QMetaType::Double);
+        QCOMPARE(read.value(s("time")).toDateTime().timeSpec(), Qt::UTC);
+        QVERIFY(std::isnan(read.value(s("nan")).toDouble()));
+
+        QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(CollectionPath(s("users"))).orderBy(s("rank"))))),
+                 QStringList{s("u2")});
+        QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(collection(s("users/u1/garage")))))), QStringList{s("v1")});
+        QVERIFY(!existsIn(*db, s("users/gone")));
+    }
+
+    void aCorruptRecordFailsOnlyItsDocument()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(s("documents"));
+        {
+            auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder);
+            awaitTask(db->set(doc(s("posts/broken")), {{s("v"), 1}}));
+            awaitTask(db->set(doc(s("posts/fine")), {{s("v"), 2}}));
+            awaitTask(db->set(doc(s("users/u1")), {{s("v"), 3}}));
+        }
+        overwriteRecords(folder, "broken", "{\"v\":1,\"f\":{\"v\":{\"i\":\"one\"}}}");
+
+        auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder);
+        const auto error = failureOf(db->getDocument(doc(s("posts/broken"))));
+        QVERIFY(error);
+        QVERIFY(error->is(ErrorDomain::database, BackendCode::DataLoss));
+        QVERIFY(error->message().contains(s("posts/broken")));
+        QCOMPARE(codeOf(db->getDocuments(Query(CollectionPath(s("posts"))))), code(BackendCode::DataLoss));
+        QCOMPARE(codeOf(db->update(doc(s("posts/broken")), {{s("v"), 5}})), code(BackendCode::DataLoss));
+        QCOMPARE(dataOf(*db, s("posts/fine")).value(s("v")), QVariant(qint64(2)));
+        QCOMPARE(dataOf(*db, s("users/u1")).value(s("v")), QVariant(qint64(3)));
+
+        // Replacing the record repairs it.
+        awaitTask(db->set(doc(s("posts/broken")), {{s("v"), 4}}));
+        QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(CollectionPath(s("posts")))))),
+                 (QStringList{s("broken"), s("fine")}));
+    }
+
+    void malformedRecordsAreNotRead_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not JSON") << QByteArray("\x01\x02garbage");
+        QTest::newRow("cut short") << QByteArray(R"({"v":1,"f":{"a":{"i":1})");
+        QTest::newRow("other version") << QByteArray(R"({"v":2,"f":{}})");
+        QTest::newRow("no fields") << QByteArray(R"({"v":1})");
+        QTest::newRow("untagged value") << QByteArray(R"({"v":1,"f":{"a":1}})");
+        QTest::newRow("unknown kind") << QByteArray(R"({"v":1,"f":{"a":{"q":1}}})");
+        QTest::newRow("two kinds") << QByteArray(R"({"v":1,"f":{"a":{"i":1,"s":"x"}}})");
+        QTest::newRow("integer beyond 64 bits") << QByteArray(R"({"v":1,"f":{"a":{"i":9223372036854775808}}})");
+        QTest::newRow("fraction as integer") << QByteArray(R"({"v":1,"f":{"a":{"i":1.5}}})");
+        QTest::newRow("bad base64") << QByteArray(R"({"v":1,"f":{"a":{"y":"@@"}}})");
+        QTest::newRow("bad double word") << QByteArray(R"({"v":1,"f":{"a":{"d":"nan"}}})");
+        QTest::newRow("bad element") << QByteArray(R"({"v":1,"f":{"a":{"l":[{"i":1},2]}}})");
+        QByteArray deep = R"({"v":1,"f":{"a":)";
+        for (int i = 0; i < 200; ++i)
+            deep += R"({"m":{"a":)";
+        deep += R"({"n":null})";
+        for (int i = 0; i < 200; ++i)
+            deep += "}}";
+        deep += "}}";
+        QTest::newRow("too deep") << deep;
+    }
+
+    void malformedRecordsAreNotRead()
+    {
+        QFETCH(QByteArray, record);
+        QVERIFY(!DocumentCodec::decode(record));
+    }
+
+    void aSecondOpenOfTheSameFolderIsRefused()
+    {
+        QTemporaryDir dir;
+        auto first = LocalDocumentDatabase::openLevelDb(m_clock, dir.path());
+        try {
+            auto second = LocalDocumentDatabase::openLevelDb(m_clock, dir.path());
+            QFAIL("the second open should fail");
+        } catch (const BackendError &error) {
+            QVERIFY(error.is(ErrorDomain::database, BackendCode::Unavailable));
+        }
+    }
+
+    void aBatchIsAllOrNothingOnDisk()
+    {
+        QTemporaryDir dir;
+        {
+            auto db = LocalDocumentDatabase::openLevelDb(m_clock, dir.path());
+            db->injectFailure(DatabaseOperation::Write, s("b/2"), BackendCode::Aborted);
+            WriteBatch batch;
+            batch.set(doc(s("b/1")), {{s("v"), 1}});
+            batch.set(doc(s("b/2")), {{s("v"), 2}});
+            QCOMPARE(codeOf(db->commit(batch)), code(BackendCode::Aborted));
+            awaitTask(db->commit(WriteBatch().set(doc(s("b/3")), {{s("v"), 3}}).deleteDocument(doc(s("b/1")))));
+        }
+        auto db = LocalDocumentDatabase::openLevelDb(m_clock, dir.path());
+        QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(CollectionPath(s("b")))))), QStringList{s("3")});
+    }
+};
+
+QTEST_GUILESS_MAIN(DatabaseLevelDbTest)
+#include "tst_database_leveldb.moc"

@@ -1,0 +1,5 @@
+# Tests of the phone's position, motion and sound.
+quillmere_add_test(tst_location_service SOURCES sensors/tst_location_service.cpp LIBRARIES quillmere_platform_testing)
+quillmere_add_test(tst_motion_service SOURCES sensors/tst_motion_service.cpp LIBRARIES quillmere_platform_testing)
+quillmere_add_test(tst_alarm_player SOURCES sensors/tst_alarm_player.cpp LIBRARIES quillmere_platform_testing)
+quillmere_add_test(tst_qt_sensors SOURCES sensors/tst_qt_sensors.cpp LIBRARIES quillmere_platform_testing)
