@@ -1,1 +1,2 @@
-# Tests of this part of the design module.
+include(components_surfaces.cmake)
+include(components_controls.cmake)

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QMetaEnum>
 #include <QNetworkProxy>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -62,13 +63,19 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 
-    // A new item with `url`, complete but not yet in a window.
+    // A new item with `url`, complete but not yet in a window. Written as a screen would write it.
     std::unique_ptr<CachedAsyncImage> create(const QUrl &url, CachedAsyncImage::FillMode fillMode = {})
     {
+        const QByteArray fillName = QMetaEnum::fromType<CachedAsyncImage::FillMode>().valueToKey(int(fillMode));
         QQmlComponent component(m_engine.get());
-        component.setData("import QtQuick\nimport Quillmere.Design\nCachedAsyncImage { width: 100; height: 100 }", QUrl());
-        QObject *object = component.createWithInitialProperties(
-            {{QStringLiteral("url"), url}, {QStringLiteral("fillMode"), QVariant::fromValue(fillMode)}});
+        component.setData("import QtQuick\nimport Quillmere.Design\n"
+                          "CachedAsyncImage {\n"
+                          "    readonly property bool showsPicture: phase === CachedAsyncImage.Success\n"
+                          "    width: 100; height: 100\n"
+                          "    fillMode: CachedAsyncImage." + fillName + "\n"
+                          "}",
+                          QUrl());
+        QObject *object = component.createWithInitialProperties({{QStringLiteral("url"), url}});
         if (!object)
             qWarning() << component.errors();
         return std::unique_ptr<CachedAsyncImage>(qobject_cast<CachedAsyncImage *>(object));
@@ -134,6 +141,7 @@ private Q_SLOTS:
 
         const auto item = create(url);
         QCOMPARE(item->phase(), CachedAsyncImage::Phase::Success);
+        QVERIFY(item->property("showsPicture").toBool());
         QCOMPARE(QSizeF(item->implicitWidth(), item->implicitHeight()), QSizeF(4, 3));
     }
 

@@ -1,1 +1,3 @@
-# Files of this part of the design module: append to DESIGN_SOURCES, DESIGN_QML, DESIGN_RESOURCES.
+# The shared components, in two parts with their own file lists.
+include(components/surfaces.cmake)
+include(components/controls.cmake)

@@ -2,6 +2,7 @@
 
 #include "BackgroundWork.h"
 #include "ImageCacheLog.h"
+#include "ImageDiskStore.h"
 #include "ImageDownload.h"
 #include "Platform.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ImageCacheLimits.h"
-#include "ImageDiskStore.h"
 #include "ImageMemoryStore.h"
 #include "core/Cancellation.h"
 

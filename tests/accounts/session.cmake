@@ -1,0 +1,1 @@
+# Tests of this part of the accounts module (paths relative to tests/accounts/).

@@ -1,0 +1,1 @@
+# Tests of this part of the safety engine (paths relative to tests/safety/).
