@@ -1,5 +1,7 @@
+#include "backend/local/LocalFileStorage.h"
 #include "imagecache/QMImageCache.h"
 #include "testing/TaskProbe.h"
+#include "testing/TestPlatform.h"
 #include "tst_imagecache_server.h"
 
 #include <QBuffer>
@@ -122,6 +124,21 @@ private Q_SLOTS:
         QCOMPARE(fetch(cache, url).size(), QSize(4, 3));
         QCOMPARE(cache.cachedImage(url).size(), QSize(4, 3));
         QCOMPARE(m_server->requestCount(QStringLiteral("/a.png")), 1);
+    }
+
+    void addressesOfTheLocalFileStoreResolveWithoutANetwork()
+    {
+        TestPlatform platform = TestPlatform::install();
+        const QByteArray png = pngBytes({4, 3}, Qt::blue);
+        awaitTask(platform.storage->putData(QStringLiteral("users/u1/avatar.jpg"), png, QStringLiteral("image/jpeg")));
+        const QUrl url = awaitTask(platform.storage->downloadUrl(QStringLiteral("users/u1/avatar.jpg")));
+
+        QMImageCache cache(folder());
+        const QImage image = fetch(cache, url);
+        Platform::uninstall();
+        QCOMPARE(image.size(), QSize(4, 3));
+        QCOMPARE(image.pixelColor(0, 0), QColor(Qt::blue));
+        QCOMPARE(fileBytes(storedPath(url)), png);
     }
 
     void failuresYieldNoneAndStoreNothing_data()

@@ -5,6 +5,7 @@
 #include "ImageDiskStore.h"
 #include "ImageDownload.h"
 #include "Platform.h"
+#include "backend/FileStorage.h"
 
 #include <QCryptographicHash>
 #include <QNetworkReply>
@@ -54,6 +55,17 @@ QImage QMImageCache::cachedImage(const QUrl &url) const
     return m_memory.find(key(url));
 }
 
+namespace {
+
+std::optional<QByteArray> locallyServedBytes(const QUrl &url)
+{
+    if (!Platform::isInstalled() || !Platform::current().backend().storage)
+        return std::nullopt;
+    return Platform::current().backend().storage->localData(url);
+}
+
+} // namespace
+
 QCoro::Task<QImage> QMImageCache::image(QUrl url, CancellationToken token)
 {
     Q_ASSERT(QThread::currentThread() == thread());
@@ -77,7 +89,12 @@ QCoro::Task<QImage> QMImageCache::image(QUrl url, CancellationToken token)
         co_return stored.image;
     }
 
-    const QByteArray bytes = co_await downloadImageBytes(&m_network, url, m_limits.maxImageBytes, token);
+    // The embedded local store's addresses resolve without a network; everything else is downloaded.
+    QByteArray bytes;
+    if (const auto local = locallyServedBytes(url))
+        bytes = local->size() <= m_limits.maxImageBytes ? *local : QByteArray();
+    else
+        bytes = co_await downloadImageBytes(&m_network, url, m_limits.maxImageBytes, token);
     if (!self || m_closing || bytes.isEmpty() || token.isCancelled())
         co_return QImage();
     std::function<QImage()> decodeAndStore = [disk, imageKey, bytes] { return disk.decodeAndStore(imageKey, bytes); };

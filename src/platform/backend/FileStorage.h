@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <qcorotask.h>
 
+#include <optional>
+
 // What the file store holds for one object.
 struct StorageMetadata
 {
@@ -27,4 +29,12 @@ public:
     // The address from which anyone holding it can download the object.
     virtual QCoro::Task<QUrl> downloadUrl(QString path) = 0;
     virtual QCoro::Task<> deleteObject(QString path) = 0;
+
+    // The bytes behind a download address that this client serves without a network, or none: the
+    // embedded local store hands out addresses that no server answers. A networked client has none.
+    virtual std::optional<QByteArray> localData(const QUrl &address) const
+    {
+        Q_UNUSED(address);
+        return std::nullopt;
+    }
 };

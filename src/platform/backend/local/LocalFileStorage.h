@@ -42,6 +42,7 @@ public:
     std::optional<QByteArray> data(const QString &path) const;
     // The bytes behind a current download address of this store; none for any other address.
     std::optional<QByteArray> dataForAddress(const QUrl &address) const;
+    std::optional<QByteArray> localData(const QUrl &address) const override { return dataForAddress(address); }
 
     // The next `times` operations fail.
     void failNext(BackendCode code, int times = 1);
