@@ -1,5 +1,7 @@
 #include "AppPlatform.h"
 
+#include "localserver/LocalAccountFunctions.h"
+
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalBackend.h"
 #include "core/RealClock.h"
@@ -17,8 +19,14 @@
 #include "sensors/QtMotionService.h"
 
 #include <QDir>
+#include <QTextStream>
 
-std::unique_ptr<Platform> makeAppPlatform(const QString &dataDir, const QString &version)
+void announceLocalMail(const QString &line)
+{
+    QTextStream(stdout) << line << Qt::endl;
+}
+
+AppPlatform makeAppPlatform(const QString &dataDir, const QString &version)
 {
     const QDir dir(dataDir);
     Platform::Services services;
@@ -41,8 +49,15 @@ std::unique_ptr<Platform> makeAppPlatform(const QString &dataDir, const QString 
     backend.clock = clock.get();
     backend.configuration = BackendConfiguration::fromFile(QStringLiteral(":/backend/GoogleService-Info.plist"));
     backend.database = LocalDocumentDatabase::openLevelDb(*clock, dir.filePath(QStringLiteral("backend/documents")));
-    services.backend = makeLocalBackendClients(std::move(backend));
+    DocumentDatabase *database = backend.database.get();
+    LocalBackend local = makeLocalBackend(std::move(backend));
 
+    LocalAccountOptions accounts;
+    accounts.mailFolder = dir.filePath(QStringLiteral("mail"));
+    accounts.announce = announceLocalMail;
+    registerLocalAccountFunctions(*local.functions, *local.auth, *database, *clock, std::move(accounts));
+
+    services.backend = std::move(local.clients);
     services.clock = std::move(clock);
-    return std::make_unique<Platform>(std::move(services));
+    return {std::make_unique<Platform>(std::move(services)), local.auth, database};
 }

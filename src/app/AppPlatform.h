@@ -6,6 +6,22 @@
 
 #include <memory>
 
-// The services of the desktop build: real clock, settings, locale and clipboard, and the embedded
-// local backend with its data under `dataDir`.
-std::unique_ptr<Platform> makeAppPlatform(const QString &dataDir, const QString &version);
+class DocumentDatabase;
+class LocalAuth;
+
+// The services of the desktop build and the parts of its embedded backend that the app itself
+// works with (the terminal that "opens" local account mails).
+struct AppPlatform
+{
+    std::unique_ptr<Platform> platform;
+    LocalAuth *auth = nullptr;
+    DocumentDatabase *database = nullptr;
+};
+
+// Real clock, settings, locale, sensors and clipboard, and the embedded local backend with its data
+// under `dataDir` and its account functions answering. Local account mails are written under
+// `dataDir`/mail and announced on standard output.
+AppPlatform makeAppPlatform(const QString &dataDir, const QString &version);
+
+// Prints one line of the local backend for the person at the terminal.
+void announceLocalMail(const QString &line);

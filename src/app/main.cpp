@@ -1,4 +1,5 @@
 #include "AppPlatform.h"
+#include "localserver/LocalLinkConsole.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -34,16 +35,22 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    AppPlatform appPlatform;
     try {
-        Platform::install(makeAppPlatform(dataDir, QGuiApplication::applicationVersion()));
+        appPlatform = makeAppPlatform(dataDir, QGuiApplication::applicationVersion());
     } catch (const std::exception &error) {
         // Most often another instance holds the same data folder.
         qCritical("Cannot open the app's data in %s: %s", qPrintable(dataDir), error.what());
         return 1;
     }
+    Platform::install(std::move(appPlatform.platform));
 
     int exitCode = 1;
     {
+        // A verification link pasted into this terminal confirms the address, as a mail would.
+        LocalLinkConsole mailLinks(*appPlatform.auth, *appPlatform.database, announceLocalMail);
+        mailLinks.listen();
+
         QQmlApplicationEngine engine;
         // Qt 6.4 does not look for modules' QML files under this prefix by itself.
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -1,1 +1,36 @@
-# Buttons, chips, rows, groups, states, toasts, badges and cards: append to DESIGN_SOURCES / DESIGN_QML (paths relative to src/design/).
+# Buttons, chips and the press style; rows, groups, headers and the search field; the empty, error
+# and loading states and the toast; badges and the feature card.
+list(APPEND DESIGN_SOURCES
+    components/SealShape.cpp components/SealShape.h
+    components/ToastTimer.cpp components/ToastTimer.h
+)
+list(APPEND DESIGN_QML
+    components/qml/BetaBadge.qml
+    components/qml/ContentLoadingView.qml
+    components/qml/DesignControlsGallery.qml
+    components/qml/EmptyStateView.qml
+    components/qml/ErrorStateView.qml
+    components/qml/FeatureCard.qml
+    components/qml/QMActivityIndicator.qml
+    components/qml/QMBadge.qml
+    components/qml/QMDivider.qml
+    components/qml/QMGroup.qml
+    components/qml/QMListRow.qml
+    components/qml/QMPressStyle.qml
+    components/qml/QMSearchField.qml
+    components/qml/QMSectionHeader.qml
+    components/qml/QMSymbol.qml
+    components/qml/QuillmereChip.qml
+    components/qml/QuillmerePrimaryButton.qml
+    components/qml/QuillmereSecondaryButton.qml
+    components/qml/SymbolPaths.qml
+    components/qml/ToastModifier.qml
+    components/qml/VerifiedBadge.qml
+)
+set_source_files_properties(components/qml/SymbolPaths.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+# The English texts of the controls' string-table keys; German devices show the keys themselves.
+list(APPEND DESIGN_TRANSLATIONS
+    components/i18n/controls_en.ts
+)
+# The generated QML type registrations include the headers of QML types by their bare file names.
+include_directories(${CMAKE_CURRENT_LIST_DIR})

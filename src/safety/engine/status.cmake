@@ -1,1 +1,17 @@
-# Files of this part of the safety engine: append to SAFETY_SOURCES, SAFETY_QML, SAFETY_RESOURCES, SAFETY_LIBRARIES (paths relative to src/safety/).
+# The safety status model with its device cache, and alerts received as an emergency contact with
+# their sheet (paths relative to src/safety/).
+list(APPEND SAFETY_SOURCES
+    engine/ReceivedAlertMapLink.cpp engine/ReceivedAlertMapLink.h
+    engine/ReceivedSafetyAlert.cpp engine/ReceivedSafetyAlert.h
+    engine/ReceivedSafetyRouter.cpp engine/ReceivedSafetyRouter.h
+    engine/SafetyStatusCache.cpp engine/SafetyStatusCache.h
+    engine/SafetyStatusHandOff.cpp engine/SafetyStatusHandOff.h
+    engine/SafetyStatusLabels.cpp engine/SafetyStatusLabels.h
+    engine/SafetyStatusModel.cpp engine/SafetyStatusModel.h
+    engine/SignedInRider.cpp engine/SignedInRider.h
+)
+list(APPEND SAFETY_QML
+    qml/ReceivedSafetyAlertView.qml
+)
+# The generated QML type registrations include the headers of QML types by their bare file names.
+include_directories(${CMAKE_CURRENT_LIST_DIR})

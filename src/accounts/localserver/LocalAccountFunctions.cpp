@@ -1,0 +1,307 @@
+#include "LocalAccountFunctions.h"
+
+#include "User.h"
+#include "UsernameRules.h"
+
+#include "backend/DocumentDatabase.h"
+#include "backend/local/LocalAuth.h"
+#include "backend/local/LocalFunctions.h"
+#include "backend/local/RandomText.h"
+#include "core/Clock.h"
+#include "text/DictionaryReaders.h"
+
+#include <QUrlQuery>
+
+#include <memory>
+
+namespace {
+
+struct Server
+{
+    LocalAuth *auth = nullptr;
+    DocumentDatabase *database = nullptr;
+    Clock *clock = nullptr;
+    LocalMailbox mailbox;
+    QString legalVersion;
+    QString legalBaseUrl;
+};
+
+using ServerPtr = std::shared_ptr<const Server>;
+
+BackendError refuse(BackendCode code, const QString &message)
+{
+    return BackendError(ErrorDomain::functions, code, message);
+}
+
+QString requireCaller(const CallContext &context)
+{
+    if (context.uid.isEmpty())
+        throw refuse(BackendCode::Unauthenticated, QStringLiteral("Bitte melde dich an."));
+    return context.uid;
+}
+
+DocumentPath userPath(const QString &uid)
+{
+    return DocumentPath(QStringLiteral("users"), uid);
+}
+
+DocumentPath codePath(const QString &uid)
+{
+    return DocumentPath(QStringLiteral("localVerificationCodes"), uid);
+}
+
+DocumentPath consentPath(const QString &uid)
+{
+    return DocumentPath(QStringLiteral("legalConsents"), uid);
+}
+
+// The username as the server accepts it, or a refusal.
+QString requireUsername(const QVariantMap &request)
+{
+    const QString username = normalizeUsername(str(request, QStringLiteral("username")).value_or(QString()));
+    if (!hasUsernameForm(username))
+        throw refuse(BackendCode::InvalidArgument,
+                     QStringLiteral("3–24 Zeichen: Buchstaben, Zahlen, Punkt oder Unterstrich."));
+    return username;
+}
+
+// Whether a rider other than `uid` holds the name (letter case ignored).
+QCoro::Task<bool> nameHeldByOther(ServerPtr server, QString username, QString uid)
+{
+    const QuerySnapshot holders = co_await server->database->getDocuments(
+        Query(CollectionPath(QStringLiteral("users")))
+            .where(QStringLiteral("usernameLower"), Query::Op::Equal, usernameLowerForm(username)));
+    for (const DocumentSnapshot &holder : holders.documents) {
+        if (holder.id != uid)
+            co_return true;
+    }
+    co_return false;
+}
+
+QCoro::Task<> sendVerificationMail(ServerPtr server, QString uid, QString email)
+{
+    const QString code = randomAlphanumeric(32);
+    const QVariantMap sent{{QStringLiteral("code"), code},
+                           {QStringLiteral("email"), email},
+                           {QStringLiteral("sentAtEpochMillis"), server->clock->nowMs()}};
+    co_await server->database->set(codePath(uid), sent);
+    QUrl link(localVerificationLinkPrefix);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("uid"), uid);
+    query.addQueryItem(QStringLiteral("code"), code);
+    link.setQuery(query);
+    const QString address = link.toString(QUrl::FullyEncoded);
+    server->mailbox.deliver(
+        email, QStringLiteral("verify"),
+        QStringLiteral("Bitte bestätige deine E-Mail-Adresse für Quillmere mit diesem Link:\n"
+                       "Please confirm your email address for Quillmere with this link:\n\n%1\n")
+            .arg(address),
+        address);
+}
+
+QCoro::Task<QVariant> checkUsernameAvailability(ServerPtr server, QVariantMap request, CallContext context)
+{
+    const QString username = requireUsername(request);
+    const bool held = co_await nameHeldByOther(server, username, context.uid);
+    QVariantMap answer;
+    answer.insert(QStringLiteral("available"), !held);
+    co_return answer;
+}
+
+QCoro::Task<QVariant> createUserProfile(ServerPtr server, QVariantMap request, CallContext context)
+{
+    const QString uid = requireCaller(context);
+    const std::optional<AuthAccount> account = server->auth->account(uid);
+    if (!account)
+        throw refuse(BackendCode::Unauthenticated, QStringLiteral("Konto nicht gefunden."));
+    const QString username = requireUsername(request);
+    const qint64 birthDay = int64(request, QStringLiteral("birthDateEpochDay"));
+    const std::optional<AgeMode> ageMode = ageModeForBirthDay(birthDay, server->clock->nowMs());
+    if (!ageMode)
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("Registrierung erst ab 12 Jahren möglich."));
+    if ((co_await server->database->getDocument(userPath(uid))).exists)
+        throw refuse(BackendCode::FailedPrecondition, QStringLiteral("Das Profil existiert bereits."));
+    if (co_await nameHeldByOther(server, username, uid))
+        throw refuse(BackendCode::AlreadyExists, QStringLiteral("Dieser Nutzername ist bereits vergeben."));
+
+    NewUserFields fields;
+    fields.uid = uid;
+    fields.username = username;
+    fields.usernameLower = usernameLowerForm(username);
+    fields.email = account->email;
+    fields.birthDateEpochDay = birthDay;
+    fields.ageMode = *ageMode;
+    fields.vehicleCategories = VehicleCategory::readList(request.value(QStringLiteral("vehicleCategories")));
+    if (!account->photoUrl.isEmpty())
+        fields.avatarUrl = account->photoUrl.toString(QUrl::FullyEncoded);
+    fields.createdAtEpochMillis = server->clock->nowMs();
+    User user = makeRegisteredUser(fields);
+    user.displayName = username;
+    QVariantMap document = user.asFirestoreData();
+    document.insert(QStringLiteral("language"), str(request, QStringLiteral("language")).value_or(QStringLiteral("en")));
+    co_await server->database->set(userPath(uid), document);
+
+    if (account->providerIds.contains(AuthProvider::password) && !account->emailVerified)
+        co_await sendVerificationMail(server, uid, account->email);
+    co_return QVariantMap();
+}
+
+QCoro::Task<QVariant> resendVerificationEmail(ServerPtr server, QVariantMap request, CallContext context)
+{
+    Q_UNUSED(request);
+    const QString uid = requireCaller(context);
+    const std::optional<AuthAccount> account = server->auth->account(uid);
+    if (account && !account->emailVerified && !account->email.isEmpty())
+        co_await sendVerificationMail(server, uid, account->email);
+    co_return QVariantMap();
+}
+
+QVariant sendPasswordResetEmail(ServerPtr server, const QVariantMap &request)
+{
+    const QString email = str(request, QStringLiteral("email")).value_or(QString()).trimmed();
+    // The answer is the same whether or not an account exists.
+    if (!email.isEmpty() && !server->auth->uidForEmail(email).isEmpty()) {
+        server->mailbox.deliver(
+            email, QStringLiteral("password-reset"),
+            QStringLiteral("Auf dem lokalen Backend lässt sich ein Passwort nicht zurücksetzen. Registriere dich "
+                           "mit einer anderen Adresse oder lösche den Datenordner.\n"
+                           "A password cannot be reset on the local backend. Register with another address or "
+                           "delete the data folder.\n"),
+            {});
+    }
+    return QVariantMap();
+}
+
+QCoro::Task<QVariant> updateUsername(ServerPtr server, QVariantMap request, CallContext context)
+{
+    const QString uid = requireCaller(context);
+    const QString username = requireUsername(request);
+    if (!(co_await server->database->getDocument(userPath(uid))).exists)
+        throw refuse(BackendCode::NotFound, QStringLiteral("Nutzerprofil nicht gefunden."));
+    if (co_await nameHeldByOther(server, username, uid))
+        throw refuse(BackendCode::AlreadyExists, QStringLiteral("Dieser Nutzername ist bereits vergeben."));
+    const qint64 now = server->clock->nowMs();
+    QVariantMap fields;
+    fields.insert(QStringLiteral("username"), username);
+    fields.insert(QStringLiteral("usernameLower"), usernameLowerForm(username));
+    fields.insert(QStringLiteral("usernameChangedAtEpochMillis"), now);
+    co_await server->database->update(userPath(uid), fields);
+    fields.remove(QStringLiteral("usernameLower"));
+    co_return fields;
+}
+
+QCoro::Task<QVariant> deleteAccount(ServerPtr server, QVariantMap request, CallContext context)
+{
+    Q_UNUSED(request);
+    const QString uid = requireCaller(context);
+    co_await server->database->deleteDocument(userPath(uid));
+    co_await server->database->deleteDocument(consentPath(uid));
+    co_await server->database->deleteDocument(codePath(uid));
+    server->auth->removeAccount(uid);
+    co_return QVariantMap();
+}
+
+QVariantMap consentAnswer(const Server &server, const QVariantMap &stored)
+{
+    QVariantMap answer{
+        {QStringLiteral("currentVersion"), server.legalVersion},
+        {QStringLiteral("required"), str(stored, QStringLiteral("acceptedVersion")) != server.legalVersion},
+        {QStringLiteral("emailUpdates"), stored.value(QStringLiteral("emailUpdates")).typeId() == QMetaType::Bool &&
+                                             stored.value(QStringLiteral("emailUpdates")).toBool()},
+    };
+    if (!server.legalBaseUrl.isEmpty()) {
+        answer.insert(QStringLiteral("termsUrl"), server.legalBaseUrl + QStringLiteral("/nutzungsbedingungen"));
+        answer.insert(QStringLiteral("privacyUrl"), server.legalBaseUrl + QStringLiteral("/datenschutz"));
+    }
+    return answer;
+}
+
+QCoro::Task<QVariant> getLegalConsent(ServerPtr server, QVariantMap request, CallContext context)
+{
+    Q_UNUSED(request);
+    const QString uid = requireCaller(context);
+    const DocumentSnapshot stored = co_await server->database->getDocument(consentPath(uid));
+    co_return consentAnswer(*server, stored.data);
+}
+
+QCoro::Task<QVariant> acceptLegalTerms(ServerPtr server, QVariantMap request, CallContext context)
+{
+    const QString uid = requireCaller(context);
+    const QVariant accepted = request.value(QStringLiteral("accepted"));
+    if (accepted.typeId() != QMetaType::Bool || !accepted.toBool())
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("Zustimmung fehlt."));
+    if (str(request, QStringLiteral("termsVersion")) != server->legalVersion)
+        throw refuse(BackendCode::FailedPrecondition, QStringLiteral("Veraltete Version der Bedingungen."));
+    const QVariant emailUpdates = request.value(QStringLiteral("emailUpdates"));
+    const QVariantMap stored{{QStringLiteral("acceptedVersion"), server->legalVersion},
+                             {QStringLiteral("acceptedAtEpochMillis"), server->clock->nowMs()},
+                             {QStringLiteral("emailUpdates"), emailUpdates.typeId() == QMetaType::Bool && emailUpdates.toBool()}};
+    co_await server->database->set(consentPath(uid), stored);
+    co_return consentAnswer(*server, stored);
+}
+
+QCoro::Task<QVariant> setEmailUpdates(ServerPtr server, QVariantMap request, CallContext context)
+{
+    const QString uid = requireCaller(context);
+    const QVariant enabled = request.value(QStringLiteral("enabled"));
+    if (enabled.typeId() != QMetaType::Bool)
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("\"enabled\" fehlt."));
+    QVariantMap fields;
+    fields.insert(QStringLiteral("emailUpdates"), enabled.toBool());
+    co_await server->database->set(consentPath(uid), fields, SetMode::Merge);
+    co_return QVariantMap();
+}
+
+using ServerHandler = QCoro::Task<QVariant> (*)(ServerPtr, QVariantMap, CallContext);
+
+void add(LocalFunctions &functions, const ServerPtr &server, const QString &name, ServerHandler handler)
+{
+    functions.setHandler(name, LocalFunctions::Handler([server, handler](QVariantMap request, CallContext context) {
+                             return handler(server, std::move(request), std::move(context));
+                         }));
+}
+
+QCoro::Task<bool> confirmLink(QUrl link, LocalAuth *auth, DocumentDatabase *database)
+{
+    const QUrl prefix(localVerificationLinkPrefix);
+    if (link.scheme() != prefix.scheme() || link.host() != prefix.host())
+        co_return false;
+    const QUrlQuery query(link);
+    const QString uid = query.queryItemValue(QStringLiteral("uid"), QUrl::FullyDecoded);
+    const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    if (!isValidPathId(uid) || code.isEmpty())
+        co_return false;
+    const DocumentSnapshot sent = co_await database->getDocument(codePath(uid));
+    if (!sent.exists || str(sent.data, QStringLiteral("code")) != code || !auth->account(uid))
+        co_return false;
+    auth->markEmailVerified(uid);
+    co_await database->deleteDocument(codePath(uid));
+    co_return true;
+}
+
+} // namespace
+
+void registerLocalAccountFunctions(LocalFunctions &functions, LocalAuth &auth, DocumentDatabase &database,
+                                   Clock &clock, LocalAccountOptions options)
+{
+    auto server = std::make_shared<const Server>(Server{&auth, &database, &clock,
+                                                        LocalMailbox(options.mailFolder, options.announce),
+                                                        options.legalVersion, options.legalBaseUrl});
+    add(functions, server, QStringLiteral("checkUsernameAvailability"), checkUsernameAvailability);
+    add(functions, server, QStringLiteral("createUserProfile"), createUserProfile);
+    add(functions, server, QStringLiteral("resendVerificationEmail"), resendVerificationEmail);
+    functions.setHandler(QStringLiteral("sendPasswordResetEmail"),
+                         LocalFunctions::PlainHandler([server](const QVariantMap &request, const CallContext &) {
+                             return sendPasswordResetEmail(server, request);
+                         }));
+    add(functions, server, QStringLiteral("updateUsername"), updateUsername);
+    add(functions, server, QStringLiteral("deleteAccount"), deleteAccount);
+    add(functions, server, QStringLiteral("getLegalConsent"), getLegalConsent);
+    add(functions, server, QStringLiteral("acceptLegalTerms"), acceptLegalTerms);
+    add(functions, server, QStringLiteral("setEmailUpdates"), setEmailUpdates);
+}
+
+QCoro::Task<bool> confirmLocalVerificationLink(QUrl link, LocalAuth &auth, DocumentDatabase &database)
+{
+    return confirmLink(std::move(link), &auth, &database);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "LocalMailbox.h"
+
+#include <QString>
+#include <QUrl>
+#include <qcorotask.h>
+
+class Clock;
+class DocumentDatabase;
+class LocalAuth;
+class LocalFunctions;
+
+// What the embedded backend's account functions need beyond the clients.
+struct LocalAccountOptions
+{
+    // The folder that receives the account mails (verification, password reset); empty writes none.
+    QString mailFolder;
+    // Called with one line per mail (the app prints it); may be empty.
+    LocalMailbox::Announce announce;
+    // The version of the legal documents a rider must have accepted.
+    QString legalVersion = QStringLiteral("local-1");
+    // The legal endpoint ("https://host/quillmereLegal"); empty gives no document addresses.
+    QString legalBaseUrl;
+};
+
+// Registers the server functions that accounts and legal consent call ("checkUsernameAvailability",
+// "createUserProfile", "resendVerificationEmail", "sendPasswordResetEmail", "updateUsername",
+// "deleteAccount", "getLegalConsent", "acceptLegalTerms", "setEmailUpdates") on the embedded
+// backend, working on its accounts and documents. The clients and the clock must outlive the
+// handlers.
+void registerLocalAccountFunctions(LocalFunctions &functions, LocalAuth &auth, DocumentDatabase &database,
+                                   Clock &clock, LocalAccountOptions options = {});
+
+// The scheme and host of the links in local verification mails.
+inline const QString localVerificationLinkPrefix = QStringLiteral("quillmere-local://verify-email");
+
+// Confirms the address behind a link of a local verification mail: true when the link is one and
+// its code is the one last sent to that account (the code is then used up).
+QCoro::Task<bool> confirmLocalVerificationLink(QUrl link, LocalAuth &auth, DocumentDatabase &database);

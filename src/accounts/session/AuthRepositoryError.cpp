@@ -1,0 +1,75 @@
+#include "AuthRepositoryError.h"
+
+#include "backend/BackendError.h"
+#include "text/FeatureText.h"
+
+AuthRepositoryError::AuthRepositoryError(Kind kind, int minimumAge) : m_kind(kind), m_minimumAge(minimumAge)
+{
+}
+
+QString AuthRepositoryError::germanDescription() const
+{
+    switch (m_kind) {
+    case Kind::tooYoung:
+        return QStringLiteral("Registrierung erst ab %1 Jahren möglich.").arg(m_minimumAge);
+    case Kind::profileNotFound:
+        return QStringLiteral("Nutzerprofil nicht gefunden.");
+    case Kind::invalidServerResponse:
+        return QStringLiteral("Ungültige Serverantwort. Bitte versuche es erneut.");
+    case Kind::accountBanned:
+        return QStringLiteral("Dieses Konto wurde gesperrt.");
+    case Kind::usernameTaken:
+        return QStringLiteral("Dieser Nutzername ist bereits vergeben. Bitte wähle einen anderen.");
+    case Kind::notSignedIn:
+        return QStringLiteral("Nicht angemeldet.");
+    case Kind::reauthenticationRequired:
+        return QStringLiteral("Aus Sicherheitsgründen musst du dich zum Löschen kurz neu anmelden. Bitte melde dich "
+                              "ab, logge dich wieder ein und lösche das Konto dann direkt erneut.");
+    }
+    return {};
+}
+
+QString AuthRepositoryError::englishDescription() const
+{
+    switch (m_kind) {
+    case Kind::tooYoung:
+        return QStringLiteral("You must be at least %1 years old to register.").arg(m_minimumAge);
+    case Kind::profileNotFound:
+        return QStringLiteral("User profile not found.");
+    case Kind::invalidServerResponse:
+        return QStringLiteral("Invalid server response. Please try again.");
+    case Kind::accountBanned:
+        return QStringLiteral("This account has been banned.");
+    case Kind::usernameTaken:
+        return QStringLiteral("This username is already taken. Please choose another one.");
+    case Kind::notSignedIn:
+        return QStringLiteral("Not signed in.");
+    case Kind::reauthenticationRequired:
+        return QStringLiteral("For your security, please sign in again before deleting. Sign out, sign back in "
+                              "and then delete the account right away.");
+    }
+    return {};
+}
+
+QString AuthRepositoryError::description() const
+{
+    return featureText(germanDescription(), englishDescription());
+}
+
+const char *AuthRepositoryError::what() const noexcept
+{
+    return "AuthRepositoryError";
+}
+
+QString describeFailure(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AuthRepositoryError &error) {
+        return error.description();
+    } catch (const BackendError &error) {
+        return error.message();
+    } catch (...) {
+        return featureText(QStringLiteral("Unbekannter Fehler."), QStringLiteral("Unknown error."));
+    }
+}

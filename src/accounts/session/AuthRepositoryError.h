@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// The account repository's own failures. description() is the text the session shows the rider,
+// in the device language.
+class AuthRepositoryError : public std::exception
+{
+public:
+    enum class Kind {
+        tooYoung,
+        profileNotFound,
+        invalidServerResponse,
+        accountBanned,
+        usernameTaken,
+        notSignedIn,
+        reauthenticationRequired,
+    };
+
+    explicit AuthRepositoryError(Kind kind, int minimumAge = 0);
+    static AuthRepositoryError tooYoung(int minimumAge) { return AuthRepositoryError(Kind::tooYoung, minimumAge); }
+
+    Kind kind() const { return m_kind; }
+    int minimumAge() const { return m_minimumAge; }
+    QString germanDescription() const;
+    QString englishDescription() const;
+    QString description() const;
+
+    const char *what() const noexcept override;
+
+private:
+    Kind m_kind;
+    int m_minimumAge;
+};
+
+// The text a rider sees for any failure of an account operation: the repository's own description,
+// a backend client's message, or a generic text for anything else.
+QString describeFailure(const std::exception_ptr &failure);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <qcorotask.h>
+
+#include <memory>
+
+// What the session asks of subsystems that sit above it: the push device registration, the alarm
+// sound and the composer's drafts. Each of them installs its own implementation at start-up; until
+// then (and in tests that do not care) every hook does nothing.
+class SessionHooks
+{
+public:
+    virtual ~SessionHooks();
+
+    // Withdraws this device from push delivery, silences every alarm and clears the delivered
+    // notifications; never fails. Every sign-out path awaits it before the account signs out.
+    virtual QCoro::Task<> unregisterPushDevice();
+    // Attaches the push registration token to the signed-in rider; may throw.
+    virtual QCoro::Task<> registerPushToken(QString token);
+    // Stops every alarm sound.
+    virtual void stopAllAlarms();
+    // Deletes the composer drafts of the rider `uid`.
+    virtual void clearComposerDrafts(QString uid);
+};
+
+// The hooks in use for the installed platform; replaced by installSessionHooks(). Work that
+// suspends keeps the returned pointer, so a replacement never pulls the hooks from under it.
+std::shared_ptr<SessionHooks> sessionHooks();
+void installSessionHooks(std::shared_ptr<SessionHooks> hooks);

@@ -1,0 +1,69 @@
+#include "RoundedCachedPicture.h"
+
+#include "QMImageCache.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+RoundedCachedPicture::RoundedCachedPicture(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+void RoundedCachedPicture::setUrl(const QUrl &url)
+{
+    if (m_url == url)
+        return;
+    m_url = url;
+    Q_EMIT urlChanged();
+    refresh();
+}
+
+void RoundedCachedPicture::setLoaded(bool loaded)
+{
+    if (m_loaded == loaded)
+        return;
+    m_loaded = loaded;
+    Q_EMIT loadedChanged();
+    refresh();
+}
+
+void RoundedCachedPicture::setRadius(qreal radius)
+{
+    if (qFuzzyCompare(m_radius, radius))
+        return;
+    m_radius = radius;
+    Q_EMIT radiusChanged();
+    update();
+}
+
+void RoundedCachedPicture::refresh()
+{
+    const bool wasAvailable = available();
+    m_image = (m_loaded && !m_url.isEmpty()) ? QMImageCache::shared().cachedImage(m_url) : QImage();
+    if (wasAvailable != available())
+        Q_EMIT availableChanged();
+    update();
+}
+
+void RoundedCachedPicture::paint(QPainter *painter)
+{
+    if (m_image.isNull() || width() <= 0 || height() <= 0)
+        return;
+    const QRectF bounds(0, 0, width(), height());
+    const qreal radius = std::min({m_radius, width() / 2, height() / 2});
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, radius, radius);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setClipPath(shape);
+
+    // Fill the item, keeping the picture's aspect ratio and cutting what overflows, centred.
+    const QSizeF picture = m_image.size();
+    const qreal scale = std::max(width() / picture.width(), height() / picture.height());
+    const QSizeF drawn = picture * scale;
+    const QRectF target((width() - drawn.width()) / 2, (height() - drawn.height()) / 2, drawn.width(), drawn.height());
+    painter->drawImage(target, m_image);
+}

@@ -1,0 +1,59 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quillmere.Design
+
+// Fills a list area whose loading failed: a warning symbol, the failure text and, with
+// `canRetry`, a 220-wide secondary button "Erneut versuchen" that emits `retry`.
+//
+//     ErrorStateView { message: vm.errorText; canRetry: true; onRetry: vm.reload() }
+Item {
+    id: root
+
+    // The failure text, shown as given.
+    required property string message
+    // Offer the retry button; without it no button and no space for one.
+    property bool canRetry: false
+
+    // The retry button was tapped.
+    signal retry()
+
+    implicitWidth: stack.implicitWidth + 2 * 32
+    implicitHeight: stack.implicitHeight + 2 * 32
+
+    Column {
+        id: stack
+
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, root.width - 2 * 32)
+        spacing: 14
+
+        QMSymbol {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "exclamationmark.triangle"
+            size: 36
+            color: AppColor.error
+        }
+
+        Text {
+            objectName: "message"
+            width: Math.min(implicitWidth, root.width - 2 * 32)
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.message
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: QMFont.subheadline
+            color: AppColor.textSecondary
+        }
+
+        QuillmereSecondaryButton {
+            objectName: "retry"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 220
+            // Button of a failed list or page that loads it again
+            title: "Erneut versuchen"
+            visible: root.canRetry
+            onAction: root.retry()
+        }
+    }
+}

@@ -1,0 +1,95 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quillmere.Design
+
+// The full-width main action: the title (a string-table key) on the palette's brand gradient, 52
+// high, shrinking slightly while pressed. While `isLoading` it shows only an activity indicator;
+// it takes no tap while disabled or loading.
+//
+//     QuillmerePrimaryButton { width: parent.width; title: "Anmelden"; isLoading: vm.busy; onAction: vm.signIn() }
+Item {
+    id: root
+
+    // The label's string-table key (the German text); a key without an entry shows as written.
+    required property string title
+    // A request started by this button is running.
+    property bool isLoading: false
+    // The action may be started.
+    property bool isEnabled: true
+
+    // A tap while enabled and not loading.
+    signal action()
+
+    readonly property bool takesTaps: root.isEnabled && !root.isLoading
+
+    implicitWidth: 320
+    implicitHeight: 52
+
+    Accessible.role: Accessible.Button
+    Accessible.name: titleText.text
+    Accessible.onPressAction: if (root.takesTaps) root.action()
+
+    QMPressStyle {
+        id: press
+
+        scale: 0.97
+        pressed: tap.pressed && root.takesTaps
+    }
+
+    Item {
+        id: label
+
+        objectName: "label"
+        anchors.fill: parent
+        scale: press.labelScale
+
+        Rectangle {
+            anchors.fill: parent
+            radius: QMRadius.l
+            antialiasing: true
+            color: AppColor.surfaceMuted
+            visible: !root.isEnabled
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: QMRadius.l
+            antialiasing: true
+            gradient: BrandGradient {}
+            visible: root.isEnabled
+        }
+
+        Text {
+            id: titleText
+
+            objectName: "title"
+            anchors.fill: parent
+            anchors.leftMargin: QMSpacing.m
+            anchors.rightMargin: QMSpacing.m
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: Texts.localizedString(root.title)
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            font.pixelSize: QMFont.headline
+            font.weight: Font.DemiBold
+            color: root.isEnabled ? AppColor.onBrand : AppColor.textSecondary
+            visible: !root.isLoading
+        }
+
+        QMActivityIndicator {
+            objectName: "activity"
+            anchors.centerIn: parent
+            color: AppColor.onBrand
+            visible: root.isLoading
+        }
+    }
+
+    TapHandler {
+        id: tap
+
+        enabled: root.takesTaps
+        onTapped: root.action()
+    }
+}

@@ -1,0 +1,76 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quillmere.Design
+
+// The full-width secondary action: the title (a string-table key) on the muted surface with a
+// hairline outline, 52 high, shrinking slightly while pressed. Disabled it keeps its colours and is
+// drawn at half opacity; destructive it shows its title in the error colour.
+//
+//     QuillmereSecondaryButton { width: parent.width; title: "Abmelden"; isDestructive: true; onAction: vm.signOut() }
+Item {
+    id: root
+
+    // The label's string-table key (the German text); a key without an entry shows as written.
+    required property string title
+    // The action may be started.
+    property bool isEnabled: true
+    // The action deletes or ends something.
+    property bool isDestructive: false
+
+    // A tap while enabled.
+    signal action()
+
+    implicitWidth: 320
+    implicitHeight: 52
+    opacity: root.isEnabled ? 1 : 0.5
+
+    Accessible.role: Accessible.Button
+    Accessible.name: titleText.text
+    Accessible.onPressAction: if (root.isEnabled) root.action()
+
+    QMPressStyle {
+        id: press
+
+        scale: 0.97
+        pressed: tap.pressed && root.isEnabled
+    }
+
+    Item {
+        anchors.fill: parent
+        scale: press.labelScale
+
+        Rectangle {
+            anchors.fill: parent
+            radius: QMRadius.l
+            antialiasing: true
+            color: AppColor.surfaceMuted
+            border.width: 0.5
+            border.color: AppColor.separator
+        }
+
+        Text {
+            id: titleText
+
+            objectName: "title"
+            anchors.fill: parent
+            anchors.leftMargin: QMSpacing.m
+            anchors.rightMargin: QMSpacing.m
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: Texts.localizedString(root.title)
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            font.pixelSize: QMFont.headline
+            font.weight: Font.DemiBold
+            color: root.isDestructive ? AppColor.error : AppColor.textPrimary
+        }
+    }
+
+    TapHandler {
+        id: tap
+
+        enabled: root.isEnabled
+        onTapped: root.action()
+    }
+}

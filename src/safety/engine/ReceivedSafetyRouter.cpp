@@ -1,0 +1,78 @@
+#include "ReceivedSafetyRouter.h"
+
+#include "CountdownAudio.h"
+#include "Platform.h"
+#include "core/Clock.h"
+
+#include <QJSEngine>
+
+namespace {
+
+CountdownAudio &alarms()
+{
+    return CountdownAudio::shared();
+}
+
+bool isAsciiAlphanumeric(QChar c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+}
+
+} // namespace
+
+ReceivedSafetyRouter *ReceivedSafetyRouter::create(QQmlEngine *, QJSEngine *)
+{
+    ReceivedSafetyRouter *router = &Platform::current().shared<ReceivedSafetyRouter>();
+    // The platform owns the router; the engine must never delete it.
+    QJSEngine::setObjectOwnership(router, QJSEngine::CppOwnership);
+    return router;
+}
+
+bool ReceivedSafetyRouter::isValidIncidentId(const QString &id)
+{
+    return id.size() >= minimumIdLength && id.size() <= maximumIdLength
+        && std::all_of(id.cbegin(), id.cend(), isAsciiAlphanumeric);
+}
+
+void ReceivedSafetyRouter::clearIncident()
+{
+    if (m_incidentId.isEmpty())
+        return;
+    m_incidentId.clear();
+    Q_EMIT incidentIdChanged();
+}
+
+void ReceivedSafetyRouter::open(const QString &incidentId)
+{
+    if (!isValidIncidentId(incidentId))
+        return;
+    alarms().stop(incidentId);
+    if (m_incidentId == incidentId)
+        return;
+    m_incidentId = incidentId;
+    Q_EMIT incidentIdChanged();
+}
+
+void ReceivedSafetyRouter::stop(const QString &incidentId)
+{
+    m_ended.insert(incidentId);
+    alarms().stop(incidentId);
+    if (m_ended.size() > endedLimit)
+        m_ended = QSet<QString>{incidentId};
+}
+
+bool ReceivedSafetyRouter::soundCountdown(const QString &incidentId, const QString &dispatchAtMs)
+{
+    if (isEnded(incidentId))
+        return false;
+    // The whole text must be the number: blanks around it or a unit after it make it unreadable.
+    bool ok = false;
+    const double dispatchAt = dispatchAtMs.toDouble(&ok);
+    if (!ok || dispatchAtMs.trimmed() != dispatchAtMs)
+        return false;
+    const double seconds = dispatchAt / 1000.0 - double(Platform::current().clock().nowMs()) / 1000.0;
+    if (!(seconds > 0 && seconds <= countdownWindowSeconds))
+        return false;
+    alarms().start(incidentId, seconds);
+    return true;
+}

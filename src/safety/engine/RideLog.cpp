@@ -1,0 +1,140 @@
+#include "RideLog.h"
+
+#include "Platform.h"
+#include "device/Settings.h"
+
+#include <QLoggingCategory>
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRideLog, "quillmere.safety.ridelog", QtWarningMsg)
+
+constexpr char fieldSeparator = '|';
+constexpr char lineSeparator = '\n';
+
+// An optional sign, then decimal digits only; none on anything else or out of range.
+std::optional<qint64> readMilliseconds(const std::string &text)
+{
+    std::size_t digitsFrom = 0;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+        digitsFrom = 1;
+    if (digitsFrom == text.size())
+        return std::nullopt;
+    for (std::size_t i = digitsFrom; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+    }
+    // from_chars takes a minus but no plus.
+    const char *first = text.data() + (text.front() == '+' ? 1 : 0);
+    const char *last = text.data() + text.size();
+    qint64 value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last)
+        return std::nullopt;
+    return value;
+}
+
+// The whole text as one floating-point number in the C locale (from_chars ignores the locale).
+std::optional<double> readReal(const std::string &text)
+{
+    const char *first = text.data();
+    const char *last = text.data() + text.size();
+    if (first != last && *first == '+') {
+        ++first;
+        if (first != last && *first == '-')
+            return std::nullopt;
+    }
+    if (first == last)
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last)
+        return std::nullopt;
+    return value;
+}
+
+// The shortest text that reads back to the same value, with a digit after the decimal point
+// unless it is written in exponent form or is not a number at all.
+QString writeReal(double value)
+{
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    Q_ASSERT(error == std::errc());
+    std::string text(buffer, end);
+    if (text.find_first_of(".eni") == std::string::npos) // ".", exponent, "nan", "inf"
+        text += ".0";
+    return QString::fromStdString(text);
+}
+
+std::optional<RideRecord> readLine(const QString &line)
+{
+    const QStringList pieces = line.split(QLatin1Char(fieldSeparator));
+    if (pieces.size() != 4 || pieces.at(0).isEmpty())
+        return std::nullopt;
+    const auto milliseconds = readMilliseconds(pieces.at(0).toStdString());
+    const auto duration = readReal(pieces.at(1).toStdString());
+    const auto distance = readReal(pieces.at(2).toStdString());
+    const auto maxSpeed = readReal(pieces.at(3).toStdString());
+    if (!milliseconds || !duration || !distance || !maxSpeed)
+        return std::nullopt;
+    return RideRecord{QDateTime::fromMSecsSinceEpoch(*milliseconds, Qt::UTC), *duration, *distance, *maxSpeed};
+}
+
+} // namespace
+
+namespace RideLog {
+
+QList<RideRecord> decode(const QString &text)
+{
+    QList<RideRecord> records;
+    const QStringList lines = text.split(QLatin1Char(lineSeparator), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        if (auto record = readLine(line))
+            records.append(*record);
+    }
+    return records;
+}
+
+QString encode(const QList<RideRecord> &records)
+{
+    QStringList lines;
+    const qsizetype count = std::min(records.size(), maximumRides);
+    for (qsizetype i = 0; i < count; ++i) {
+        const RideRecord &record = records.at(i);
+        lines.append(QString::number(record.startedAt.toMSecsSinceEpoch()) + QLatin1Char(fieldSeparator)
+                     + writeReal(record.durationSeconds) + QLatin1Char(fieldSeparator)
+                     + writeReal(record.distanceMeters) + QLatin1Char(fieldSeparator)
+                     + writeReal(record.maxSpeedMps));
+    }
+    return lines.join(QLatin1Char(lineSeparator));
+}
+
+void add(const RideRecord &record)
+{
+    // Written so that a distance or duration that is not a number fails too.
+    if (!(record.distanceMeters >= minimumDistanceMeters) || !(record.durationSeconds > 0))
+        return;
+
+    Settings &settings = Platform::current().settings();
+    const QVariant stored = settings.value(QString::fromLatin1(settingsKey));
+    QString text;
+    if (stored.typeId() == QMetaType::QString)
+        text = stored.toString();
+    else if (stored.isValid())
+        qCWarning(lcRideLog) << "the stored ride log is not text and is replaced; kind" << stored.typeName();
+
+    QList<RideRecord> records = decode(text);
+    const qsizetype storedLines = text.split(QLatin1Char(lineSeparator), Qt::SkipEmptyParts).size();
+    if (records.size() != storedLines)
+        qCWarning(lcRideLog) << "dropping" << storedLines - records.size() << "unreadable lines of the ride log";
+
+    records.prepend(record);
+    settings.setValue(QString::fromLatin1(settingsKey), encode(records));
+}
+
+} // namespace RideLog

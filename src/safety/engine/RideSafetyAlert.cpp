@@ -1,0 +1,354 @@
+// The rider's own SOS alert inside the ride monitor: countdown, submission with retries, live
+// position, the hand-off to the offline relay, and "I am safe".
+#include "RideSafetyMonitor.h"
+
+#include "AlertRemoteStop.h"
+#include "CountdownAudio.h"
+#include "OfflineRelay.h"
+#include "SafetyAnswerReaders.h"
+#include "SafetyViewModel.h"
+
+#include "Platform.h"
+#include "device/Haptics.h"
+#include "device/Notifications.h"
+#include "text/DictionaryReaders.h"
+#include "text/FeatureText.h"
+
+
+#include <cmath>
+
+namespace {
+
+// A position record goes to the backend only from a fix this close to now and this accurate.
+constexpr qint64 positionMaximumAgeMs = 120'000;
+constexpr double positionMaximumAccuracy = 200;
+// The relay carries a fix up to this old.
+constexpr qint64 relayMaximumAgeMs = 1'800'000;
+// The phone vibrates whenever the whole seconds left are a multiple of this.
+constexpr qint64 vibrationEverySeconds = 10;
+
+QString emergencyCallText()
+{
+    return featureText(QStringLiteral(" Bei Gefahr 112 rufen."), QStringLiteral(" Call emergency services if in danger."));
+}
+
+QString notificationBody(bool automatic)
+{
+    if (automatic)
+        return featureText(QStringLiteral("Möglicher Notfall: Du hast 30 Sekunden zum Abbrechen. Öffne QuillMere und "
+                                          "tippe auf „Mir geht’s gut“."),
+                           QStringLiteral("Possible incident: you have 30 seconds to cancel. Open QuillMere and tap I "
+                                          "am safe."));
+    return featureText(QStringLiteral("Möglicher Notfall: Du hast 60 Sekunden zum Abbrechen. Öffne QuillMere und "
+                                      "tippe auf „Mir geht’s gut“."),
+                       QStringLiteral("Possible incident: you have 60 seconds to cancel. Open QuillMere and tap I am "
+                                      "safe."));
+}
+
+// What the rider reads when the server did not end the alert.
+QString notEndedText(const RemoteStop &stop)
+{
+    if (stop.outcome == RemoteStop::Outcome::refused)
+        return featureText(QStringLiteral("Lokal beendet, aber der Server hat das Beenden abgelehnt: Die "
+                                          "Sicherheitsmeldung ist auf dem Server NICHT beendet. "),
+                           QStringLiteral("Ended locally, but the server refused to stop it: the safety alert has NOT "
+                                          "been ended on the server. "))
+            + stop.description;
+    return featureText(QStringLiteral("Lokal beendet, aber der Server konnte nicht erreicht werden. Bitte erneut „Mir "
+                                      "geht’s gut“ wählen."),
+                       QStringLiteral("Ended locally, but the server could not be reached. Please tap I am safe again."));
+}
+
+// The notification is a courtesy: an alert runs on whether or not the device shows it.
+QCoro::Task<> postAlertNotification(LocalNotification notification)
+{
+    try {
+        co_await Platform::current().notifications().add(std::move(notification));
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void RideSafetyMonitor::startLocalAlert(bool automatic)
+{
+    if (m_localAlert || !signedIn())
+        return;
+    m_localAlert = true;
+    const quint64 generation = ++m_alertGeneration;
+
+    const qint64 now = uptimeMs();
+    const qint64 delayMs = automatic ? fallCountdownMs : manualCountdownMs;
+    m_alertStartedMs = now;
+    m_dispatchAtMs = now + delayMs;
+    m_alertEndMs = now + alertLifetimeMs;
+    setHasAlert(true);
+    setCountdownIsFall(automatic);
+    setCountdownEndsAt(QDateTime::fromMSecsSinceEpoch(wallMs() + delayMs, Qt::UTC));
+    setDelivery(deliveryPending);
+
+    CountdownAudio::shared().start(CountdownAudio::callerKey, delayMs / 1000.0);
+    Platform::current().haptics().vibrate();
+    setStatus(featureText(
+        QStringLiteral("SOS läuft – Übermittlung wird gestartet. Jetzt abbrechen, wenn es dir gut geht."),
+        QStringLiteral("SOS running – submitting now. Cancel if you are safe.")));
+    postAlertNotification(LocalNotification{notificationId, QStringLiteral("QuillMere SOS"), notificationBody(automatic),
+                                            {}, true});
+    startTimer();
+    submitAlert(Self(this), generation, automatic, *m_ownerUid);
+}
+
+QCoro::Task<> RideSafetyMonitor::submitAlert(Self self, quint64 generation, bool automatic, QString uid)
+{
+    for (int failures = 0;; ) {
+        if (!self || self->m_alertGeneration != generation)
+            co_return;
+        // Never submit under the account of whoever signed in after the rider.
+        if (!self->isRider(uid)) {
+            self->stopLocal();
+            co_return;
+        }
+        QVariantMap request{
+            {QStringLiteral("automatic"), automatic},
+            {QStringLiteral("localElapsedMs"), std::max<qint64>(0, self->uptimeMs() - self->m_alertStartedMs)},
+        };
+        if (const std::optional<QVariantMap> position = self->coordinate())
+            request.insert(QStringLiteral("location"), *position);
+
+        std::optional<QVariantMap> answer;
+        bool definitive = false;
+        QString description;
+        try {
+            answer = co_await SafetyViewModel::call(QStringLiteral("triggerSafetyAlert"), request);
+        } catch (const std::exception &error) {
+            definitive = isDefinitive(error);
+            description = describeFailure(error);
+        }
+        if (!self)
+            co_return;
+
+        if (answer) {
+            if (self->m_alertGeneration == generation && self->isRider(uid)) {
+                self->confirmAlert(*answer);
+                co_return;
+            }
+            // The rider ended this alert while it was being registered: the server must not keep it.
+            const QString incident = str(*answer, QStringLiteral("incidentId")).value_or(QString());
+            if (self->m_localAlert || incident.isEmpty())
+                co_return;
+            const RemoteStop stop = co_await stopRemote(incident, uid);
+            if (self && !self->m_localAlert && stop.outcome != RemoteStop::Outcome::ended
+                && stop.outcome != RemoteStop::Outcome::riderChanged)
+                self->setStatus(notEndedText(stop));
+            co_return;
+        }
+
+        if (self->m_alertGeneration != generation)
+            co_return;
+        if (definitive) {
+            self->failAlert(description);
+            co_return;
+        }
+        self->setDelivery(deliveryRetrying);
+        self->setStatus(featureText(
+            QStringLiteral("Keine Verbindung – SOS NICHT beim Server registriert. Wiederholung läuft. Bei Gefahr 112 "
+                           "rufen."),
+            QStringLiteral("No connection – SOS NOT registered on the server. Retrying. Call emergency services if "
+                           "in danger.")));
+        ++failures;
+        co_await Platform::current().clock().sleep(retryDelayMs(failures));
+    }
+}
+
+void RideSafetyMonitor::confirmAlert(const QVariantMap &answer)
+{
+    m_incidentId = str(answer, QStringLiteral("incidentId")).value_or(QString());
+    setDelivery(deliveryConfirmed);
+    OfflineRelay::current().withdrawOwnPacket();
+
+    const qint64 now = uptimeMs();
+    double serverNow = featureNumber(answer, QStringLiteral("serverNow"));
+    if (!(serverNow > 0))
+        serverNow = static_cast<double>(wallMs() + m_serverOffsetMs);
+    // A time the answer lacks keeps the local one: a confirmed SOS must never be withdrawn, nor
+    // dispatched at once, because one key was missing.
+    const double dispatchAt = featureNumber(answer, QStringLiteral("dispatchAt"));
+    if (dispatchAt > 0)
+        m_dispatchAtMs = now + std::max<qint64>(0, std::llround(dispatchAt - serverNow));
+    const double endsAt = featureNumber(answer, QStringLiteral("endsAt"));
+    if (endsAt > serverNow)
+        m_alertEndMs = now + std::llround(endsAt - serverNow);
+    setCountdownEndsAt(QDateTime::fromMSecsSinceEpoch(wallMs() + std::max<qint64>(0, m_dispatchAtMs - now),
+                                                      Qt::UTC));
+    setStatus(featureText(
+        QStringLiteral("SOS beim Server registriert – Kontakte werden nach dem Countdown benachrichtigt."),
+        QStringLiteral("SOS registered on the server – contacts are notified after the countdown.")));
+}
+
+void RideSafetyMonitor::failAlert(const QString &description)
+{
+    clearAlert();
+    setStatus(featureText(QStringLiteral("SOS konnte nicht ausgelöst werden: "),
+                          QStringLiteral("SOS could not be triggered: "))
+              + description + emergencyCallText());
+    if (!m_rideId && !m_watching)
+        stopLocal();
+}
+
+void RideSafetyMonitor::clearAlert()
+{
+    m_localAlert = false;
+    ++m_alertGeneration;
+    m_incidentId.reset();
+    setHasAlert(false);
+    setCountdownEndsAt(QDateTime());
+    setDelivery(QString());
+    CountdownAudio::shared().stop(CountdownAudio::callerKey);
+}
+
+RideSafetyMonitor::TickStep RideSafetyMonitor::alertStep(qint64 nowMs)
+{
+    if (nowMs >= m_alertEndMs) {
+        expireAlert(Self(this));
+        return TickStep::ends;
+    }
+    const qint64 left = std::max<qint64>(0, m_dispatchAtMs - nowMs) / 1000;
+    const bool confirmed = m_delivery == deliveryConfirmed;
+    if (left > 0) {
+        setStatus(QStringLiteral("SOS: %1 s · ").arg(left)
+                  + (confirmed ? QString()
+                               : featureText(QStringLiteral("noch nicht beim Server · "),
+                                             QStringLiteral("not on server yet · ")))
+                  + featureText(QStringLiteral("Mir geht’s gut zum Abbrechen"), QStringLiteral("Tap I am safe to cancel")));
+        if (left % vibrationEverySeconds == 0)
+            Platform::current().haptics().vibrate();
+    } else {
+        if (confirmed)
+            setStatus(featureText(QStringLiteral("Standortfreigabe aktiv – Versandstatus in der App prüfen."),
+                                  QStringLiteral("Location sharing active – check email submission status in the app.")));
+        else if (OfflineRelay::current().broadcasting())
+            setStatus(featureText(QStringLiteral("Kein Netz – verschlüsseltes SOS wird per Bluetooth weitergegeben. "
+                                                 "Noch keine Serverbestätigung. Bei Gefahr 112 rufen."),
+                                  QStringLiteral("No signal – encrypted SOS is being relayed by Bluetooth. No server "
+                                                 "confirmation yet. Call emergency services if in danger.")));
+        else
+            setStatus(featureText(QStringLiteral("SOS NICHT übermittelt – Verbindung prüfen, Wiederholung läuft. Bei "
+                                                 "Gefahr 112 rufen."),
+                                  QStringLiteral("SOS NOT submitted – check connection, retrying. Call emergency "
+                                                 "services if in danger.")));
+        CountdownAudio &alarms = CountdownAudio::shared();
+        if (alarms.isPlaying(CountdownAudio::callerKey))
+            alarms.stop(CountdownAudio::callerKey);
+        setCountdownEndsAt(QDateTime());
+    }
+
+    // Without an incident id the server could not tell which alert the position belongs to.
+    if (m_incidentId && !m_incidentId->isEmpty() && !m_uploading
+        && (!m_lastUploadMs || nowMs - *m_lastUploadMs >= positionIntervalMs)) {
+        if (const std::optional<QVariantMap> position = coordinate()) {
+            m_uploading = true;
+            m_lastUploadMs = nowMs;
+            // Not awaited: a slow answer must not hold up the countdown, the relay or fall detection.
+            uploadPosition(Self(this), m_alertGeneration, *m_incidentId, *position);
+        }
+    }
+    return TickStep::continues;
+}
+
+QCoro::Task<> RideSafetyMonitor::uploadPosition(Self self, quint64 generation, QString incidentId,
+                                                QVariantMap position)
+{
+    std::optional<QVariantMap> answer;
+    try {
+        const QVariantMap request{{QStringLiteral("incidentId"), incidentId}, {QStringLiteral("location"), position}};
+        answer = co_await SafetyViewModel::call(QStringLiteral("updateSafetyLocation"), request);
+    } catch (...) {
+        // The next 15 s slot tries again.
+    }
+    if (!self)
+        co_return;
+    self->m_uploading = false;
+    // Only the answer about the alert that runs now, for the rider who runs it, may end it.
+    if (answer && self->m_alertGeneration == generation && self->signedIn()) {
+        const QVariant active = answer->value(QStringLiteral("active"));
+        if (!(active.typeId() == QMetaType::Bool && active.toBool()))
+            self->clearAlert();
+    }
+}
+
+QCoro::Task<> RideSafetyMonitor::expireAlert(Self self)
+{
+    co_await cancelAlertOn(self);
+    if (self)
+        self->setStatus(featureText(QStringLiteral("Standortfreigabe abgelaufen."), QStringLiteral("Location sharing expired.")));
+}
+
+QCoro::Task<> RideSafetyMonitor::cancelAlert()
+{
+    return cancelAlertOn(Self(this));
+}
+
+QCoro::Task<> RideSafetyMonitor::cancelAlertOn(Self self)
+{
+    const std::optional<QString> incident = self->m_incidentId;
+    const bool hadLocalAlert = self->m_localAlert;
+
+    self->m_localAlert = false;
+    ++self->m_alertGeneration;
+    self->m_incidentId.reset();
+    OfflineRelay::current().cancelOwnAlert();
+    self->setHasAlert(false);
+    self->setCountdownEndsAt(QDateTime());
+    self->setDelivery(QString());
+    CountdownAudio::shared().stop(CountdownAudio::callerKey);
+    Platform::current().notifications().removeDelivered({notificationId});
+
+    if (!incident && !hadLocalAlert)
+        co_return;
+    // The alert belongs to the rider who began it; nothing is sent for them under another account.
+    if (!self->signedIn())
+        co_return;
+    self->setStatus(featureText(QStringLiteral("Sicherheitsmeldung wird beendet …"), QStringLiteral("Ending safety alert …")));
+    const RemoteStop stop = co_await stopRemote(incident, *self->m_ownerUid);
+    if (!self)
+        co_return;
+    if (stop.outcome == RemoteStop::Outcome::ended)
+        self->setStatus(featureText(QStringLiteral("Sicherheitsmeldung beendet."), QStringLiteral("Safety alert ended.")));
+    else if (stop.outcome != RemoteStop::Outcome::riderChanged)
+        self->setStatus(notEndedText(stop));
+    if (!self->m_rideId && !self->m_watching && !self->m_localAlert)
+        self->stopLocal();
+}
+
+std::optional<QVariantMap> RideSafetyMonitor::coordinate() const
+{
+    if (!m_latest)
+        return std::nullopt;
+    const LocationFix &fix = *m_latest;
+    if (std::abs(wallMs() - fix.timestampMs) > positionMaximumAgeMs || fix.horizontalAccuracy > positionMaximumAccuracy)
+        return std::nullopt;
+    return QVariantMap{
+        {QStringLiteral("latitude"), fix.latitude},
+        {QStringLiteral("longitude"), fix.longitude},
+        {QStringLiteral("accuracy"), fix.horizontalAccuracy},
+        {QStringLiteral("capturedAt"), static_cast<double>(fix.timestampMs + m_serverOffsetMs)},
+    };
+}
+
+std::optional<RelayLocation> RideSafetyMonitor::relayLocation() const
+{
+    if (!m_latest)
+        return std::nullopt;
+    const LocationFix &fix = *m_latest;
+    const qint64 ageMs = wallMs() - fix.timestampMs;
+    if (fix.horizontalAccuracy < 0 || fix.horizontalAccuracy > positionMaximumAccuracy || ageMs < 0
+        || ageMs > relayMaximumAgeMs)
+        return std::nullopt;
+    return RelayLocation{fix.latitude, fix.longitude, fix.horizontalAccuracy, fix.timestampMs};
+}
+
+void RideSafetyMonitor::updateOfflineRelay()
+{
+    const bool due = m_localAlert && uptimeMs() >= m_dispatchAtMs && m_delivery != deliveryConfirmed;
+    OfflineRelay::current().updateAlert(due, m_countdownIsFall, relayLocation(), m_rideId.has_value());
+}

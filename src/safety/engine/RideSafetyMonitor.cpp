@@ -1,0 +1,594 @@
+#include "RideSafetyMonitor.h"
+
+#include "AlertRemoteStop.h"
+#include "CountdownAudio.h"
+#include "OfflineRelay.h"
+#include "RideLog.h"
+#include "SafetyAnswerReaders.h"
+#include "SafetyViewModel.h"
+#include "SignedInRider.h"
+
+#include "Platform.h"
+#include "device/Notifications.h"
+#include "sensors/MotionService.h"
+#include "text/DictionaryReaders.h"
+#include "text/FeatureText.h"
+
+
+#include <cmath>
+
+namespace {
+
+// Fixes with a worse accuracy, or this far from now, are ignored entirely.
+constexpr double maximumFixAccuracy = 200;
+constexpr qint64 maximumFixAgeMs = 120'000;
+// Steps between two fixes count toward distance and moving time only when plausible.
+constexpr double stepAccuracy = 30;
+constexpr double minimumStepSeconds = 1;
+constexpr double maximumStepSeconds = 30;
+constexpr double minimumStepSpeed = 1;
+constexpr double maximumSpeed = 55;
+// Faster than this counts as moving for an automatic ride.
+constexpr double movingSpeed = 1.5;
+// A fix gives the ride check its speed while it is at most this old.
+constexpr qint64 freshSpeedMs = 10'000;
+// An automatic ride needs this many learning rides.
+constexpr double minimumLearningRides = 3;
+constexpr qint64 motionIntervalMs = 20;
+constexpr qint64 tickIntervalMs = 1000;
+
+bool flag(const QVariantMap &answer, const QString &key)
+{
+    const QVariant value = answer.value(key);
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+QString startFailedText(const QString &description)
+{
+    return featureText(description, QStringLiteral("The safety feature could not start."));
+}
+
+// Whether it is granted does not matter: the alert's notification is simply not shown without it.
+QCoro::Task<> askForNotifications()
+{
+    try {
+        co_await Platform::current().notifications().requestAuthorization();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+RideSafetyMonitor::RideSafetyMonitor()
+{
+    connect(&Platform::current().location(), &LocationService::authorizationChanged, this,
+            &RideSafetyMonitor::onAuthorizationChanged);
+}
+
+RideSafetyMonitor::~RideSafetyMonitor() = default;
+
+RideSafetyMonitor &RideSafetyMonitor::shared()
+{
+    return Platform::current().shared<RideSafetyMonitor>();
+}
+
+RideSafetyMonitor *RideSafetyMonitor::create(QQmlEngine *, QJSEngine *)
+{
+    RideSafetyMonitor *monitor = &shared();
+    // The platform owns the monitor; the engine must never delete it.
+    QJSEngine::setObjectOwnership(monitor, QJSEngine::CppOwnership);
+    return monitor;
+}
+
+QVariantMap RideSafetyMonitor::rideCheckData() const
+{
+    return m_rideCheck ? m_rideCheck->toVariantMap() : QVariantMap();
+}
+
+qint64 RideSafetyMonitor::uptimeMs() const
+{
+    return Platform::current().clock().uptimeMs();
+}
+
+qint64 RideSafetyMonitor::wallMs() const
+{
+    return Platform::current().clock().nowMs();
+}
+
+bool RideSafetyMonitor::signedIn() const
+{
+    return m_ownerUid && isRider(*m_ownerUid);
+}
+
+bool RideSafetyMonitor::isRider(const QString &uid) const
+{
+    const std::optional<QString> current = signedInRiderId();
+    return current && *current == uid;
+}
+
+bool RideSafetyMonitor::hasMotionSensor() const
+{
+    const MotionService &motion = Platform::current().motion();
+    return motion.isDeviceMotionAvailable() || motion.isAccelerometerAvailable();
+}
+
+// --- Starting -------------------------------------------------------------------------------
+
+QCoro::Task<> RideSafetyMonitor::begin(Mode mode)
+{
+    return beginOn(Self(this), mode);
+}
+
+QCoro::Task<> RideSafetyMonitor::beginOn(Self self, Mode mode)
+{
+    if (self->m_requesting)
+        co_return;
+    self->m_requesting = true;
+    const auto done = [&self] {
+        if (self)
+            self->m_requesting = false;
+    };
+
+    self->m_ownerUid = signedInRiderId();
+    if (!self->signedIn()) {
+        done();
+        co_return;
+    }
+    const QString uid = *self->m_ownerUid;
+
+    if (mode == Mode::alert) {
+        self->startLocalAlert(false);
+        fetchServerOffset(self, uid);
+    } else {
+        QVariantMap status;
+        try {
+            status = co_await SafetyViewModel::call(QStringLiteral("getSafetyStatus"), QVariantMap());
+        } catch (const std::exception &error) {
+            if (self && self->isRider(uid))
+                self->setStatus(startFailedText(describeFailure(error)));
+            done();
+            co_return;
+        }
+        // A status of a rider who is no longer signed in must not shape the new rider's ride.
+        if (!self || !self->isRider(uid)) {
+            done();
+            co_return;
+        }
+        self->adoptServerNow(featureNumber(status, QStringLiteral("serverNow")));
+        if (!flag(status, QStringLiteral("enabled")) || !flag(status, QStringLiteral("profileReady"))) {
+            self->setStatus(featureText(QStringLiteral("Notfallpass noch nicht freigeschaltet."),
+                                        QStringLiteral("Safety pass is not enabled yet.")));
+            done();
+            co_return;
+        }
+        const QVariantMap learning = featureRecord(status, QStringLiteral("learning"));
+        self->m_automaticAllowed = flag(status, QStringLiteral("autoDetectionEnabled"));
+        self->m_fallDetectionEnabled = flag(status, QStringLiteral("fallDetectionEnabled"));
+        self->m_fallOptIn = flag(status, QStringLiteral("fallDetectionOptIn"));
+        self->m_learnedKey = str(status, QStringLiteral("learningKey")).value_or(QString());
+        self->m_learnedAverage = featureNumber(learning, QStringLiteral("averageSpeedMps"));
+
+        if (mode == Mode::automatic
+            && !(flag(status, QStringLiteral("autoOptIn")) && self->m_automaticAllowed
+                 && featureNumber(learning, QStringLiteral("count")) >= minimumLearningRides)) {
+            self->setStatus(featureText(QStringLiteral("Es fehlen Lernfahrten oder die gesonderte Freischaltung."),
+                                        QStringLiteral("Learning rides or separate enablement are missing.")));
+            done();
+            co_return;
+        }
+    }
+
+    co_await askForNotifications();
+    if (!self || !self->isRider(uid)) {
+        done();
+        co_return;
+    }
+
+    LocationService &location = Platform::current().location();
+    const LocationService::Authorization authorization = location.authorization();
+    using Authorization = LocationService::Authorization;
+    if (authorization == Authorization::NotDetermined) {
+        self->m_pendingMode = mode;
+        location.requestWhenInUseAuthorization();
+        done();
+        co_return;
+    }
+    if (mode != Mode::alert && !LocationService::allowsUse(authorization)) {
+        self->setStatus(featureText(QStringLiteral("Für die Fahrt wird die Standortberechtigung benötigt."),
+                                    QStringLiteral("Location permission is required for a ride.")));
+        done();
+        co_return;
+    }
+    if (mode == Mode::automatic && authorization != Authorization::AuthorizedAlways) {
+        self->m_pendingMode = Mode::automatic;
+        location.requestAlwaysAuthorization();
+        self->setStatus(featureText(
+            QStringLiteral("Automatische Fahrterkennung benötigt die bewusst erteilte Hintergrundfreigabe."),
+            QStringLiteral("Automatic ride detection requires explicit background permission.")));
+        done();
+        co_return;
+    }
+    if (mode == Mode::automatic) {
+        self->m_watching = true;
+    } else if (mode == Mode::ride && !self->m_rideId) {
+        QVariantMap answer;
+        try {
+            const QVariantMap request{{QStringLiteral("automatic"), false}};
+            answer = co_await SafetyViewModel::call(QStringLiteral("startSafetyRide"), request);
+        } catch (const std::exception &error) {
+            if (self && self->isRider(uid))
+                self->setStatus(startFailedText(describeFailure(error)));
+            done();
+            co_return;
+        }
+        if (!self || !self->isRider(uid)) {
+            done();
+            co_return;
+        }
+        self->startRide(str(answer, QStringLiteral("rideId")).value_or(QString()), false);
+    }
+
+    self->startSensors();
+    if (mode != Mode::alert)
+        self->setStatus(featureText(QStringLiteral("Fahrt aktiv – Standort bleibt auf dem Gerät."),
+                                    QStringLiteral("Ride active – location stays on this device.")));
+    self->startTimer();
+    done();
+}
+
+QCoro::Task<> RideSafetyMonitor::fetchServerOffset(Self self, QString uid)
+{
+    try {
+        const QVariantMap status = co_await SafetyViewModel::call(QStringLiteral("getSafetyStatus"), QVariantMap());
+        if (self && self->isRider(uid))
+            self->adoptServerNow(featureNumber(status, QStringLiteral("serverNow")));
+    } catch (...) {
+        // The alert runs on the device clock until a later answer carries the server's time.
+    }
+}
+
+void RideSafetyMonitor::adoptServerNow(double serverNowMs)
+{
+    // Without the server's time the offset would put every backend time near 1970.
+    if (serverNowMs > 0)
+        m_serverOffsetMs = std::llround(serverNowMs) - wallMs();
+}
+
+void RideSafetyMonitor::startRide(QString rideId, bool automatic)
+{
+    setRideId(std::move(rideId));
+    m_rideAutomatic = automatic;
+    m_lastMovingMs = uptimeMs();
+    m_recognition = RideRecognition();
+    m_distance = 0;
+    m_movingSeconds = 0;
+    m_previous.reset();
+}
+
+void RideSafetyMonitor::setRideId(std::optional<QString> rideId)
+{
+    const bool wasActive = m_rideId.has_value();
+    if (rideId && !wasActive) {
+        m_rideStartedAt = QDateTime::fromMSecsSinceEpoch(wallMs(), Qt::UTC);
+        m_maxSpeed = 0;
+    }
+    m_rideId = std::move(rideId);
+    if (wasActive != m_rideId.has_value())
+        emit rideActiveChanged();
+    if (!m_rideId && m_rideCheck) {
+        m_rideCheck.reset();
+        emit rideCheckChanged();
+    }
+    updateOfflineRelay();
+}
+
+void RideSafetyMonitor::startSensors()
+{
+    Platform &platform = Platform::current();
+    if (LocationService::allowsUse(platform.location().authorization()) && !m_locationUpdates) {
+        m_locationUpdates = platform.location().startUpdates({LocationAccuracy::NearestTenMeters, true});
+        connect(m_locationUpdates.get(), &LocationUpdates::positionUpdated, this, &RideSafetyMonitor::onFix);
+        connect(m_locationUpdates.get(), &LocationUpdates::failed, this, &RideSafetyMonitor::onLocationError);
+    }
+    if (m_motionUpdates)
+        return;
+    MotionService &motion = platform.motion();
+    if (motion.isDeviceMotionAvailable()) {
+        m_motionUpdates = motion.startDeviceMotionUpdates(motionIntervalMs);
+        connect(m_motionUpdates.get(), &MotionUpdates::deviceMotionSampled, this, &RideSafetyMonitor::onDeviceMotion);
+    } else if (motion.isAccelerometerAvailable()) {
+        m_motionUpdates = motion.startAccelerometerUpdates(motionIntervalMs);
+        connect(m_motionUpdates.get(), &MotionUpdates::accelerometerSampled, this,
+                &RideSafetyMonitor::onAccelerometer);
+    }
+}
+
+void RideSafetyMonitor::onAuthorizationChanged(LocationService::Authorization authorization)
+{
+    if (!m_pendingMode)
+        return;
+    using Authorization = LocationService::Authorization;
+    if (authorization == Authorization::AuthorizedAlways
+        || (authorization == Authorization::AuthorizedWhenInUse && *m_pendingMode != Mode::automatic)) {
+        const Mode mode = *std::exchange(m_pendingMode, std::nullopt);
+        beginOn(Self(this), mode);
+    } else if (authorization == Authorization::Denied) {
+        m_pendingMode.reset();
+        setStatus(featureText(QStringLiteral("Standortfreigabe abgelehnt."), QStringLiteral("Location permission denied.")));
+    }
+}
+
+// --- Sensors --------------------------------------------------------------------------------
+
+void RideSafetyMonitor::onLocationError(const LocationError &error)
+{
+    setStatus(featureText(QStringLiteral("GPS derzeit nicht verfügbar. "), QStringLiteral("GPS is currently unavailable. "))
+              + error.description);
+}
+
+void RideSafetyMonitor::onFix(const LocationFix &fix)
+{
+    if (!signedIn()) {
+        stopLocal();
+        return;
+    }
+    const qint64 now = wallMs();
+    const qint64 offsetMs = fix.timestampMs - now; // negative for a past fix
+    if (!(fix.horizontalAccuracy >= 0 && fix.horizontalAccuracy <= maximumFixAccuracy)
+        || std::abs(offsetMs) >= maximumFixAgeMs)
+        return;
+    m_latest = fix;
+
+    if (m_rideId) {
+        if (fix.speed > movingSpeed)
+            m_lastMovingMs = uptimeMs();
+        if (fix.speed >= 0 && fix.speed <= maximumSpeed && fix.horizontalAccuracy <= stepAccuracy)
+            m_maxSpeed = std::max(m_maxSpeed, fix.speed);
+        if (m_previous) {
+            const double dt = (fix.timestampMs - m_previous->timestampMs) / 1000.0;
+            const double d = fix.distanceTo(*m_previous);
+            if (dt >= minimumStepSeconds && dt <= maximumStepSeconds && d / dt >= minimumStepSpeed
+                && d / dt <= maximumSpeed && fix.horizontalAccuracy <= stepAccuracy
+                && m_previous->horizontalAccuracy <= stepAccuracy) {
+                m_distance += d;
+                m_movingSeconds += dt;
+            }
+        }
+        m_previous = fix;
+    }
+
+    const double at = (uptimeMs() + offsetMs) / 1000.0;
+    const bool started = m_recognition.fix(at, fix.speed, fix.horizontalAccuracy, m_learnedAverage);
+    if (m_watching && m_automaticAllowed && !m_rideId && started && !m_requesting) {
+        m_requesting = true;
+        startAutomaticRide(Self(this), *m_ownerUid);
+    }
+    if (!m_timer.isHeld())
+        startTimer();
+}
+
+QCoro::Task<> RideSafetyMonitor::startAutomaticRide(Self self, QString uid)
+{
+    QVariantMap answer;
+    std::optional<QString> failure;
+    try {
+        const QVariantMap request{{QStringLiteral("automatic"), true},
+                                  {QStringLiteral("learningKey"), self->m_learnedKey}};
+        answer = co_await SafetyViewModel::call(QStringLiteral("startSafetyRide"), request);
+    } catch (const std::exception &error) {
+        failure = describeFailure(error);
+    }
+    if (!self)
+        co_return;
+    self->m_requesting = false;
+    if (!self->isRider(uid))
+        co_return;
+    if (failure) {
+        self->setStatus(featureText(*failure, QStringLiteral("Automatic ride start failed.")));
+        self->m_watching = false;
+        if (!self->m_rideId && !self->m_localAlert)
+            self->stopLocal();
+        co_return;
+    }
+    self->startRide(str(answer, QStringLiteral("rideId")).value_or(QString()), true);
+}
+
+void RideSafetyMonitor::onDeviceMotion(const DeviceMotionSample &sample)
+{
+    const Acceleration total = sample.total();
+    feedMotion(sample.uptimeSeconds, total.x, total.y, total.z);
+}
+
+void RideSafetyMonitor::onAccelerometer(const AccelerometerSample &sample)
+{
+    feedMotion(sample.uptimeSeconds, sample.acceleration.x, sample.acceleration.y, sample.acceleration.z);
+}
+
+void RideSafetyMonitor::feedMotion(double at, double x, double y, double z)
+{
+    const double g = std::sqrt(x * x + y * y + z * z);
+    if (g > 0)
+        m_recognition.motion(at, g, x / g, y / g, z / g);
+}
+
+// --- The tick -------------------------------------------------------------------------------
+
+void RideSafetyMonitor::startTimer()
+{
+    m_timer = Platform::current().clock().repeat(tickIntervalMs, [this] { onTimerFired(); });
+}
+
+void RideSafetyMonitor::onTimerFired()
+{
+    // A tick that still waits for the backend swallows the firings that come meanwhile.
+    if (m_ticking)
+        return;
+    m_ticking = true;
+    runTick(Self(this));
+}
+
+QCoro::Task<> RideSafetyMonitor::runTick(Self self)
+{
+    co_await tickOn(self);
+    if (self)
+        self->m_ticking = false;
+}
+
+QCoro::Task<> RideSafetyMonitor::tickOn(Self self)
+{
+    if (!self->signedIn()) {
+        self->stopLocal();
+        co_return;
+    }
+    const qint64 now = self->uptimeMs();
+    self->updateOfflineRelay();
+    if (self->m_localAlert) {
+        if (self->alertStep(now) == TickStep::ends)
+            co_return;
+    } else if (self->m_rideId && self->m_rideAutomatic && now - self->m_lastMovingMs > automaticRideIdleMs) {
+        co_await finishOn(self);
+        if (!self)
+            co_return;
+    } else if (self->m_rideId && self->m_fallDetectionEnabled && self->hasMotionSensor()
+               && self->m_recognition.possibleFall(now / 1000.0)) {
+        self->startLocalAlert(true);
+    }
+    self->publishRideCheck(now);
+}
+
+void RideSafetyMonitor::publishRideCheck(qint64 nowMs)
+{
+    if (!m_rideId) {
+        if (m_rideCheck) {
+            m_rideCheck.reset();
+            emit rideCheckChanged();
+        }
+        return;
+    }
+    const double now = nowMs / 1000.0;
+    RideCheck check;
+    const bool sensor = hasMotionSensor();
+    check.fallActive = m_fallDetectionEnabled && sensor;
+    if (!sensor)
+        check.reason = RideCheck::Reason::noSensor;
+    else if (!m_fallOptIn)
+        check.reason = RideCheck::Reason::optInOff;
+    else if (!m_fallDetectionEnabled)
+        check.reason = RideCheck::Reason::globallyOff;
+    if (m_latest) {
+        if (std::abs(wallMs() - m_latest->timestampMs) <= freshSpeedMs && m_latest->speed >= 0)
+            check.speedKmh = m_latest->speed * 3.6;
+        check.accuracyMeters = m_latest->horizontalAccuracy;
+    }
+    check.travelReady = m_recognition.travelReady(now);
+    check.diagnostics = m_recognition.diagnostics(now);
+    m_rideCheck = check;
+    emit rideCheckChanged();
+}
+
+// --- Finishing and stopping -----------------------------------------------------------------
+
+QCoro::Task<> RideSafetyMonitor::finish()
+{
+    return finishOn(Self(this));
+}
+
+QCoro::Task<> RideSafetyMonitor::finishOn(Self self)
+{
+    if (self->m_localAlert) {
+        co_await cancelAlertOn(self);
+        if (!self)
+            co_return;
+    }
+    // A ride of a rider who has left is dropped, as at sign-out: not logged, not reported.
+    if (self->m_rideId && self->signedIn()) {
+        RideRecord record;
+        record.startedAt = self->m_rideStartedAt;
+        record.durationSeconds = self->m_movingSeconds;
+        record.distanceMeters = self->m_distance;
+        record.maxSpeedMps = self->m_maxSpeed;
+        RideLog::add(record);
+        const QVariantMap summary{
+            {QStringLiteral("movingSeconds"), self->m_movingSeconds},
+            {QStringLiteral("distanceMeters"), self->m_distance},
+            {QStringLiteral("averageSpeedMps"),
+             self->m_movingSeconds > 0 ? self->m_distance / self->m_movingSeconds : 0.0},
+        };
+        try {
+            const QVariantMap request{{QStringLiteral("summary"), summary}};
+            co_await SafetyViewModel::call(QStringLiteral("finishSafetyRide"), request);
+        } catch (...) {
+            // The ride is logged on the device already; the server's summary is not worth a retry.
+        }
+        if (!self)
+            co_return;
+    }
+    self->stopLocal();
+}
+
+void RideSafetyMonitor::stopLocal()
+{
+    CountdownAudio &alarms = CountdownAudio::shared();
+    alarms.stop(CountdownAudio::callerKey);
+    m_timer.stop();
+    m_motionUpdates.reset();
+    m_locationUpdates.reset();
+    m_recognition = RideRecognition();
+    m_latest.reset();
+    m_previous.reset();
+    setRideId(std::nullopt);
+    m_incidentId.reset();
+    m_localAlert = false;
+    ++m_alertGeneration;
+    setDelivery(QString());
+    m_rideAutomatic = false;
+    setHasAlert(false);
+    setCountdownEndsAt(QDateTime());
+    alarms.stop(CountdownAudio::callerKey);
+    m_watching = false;
+    m_pendingMode.reset();
+    updateOfflineRelay();
+    Platform::current().notifications().removeDelivered({notificationId});
+}
+
+// --- Published fields -----------------------------------------------------------------------
+
+void RideSafetyMonitor::setStatus(const QString &status)
+{
+    if (m_status == status)
+        return;
+    m_status = status;
+    emit statusChanged();
+}
+
+void RideSafetyMonitor::setHasAlert(bool hasAlert)
+{
+    if (m_hasAlert == hasAlert)
+        return;
+    m_hasAlert = hasAlert;
+    emit hasAlertChanged();
+}
+
+void RideSafetyMonitor::setCountdownEndsAt(const QDateTime &endsAt)
+{
+    if (m_countdownEndsAt == endsAt && m_countdownEndsAt.isValid() == endsAt.isValid())
+        return;
+    m_countdownEndsAt = endsAt;
+    emit countdownEndsAtChanged();
+}
+
+void RideSafetyMonitor::setCountdownIsFall(bool isFall)
+{
+    if (m_countdownIsFall == isFall)
+        return;
+    m_countdownIsFall = isFall;
+    emit countdownIsFallChanged();
+}
+
+void RideSafetyMonitor::setDelivery(const QString &delivery)
+{
+    if (m_delivery == delivery)
+        return;
+    m_delivery = delivery;
+    emit deliveryChanged();
+}

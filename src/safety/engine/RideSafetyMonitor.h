@@ -1,0 +1,215 @@
+#pragma once
+
+#include "RideCheck.h"
+#include "RideRecognition.h"
+#include "core/Clock.h"
+#include "sensors/LocationFix.h"
+#include "sensors/LocationService.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QString>
+#include <QVariantMap>
+#include <qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class LocationUpdates;
+class MotionUpdates;
+struct AccelerometerSample;
+struct DeviceMotionSample;
+struct RelayLocation;
+
+// The one ride and SOS engine: it owns the position and motion sensors, starts and finishes rides
+// with the backend, measures them, feeds the fall and ride detector, starts rides by itself when
+// automatic recognition is on, and runs the rider's own SOS alert (countdown, submission with
+// retries, live position, stop, hand-off to the offline relay). Everything belongs to the rider who
+// began it: once another rider (or nobody) is signed in, it stops at the next fix or tick and no
+// answer that arrives later is used or acted on for the new rider.
+//
+// Process-wide: Platform::current().shared<RideSafetyMonitor>(). Main thread only; it ticks once a
+// second on the platform clock while it runs.
+class RideSafetyMonitor : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // The status line of the safety screens; empty before anything happened.
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    // An own SOS alert runs.
+    Q_PROPERTY(bool hasAlert READ hasAlert NOTIFY hasAlertChanged)
+    // Wall-clock end of the running SOS countdown; invalid when no countdown runs.
+    Q_PROPERTY(QDateTime countdownEndsAt READ countdownEndsAt NOTIFY countdownEndsAtChanged)
+    // The last alert was started by fall detection (kept after the alert ends).
+    Q_PROPERTY(bool countdownIsFall READ countdownIsFall NOTIFY countdownIsFallChanged)
+    // Submission state of the own alert: empty (no alert), "PENDING", "RETRYING" or "CONFIRMED".
+    Q_PROPERTY(QString delivery READ delivery NOTIFY deliveryChanged)
+    // A ride is being monitored.
+    Q_PROPERTY(bool rideActive READ rideActive NOTIFY rideActiveChanged)
+    // The live readiness of fall detection (see RideCheck::toVariantMap); empty while no ride runs.
+    Q_PROPERTY(QVariantMap rideCheck READ rideCheckData NOTIFY rideCheckChanged)
+
+public:
+    enum class Mode { ride, automatic, alert };
+    Q_ENUM(Mode)
+
+    static inline const QString notificationId = QStringLiteral("quillmere-safety-alert");
+    static inline const QString deliveryPending = QStringLiteral("PENDING");
+    static inline const QString deliveryRetrying = QStringLiteral("RETRYING");
+    static inline const QString deliveryConfirmed = QStringLiteral("CONFIRMED");
+
+    // Countdowns before the contacts are alerted, and how long an alert lasts at most.
+    static constexpr qint64 fallCountdownMs = 30'000;
+    static constexpr qint64 manualCountdownMs = 60'000;
+    static constexpr qint64 alertLifetimeMs = 7'200'000;
+    // An automatic ride ends after this long without movement.
+    static constexpr qint64 automaticRideIdleMs = 600'000;
+    // Live position updates of a confirmed alert go out at most this often.
+    static constexpr qint64 positionIntervalMs = 15'000;
+
+    RideSafetyMonitor();
+    ~RideSafetyMonitor() override;
+
+    static RideSafetyMonitor &shared();
+    // The shared monitor, handed to QML as the singleton.
+    static RideSafetyMonitor *create(QQmlEngine *, QJSEngine *);
+
+    QString status() const { return m_status; }
+    bool hasAlert() const { return m_hasAlert; }
+    QDateTime countdownEndsAt() const { return m_countdownEndsAt; }
+    bool countdownIsFall() const { return m_countdownIsFall; }
+    QString delivery() const { return m_delivery; }
+    bool rideActive() const { return m_rideId.has_value(); }
+    const std::optional<RideCheck> &rideCheck() const { return m_rideCheck; }
+    QVariantMap rideCheckData() const;
+
+    // Automatic ride recognition is on.
+    bool watching() const { return m_watching; }
+    // The backend's incident of the own alert, once it confirmed one.
+    std::optional<QString> incidentId() const { return m_incidentId; }
+
+    // Starts a ride, automatic ride recognition or an SOS alert for the rider signed in now. Never
+    // fails: the outcome shows in `status`, `rideActive`, `watching` and the alert fields. A call
+    // while another start is in progress is dropped.
+    QCoro::Task<> begin(Mode mode);
+    // Ends a running alert and the running ride (logged and reported), then stops everything.
+    QCoro::Task<> finish();
+    // Ends everything on the device at once, without any backend call and without logging a ride.
+    Q_INVOKABLE void stopLocal();
+    // "I am safe": ends the alert on the device at once, then on the server with retries. The
+    // status line then says whether the server ended it.
+    QCoro::Task<> cancelAlert();
+
+    // Set by the safety status model from every fresh status of the rider.
+    void setFallDetectionEnabled(bool enabled) { m_fallDetectionEnabled = enabled; }
+    void setFallOptIn(bool optIn) { m_fallOptIn = optIn; }
+    bool fallDetectionEnabled() const { return m_fallDetectionEnabled; }
+    bool fallOptIn() const { return m_fallOptIn; }
+    // Forgets everything the detector saw (fall detection was switched off).
+    void resetRecognition() { m_recognition = RideRecognition(); }
+
+Q_SIGNALS:
+    void statusChanged();
+    void hasAlertChanged();
+    void countdownEndsAtChanged();
+    void countdownIsFallChanged();
+    void deliveryChanged();
+    void rideActiveChanged();
+    void rideCheckChanged();
+
+private:
+    using Self = QPointer<RideSafetyMonitor>;
+    enum class TickStep { continues, ends };
+
+    // Rides, sensors and the tick.
+    static QCoro::Task<> beginOn(Self self, Mode mode);
+    static QCoro::Task<> finishOn(Self self);
+    static QCoro::Task<> startAutomaticRide(Self self, QString uid);
+    static QCoro::Task<> fetchServerOffset(Self self, QString uid);
+    static QCoro::Task<> runTick(Self self);
+    static QCoro::Task<> tickOn(Self self);
+    bool signedIn() const;
+    bool isRider(const QString &uid) const;
+    bool hasMotionSensor() const;
+    void adoptServerNow(double serverNowMs);
+    void startRide(QString rideId, bool automatic);
+    void setRideId(std::optional<QString> rideId);
+    void startSensors();
+    void startTimer();
+    void onTimerFired();
+    void onAuthorizationChanged(LocationService::Authorization authorization);
+    void onFix(const LocationFix &fix);
+    void onLocationError(const LocationError &error);
+    void onDeviceMotion(const DeviceMotionSample &sample);
+    void onAccelerometer(const AccelerometerSample &sample);
+    void feedMotion(double at, double x, double y, double z);
+    void publishRideCheck(qint64 nowMs);
+
+    // The SOS alert.
+    static QCoro::Task<> submitAlert(Self self, quint64 generation, bool automatic, QString uid);
+    static QCoro::Task<> expireAlert(Self self);
+    static QCoro::Task<> uploadPosition(Self self, quint64 generation, QString incidentId, QVariantMap position);
+    static QCoro::Task<> cancelAlertOn(Self self);
+    void startLocalAlert(bool automatic);
+    void confirmAlert(const QVariantMap &answer);
+    void failAlert(const QString &description);
+    void clearAlert();
+    TickStep alertStep(qint64 nowMs);
+    std::optional<QVariantMap> coordinate() const;
+    std::optional<RelayLocation> relayLocation() const;
+    void updateOfflineRelay();
+
+    void setStatus(const QString &status);
+    void setHasAlert(bool hasAlert);
+    void setCountdownEndsAt(const QDateTime &endsAt);
+    void setCountdownIsFall(bool isFall);
+    void setDelivery(const QString &delivery);
+
+    qint64 uptimeMs() const;
+    qint64 wallMs() const;
+
+    QString m_status;
+    bool m_hasAlert = false;
+    QDateTime m_countdownEndsAt;
+    bool m_countdownIsFall = false;
+    QString m_delivery;
+
+    std::unique_ptr<LocationUpdates> m_locationUpdates;
+    std::unique_ptr<MotionUpdates> m_motionUpdates;
+    RideRecognition m_recognition;
+    std::optional<Mode> m_pendingMode;
+    std::optional<QString> m_ownerUid;
+    std::optional<LocationFix> m_latest;
+    std::optional<LocationFix> m_previous;
+    double m_movingSeconds = 0;
+    double m_distance = 0;
+    QDateTime m_rideStartedAt;
+    double m_maxSpeed = 0;
+    std::optional<QString> m_rideId;
+    std::optional<QString> m_incidentId;
+    bool m_localAlert = false;
+    quint64 m_alertGeneration = 0;
+    bool m_rideAutomatic = false;
+    qint64 m_lastMovingMs = 0; // uptime
+    bool m_watching = false;
+    bool m_automaticAllowed = false;
+    bool m_fallDetectionEnabled = false;
+    bool m_fallOptIn = false;
+    std::optional<RideCheck> m_rideCheck;
+    double m_learnedAverage = 0;
+    QString m_learnedKey;
+    // Backend clock minus device clock.
+    qint64 m_serverOffsetMs = 0;
+    // Uptime of the alert's start, of the dispatch to the contacts and of its expiry.
+    qint64 m_alertStartedMs = 0;
+    qint64 m_dispatchAtMs = 0;
+    qint64 m_alertEndMs = 0;
+    bool m_uploading = false;
+    std::optional<qint64> m_lastUploadMs; // uptime; none before the first update
+    bool m_requesting = false;
+    TimerHandle m_timer;
+    bool m_ticking = false;
+};

@@ -1,0 +1,22 @@
+#include "SafetyNotificationRouter.h"
+
+#include "Platform.h"
+
+SafetyNotificationRouter &SafetyNotificationRouter::shared()
+{
+    return Platform::current().shared<SafetyNotificationRouter>();
+}
+
+SafetyNotificationRouter *SafetyNotificationRouter::create(QQmlEngine *, QJSEngine *)
+{
+    SafetyNotificationRouter *router = &shared();
+    // The platform owns the router; the engine must never delete it.
+    QJSEngine::setObjectOwnership(router, QJSEngine::CppOwnership);
+    return router;
+}
+
+void SafetyNotificationRouter::notificationTapped()
+{
+    ++m_request;
+    emit requestChanged();
+}

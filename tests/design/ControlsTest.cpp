@@ -1,0 +1,335 @@
+#include "components/SealShape.h"
+
+#include "testing/TestPlatform.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+bool near(const QPointF &a, const QPointF &b)
+{
+    return qAbs(a.x() - b.x()) < 1e-9 && qAbs(a.y() - b.y()) < 1e-9;
+}
+
+} // namespace
+
+// The controls on a real (offscreen) window: which taps they take and which parts they show.
+class ControlsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestPlatform m_platform;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QQuickItem> m_item;
+
+    // Shows `body` (QML of one item, given the id `subject`) in a 390-wide window.
+    QQuickItem *show(const QByteArray &body)
+    {
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nimport Quillmere.Design\nItem { width: 390; height: 600\n" + body + "\n}",
+                          QUrl(QStringLiteral("qrc:/ControlsTest.qml")));
+        m_item.reset(qobject_cast<QQuickItem *>(component.create()));
+        if (!m_item) {
+            qWarning() << component.errorString();
+            return nullptr;
+        }
+        m_item->setParentItem(m_window->contentItem());
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return nullptr;
+        return m_item->findChild<QQuickItem *>(QStringLiteral("subject"));
+    }
+
+    void tap(QQuickItem *item, QPointF local = {-1, -1})
+    {
+        if (local.x() < 0)
+            local = QPointF(item->width() / 2, item->height() / 2);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, item->mapToScene(local).toPoint());
+    }
+
+    void type(const char *text)
+    {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(m_window.get(), *c);
+    }
+
+    // Counts the visible items of that name among the visual descendants (Repeater-made items have
+    // no QObject parent to find them by).
+    static int visibleItemsNamed(QQuickItem *item, const char *name)
+    {
+        int count = 0;
+        for (QQuickItem *child : item->childItems()) {
+            if (child->isVisible() && child->objectName() == QLatin1String(name))
+                ++count;
+            count += visibleItemsNamed(child, name);
+        }
+        return count;
+    }
+
+    static QQuickItem *part(QQuickItem *item, const char *name)
+    {
+        return item->findChild<QQuickItem *>(QString::fromLatin1(name));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = TestPlatform::install();
+        m_platform.setLanguage(QStringLiteral("de"));
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(390, 600);
+    }
+
+    void cleanup()
+    {
+        m_item.reset();
+        m_window.reset();
+        m_engine.reset();
+        Platform::uninstall();
+    }
+
+    void primaryButtonTakesTapsOnlyWhenEnabledAndIdle_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<bool>("titleShown");
+
+        QTest::newRow("enabled") << true << false << true << true;
+        QTest::newRow("disabled") << false << false << false << true;
+        QTest::newRow("loading") << true << true << false << false;
+        QTest::newRow("loading and disabled") << false << true << false << false;
+    }
+
+    void primaryButtonTakesTapsOnlyWhenEnabledAndIdle()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(bool, loading);
+        QFETCH(bool, runs);
+        QFETCH(bool, titleShown);
+
+        QQuickItem *button = show("QuillmerePrimaryButton { objectName: 'subject'; width: 300; title: 'Anmelden' }");
+        QVERIFY(button);
+        button->setProperty("isEnabled", enabled);
+        button->setProperty("isLoading", loading);
+        QSignalSpy actions(button, SIGNAL(action()));
+
+        tap(button);
+        QCOMPARE(actions.count(), runs ? 1 : 0);
+        QCOMPARE(part(button, "title")->isVisible(), titleShown);
+        QCOMPARE(part(button, "activity")->isVisible(), loading);
+        // Disabled keeps full opacity; only the colours change.
+        QCOMPARE(button->opacity(), 1.0);
+    }
+
+    void pressedButtonShrinksAndSpringsBack()
+    {
+        QQuickItem *button = show("QuillmerePrimaryButton { objectName: 'subject'; width: 300; title: 'Anmelden' }");
+        QVERIFY(button);
+        QQuickItem *label = part(button, "label");
+        const QPoint centre = button->mapToScene(QPointF(150, 26)).toPoint();
+
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, centre);
+        QTRY_VERIFY(qAbs(label->scale() - 0.97) < 0.001);
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, centre);
+        QTRY_COMPARE(label->scale(), 1.0);
+
+        // A disabled button gives no pressed feedback.
+        button->setProperty("isEnabled", false);
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, centre);
+        QTest::qWait(100);
+        QCOMPARE(label->scale(), 1.0);
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, centre);
+    }
+
+    void secondaryButtonDisabledIsFadedAndIgnoresTaps()
+    {
+        QQuickItem *button = show(
+            "QuillmereSecondaryButton { objectName: 'subject'; width: 300; title: 'Löschen'; isDestructive: true }");
+        QVERIFY(button);
+        QSignalSpy actions(button, SIGNAL(action()));
+        const QVariant destructiveColour = part(button, "title")->property("color");
+
+        tap(button);
+        QCOMPARE(actions.count(), 1);
+
+        button->setProperty("isEnabled", false);
+        tap(button);
+        QCOMPARE(actions.count(), 1);
+        QCOMPARE(button->opacity(), 0.5);
+        QCOMPARE(part(button, "title")->property("color"), destructiveColour);
+    }
+
+    void buttonTitlesAreStringTableKeys_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("German device shows the key") << QStringLiteral("de") << QStringLiteral("Erneut versuchen");
+        QTest::newRow("English table entry") << QStringLiteral("en") << QStringLiteral("Try again");
+        QTest::newRow("other languages read English") << QStringLiteral("fr") << QStringLiteral("Try again");
+    }
+
+    void buttonTitlesAreStringTableKeys()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        m_platform.setLanguage(language);
+
+        QQuickItem *button = show("QuillmereSecondaryButton { objectName: 'subject'; title: 'Erneut versuchen' }\n"
+                                  "QuillmerePrimaryButton { objectName: 'unknown'; title: 'Kein Eintrag' }");
+        QVERIFY(button);
+        QCOMPARE(part(button, "title")->property("text").toString(), shown);
+        QQuickItem *unknown = m_item->findChild<QQuickItem *>(QStringLiteral("unknown"));
+        QCOMPARE(part(unknown, "title")->property("text").toString(), QStringLiteral("Kein Eintrag"));
+    }
+
+    void chipRunsItsActionOnlyWhenItHasOne()
+    {
+        QQuickItem *chip = show("QuillmereChip { objectName: 'subject'; title: 'Alle' }");
+        QVERIFY(chip);
+        QSignalSpy actions(chip, SIGNAL(action()));
+
+        tap(chip);
+        QCOMPARE(actions.count(), 1);
+        // The chip never selects itself.
+        QCOMPARE(chip->property("isSelected").toBool(), false);
+        // Outside the round end the capsule does not take the tap.
+        tap(chip, QPointF(0.5, 0.5));
+        QCOMPARE(actions.count(), 1);
+
+        chip->setProperty("hasAction", false);
+        tap(chip);
+        QCOMPARE(actions.count(), 1);
+    }
+
+    void chipGrowsWithItsTitle()
+    {
+        QQuickItem *chip = show("QuillmereChip { objectName: 'subject'; title: 'Ein sehr langer Titel, der nie gekürzt wird, auch wenn er breit ist' }");
+        QVERIFY(chip);
+        QQuickItem *title = part(chip, "title");
+        QVERIFY(chip->width() > 390);
+        QCOMPARE(title->property("truncated").toBool(), false);
+        QCOMPARE(title->width(), title->implicitWidth());
+    }
+
+    void searchFieldClearsWithoutSubmitting()
+    {
+        QQuickItem *field = show("QMSearchField { objectName: 'subject'; width: 300; placeholder: 'Suchen' }");
+        QVERIFY(field);
+        QSignalSpy submits(field, SIGNAL(submit()));
+        QQuickItem *input = part(field, "input");
+        QQuickItem *clear = part(field, "clear");
+        QVERIFY(!clear->isVisible());
+
+        input->forceActiveFocus();
+        type("ab");
+        QCOMPARE(field->property("text").toString(), QStringLiteral("ab"));
+        QVERIFY(clear->isVisible());
+
+        // Deleting the characters hides the button too.
+        QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+        QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+        QVERIFY(!clear->isVisible());
+
+        type("Simson");
+        tap(clear);
+        QCOMPARE(field->property("text").toString(), QString());
+        QVERIFY(!clear->isVisible());
+        QCOMPARE(submits.count(), 0);
+
+        // An empty query is still submitted; what it means is the caller's business.
+        input->forceActiveFocus();
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QCOMPARE(submits.count(), 1);
+    }
+
+    void errorStateOffersRetryOnlyWhenAsked()
+    {
+        QQuickItem *state = show("ErrorStateView { objectName: 'subject'; width: 390; height: 600; message: 'Laden fehlgeschlagen' }");
+        QVERIFY(state);
+        QSignalSpy retries(state, SIGNAL(retry()));
+        QQuickItem *retry = part(state, "retry");
+        const double heightWithout = state->implicitHeight();
+        QVERIFY(!retry->isVisible());
+
+        state->setProperty("canRetry", true);
+        QVERIFY(retry->isVisible());
+        QCOMPARE(retry->width(), 220.0);
+        // Laid out at the next polish: the button and its gap now take room.
+        QTRY_VERIFY(state->implicitHeight() >= heightWithout + 52 + 14);
+
+        tap(retry);
+        QCOMPARE(retries.count(), 1);
+    }
+
+    void loadingViewShowsThreePlaceholderRows()
+    {
+        QQuickItem *loading = show("ContentLoadingView { objectName: 'subject'; anchors.fill: parent }");
+        QVERIFY(loading);
+        QCOMPARE(visibleItemsNamed(loading, "placeholderRow"), 3);
+    }
+
+    void sectionHeaderIsUpperCaseEverywhere()
+    {
+        m_platform.setLanguage(QStringLiteral("tr"));
+        QQuickItem *header = show("QMSectionHeader { objectName: 'subject'; title: 'Hilfe und Kontakt: straße, istanbul' }");
+        QVERIFY(header);
+        QCOMPARE(header->property("text").toString(), QStringLiteral("HILFE UND KONTAKT: STRASSE, ISTANBUL"));
+    }
+
+    void listRowWithoutSubtitleIsSixtyHigh()
+    {
+        QQuickItem *row = show("QMListRow { objectName: 'subject'; width: 358; icon: 'envelope'; title: 'Feedback'; tint: 'red' }");
+        QVERIFY(row);
+        QCOMPARE(row->height(), 60.0);
+
+        row->setProperty("subtitle", QString(QStringLiteral("Sehr lang ")).repeated(40));
+        QQuickItem *subtitle = part(row, "subtitle");
+        QCOMPARE(subtitle->property("lineCount").toInt(), 2);
+        QVERIFY(subtitle->property("truncated").toBool());
+    }
+
+    void sealShapeCorners()
+    {
+        // Outer radius from the shorter side, the first tip at the top edge's centre.
+        const QList<QPointF> wide = SealShape::vertices(QRectF(0, 0, 100, 60), 12, 0.84);
+        QCOMPARE(wide.size(), 24);
+        QVERIFY(near(wide.first(), QPointF(50, 0)));
+
+        const QList<QPointF> seal = SealShape::vertices(QRectF(0, 0, 20, 20), 12, 0.84);
+        const QPointF centre(10, 10);
+        for (int i = 0; i < seal.size(); ++i) {
+            const QPointF offset = seal[i] - centre;
+            const double radius = std::hypot(offset.x(), offset.y());
+            QVERIFY2(qAbs(radius - (i % 2 == 0 ? 10.0 : 8.4)) < 1e-9, qPrintable(QString::number(i)));
+            // 15° apart, clockwise on screen from the top.
+            const double degrees = std::fmod(qRadiansToDegrees(std::atan2(offset.y(), offset.x())) + 90 + 360, 360);
+            QVERIFY2(qAbs(degrees - 15.0 * i) < 1e-6, qPrintable(QString::number(i)));
+        }
+
+        QVERIFY(SealShape::vertices(QRectF(0, 0, 20, 20), 0, 0.84).isEmpty());
+        SealShape none;
+        QVERIFY(none.closedOutline(QRectF(0, 0, 20, 20)).isEmpty());
+        SealShape twelve;
+        twelve.setPoints(12);
+        twelve.setInnerRatio(0.84);
+        const QList<QPointF> closed = twelve.closedOutline(QRectF(0, 0, 20, 20));
+        QCOMPARE(closed.size(), 25);
+        QCOMPARE(closed.last(), closed.first());
+    }
+};
+
+QTEST_MAIN(ControlsTest)
+#include "ControlsTest.moc"

@@ -1,0 +1,407 @@
+#include "components/AvatarSource.h"
+#include "components/PalettePickerModel.h"
+#include "components/TextFieldInput.h"
+#include "imagecache/CachedAsyncImage.h"
+#include "imagecache/QMImageCache.h"
+#include "tst_imagecache_server.h"
+
+#include "backend/DocumentDatabase.h"
+#include "backend/database/LocalDocumentDatabase.h"
+#include "device/Settings.h"
+#include "testing/TaskProbe.h"
+#include "testing/TestClock.h"
+#include "testing/InMemorySettings.h"
+#include "testing/TestPlatform.h"
+
+#include <QDir>
+#include <QNetworkProxy>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSGRendererInterface>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QString paletteKey = QStringLiteral("quillmere.palette");
+
+} // namespace
+
+class DesignSurfacesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_caches;
+    TestPlatform m_platform;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+
+    // An item of the design module made from `qml` (imports included) and shown in the window.
+    std::unique_ptr<QQuickItem> show(const QByteArray &qml, const QVariantMap &properties = {})
+    {
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nimport Quillmere.Design\n" + qml, QUrl());
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
+        if (!object) {
+            qWarning() << component.errors();
+            return {};
+        }
+        auto item = std::unique_ptr<QQuickItem>(qobject_cast<QQuickItem *>(object.release()));
+        item->setParentItem(m_window->contentItem());
+        return item;
+    }
+
+    QImage grab()
+    {
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return {};
+        return m_window->grabWindow();
+    }
+
+    template<typename T = QQuickItem>
+    static T *child(QObject *root, const char *name)
+    {
+        return root->findChild<T *>(QString::fromLatin1(name));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_caches.isValid());
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_caches.path()));
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    }
+
+    void init()
+    {
+        m_platform = TestPlatform::install();
+        m_platform.setLanguage(s("en"));
+        QDir(QMImageCache::defaultDirectory()).removeRecursively();
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->setColor(Qt::black);
+        m_window->resize(200, 120);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_engine.reset();
+        Platform::uninstall();
+    }
+
+    // The software renderer cannot blur: the glass is the flat glass fill with its hairline border,
+    // here the dark nightfall fill #1B1E2A at 62 % over the black window.
+    void glassIsAFlatFillUnderTheSoftwareRenderer()
+    {
+        m_platform.setDark(true);
+        const auto glass = show("QMGlassModifier { width: 160; height: 100; radius: 20\n"
+                                "    Item { implicitWidth: 10; implicitHeight: 10 } }");
+        QVERIFY(glass);
+        const QImage picture = grab();
+        QCOMPARE(m_window->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+        const QColor centre = picture.pixelColor(80, 50);
+        QVERIFY2(qAbs(centre.red() - qRound(0x1B * 0.62)) <= 2 && qAbs(centre.green() - qRound(0x1E * 0.62)) <= 2
+                     && qAbs(centre.blue() - qRound(0x2A * 0.62)) <= 2,
+                 qPrintable(centre.name()));
+        // The corner lies outside the rounded shape: the window shows through.
+        QCOMPARE(picture.pixelColor(1, 1), QColor(Qt::black));
+        QCOMPARE(child<QQuickItem>(glass.get(), "glassBorder")->property("radius").toReal(), 20.0);
+    }
+
+    void cardPadsItsContent()
+    {
+        const auto card = show("QMCard { padding: 16\n"
+                               "    Rectangle { objectName: 'inner'; implicitWidth: 50; implicitHeight: 30 } }");
+        QVERIFY(card);
+        QCOMPARE(card->implicitWidth(), 82.0);
+        QCOMPARE(card->implicitHeight(), 62.0);
+        QCOMPARE(card->property("radius").toReal(), 20.0);
+        auto *inner = child(card.get(), "inner");
+        QCOMPARE(inner->mapToItem(card.get(), QPointF(0, 0)), QPointF(16, 16));
+    }
+
+    void palettePickerFollowsTheStoredText_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("raw");
+
+        QTest::newRow("nothing") << QVariant() << s("nightfall");
+        QTest::newRow("summer") << QVariant(s("summer")) << s("summer");
+        QTest::newRow("no palette name") << QVariant(s("Summer")) << s("Summer");
+    }
+
+    void palettePickerFollowsTheStoredText()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, raw);
+
+        if (stored.isValid())
+            m_platform.settings->setValue(paletteKey, stored);
+        PalettePickerModel picker;
+        QCOMPARE(picker.raw(), raw);
+    }
+
+    void choosingAPaletteStoresIt()
+    {
+        m_platform.settings->setValue(paletteKey, s("sunset"));
+        PalettePickerModel picker;
+        PalettePickerModel other;
+        QSignalSpy otherChanged(&other, &PalettePickerModel::rawChanged);
+
+        picker.choose(s("autumn"));
+        QCOMPARE(m_platform.settings->text(paletteKey), std::optional<QString>(s("autumn")));
+        QCOMPARE(other.raw(), s("autumn"));
+        QCOMPARE(otherChanged.count(), 1);
+
+        // The same choice again stores the same value; an unknown name stores nothing.
+        picker.choose(s("autumn"));
+        picker.choose(s("Winter"));
+        QCOMPARE(picker.raw(), s("autumn"));
+        QCOMPARE(otherChanged.count(), 1);
+    }
+
+    // Each cell's selected outline is its own palette's first colour, 2 points wide; others 0.5.
+    void palettePickerOutlinesTheSelectedCell()
+    {
+        m_platform.settings->setValue(paletteKey, s("summer"));
+        const auto picker = show("QMPalettePicker { width: 360 }");
+        QVERIFY(picker);
+        // Repeater delegates hang in the visual tree only.
+        QList<QQuickItem *> outlines;
+        QList<QQuickItem *> pending{picker.get()};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            if (item->objectName() == QLatin1String("cellOutline"))
+                outlines.append(item);
+            pending.append(item->childItems());
+        }
+        QCOMPARE(outlines.size(), 4);
+        const auto border = [](QQuickItem *outline) { return outline->property("border").value<QObject *>(); };
+        QList<qreal> widths;
+        for (QQuickItem *outline : outlines)
+            widths.append(border(outline)->property("width").toReal());
+        QCOMPARE(widths, (QList<qreal>{0.5, 2, 0.5, 0.5}));
+        QCOMPARE(border(outlines[1])->property("color").value<QColor>(), QColor(0xFF8A3D));
+
+        // Choosing another palette moves the selection.
+        PalettePickerModel().choose(s("autumn"));
+        QCOMPARE(border(outlines[2])->property("width").toReal(), 2.0);
+        PalettePickerModel().choose(s("winter"));
+        QCOMPARE(border(outlines[3])->property("width").toReal(), 2.0);
+        QCOMPARE(border(outlines[2])->property("width").toReal(), 0.5);
+    }
+
+    void avatarInitial_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("initial");
+
+        QTest::newRow("plain") << s("max") << s("M");
+        QTest::newRow("accented lower case") << s("éloïse") << s("É");
+        QTest::newRow("combining accent") << s("e\u0301mile") << s("E\u0301");
+        QTest::newRow("emoji") << s("🛵 rider") << s("🛵");
+        QTest::newRow("flag") << s("🇩🇪x") << s("🇩🇪");
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void avatarInitial()
+    {
+        QFETCH(QString, username);
+        QFETCH(QString, initial);
+        QCOMPARE(AvatarSource::initial(username), initial);
+    }
+
+    void avatarPictureAddress_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("loads");
+
+        QTest::newRow("https") << s("https://example.invalid/a.jpg") << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("words") << s("not an address") << false;
+        QTest::newRow("relative") << s("a.jpg") << false;
+        QTest::newRow("broken host") << s("http://[oops/a.jpg") << false;
+    }
+
+    void avatarPictureAddress()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, loads);
+        const QUrl url = AvatarSource::pictureUrl(text);
+        QCOMPARE(!url.isEmpty(), loads);
+        if (loads)
+            QCOMPARE(url.toString(), text);
+    }
+
+    // While loading and after a failed download the initial on the gradient stays.
+    void avatarKeepsItsInitialWhenThePictureFails()
+    {
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route(s("/missing.png"), LoopbackHttpServer::Response::withStatus(404, "gone"));
+        const auto avatar = show("AuthorAvatar { username: 'zoë'; size: 60 }",
+                                 {{s("avatarUrl"), server.url(s("/missing.png")).toString()}});
+        QVERIFY(avatar);
+        m_window->show();
+        auto *picture = avatar->findChild<CachedAsyncImage *>();
+        QTRY_COMPARE(picture->phase(), CachedAsyncImage::Phase::Failure);
+        QVERIFY(!avatar->property("showsPicture").toBool());
+        QCOMPARE(server.requestCount(s("/missing.png")), 1);
+    }
+
+    void avatarWithoutAddressLoadsNothing()
+    {
+        const auto avatar = show("AuthorAvatar { username: 'max'; avatarUrl: 'kein link' }");
+        QVERIFY(avatar);
+        m_window->show();
+        QVERIFY(avatar->property("pictureUrl").toUrl().isEmpty());
+        QCOMPARE(avatar->findChild<CachedAsyncImage *>()->phase(), CachedAsyncImage::Phase::Empty);
+    }
+
+    // A long name is cut at its end; both marks keep their full size inside the label.
+    void nameLabelGivesWayToItsMarks()
+    {
+        const double greenEnd = double(m_platform.clock->nowMs() + 60'000);
+        const auto label = show("UsernameLabel { width: 120; isVerified: true\n"
+                                "    username: 'a_really_long_username_that_cannot_fit' }",
+                                {{s("greenBadgeUntilEpochMillis"), greenEnd}});
+        QVERIFY(label);
+        auto *name = child(label.get(), "nameLine");
+        auto *verified = child(label.get(), "verifiedMark");
+        auto *green = child(label.get(), "greenMark");
+        QVERIFY(name->property("truncated").toBool());
+        QVERIFY(verified->isVisible());
+        QVERIFY(green->isVisible());
+        QCOMPARE(green->width(), 16.0);
+        QVERIFY(green->mapToItem(label.get(), QPointF(green->width(), 0)).x() <= 120);
+        QCOMPARE(name->property("textFormat").toInt(), int(Qt::PlainText));
+    }
+
+    void nameLabelWithoutWidthTakesItsNaturalWidth()
+    {
+        QTest::failOnWarning(QRegularExpression(s("[Bb]inding loop")));
+        const auto label = show("Row { UsernameLabel { objectName: 'label'; username: 'max'; isVerified: true } }");
+        QVERIFY(label);
+        auto *name = child(label.get(), "nameLine");
+        QVERIFY(child(label.get(), "label")->width() > name->width());
+        QVERIFY(!name->property("truncated").toBool());
+    }
+
+    // The label listens while it is visible and shows the stored name.
+    void nameLabelListensWhileVisible()
+    {
+        awaitTask(m_platform.database->set(DocumentPath(s("users"), s("u1")), {{s("displayName"), s("Live Name")}}));
+        const auto label = show("UsernameLabel { username: 'given'; uid: 'u1' }");
+        QVERIFY(label);
+        auto *name = child(label.get(), "nameLine");
+        QTRY_COMPARE(name->property("text").toString(), s("Live Name"));
+
+        label->setVisible(false);
+        awaitTask(m_platform.database->set(DocumentPath(s("users"), s("u1")), {{s("displayName"), s("Hidden")}}));
+        QTest::qWait(20);
+        QCOMPARE(name->property("text").toString(), s("Live Name"));
+        label->setVisible(true);
+        QTRY_COMPARE(name->property("text").toString(), s("Hidden"));
+    }
+
+    void textFieldHints_data()
+    {
+        QTest::addColumn<bool>("secure");
+        QTest::addColumn<int>("keyboard");
+        QTest::addColumn<int>("capitalization");
+        QTest::addColumn<int>("hints");
+
+        const int secure = Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+        QTest::newRow("e-mail, never") << false << int(TextFieldInput::EmailAddress) << int(TextFieldInput::Never)
+                                       << int(Qt::ImhNoPredictiveText | Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+        QTest::newRow("default, sentences") << false << int(TextFieldInput::Default) << int(TextFieldInput::Sentences)
+                                            << int(Qt::ImhNoPredictiveText);
+        QTest::newRow("characters") << false << int(TextFieldInput::Default) << int(TextFieldInput::Characters)
+                                    << int(Qt::ImhNoPredictiveText | Qt::ImhUppercaseOnly);
+        QTest::newRow("secure ignores e-mail and words") << true << int(TextFieldInput::EmailAddress)
+                                                         << int(TextFieldInput::Words) << secure;
+        QTest::newRow("secure, default") << true << int(TextFieldInput::Default) << int(TextFieldInput::Never)
+                                         << secure;
+    }
+
+    void textFieldHints()
+    {
+        QFETCH(bool, secure);
+        QFETCH(int, keyboard);
+        QFETCH(int, capitalization);
+        QFETCH(int, hints);
+        QCOMPARE(TextFieldInput::hints(secure, TextFieldInput::KeyboardType(keyboard),
+                                       TextFieldInput::Capitalization(capitalization)),
+                 hints);
+    }
+
+    void textFieldShowsItsLabelOnlyWhileEmpty()
+    {
+        const auto field = show("QuillmereTextField { width: 180; label: 'Passwort'; isSecure: true }");
+        QVERIFY(field);
+        auto *placeholder = child(field.get(), "placeholder");
+        QVERIFY(placeholder);
+        QCOMPARE(placeholder->property("text").toString(), s("Password"));
+        QVERIFY(placeholder->isVisible());
+        QCOMPARE(field->property("echoMode").toInt(), 2); // TextInput.Password
+        QCOMPARE(field->height(), 46.0);
+
+        field->setProperty("text", s("x"));
+        QVERIFY(!placeholder->isVisible());
+        field->setProperty("text", QString());
+        QVERIFY(placeholder->isVisible());
+    }
+
+    // 46 points is a minimum: a large font makes the field taller.
+    void textFieldGrowsWithItsFont()
+    {
+        const auto field = show("QuillmereTextField { width: 180; label: 'E-Mail'; font.pixelSize: 60 }");
+        QVERIFY(field);
+        QVERIFY2(field->height() > 60, qPrintable(QString::number(field->height())));
+    }
+
+    void textFieldBackgroundFollowsThePaletteInDark_data()
+    {
+        QTest::addColumn<QString>("palette");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("fill");
+
+        QTest::newRow("light winter") << s("winter") << false << QColor(0xECEEF5);
+        QTest::newRow("dark nightfall") << s("nightfall") << true << QColor(0x1B1E2A);
+        QTest::newRow("dark summer") << s("summer") << true << QColor(0x17242B);
+        QTest::newRow("dark autumn") << s("autumn") << true << QColor(0x211A15);
+    }
+
+    void textFieldBackgroundFollowsThePaletteInDark()
+    {
+        QFETCH(QString, palette);
+        QFETCH(bool, dark);
+        QFETCH(QColor, fill);
+
+        m_platform.settings->setValue(paletteKey, palette);
+        m_platform.setDark(dark);
+        const auto field = show("QuillmereTextField { label: 'E-Mail' }");
+        QVERIFY(field);
+        auto *background = qvariant_cast<QQuickItem *>(field->property("background"));
+        QCOMPARE(background->property("color").value<QColor>(), fill);
+        QCOMPARE(background->property("radius").toReal(), 14.0);
+    }
+};
+
+QTEST_MAIN(DesignSurfacesTest)
+#include "tst_design_surfaces.moc"

@@ -1,0 +1,442 @@
+#include "ReceivedSafetyAlert.h"
+#include "ReceivedSafetyRouter.h"
+
+#include "Platform.h"
+#include "backend/BackendError.h"
+#include "backend/local/LocalAuth.h"
+#include "backend/local/LocalFunctions.h"
+#include "testing/InMemorySettings.h"
+#include "testing/RecordingAlarmPlayer.h"
+#include "testing/RecordingUrlOpener.h"
+#include "testing/TaskProbe.h"
+#include "testing/TestClock.h"
+#include "testing/TestPlatform.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString incident = QStringLiteral("Inc0123456789");
+const QString pollFunction = QStringLiteral("getReceivedSafetyAlert");
+const QString ackFunction = QStringLiteral("acknowledgeSafetyAlert");
+
+void signIn(TestPlatform &p, const QString &email)
+{
+    awaitTask(p.auth->createAccount(email, QStringLiteral("secret-123")));
+}
+
+// Answers the poll with whatever `answer` holds at the moment of the call.
+void answerPollsWith(TestPlatform &p, std::shared_ptr<QVariantMap> answer)
+{
+    p.functions->setHandler(pollFunction, LocalFunctions::PlainHandler(
+                                              [answer](const QVariantMap &, const CallContext &) { return QVariant(*answer); }));
+}
+
+QCoro::Task<QVariant> answerAfterOneSecond(QVariantMap, CallContext)
+{
+    co_await Platform::current().clock().sleep(1000);
+    co_return QVariantMap{{QStringLiteral("displayName"), QStringLiteral("Mara")}};
+}
+
+// Lets sleeps woken by a cancellation finish, so no coroutine outlives its test.
+void drainEvents()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class ReceivedSafetyAlertTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = TestPlatform::install();
+        m_platform.setLanguage(QStringLiteral("en"));
+    }
+
+    void cleanup()
+    {
+        drainEvents();
+        Platform::uninstall();
+    }
+
+    void routerOpensOnlyWellFormedIds_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("9 characters") << QStringLiteral("abcdefghi") << false;
+        QTest::newRow("10 characters") << QStringLiteral("abcdefghij") << true;
+        QTest::newRow("40 characters") << QString(40, u'a') << true;
+        QTest::newRow("41 characters") << QString(41, u'a') << false;
+        QTest::newRow("hyphen") << QStringLiteral("abcde-fghij") << false;
+        QTest::newRow("underscore") << QStringLiteral("abcde_fghij") << false;
+        QTest::newRow("slash") << QStringLiteral("abcde/fghij") << false;
+        QTest::newRow("non-ASCII letter") << QStringLiteral("abcdefghijä") << false;
+        QTest::newRow("trailing newline") << QStringLiteral("abcdefghij\n") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void routerOpensOnlyWellFormedIds()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, opens);
+        ReceivedSafetyRouter &router = Platform::current().shared<ReceivedSafetyRouter>();
+        QVERIFY(router.soundCountdown(id, QString::number(m_platform.clock->nowMs() + 30'000)));
+        QSignalSpy changed(&router, &ReceivedSafetyRouter::incidentIdChanged);
+
+        router.open(id);
+
+        QCOMPARE(router.incidentId(), opens ? id : QString());
+        QCOMPARE(changed.count(), opens ? 1 : 0);
+        // Only a valid tap silences the incident's alarm.
+        QCOMPARE(m_platform.alarmPlayers->playingCount(), opens ? 0 : 1);
+    }
+
+    void openShowsAnEndedIncidentAndClearing()
+    {
+        ReceivedSafetyRouter &router = Platform::current().shared<ReceivedSafetyRouter>();
+        router.stop(incident);
+        router.open(incident);
+        QCOMPARE(router.incidentId(), incident);
+        QVERIFY(router.isEnded(incident));
+
+        router.clearIncident();
+        QVERIFY(router.incidentId().isEmpty());
+    }
+
+    void endedStartsOverPastTwoHundred()
+    {
+        ReceivedSafetyRouter &router = Platform::current().shared<ReceivedSafetyRouter>();
+        for (int i = 0; i < 200; ++i)
+            router.stop(QStringLiteral("incident%1").arg(i));
+        QCOMPARE(router.ended().size(), 200);
+
+        router.stop(QStringLiteral("incident200"));
+
+        QCOMPARE(router.ended(), QSet<QString>{QStringLiteral("incident200")});
+    }
+
+    void countdownPushSoundsOnlyInsideTheWindow_data()
+    {
+        QTest::addColumn<QString>("dispatchAt"); // relative to now, in ms, or a literal text
+        QTest::addColumn<bool>("sounds");
+        QTest::addColumn<qint64>("playsForMs");
+        QTest::newRow("30 s ahead") << QStringLiteral("+30000") << true << qint64(30'000);
+        QTest::newRow("65 s ahead") << QStringLiteral("+65000") << true << qint64(60'000);
+        QTest::newRow("65.001 s ahead") << QStringLiteral("+65001") << false << qint64(0);
+        QTest::newRow("70 s ahead") << QStringLiteral("+70000") << false << qint64(0);
+        QTest::newRow("now") << QStringLiteral("+0") << false << qint64(0);
+        QTest::newRow("in the past") << QStringLiteral("-5000") << false << qint64(0);
+        QTest::newRow("missing") << QStringLiteral("0") << false << qint64(0);
+        QTest::newRow("blank around") << QStringLiteral(" +30000") << false << qint64(0);
+        QTest::newRow("not a number") << QStringLiteral("soon") << false << qint64(0);
+    }
+
+    void countdownPushSoundsOnlyInsideTheWindow()
+    {
+        QFETCH(QString, dispatchAt);
+        QFETCH(bool, sounds);
+        QFETCH(qint64, playsForMs);
+        QString text = dispatchAt;
+        const QString trimmed = dispatchAt.trimmed();
+        if (trimmed.startsWith(u'+') || trimmed.startsWith(u'-')) {
+            text = QString(dispatchAt).replace(trimmed, QString::number(m_platform.clock->nowMs() + trimmed.toLongLong()));
+        }
+        ReceivedSafetyRouter &router = Platform::current().shared<ReceivedSafetyRouter>();
+
+        QCOMPARE(router.soundCountdown(incident, text), sounds);
+
+        QCOMPARE(m_platform.alarmPlayers->playingCount(), sounds ? 1 : 0);
+        if (sounds) {
+            m_platform.clock->advance(playsForMs - 1);
+            QCOMPARE(m_platform.alarmPlayers->playingCount(), 1);
+            m_platform.clock->advance(1);
+            QCOMPARE(m_platform.alarmPlayers->playingCount(), 0);
+        }
+    }
+
+    void endedIncidentNeverSoundsAgain()
+    {
+        ReceivedSafetyRouter &router = Platform::current().shared<ReceivedSafetyRouter>();
+        const QString dispatchAt = QString::number(m_platform.clock->nowMs() + 30'000);
+        QVERIFY(router.soundCountdown(incident, dispatchAt));
+
+        router.stop(incident);
+
+        QCOMPARE(m_platform.alarmPlayers->playingCount(), 0);
+        QVERIFY(!router.soundCountdown(incident, dispatchAt));
+        QCOMPARE(m_platform.alarmPlayers->playingCount(), 0);
+    }
+
+    void pollsAtOnceAndEveryFiveSeconds()
+    {
+        signIn(m_platform, QStringLiteral("contact@example.com"));
+        auto answer = std::make_shared<QVariantMap>(QVariantMap{{QStringLiteral("displayName"), QStringLiteral("Mara")},
+                                                                {QStringLiteral("pending"), true}});
+        answerPollsWith(m_platform, answer);
+        ReceivedSafetyRouter &router = Platform::current().shared<ReceivedSafetyRouter>();
+        QVERIFY(router.soundCountdown(incident, QString::number(m_platform.clock->nowMs() + 30'000)));
+
+        {
+            ReceivedSafetyAlert alert;
+            alert.setIncidentId(incident);
+            alert.componentComplete();
+
+            // Opening the sheet silences the incident and keeps it silent.
+            QCOMPARE(m_platform.alarmPlayers->playingCount(), 0);
+            QVERIFY(router.isEnded(incident));
+            QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 1);
+            QCOMPARE(m_platform.functions->callsTo(pollFunction).first().data,
+                     (QVariantMap{{QStringLiteral("incidentId"), incident}}));
+            QCOMPARE(alert.displayName(), QStringLiteral("Mara"));
+            QVERIFY(alert.pending());
+            QVERIFY(alert.mapLink().isEmpty());
+
+            m_platform.clock->advance(4999);
+            QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 1);
+            m_platform.clock->advance(1);
+            QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 2);
+
+            // The position arrives once the countdown is over.
+            *answer = QVariantMap{{QStringLiteral("displayName"), QStringLiteral("Mara")},
+                                  {QStringLiteral("location"), QVariantMap{{QStringLiteral("latitude"), 48.137154},
+                                                                           {QStringLiteral("longitude"), 11.576124}}}};
+            m_platform.clock->advance(5000);
+            QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 3);
+            QVERIFY(!alert.pending());
+            QCOMPARE(alert.mapLink(), QUrl(QStringLiteral("https://maps.google.com/?ll=48.137154,11.576124")));
+            QVERIFY(alert.openMap());
+            QCOMPARE(m_platform.urlOpener->opened().size(), 1);
+        }
+
+        // The sheet is gone: nothing polls any more.
+        m_platform.clock->advance(60'000);
+        QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 3);
+    }
+
+    void failedPollStopsUntilTryAgain()
+    {
+        signIn(m_platform, QStringLiteral("contact@example.com"));
+        answerPollsWith(m_platform, std::make_shared<QVariantMap>(
+                                        QVariantMap{{QStringLiteral("displayName"), QStringLiteral("Mara")}}));
+        ReceivedSafetyAlert alert;
+        alert.setIncidentId(incident);
+        alert.componentComplete();
+        QVERIFY(alert.hasAnswer());
+
+        m_platform.functions->failNext(BackendCode::PermissionDenied);
+        m_platform.clock->advance(5000);
+        QVERIFY(alert.failed());
+        QVERIFY(!alert.hasAnswer()); // the previous answer is not shown as if current
+        m_platform.clock->advance(60'000);
+        QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 2);
+
+        alert.retry();
+        QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 3);
+        QVERIFY(!alert.failed());
+        QCOMPARE(alert.displayName(), QStringLiteral("Mara"));
+        m_platform.clock->advance(5000);
+        QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 4);
+    }
+
+    void emptyAnswerKeepsPolling()
+    {
+        signIn(m_platform, QStringLiteral("contact@example.com"));
+        answerPollsWith(m_platform, std::make_shared<QVariantMap>());
+        ReceivedSafetyAlert alert;
+        alert.setIncidentId(incident);
+        alert.componentComplete();
+
+        QVERIFY(!alert.failed());
+        QVERIFY(!alert.hasAnswer());
+        m_platform.clock->advance(10'000);
+        QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 3);
+    }
+
+    void nobodySignedInPollsNothing()
+    {
+        answerPollsWith(m_platform, std::make_shared<QVariantMap>());
+        ReceivedSafetyAlert alert;
+        alert.setIncidentId(incident);
+        alert.componentComplete();
+
+        QVERIFY(m_platform.functions->callsTo(pollFunction).isEmpty());
+        // Still, looking at it silences the incident.
+        QVERIFY(Platform::current().shared<ReceivedSafetyRouter>().isEnded(incident));
+    }
+
+    void signOutEndsPollingAtItsNextTurn()
+    {
+        signIn(m_platform, QStringLiteral("contact@example.com"));
+        answerPollsWith(m_platform, std::make_shared<QVariantMap>(
+                                        QVariantMap{{QStringLiteral("displayName"), QStringLiteral("Mara")}}));
+        ReceivedSafetyAlert alert;
+        alert.setIncidentId(incident);
+        alert.componentComplete();
+
+        m_platform.auth->signOut();
+        m_platform.clock->advance(30'000);
+
+        QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 1);
+    }
+
+    void answerForAnotherRiderIsDropped()
+    {
+        signIn(m_platform, QStringLiteral("contact@example.com"));
+        m_platform.functions->setHandler(pollFunction, LocalFunctions::Handler(answerAfterOneSecond));
+        ReceivedSafetyAlert alert;
+        alert.setIncidentId(incident);
+        alert.componentComplete();
+
+        m_platform.auth->signOut();
+        signIn(m_platform, QStringLiteral("other@example.com"));
+        m_platform.clock->advance(1000);
+
+        QVERIFY(!alert.hasAnswer());
+        QVERIFY(alert.displayName().isEmpty());
+        m_platform.clock->advance(30'000);
+        QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 1);
+    }
+
+    void mapLinkNeedsANumericPositionInRange_data()
+    {
+        QTest::addColumn<QVariant>("latitude");
+        QTest::addColumn<QVariant>("longitude");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("integers") << QVariant(qint64(48)) << QVariant(qint64(11)) << "https://maps.google.com/?ll=48,11";
+        QTest::newRow("shortest round trip") << QVariant(0.1) << QVariant(-33.8688197) << "https://maps.google.com/?ll=0.1,-33.8688197";
+        QTest::newRow("at the limits") << QVariant(-90.0) << QVariant(180.0) << "https://maps.google.com/?ll=-90,180";
+        QTest::newRow("latitude 91") << QVariant(91.0) << QVariant(11.0) << QString();
+        QTest::newRow("latitude 90.000001") << QVariant(90.000001) << QVariant(11.0) << QString();
+        QTest::newRow("longitude -181") << QVariant(48.0) << QVariant(-181.0) << QString();
+        QTest::newRow("latitude as text") << QVariant(QStringLiteral("48.1")) << QVariant(11.0) << QString();
+        QTest::newRow("latitude as flag") << QVariant(true) << QVariant(11.0) << QString();
+        QTest::newRow("longitude missing") << QVariant(48.0) << QVariant() << QString();
+        QTest::newRow("not a number") << QVariant(std::nan("")) << QVariant(11.0) << QString();
+    }
+
+    void mapLinkNeedsANumericPositionInRange()
+    {
+        QFETCH(QVariant, latitude);
+        QFETCH(QVariant, longitude);
+        QFETCH(QString, link);
+        signIn(m_platform, QStringLiteral("contact@example.com"));
+        QVariantMap location{{QStringLiteral("latitude"), latitude}};
+        if (longitude.isValid())
+            location.insert(QStringLiteral("longitude"), longitude);
+        answerPollsWith(m_platform, std::make_shared<QVariantMap>(QVariantMap{{QStringLiteral("location"), location}}));
+        ReceivedSafetyAlert alert;
+        alert.setIncidentId(incident);
+        alert.componentComplete();
+
+        QCOMPARE(alert.mapLink().toString(), link);
+        QCOMPARE(alert.openMap(), !link.isEmpty());
+    }
+
+    void mapLinkUsesTheConfiguredMapsHost()
+    {
+        m_platform.settings->setValue(QStringLiteral("quillmere.mapsHost"), QStringLiteral("maps.example.org"));
+        signIn(m_platform, QStringLiteral("contact@example.com"));
+        const QVariantMap location{{QStringLiteral("latitude"), 48.5}, {QStringLiteral("longitude"), 11.25}};
+        answerPollsWith(m_platform, std::make_shared<QVariantMap>(QVariantMap{{QStringLiteral("location"), location}}));
+        ReceivedSafetyAlert alert;
+        alert.setIncidentId(incident);
+        alert.componentComplete();
+
+        QCOMPARE(alert.mapLink().toString(), QStringLiteral("https://maps.example.org/?ll=48.5,11.25"));
+    }
+
+    void caretakersSkipEntriesWithoutLabel()
+    {
+        signIn(m_platform, QStringLiteral("contact@example.com"));
+        const QVariantList caretakers{QVariantMap{{QStringLiteral("label"), QStringLiteral("Anna")}},
+                                      QVariantMap{{QStringLiteral("uid"), QStringLiteral("x")}},
+                                      QVariant(QStringLiteral("Carl")),
+                                      QVariantMap{{QStringLiteral("label"), QStringLiteral("Ben")}}};
+        answerPollsWith(m_platform, std::make_shared<QVariantMap>(QVariantMap{{QStringLiteral("caretakers"), caretakers}}));
+        ReceivedSafetyAlert alert;
+        alert.setIncidentId(incident);
+        alert.componentComplete();
+
+        QCOMPARE(alert.caretakers(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Ben")}));
+    }
+
+    void acknowledgementIsReadBackAtOnce()
+    {
+        signIn(m_platform, QStringLiteral("contact@example.com"));
+        auto answer = std::make_shared<QVariantMap>(QVariantMap{{QStringLiteral("displayName"), QStringLiteral("Mara")}});
+        answerPollsWith(m_platform, answer);
+        m_platform.functions->setHandler(ackFunction, LocalFunctions::PlainHandler(
+                                                          [answer](const QVariantMap &, const CallContext &) {
+                                                              answer->insert(QStringLiteral("iAmCaring"), true);
+                                                              return QVariant();
+                                                          }));
+        ReceivedSafetyAlert alert;
+        alert.setIncidentId(incident);
+        alert.componentComplete();
+        QVERIFY(!alert.iAmCaring());
+
+        alert.acknowledge();
+
+        QCOMPARE(m_platform.functions->callsTo(ackFunction).size(), 1);
+        QCOMPARE(m_platform.functions->callsTo(ackFunction).first().data,
+                 (QVariantMap{{QStringLiteral("incidentId"), incident}}));
+        QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 2);
+        QVERIFY(alert.iAmCaring());
+        QVERIFY(!alert.busy());
+        // The restart replaced the old schedule: one poll per 5 s, not two.
+        m_platform.clock->advance(5000);
+        QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 3);
+    }
+
+    void secondTapWhileAcknowledgingIsDropped()
+    {
+        signIn(m_platform, QStringLiteral("contact@example.com"));
+        answerPollsWith(m_platform, std::make_shared<QVariantMap>(
+                                        QVariantMap{{QStringLiteral("displayName"), QStringLiteral("Mara")}}));
+        m_platform.functions->setHandler(ackFunction, LocalFunctions::Handler(answerAfterOneSecond));
+        ReceivedSafetyAlert alert;
+        alert.setIncidentId(incident);
+        alert.componentComplete();
+
+        alert.acknowledge();
+        QVERIFY(alert.busy());
+        alert.acknowledge();
+        m_platform.clock->advance(1000);
+
+        QCOMPARE(m_platform.functions->callsTo(ackFunction).size(), 1);
+        QVERIFY(!alert.busy());
+    }
+
+    void failedAcknowledgementLeavesTheButton()
+    {
+        signIn(m_platform, QStringLiteral("contact@example.com"));
+        answerPollsWith(m_platform, std::make_shared<QVariantMap>(
+                                        QVariantMap{{QStringLiteral("displayName"), QStringLiteral("Mara")}}));
+        ReceivedSafetyAlert alert;
+        alert.setIncidentId(incident);
+        alert.componentComplete();
+
+        m_platform.functions->failNext(BackendCode::Unavailable);
+        alert.acknowledge();
+
+        QVERIFY(!alert.iAmCaring());
+        QVERIFY(!alert.busy());
+        QVERIFY(!alert.failed());
+        // Polled again to show the server's view.
+        QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 2);
+    }
+
+private:
+    TestPlatform m_platform;
+};
+
+QTEST_GUILESS_MAIN(ReceivedSafetyAlertTest)
+#include "tst_received_safety_alert.moc"

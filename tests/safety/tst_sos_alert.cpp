@@ -1,0 +1,533 @@
+#include "MonitorFixture.h"
+
+#include "CountdownAudio.h"
+#include "SafetyNotificationRouter.h"
+
+#include "device/LocalNotificationCenter.h"
+#include "testing/RecordingAlarmPlayer.h"
+#include "testing/RecordingHaptics.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+const QString trigger = QStringLiteral("triggerSafetyAlert");
+const QString stopAlert = QStringLiteral("stopSafetyAlert");
+const QString updateLocation = QStringLiteral("updateSafetyLocation");
+const QString statusFunction = QStringLiteral("getSafetyStatus");
+
+using Mode = RideSafetyMonitor::Mode;
+
+QCoro::Task<QVariant> answerAfter(qint64 delayMs, QVariant answer)
+{
+    co_await Platform::current().clock().sleep(delayMs);
+    co_return answer;
+}
+
+} // namespace
+
+class SosAlertTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    MonitorFixture f;
+
+    RideSafetyMonitor &monitor() { return f.monitor(); }
+
+    // A confirmation as the server sends it, its times on the server's clock.
+    QVariantMap confirmation(std::optional<qint64> dispatchInMs = 60'000, std::optional<qint64> endsInMs = 7'200'000,
+                             QString incident = QStringLiteral("inc1"))
+    {
+        const qint64 serverNow = f.serverNow();
+        QVariantMap answer{{QStringLiteral("incidentId"), incident}, {QStringLiteral("serverNow"), serverNow}};
+        if (dispatchInMs)
+            answer.insert(QStringLiteral("dispatchAt"), serverNow + *dispatchInMs);
+        if (endsInMs)
+            answer.insert(QStringLiteral("endsAt"), serverNow + *endsInMs);
+        return answer;
+    }
+
+    void confirmWith(QVariantMap answer)
+    {
+        f.answer(trigger, [answer](const QVariantMap &) { return QVariant(answer); });
+    }
+
+    void confirmFromNowOn()
+    {
+        f.answer(trigger, [this](const QVariantMap &) { return QVariant(confirmation()); });
+    }
+
+    QDateTime wallIn(qint64 ms) const
+    {
+        return QDateTime::fromMSecsSinceEpoch(f.p.clock->nowMs() + ms, Qt::UTC);
+    }
+
+    // A ride with fall detection on, and a phone that then falls: 20 s of travel, a hard impact, a
+    // stop and 30 s of stillness. Returns when the detector should have reported.
+    void rideAndFall()
+    {
+        f.begin(Mode::ride);
+        QVERIFY(monitor().rideActive());
+        const auto sample = [this](double g) {
+            DeviceMotionSample s;
+            s.uptimeSeconds = f.p.clock->uptimeMs() / 1000.0;
+            s.gravity = {0, 0, -1};
+            s.userAcceleration = {0, 0, -(g - 1)};
+            f.p.motion->push(s);
+        };
+        for (int step = 1; step <= 50; ++step) { // 25 s riding at 8 m/s
+            f.p.clock->advance(500);
+            sample(1.0);
+            if (step % 2 == 0)
+                f.pushFix(5, 8);
+        }
+        f.p.clock->advance(100);
+        sample(7.0); // impact
+        for (int step = 1; step <= 70 && !monitor().hasAlert(); ++step) {
+            f.p.clock->advance(500);
+            sample(1.0);
+            if (step % 2 == 0)
+                f.pushFix(5, 0.5);
+        }
+    }
+
+private Q_SLOTS:
+    void init() { f.setUp(); }
+    void cleanup() { f.tearDown(); }
+
+    void manualStartCountsDownSixtySecondsWithAlarmVibrationAndNotification()
+    {
+        f.refuse(trigger, BackendCode::Unavailable);
+        f.begin(Mode::alert);
+
+        QVERIFY(monitor().hasAlert());
+        QVERIFY(!monitor().countdownIsFall());
+        QCOMPARE(monitor().countdownEndsAt(), wallIn(60'000));
+        QVERIFY(CountdownAudio::shared().isPlaying(CountdownAudio::callerKey));
+        QCOMPARE(f.p.haptics->requests(), QStringList{QStringLiteral("vibrate")});
+        const QList<LocalNotification> delivered = f.p.notifications->delivered();
+        QCOMPARE(delivered.size(), 1);
+        QCOMPARE(delivered.first().identifier, QStringLiteral("quillmere-safety-alert"));
+        QCOMPARE(delivered.first().title, QStringLiteral("QuillMere SOS"));
+        QVERIFY(delivered.first().body.contains(QStringLiteral("60 seconds")));
+
+        f.p.clock->advance(1'000);
+        QCOMPARE(monitor().status(), QStringLiteral("SOS: 59 s · not on server yet · Tap I am safe to cancel"));
+        // Vibrations at 50, 40, 30, 20 and 10 s left.
+        f.p.clock->advance(58'000);
+        QCOMPARE(f.p.haptics->requests().size(), 6);
+        QVERIFY(monitor().countdownEndsAt().isValid());
+
+        f.p.clock->advance(1'000);
+        QVERIFY(!monitor().countdownEndsAt().isValid());
+        QVERIFY(!CountdownAudio::shared().isPlaying(CountdownAudio::callerKey));
+        QVERIFY(monitor().hasAlert());
+        QVERIFY(monitor().status().startsWith(QStringLiteral("SOS NOT submitted")));
+    }
+
+    void fallDuringARideCountsDownThirtySeconds()
+    {
+        f.refuse(trigger, BackendCode::Unavailable);
+        rideAndFall();
+        QVERIFY(monitor().hasAlert());
+        QVERIFY(monitor().countdownIsFall());
+        // The alert began at the tick inside the last half-second step.
+        const qint64 leftMs = wallIn(0).msecsTo(monitor().countdownEndsAt());
+        QVERIFY2(leftMs > 29'400 && leftMs <= 30'000, qPrintable(QString::number(leftMs)));
+        QVERIFY(f.p.notifications->delivered().last().body.contains(QStringLiteral("30 seconds")));
+        QCOMPARE(f.callsTo(trigger).first().data.value(QStringLiteral("automatic")), QVariant(true));
+    }
+
+    void triggerGoesOutAtOnceThenAfterTwoFourAndEverySeconds()
+    {
+        auto failing = std::make_shared<bool>(true);
+        auto times = f.recordCallTimes(trigger, [this, failing](const QVariantMap &) -> QVariant {
+            if (*failing)
+                throw BackendError(ErrorDomain::functions, BackendCode::Unavailable, QStringLiteral("offline"));
+            return confirmation();
+        });
+        f.begin(Mode::alert);
+        QCOMPARE(monitor().delivery(), QStringLiteral("RETRYING"));
+
+        f.p.clock->advance(30'000);
+        QCOMPARE(*times, (QList<qint64>{0, 2'000, 6'000, 14'000, 22'000, 30'000}));
+        QVERIFY(monitor().status().startsWith(QStringLiteral("SOS:")));
+
+        // The countdown ended unconfirmed: the relay is told the alert is due.
+        f.p.clock->advance(30'000);
+        QVERIFY(f.relay->updates.last().due);
+        QVERIFY(!f.relay->updates.last().automatic);
+        f.relay->isBroadcasting = true;
+        f.p.clock->advance(1'000);
+        QVERIFY(monitor().status().startsWith(QStringLiteral("No signal – encrypted SOS is being relayed")));
+
+        *failing = false;
+        f.p.clock->advance(8'000);
+        QCOMPARE(monitor().delivery(), QStringLiteral("CONFIRMED"));
+        QCOMPARE(f.relay->withdrawals, 1);
+        const qsizetype attempts = times->size();
+        f.p.clock->advance(60'000);
+        QCOMPARE(times->size(), attempts);
+        QVERIFY(!f.relay->updates.last().due);
+        QVERIFY(f.callsTo(trigger).last().data.value(QStringLiteral("localElapsedMs")).toLongLong() >= 62'000);
+    }
+
+    void definitiveRefusalEndsTheAlertAndStopsRetrying_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("definitive");
+        QTest::newRow("invalid argument") << int(BackendCode::InvalidArgument) << true;
+        QTest::newRow("permission denied") << int(BackendCode::PermissionDenied) << true;
+        QTest::newRow("resource exhausted") << int(BackendCode::ResourceExhausted) << true;
+        QTest::newRow("failed precondition") << int(BackendCode::FailedPrecondition) << true;
+        QTest::newRow("unauthenticated") << int(BackendCode::Unauthenticated) << true;
+        QTest::newRow("unavailable") << int(BackendCode::Unavailable) << false;
+        QTest::newRow("deadline exceeded") << int(BackendCode::DeadlineExceeded) << false;
+        QTest::newRow("internal") << int(BackendCode::Internal) << false;
+    }
+
+    void definitiveRefusalEndsTheAlertAndStopsRetrying()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, definitive);
+        f.refuse(trigger, BackendCode(code));
+        f.begin(Mode::alert);
+        f.p.clock->advance(20'000);
+
+        QCOMPARE(monitor().hasAlert(), !definitive);
+        if (definitive) {
+            QCOMPARE(f.callsTo(trigger).size(), 1);
+            QCOMPARE(monitor().delivery(), QString());
+            QVERIFY(!CountdownAudio::shared().isPlaying(CountdownAudio::callerKey));
+            QCOMPARE(monitor().status(), QStringLiteral("SOS could not be triggered: refused by the server Call "
+                                                        "emergency services if in danger."));
+        } else {
+            QCOMPARE(f.callsTo(trigger).size(), 4); // at 0, 2, 6 and 14 s
+            QCOMPARE(monitor().delivery(), QStringLiteral("RETRYING"));
+        }
+    }
+
+    void confirmationReBasesTheCountdownOnTheServersTimes()
+    {
+        f.answer(trigger, [this](const QVariantMap &) { return QVariant(confirmation(45'000, 100'000)); });
+        f.begin(Mode::alert);
+
+        QCOMPARE(monitor().delivery(), QStringLiteral("CONFIRMED"));
+        QCOMPARE(monitor().incidentId(), std::optional<QString>(QStringLiteral("inc1")));
+        QCOMPARE(monitor().countdownEndsAt(), wallIn(45'000));
+        f.p.clock->advance(1'000);
+        QCOMPARE(monitor().status(), QStringLiteral("SOS: 44 s · Tap I am safe to cancel"));
+
+        f.p.clock->advance(44'000);
+        QVERIFY(!monitor().countdownEndsAt().isValid());
+        QCOMPARE(monitor().status(),
+                 QStringLiteral("Location sharing active – check email submission status in the app."));
+
+        // The server's end, not the local two hours.
+        f.p.clock->advance(54'000);
+        QVERIFY(monitor().hasAlert());
+        f.p.clock->advance(1'000);
+        QVERIFY(!monitor().hasAlert());
+        QCOMPARE(monitor().status(), QStringLiteral("Location sharing expired."));
+        QCOMPARE(f.callsTo(stopAlert).size(), 1);
+    }
+
+    void confirmationLackingATimeKeepsTheLocalOne_data()
+    {
+        QTest::addColumn<bool>("withDispatch");
+        QTest::addColumn<bool>("withEnds");
+        QTest::addColumn<qint64>("endsInMs");
+        QTest::addColumn<qint64>("countdownMs");
+        QTest::newRow("no endsAt") << true << false << qint64(0) << qint64(45'000);
+        QTest::newRow("endsAt at serverNow") << true << true << qint64(0) << qint64(45'000);
+        QTest::newRow("endsAt before serverNow") << true << true << qint64(-60'000) << qint64(45'000);
+        QTest::newRow("no dispatchAt") << false << true << qint64(7'200'000) << qint64(60'000);
+        QTest::newRow("neither") << false << false << qint64(0) << qint64(60'000);
+    }
+
+    void confirmationLackingATimeKeepsTheLocalOne()
+    {
+        QFETCH(bool, withDispatch);
+        QFETCH(bool, withEnds);
+        QFETCH(qint64, endsInMs);
+        QFETCH(qint64, countdownMs);
+        const std::optional<qint64> dispatchIn = withDispatch ? std::optional<qint64>(45'000) : std::nullopt;
+        const std::optional<qint64> endsIn = withEnds ? std::optional<qint64>(endsInMs) : std::nullopt;
+        confirmWith(confirmation(dispatchIn, endsIn));
+        f.begin(Mode::alert);
+        QCOMPARE(monitor().delivery(), QStringLiteral("CONFIRMED"));
+        QCOMPARE(monitor().countdownEndsAt(), wallIn(countdownMs));
+
+        f.p.clock->advance(5'000);
+        QVERIFY(monitor().hasAlert());
+        // The local two hours still hold.
+        f.p.clock->advance(7'190'000);
+        QVERIFY(monitor().hasAlert());
+        f.p.clock->advance(5'000);
+        QVERIFY(!monitor().hasAlert());
+    }
+
+    void positionGoesOutAtMostEveryFifteenSecondsWhileActive()
+    {
+        confirmFromNowOn();
+        auto times = f.recordCallTimes(updateLocation, [](const QVariantMap &) {
+            return QVariant(QVariantMap{{QStringLiteral("active"), true}});
+        });
+        f.begin(Mode::alert);
+        for (int second = 0; second < 50; ++second) {
+            f.pushFix(12);
+            f.p.clock->advance(1'000);
+        }
+        QCOMPARE(*times, (QList<qint64>{1'000, 16'000, 31'000, 46'000}));
+        const QVariantMap sent = f.callsTo(updateLocation).first().data;
+        QCOMPARE(sent.value(QStringLiteral("incidentId")).toString(), QStringLiteral("inc1"));
+        const QVariantMap position = sent.value(QStringLiteral("location")).toMap();
+        QCOMPARE(position.value(QStringLiteral("accuracy")).toDouble(), 12.0);
+        // On the server's clock.
+        QCOMPARE(position.value(QStringLiteral("capturedAt")).toDouble(),
+                 double(f.p.clock->nowMs() - 50'000 + MonitorFixture::serverAheadMs));
+    }
+
+    void positionWaitsForAUsableFix()
+    {
+        confirmFromNowOn();
+        auto times = f.recordCallTimes(updateLocation, [](const QVariantMap &) {
+            return QVariant(QVariantMap{{QStringLiteral("active"), true}});
+        });
+        f.begin(Mode::alert);
+        f.pushFix(250); // ignored: too inaccurate
+        f.p.clock->advance(10'000);
+        QVERIFY(times->isEmpty());
+        f.pushFix(200);
+        f.p.clock->advance(1'000);
+        QCOMPARE(*times, QList<qint64>{11'000});
+    }
+
+    void positionAnswerWithoutActiveEndsTheAlert_data()
+    {
+        QTest::addColumn<QVariantMap>("answer");
+        QTest::newRow("active false") << QVariantMap{{QStringLiteral("active"), false}};
+        QTest::newRow("active missing") << QVariantMap();
+        QTest::newRow("active as text") << QVariantMap{{QStringLiteral("active"), QStringLiteral("true")}};
+    }
+
+    void positionAnswerWithoutActiveEndsTheAlert()
+    {
+        QFETCH(QVariantMap, answer);
+        confirmFromNowOn();
+        f.answer(updateLocation, [answer](const QVariantMap &) { return QVariant(answer); });
+        f.begin(Mode::alert);
+        f.pushFix();
+        f.p.clock->advance(1'000);
+        QVERIFY(!monitor().hasAlert());
+        QCOMPARE(monitor().delivery(), QString());
+        QVERIFY(!CountdownAudio::shared().isPlaying(CountdownAudio::callerKey));
+    }
+
+    void failedPositionUpdateKeepsTheAlertAndWaitsForTheNextSlot()
+    {
+        confirmFromNowOn();
+        f.refuse(updateLocation, BackendCode::Unavailable);
+        f.begin(Mode::alert);
+        f.pushFix();
+        f.p.clock->advance(15'000);
+        QVERIFY(monitor().hasAlert());
+        QCOMPARE(f.callsTo(updateLocation).size(), 1);
+    }
+
+    void iAmSafeStopsTheConfirmedIncident()
+    {
+        confirmFromNowOn();
+        f.begin(Mode::alert);
+        TaskProbe<void> cancel(monitor().cancelAlert());
+        QVERIFY(cancel.isDone());
+        QVERIFY(!monitor().hasAlert());
+        QVERIFY(!CountdownAudio::shared().isPlaying(CountdownAudio::callerKey));
+        QVERIFY(f.p.notifications->delivered().isEmpty());
+        QCOMPARE(f.relay->cancels, 1);
+        QCOMPARE(f.callsTo(stopAlert).size(), 1);
+        QCOMPARE(f.callsTo(stopAlert).first().data.value(QStringLiteral("incidentId")).toString(), QStringLiteral("inc1"));
+        QCOMPARE(monitor().status(), QStringLiteral("Safety alert ended."));
+        // Nothing else ran: everything stopped.
+        QCOMPARE(f.p.clock->pendingCount(), 0);
+    }
+
+    void iAmSafeBeforeConfirmationLooksTheIncidentUp_data()
+    {
+        QTest::addColumn<QVariantMap>("incident");
+        QTest::addColumn<QString>("stopped");
+        QTest::newRow("none listed") << QVariantMap() << QString();
+        QTest::newRow("listed") << QVariantMap{{QStringLiteral("id"), QStringLiteral("inc7")}} << QStringLiteral("inc7");
+    }
+
+    void iAmSafeBeforeConfirmationLooksTheIncidentUp()
+    {
+        QFETCH(QVariantMap, incident);
+        QFETCH(QString, stopped);
+        f.refuse(trigger, BackendCode::Unavailable);
+        f.begin(Mode::alert);
+        f.status.insert(QStringLiteral("incident"), incident);
+        TaskProbe<void> cancel(monitor().cancelAlert());
+        QVERIFY(cancel.isDone());
+        QCOMPARE(f.callsTo(stopAlert).size(), stopped.isEmpty() ? 0 : 1);
+        if (!stopped.isEmpty())
+            QCOMPARE(f.callsTo(stopAlert).first().data.value(QStringLiteral("incidentId")).toString(), stopped);
+        QCOMPARE(monitor().status(), QStringLiteral("Safety alert ended."));
+        const qsizetype attempts = f.callsTo(trigger).size();
+        f.p.clock->advance(30'000);
+        QCOMPARE(f.callsTo(trigger).size(), attempts);
+    }
+
+    void iAmSafeWithoutConnectionTriesSixTimesThenSaysSo()
+    {
+        confirmFromNowOn();
+        f.begin(Mode::alert);
+        auto times = f.recordCallTimes(stopAlert, [](const QVariantMap &) -> QVariant {
+            throw BackendError(ErrorDomain::functions, BackendCode::Unavailable, QStringLiteral("offline"));
+        });
+        f.p.clock->advance(3'000);
+        TaskProbe<void> cancel(monitor().cancelAlert());
+        QVERIFY(!monitor().hasAlert());
+        QCOMPARE(monitor().status(), QStringLiteral("Ending safety alert …"));
+        f.p.clock->advance(37'999);
+        QVERIFY(!cancel.isDone());
+        f.p.clock->advance(1);
+        QVERIFY(cancel.isDone());
+        QCOMPARE(*times, (QList<qint64>{3'000, 5'000, 9'000, 17'000, 25'000, 33'000}));
+        QCOMPARE(monitor().status(),
+                 QStringLiteral("Ended locally, but the server could not be reached. Please tap I am safe again."));
+    }
+
+    void iAmSafeRefusedByTheServerIsNotReportedAsEnded()
+    {
+        confirmFromNowOn();
+        f.begin(Mode::alert);
+        f.refuse(stopAlert, BackendCode::PermissionDenied);
+        TaskProbe<void> cancel(monitor().cancelAlert());
+        QVERIFY(cancel.isDone());
+        QCOMPARE(f.callsTo(stopAlert).size(), 1);
+        QVERIFY(!monitor().hasAlert());
+        QCOMPARE(monitor().status(), QStringLiteral("Ended locally, but the server refused to stop it: the safety "
+                                                    "alert has NOT been ended on the server. refused by the server"));
+    }
+
+    void iAmSafeWithNothingLeftOnlyClearsLocally()
+    {
+        TaskProbe<void> cancel(monitor().cancelAlert());
+        QVERIFY(cancel.isDone());
+        QVERIFY(f.p.functions->calls().isEmpty());
+        QCOMPARE(monitor().status(), QString());
+    }
+
+    void lateConfirmationAfterIAmSafeStopsTheIncident()
+    {
+        f.p.functions->setHandler(trigger, LocalFunctions::Handler([](QVariantMap, CallContext) {
+                                      return answerAfter(3'000, QVariantMap{{QStringLiteral("incidentId"), QStringLiteral("late1")}});
+                                  }));
+        f.begin(Mode::alert);
+        f.p.clock->advance(1'000);
+        TaskProbe<void> cancel(monitor().cancelAlert());
+        QVERIFY(cancel.isDone()); // no incident listed yet
+        QVERIFY(f.callsTo(stopAlert).isEmpty());
+
+        f.p.clock->advance(2'000);
+        QCOMPARE(f.callsTo(stopAlert).size(), 1);
+        QCOMPARE(f.callsTo(stopAlert).first().data.value(QStringLiteral("incidentId")).toString(), QStringLiteral("late1"));
+        QVERIFY(!monitor().hasAlert());
+        QCOMPARE(monitor().delivery(), QString());
+    }
+
+    void lateConfirmationThatCannotBeStoppedRetractsTheEndedMessage()
+    {
+        f.p.functions->setHandler(trigger, LocalFunctions::Handler([](QVariantMap, CallContext) {
+                                      return answerAfter(3'000, QVariantMap{{QStringLiteral("incidentId"), QStringLiteral("late1")}});
+                                  }));
+        f.begin(Mode::alert);
+        f.p.clock->advance(1'000);
+        TaskProbe<void> cancel(monitor().cancelAlert());
+        QCOMPARE(monitor().status(), QStringLiteral("Safety alert ended."));
+        f.refuse(stopAlert, BackendCode::FailedPrecondition);
+        f.p.clock->advance(2'000);
+        QVERIFY(monitor().status().startsWith(QStringLiteral("Ended locally, but the server refused to stop it")));
+    }
+
+    void lateConfirmationIsLeftAloneWhenANewAlertRuns()
+    {
+        f.p.functions->setHandler(trigger, LocalFunctions::Handler([](QVariantMap, CallContext) {
+                                      return answerAfter(3'000, QVariantMap{{QStringLiteral("incidentId"), QStringLiteral("late1")}});
+                                  }));
+        f.begin(Mode::alert);
+        f.p.clock->advance(1'000);
+        TaskProbe<void> cancel(monitor().cancelAlert());
+        f.begin(Mode::alert);
+        f.p.clock->advance(2'000);
+        QVERIFY(f.callsTo(stopAlert).isEmpty());
+        // The new alert's own confirmation arrives a second later and counts.
+        f.p.clock->advance(1'000);
+        QCOMPARE(monitor().delivery(), QStringLiteral("CONFIRMED"));
+        QCOMPARE(monitor().incidentId(), std::optional<QString>(QStringLiteral("late1")));
+    }
+
+    void signOutEndsTheAlertOnTheDeviceWithoutAStop()
+    {
+        confirmFromNowOn();
+        f.begin(Mode::alert);
+        f.p.auth->signOut();
+        f.p.clock->advance(1'000);
+        QVERIFY(!monitor().hasAlert());
+        QVERIFY(!CountdownAudio::shared().isPlaying(CountdownAudio::callerKey));
+        QVERIFY(f.callsTo(stopAlert).isEmpty());
+        QCOMPARE(f.p.clock->pendingCount(), 0);
+    }
+
+    void answerForASignedOutRiderIsNeverUsedForTheNextOne()
+    {
+        f.p.functions->setHandler(trigger, LocalFunctions::Handler([](QVariantMap, CallContext) {
+                                      return answerAfter(1'500, QVariantMap{{QStringLiteral("incidentId"), QStringLiteral("old1")}});
+                                  }));
+        f.begin(Mode::alert);
+        f.p.auth->signOut();
+        const QString next = f.signIn(QStringLiteral("next@example.com"));
+        f.p.clock->advance(5'000);
+        QVERIFY(!monitor().hasAlert());
+        QCOMPARE(monitor().delivery(), QString());
+        // Nothing was sent on the new rider's account.
+        for (const RecordedCall &call : f.p.functions->calls())
+            QVERIFY2(call.uid != next, qPrintable(call.name));
+    }
+
+    void startForAnotherRiderIsIgnored()
+    {
+        f.begin(Mode::alert);
+        monitor().stopLocal();
+        f.p.auth->signOut();
+        f.begin(Mode::alert);
+        QVERIFY(!monitor().hasAlert());
+        QCOMPARE(f.callsTo(trigger).size(), 1);
+    }
+
+    void alertNobodyEndsExpiresAfterTwoHours()
+    {
+        f.refuse(trigger, BackendCode::Unavailable);
+        f.begin(Mode::alert);
+        f.p.clock->advance(7'199'000);
+        QVERIFY(monitor().hasAlert());
+        f.p.clock->advance(1'000);
+        QVERIFY(!monitor().hasAlert());
+        QCOMPARE(monitor().status(), QStringLiteral("Location sharing expired."));
+    }
+
+    void tapsOnTheNotificationRaiseTheRequestOncePerTap()
+    {
+        SafetyNotificationRouter &router = SafetyNotificationRouter::shared();
+        QSignalSpy changes(&router, &SafetyNotificationRouter::requestChanged);
+        router.notificationTapped();
+        router.notificationTapped();
+        QCOMPARE(router.request(), 2);
+        QCOMPARE(changes.size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(SosAlertTest)
+#include "tst_sos_alert.moc"
