@@ -206,15 +206,39 @@ private Q_SLOTS:
         QCOMPARE(drive.detector.possibleFall(askAt), fall);
     }
 
+    void motionSampleAfterLifetimeEndsImpact_data()
+    {
+        QTest::addColumn<double>("sampleAfter");
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("60 s after the impact") << 60.0 << true;
+        QTest::newRow("60.0625 s after it") << 60.0625 << false;
+    }
+
     void motionSampleAfterLifetimeEndsImpact()
     {
+        QFETCH(double, sampleAfter);
+        QFETCH(bool, pending);
+
         DetectorDrive drive = fallen(4);
         drive.runUntil(81);
         QVERIFY(drive.detector.impact());
-        drive.detector.motion(impactAt + 60.0625, 1, 1, 0, 0);
+        drive.detector.motion(impactAt + sampleAfter, 1, 1, 0, 0);
+        QCOMPARE(drive.detector.impact().has_value(), pending);
+        QCOMPARE(drive.detector.stoppedAfterImpact(), pending);
+        QCOMPARE(drive.detector.possibleFall(impactAt + sampleAfter), pending);
+    }
+
+    // The turn is measured from how the phone lay before the impact, even when a later impact
+    // comes before the phone was calm again.
+    void referenceOrientationComesFromBeforeTheImpact()
+    {
+        DetectorDrive drive = fallen(4, DetectorDrive::tiltedBy(90));
+        drive.runUntil(25);
+        drive.detector.fix(28.25, 6, 5, 0); // rides on: the impact is dismissed
         QVERIFY(!drive.detector.impact());
-        QVERIFY(!drive.detector.stoppedAfterImpact());
-        QVERIFY(!drive.detector.possibleFall(impactAt + 60.0625));
+        drive.detector.motion(28.375, 4, 0, 0, -1);
+        QVERIFY(drive.detector.impact());
+        QCOMPARE(drive.detector.before(), std::optional(RideRecognition::Vector{0, 0, -1}));
     }
 
     void stillnessRestarts_data()

@@ -2,7 +2,7 @@
 #include "RideSafetyMonitor.h"
 #include "SafetyStatusCache.h"
 #include "SafetyStatusLabels.h"
-#include "SafetyStatusModel.h"
+#include "SafetyViewModel.h"
 
 #include "Platform.h"
 #include "backend/BackendError.h"
@@ -149,14 +149,14 @@ private Q_SLOTS:
         auto status = std::make_shared<QVariantMap>(serverStatus());
         serveStatus(m_platform, status);
         {
-            SafetyStatusModel first;
+            SafetyViewModel first;
             QVERIFY(first.safety().isEmpty());
             awaitTask(first.refreshNow());
             QCOMPARE(first.safety(), *status);
             QCOMPARE(first.postal(), *status);
         }
 
-        SafetyStatusModel restored;
+        SafetyViewModel restored;
 
         QCOMPARE(restored.safety(), withoutVolatileKeys(*status));
         QCOMPARE(restored.postal(), restored.safety());
@@ -168,20 +168,20 @@ private Q_SLOTS:
         signIn(m_platform, QStringLiteral("anna@example.com"));
         serveStatus(m_platform, std::make_shared<QVariantMap>(serverStatus()));
         {
-            SafetyStatusModel model;
+            SafetyViewModel model;
             awaitTask(model.refreshNow());
         }
 
         m_platform.auth->signOut();
-        QVERIFY(SafetyStatusModel().safety().isEmpty());
+        QVERIFY(SafetyViewModel().safety().isEmpty());
         signIn(m_platform, QStringLiteral("ben@example.com"));
-        QVERIFY(SafetyStatusModel().safety().isEmpty());
+        QVERIFY(SafetyViewModel().safety().isEmpty());
     }
 
     void nobodySignedInCachesNothing()
     {
         serveStatus(m_platform, std::make_shared<QVariantMap>(serverStatus()));
-        SafetyStatusModel model;
+        SafetyViewModel model;
         awaitTask(model.refreshNow());
 
         QCOMPARE(model.safety(), serverStatus());
@@ -202,7 +202,7 @@ private Q_SLOTS:
         const QString rider = signIn(m_platform, QStringLiteral("rider@example.com"));
         m_platform.settings->setValue(SafetyStatusCache::keyFor(rider), stored);
 
-        QVERIFY(SafetyStatusModel().safety().isEmpty());
+        QVERIFY(SafetyViewModel().safety().isEmpty());
     }
 
     void statusJsonCannotCarryKeepsTheOldCache()
@@ -210,7 +210,7 @@ private Q_SLOTS:
         const QString rider = signIn(m_platform, QStringLiteral("rider@example.com"));
         auto status = std::make_shared<QVariantMap>(serverStatus());
         serveStatus(m_platform, status);
-        SafetyStatusModel model;
+        SafetyViewModel model;
         awaitTask(model.refreshNow());
         const QVariant before = m_platform.settings->value(SafetyStatusCache::keyFor(rider));
 
@@ -225,9 +225,9 @@ private Q_SLOTS:
     {
         signIn(m_platform, QStringLiteral("rider@example.com"));
         serveStatus(m_platform, std::make_shared<QVariantMap>(serverStatus()));
-        SafetyStatusModel model;
+        SafetyViewModel model;
         awaitTask(model.refreshNow());
-        QSignalSpy changed(&model, &SafetyStatusModel::safetyChanged);
+        QSignalSpy changed(&model, &SafetyViewModel::safetyChanged);
 
         m_platform.functions->failNext(BackendCode::Unavailable);
         bool threw = false;
@@ -246,7 +246,7 @@ private Q_SLOTS:
     {
         const QString anna = signIn(m_platform, QStringLiteral("anna@example.com"));
         m_platform.functions->setHandler(statusFunction, LocalFunctions::Handler(statusAfterOneSecond));
-        SafetyStatusModel model;
+        SafetyViewModel model;
         TaskProbe<void> reload(model.refreshNow());
 
         m_platform.auth->signOut();
@@ -264,7 +264,7 @@ private Q_SLOTS:
     {
         signIn(m_platform, QStringLiteral("anna@example.com"));
         m_platform.functions->setHandler(statusFunction, LocalFunctions::Handler(statusAfterOneSecond));
-        SafetyStatusModel model;
+        SafetyViewModel model;
         TaskProbe<void> reload(model.refreshNow());
 
         m_platform.auth->signOut();
@@ -277,31 +277,31 @@ private Q_SLOTS:
     // Each action's request, and that a successful one reloads the status.
     void actionsSendTheirRequestAndReload_data()
     {
-        QTest::addColumn<std::function<QCoro::Task<>(SafetyStatusModel &)>>("action");
+        QTest::addColumn<std::function<QCoro::Task<>(SafetyViewModel &)>>("action");
         QTest::addColumn<QString>("function");
         QTest::addColumn<QVariantMap>("request");
-        using Action = std::function<QCoro::Task<>(SafetyStatusModel &)>;
+        using Action = std::function<QCoro::Task<>(SafetyViewModel &)>;
         const QString version = QStringLiteral("safety-de-v2");
-        QTest::newRow("invite") << Action([](SafetyStatusModel &m) { return m.invite(QStringLiteral(" Mia@Example.com")); })
+        QTest::newRow("invite") << Action([](SafetyViewModel &m) { return m.invite(QStringLiteral(" Mia@Example.com")); })
                                 << "inviteSafetyContact" << QVariantMap{{"email", QStringLiteral(" Mia@Example.com")}};
-        QTest::newRow("remove") << Action([](SafetyStatusModel &m) { return m.remove(QStringLiteral("c1")); })
+        QTest::newRow("remove") << Action([](SafetyViewModel &m) { return m.remove(QStringLiteral("c1")); })
                                 << "removeSafetyContact" << QVariantMap{{"contactId", QStringLiteral("c1")}};
-        QTest::newRow("learning rides on") << Action([](SafetyStatusModel &m) { return m.autoOptIn(true); })
+        QTest::newRow("learning rides on") << Action([](SafetyViewModel &m) { return m.autoOptIn(true); })
                                            << "saveSafetyPreferences"
                                            << QVariantMap{{"autoOptIn", true}, {"consentVersion", version}};
-        QTest::newRow("fall detection on") << Action([](SafetyStatusModel &m) { return m.fallDetection(true); })
+        QTest::newRow("fall detection on") << Action([](SafetyViewModel &m) { return m.fallDetection(true); })
                                            << "saveSafetyPreferences"
                                            << QVariantMap{{"fallDetectionOptIn", true}, {"consentVersion", version}};
-        QTest::newRow("fall detection off") << Action([](SafetyStatusModel &m) { return m.fallDetection(false); })
+        QTest::newRow("fall detection off") << Action([](SafetyViewModel &m) { return m.fallDetection(false); })
                                             << "saveSafetyPreferences"
                                             << QVariantMap{{"fallDetectionOptIn", false}, {"consentVersion", version}};
-        QTest::newRow("refresh") << Action([](SafetyStatusModel &m) { return m.refresh(); }) << "getSafetyStatus"
+        QTest::newRow("refresh") << Action([](SafetyViewModel &m) { return m.refresh(); }) << "getSafetyStatus"
                                  << QVariantMap{};
     }
 
     void actionsSendTheirRequestAndReload()
     {
-        QFETCH(std::function<QCoro::Task<>(SafetyStatusModel &)>, action);
+        QFETCH(std::function<QCoro::Task<>(SafetyViewModel &)>, action);
         QFETCH(QString, function);
         QFETCH(QVariantMap, request);
         signIn(m_platform, QStringLiteral("rider@example.com"));
@@ -310,8 +310,8 @@ private Q_SLOTS:
                                          LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
                                              return QVariant(QVariantMap{{QStringLiteral("ok"), true}});
                                          }));
-        SafetyStatusModel model;
-        QSignalSpy busy(&model, &SafetyStatusModel::busyChanged);
+        SafetyViewModel model;
+        QSignalSpy busy(&model, &SafetyViewModel::busyChanged);
 
         awaitTask(action(model));
 
@@ -328,7 +328,7 @@ private Q_SLOTS:
         signIn(m_platform, QStringLiteral("rider@example.com"));
         m_platform.functions->setHandler(QStringLiteral("removeSafetyContact"), LocalFunctions::Handler(nothingAfterOneSecond));
         m_platform.functions->setHandler(statusFunction, LocalFunctions::Handler(statusAfterOneSecond));
-        SafetyStatusModel model;
+        SafetyViewModel model;
         TaskProbe<void> removing(model.remove(QStringLiteral("c1")));
         QVERIFY(model.busy());
 
@@ -366,7 +366,7 @@ private Q_SLOTS:
                 throw BackendError(ErrorDomain::functions, BackendCode::AlreadyExists,
                                    QStringLiteral("Kontakt bereits eingeladen"));
             }));
-        SafetyStatusModel model;
+        SafetyViewModel model;
         awaitTask(model.refreshNow());
 
         awaitTask(model.invite(QStringLiteral("mia@example.com")));
@@ -388,7 +388,7 @@ private Q_SLOTS:
                                                                          {QStringLiteral("collection"), QStringLiteral("posts")},
                                                                          {QStringLiteral("cursor"), QStringLiteral("p%1").arg(*calls)}});
                                          }));
-        SafetyStatusModel model;
+        SafetyViewModel model;
 
         awaitTask(model.rebuildSearch());
 
@@ -415,7 +415,7 @@ private Q_SLOTS:
                                              return QVariant(QVariantMap{{QStringLiteral("indexed"), qint64(12)},
                                                                          {QStringLiteral("done"), true}});
                                          }));
-        SafetyStatusModel model;
+        SafetyViewModel model;
 
         awaitTask(model.rebuildSearch());
 
@@ -438,7 +438,7 @@ private Q_SLOTS:
                                    {QStringLiteral("cursor"), QStringLiteral("p%1").arg(*calls)},
                                    {QStringLiteral("done"), QStringLiteral("true")}}; // text is not done
             }));
-        SafetyStatusModel model;
+        SafetyViewModel model;
 
         awaitTask(model.rebuildSearch());
 
@@ -452,7 +452,7 @@ private Q_SLOTS:
     {
         const QString rider = signIn(m_platform, QStringLiteral("rider@example.com"));
         m_platform.functions->setHandler(statusFunction, LocalFunctions::Handler(statusAfterOneSecond));
-        auto model = std::make_unique<SafetyStatusModel>();
+        auto model = std::make_unique<SafetyViewModel>();
         TaskProbe<void> reload(model->refresh());
 
         model.reset();
@@ -493,7 +493,7 @@ private Q_SLOTS:
         RideSafetyMonitor &monitor = RideSafetyMonitor::shared();
         monitor.setFallDetectionEnabled(!detecting);
         monitor.setFallOptIn(!optedIn);
-        SafetyStatusModel model;
+        SafetyViewModel model;
 
         awaitTask(model.refreshNow());
 
@@ -507,7 +507,7 @@ private Q_SLOTS:
         signIn(m_platform, QStringLiteral("anna@example.com"));
         m_platform.functions->setHandler(statusFunction, LocalFunctions::Handler(statusAfterOneSecond));
         RideSafetyMonitor &monitor = RideSafetyMonitor::shared();
-        SafetyStatusModel model;
+        SafetyViewModel model;
         TaskProbe<void> reload(model.refreshNow());
 
         m_platform.auth->signOut();
@@ -526,7 +526,7 @@ private Q_SLOTS:
         RideSafetyMonitor &monitor = RideSafetyMonitor::shared();
         monitor.setFallDetectionEnabled(true);
         m_platform.functions->failNext(BackendCode::Unavailable);
-        SafetyStatusModel model;
+        SafetyViewModel model;
 
         awaitTask(model.fallDetection(false));
 
@@ -545,7 +545,7 @@ private Q_SLOTS:
                                          LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
                                              return QVariant();
                                          }));
-        SafetyStatusModel model;
+        SafetyViewModel model;
 
         awaitTask(model.fallDetection(true));
 

@@ -4,7 +4,7 @@
 #include "ReceivedAlertMapLink.h"
 #include "ReceivedSafetyRouter.h"
 #include "SafetyAnswerReaders.h"
-#include "SafetyStatusModel.h"
+#include "SafetyViewModel.h"
 #include "SignedInRider.h"
 #include "device/UrlOpener.h"
 #include "text/DictionaryReaders.h"
@@ -24,15 +24,15 @@ QVariantMap incidentRequest(const QString &incidentId)
 
 QCoro::Task<> sendAcknowledgement(QString incidentId)
 {
-    co_await SafetyStatusModel::call(QStringLiteral("acknowledgeSafetyAlert"), incidentRequest(incidentId));
+    co_await SafetyViewModel::call(QStringLiteral("acknowledgeSafetyAlert"), incidentRequest(incidentId));
 }
 
 } // namespace
 
 ReceivedSafetyAlert::ReceivedSafetyAlert(QObject *parent)
-    : QObject(parent), m_api(new SafetyStatusModel(this))
+    : QObject(parent), m_api(new SafetyViewModel(this))
 {
-    connect(m_api, &SafetyStatusModel::busyChanged, this, &ReceivedSafetyAlert::busyChanged);
+    connect(m_api, &SafetyViewModel::busyChanged, this, &ReceivedSafetyAlert::busyChanged);
 }
 
 ReceivedSafetyAlert::~ReceivedSafetyAlert() = default;
@@ -111,7 +111,7 @@ QCoro::Task<> ReceivedSafetyAlert::fetch(Self self, quint64 generation, QString 
     QVariantMap answer;
     bool answered = false;
     try {
-        answer = co_await SafetyStatusModel::call(QStringLiteral("getReceivedSafetyAlert"), incidentRequest(incidentId));
+        answer = co_await SafetyViewModel::call(QStringLiteral("getReceivedSafetyAlert"), incidentRequest(incidentId));
         answered = true;
     } catch (...) {
         // Refused, ended, not shared with this contact or unreachable: the sheet says so as one.
@@ -137,7 +137,7 @@ QCoro::Task<> ReceivedSafetyAlert::acknowledgeOn(Self self, QString incidentId)
 {
     if (self->m_api->busy())
         co_return;
-    const QPointer<SafetyStatusModel> api = self->m_api;
+    const QPointer<SafetyViewModel> api = self->m_api;
     co_await api->perform([incidentId] { return sendAcknowledgement(incidentId); });
     // Whatever the outcome, the next poll shows the server's view of who takes care.
     if (self)

@@ -11,7 +11,7 @@
 #include <QVariantMap>
 #include <qcorotask.h>
 
-class SafetyStatusModel;
+class SafetyViewModel;
 
 // One alert received as an emergency contact, as its sheet shows it: polls "getReceivedSafetyAlert"
 // every 5 s while it exists, and sends the contact's "I'm on it". Created by the sheet with its
@@ -91,5 +91,5 @@ private:
     // Raised at every (re)start; a poll of an older generation is void.
     quint64 m_generation = 0;
     TimerHandle m_nextPoll;
-    SafetyStatusModel *m_api;
+    SafetyViewModel *m_api;
 };

@@ -9,7 +9,6 @@ list(APPEND SAFETY_SOURCES
     engine/RideSafetyMonitor.cpp engine/RideSafetyMonitor.h
     engine/SafetyAnswerReaders.cpp engine/SafetyAnswerReaders.h
     engine/SafetyNotificationRouter.cpp engine/SafetyNotificationRouter.h
-    engine/SafetyViewModel.cpp engine/SafetyViewModel.h
 )
 # The generated QML type registrations include the headers of QML types by their bare file names.
 include_directories(${CMAKE_CURRENT_LIST_DIR})

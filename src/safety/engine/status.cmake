@@ -7,7 +7,7 @@ list(APPEND SAFETY_SOURCES
     engine/SafetyStatusCache.cpp engine/SafetyStatusCache.h
     engine/SafetyStatusHandOff.cpp engine/SafetyStatusHandOff.h
     engine/SafetyStatusLabels.cpp engine/SafetyStatusLabels.h
-    engine/SafetyStatusModel.cpp engine/SafetyStatusModel.h
+    engine/SafetyViewModel.cpp engine/SafetyViewModel.h
     engine/SignedInRider.cpp engine/SignedInRider.h
 )
 list(APPEND SAFETY_QML
