@@ -232,11 +232,15 @@ private Q_SLOTS:
     // comes before the phone was calm again.
     void referenceOrientationComesFromBeforeTheImpact()
     {
-        DetectorDrive drive = fallen(4, DetectorDrive::tiltedBy(90));
-        drive.runUntil(25);
-        drive.detector.fix(28.25, 6, 5, 0); // rides on: the impact is dismissed
+        // A hit that turns the phone while the rider rides on: dismissed by the fix at 28 s.
+        DetectorDrive drive = riding();
+        const auto turned = DetectorDrive::tiltedBy(90);
+        drive.detector.motion(impactAt, 4, turned.x, turned.y, turned.z);
+        drive.direction = turned;
+        drive.runUntil(28);
         QVERIFY(!drive.detector.impact());
-        drive.detector.motion(28.375, 4, 0, 0, -1);
+
+        drive.detector.motion(28.125, 4, turned.x, turned.y, turned.z);
         QVERIFY(drive.detector.impact());
         QCOMPARE(drive.detector.before(), std::optional(RideRecognition::Vector{0, 0, -1}));
     }

@@ -73,13 +73,13 @@ QString writeReal(double value)
 
 std::optional<RideRecord> readLine(const QString &line)
 {
-    const QStringList pieces = line.split(QLatin1Char(fieldSeparator));
-    if (pieces.size() != 4 || pieces.at(0).isEmpty())
+    const QStringList fields = line.split(QLatin1Char(fieldSeparator));
+    if (fields.size() != 4 || fields.at(0).isEmpty())
         return std::nullopt;
-    const auto milliseconds = readMilliseconds(pieces.at(0).toStdString());
-    const auto duration = readReal(pieces.at(1).toStdString());
-    const auto distance = readReal(pieces.at(2).toStdString());
-    const auto maxSpeed = readReal(pieces.at(3).toStdString());
+    const auto milliseconds = readMilliseconds(fields.at(0).toStdString());
+    const auto duration = readReal(fields.at(1).toStdString());
+    const auto distance = readReal(fields.at(2).toStdString());
+    const auto maxSpeed = readReal(fields.at(3).toStdString());
     if (!milliseconds || !duration || !distance || !maxSpeed)
         return std::nullopt;
     return RideRecord{QDateTime::fromMSecsSinceEpoch(*milliseconds, Qt::UTC), *duration, *distance, *maxSpeed};
