@@ -16,6 +16,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class QJSEngine;
@@ -161,6 +162,9 @@ private:
     QCoro::Task<> saveFcmToken(QString token);
     void observeFcmTokenRefresh();
     QCoro::Task<> publishRecord(User user);
+    // Runs a sign-in or registration with the loading flag and error text, then either raises the
+    // verification gate or publishes the record.
+    QCoro::Task<> enterSession(std::function<QCoro::Task<User>()> signIn);
     QCoro::Task<> runLogout();
     QCoro::Task<> runLogoutFromVerificationGate();
     QCoro::Task<> runCancelGoogleProfileCompletion();

@@ -29,43 +29,28 @@ QList<VehicleCategory> categoriesFromRaw(const QStringList &rawValues)
 QCoro::Task<> AuthViewModel::registerAccount(QString email, QString password, QString username,
                                              qint64 birthDateEpochDay, QList<VehicleCategory> vehicleCategories)
 {
-    QPointer<AuthViewModel> self(this);
-    setLoading(true);
-    setErrorMessage({});
-    std::optional<User> user;
-    try {
-        user = co_await m_repository.registerAccount(email, password, username, birthDateEpochDay, vehicleCategories);
-    } catch (...) {
-        const QString text = describeFailure(std::current_exception());
-        if (self) {
-            setErrorMessage(text);
-            setLoading(false);
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    const bool needsVerification = co_await m_repository.needsEmailVerification();
-    if (!self)
-        co_return;
-    if (needsVerification) {
-        setNeedsEmailVerification(true);
-        setLoading(false);
-        co_return;
-    }
-    co_await publishRecord(*user);
-    if (self)
-        setLoading(false);
+    // g++ 12 destroys a lambda temporary inside a co_await expression twice: name it.
+    std::function<QCoro::Task<User>()> signIn = [this, email, password, username, birthDateEpochDay,
+                                                 vehicleCategories] {
+        return m_repository.registerAccount(email, password, username, birthDateEpochDay, vehicleCategories);
+    };
+    co_await enterSession(std::move(signIn));
 }
 
 QCoro::Task<> AuthViewModel::login(QString email, QString password)
+{
+    std::function<QCoro::Task<User>()> signIn = [this, email, password] { return m_repository.login(email, password); };
+    co_await enterSession(std::move(signIn));
+}
+
+QCoro::Task<> AuthViewModel::enterSession(std::function<QCoro::Task<User>()> signIn)
 {
     QPointer<AuthViewModel> self(this);
     setLoading(true);
     setErrorMessage({});
     std::optional<User> user;
     try {
-        user = co_await m_repository.login(email, password);
+        user = co_await signIn();
     } catch (...) {
         const QString text = describeFailure(std::current_exception());
         if (self) {
