@@ -268,6 +268,22 @@ private Q_SLOTS:
         QVERIFY(!monitor().hasAlert());
     }
 
+    // A server bug must not overflow the countdown arithmetic or withdraw the SOS.
+    void confirmationWithAbsurdTimesStaysConfirmedAndBounded()
+    {
+        QVariantMap answer = confirmation();
+        answer.insert(QStringLiteral("dispatchAt"), 1e300);
+        answer.insert(QStringLiteral("endsAt"), -1e300);
+        confirmWith(answer);
+        f.begin(Mode::alert);
+        QCOMPARE(monitor().delivery(), QStringLiteral("CONFIRMED"));
+        QVERIFY(monitor().countdownEndsAt().isValid());
+        QVERIFY(monitor().countdownEndsAt() > wallIn(0));
+
+        f.p.clock->advance(10'000);
+        QVERIFY(monitor().hasAlert());
+    }
+
     void positionGoesOutAtMostEveryFifteenSecondsWhileActive()
     {
         confirmFromNowOn();

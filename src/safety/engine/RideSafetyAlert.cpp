@@ -15,6 +15,7 @@
 #include "text/FeatureText.h"
 
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -160,6 +161,20 @@ QCoro::Task<> RideSafetyMonitor::submitAlert(Self self, quint64 generation, bool
     }
 }
 
+namespace {
+
+// A delay the server gave, in whole milliseconds from now: never negative, and a nonsense value (a
+// time centuries away, NaN) cannot overflow the clock arithmetic.
+qint64 boundedDelayMs(double deltaMs)
+{
+    constexpr double longest = 100.0 * 365 * 24 * 3600 * 1000;
+    if (!(deltaMs > 0))
+        return 0;
+    return std::llround(std::min(deltaMs, longest));
+}
+
+} // namespace
+
 void RideSafetyMonitor::confirmAlert(const QVariantMap &answer)
 {
     m_incidentId = str(answer, QStringLiteral("incidentId")).value_or(QString());
@@ -174,10 +189,10 @@ void RideSafetyMonitor::confirmAlert(const QVariantMap &answer)
     // dispatched at once, because one key was missing.
     const double dispatchAt = featureNumber(answer, QStringLiteral("dispatchAt"));
     if (dispatchAt > 0)
-        m_dispatchAtMs = now + std::max<qint64>(0, std::llround(dispatchAt - serverNow));
+        m_dispatchAtMs = now + boundedDelayMs(dispatchAt - serverNow);
     const double endsAt = featureNumber(answer, QStringLiteral("endsAt"));
     if (endsAt > serverNow)
-        m_alertEndMs = now + std::llround(endsAt - serverNow);
+        m_alertEndMs = now + boundedDelayMs(endsAt - serverNow);
     setCountdownEndsAt(QDateTime::fromMSecsSinceEpoch(wallMs() + std::max<qint64>(0, m_dispatchAtMs - now),
                                                       Qt::UTC));
     setStatus(featureText(
