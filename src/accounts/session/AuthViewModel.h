@@ -165,6 +165,8 @@ private:
     // Runs a sign-in or registration with the loading flag and error text, then either raises the
     // verification gate or publishes the record.
     QCoro::Task<> enterSession(std::function<QCoro::Task<User>()> signIn);
+    // Applies `change` to the published record when it still belongs to `uid`; true when applied.
+    bool patchCurrentUser(const QString &uid, const std::function<void(User &)> &change);
     QCoro::Task<> runLogout();
     QCoro::Task<> runLogoutFromVerificationGate();
     QCoro::Task<> runCancelGoogleProfileCompletion();

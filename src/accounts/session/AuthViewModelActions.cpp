@@ -263,13 +263,12 @@ QCoro::Task<> AuthViewModel::updateUsername(QString username)
     const QString uid = m_currentUser->uid;
     try {
         const AuthRepository::UsernameChange change = co_await m_repository.updateUsername(uid, username);
-        if (self && m_currentUser && m_currentUser->uid == uid) {
-            User user = *m_currentUser;
-            user.username = change.username;
-            user.usernameLower = change.username.toLower();
-            user.usernameChangedAtEpochMillis = change.changedAt;
-            setCurrentUser(user);
-        }
+        if (self)
+            patchCurrentUser(uid, [&](User &user) {
+                user.username = change.username;
+                user.usernameLower = change.username.toLower();
+                user.usernameChangedAtEpochMillis = change.changedAt;
+            });
     } catch (...) {
         const QString text = describeFailure(std::current_exception());
         if (self)
@@ -285,11 +284,10 @@ QCoro::Task<> AuthViewModel::updateBio(QString bio)
     const QString uid = m_currentUser->uid;
     try {
         const QString stored = co_await m_repository.updateBio(uid, bio);
-        if (self && m_currentUser && m_currentUser->uid == uid) {
-            User user = *m_currentUser;
-            user.bio = stored;
-            setCurrentUser(user);
-        }
+        if (self)
+            patchCurrentUser(uid, [&](User &user) {
+                user.bio = stored;
+            });
     } catch (...) {
         const QString text = describeFailure(std::current_exception());
         if (self)
@@ -305,12 +303,9 @@ QCoro::Task<> AuthViewModel::updateVehicleCategories(QList<VehicleCategory> cate
     const QString uid = m_currentUser->uid;
     try {
         co_await m_repository.updateVehicleCategories(uid, categories);
-        if (self && m_currentUser && m_currentUser->uid == uid) {
-            User user = *m_currentUser;
-            user.vehicleCategories = categories;
-            setCurrentUser(user);
+        const bool applied = self && patchCurrentUser(uid, [&](User &user) { user.vehicleCategories = categories; });
+        if (applied)
             setToastMessage(featureText(QStringLiteral("Gespeichert."), QStringLiteral("Saved.")));
-        }
     } catch (...) {
         const QString text = describeFailure(std::current_exception());
         if (self)
@@ -326,11 +321,10 @@ QCoro::Task<> AuthViewModel::updateAvatar(QByteArray jpegData)
     const QString uid = m_currentUser->uid;
     try {
         const QString address = co_await m_repository.updateAvatar(uid, jpegData);
-        if (self && m_currentUser && m_currentUser->uid == uid) {
-            User user = *m_currentUser;
-            user.avatarUrl = address;
-            setCurrentUser(user);
-        }
+        if (self)
+            patchCurrentUser(uid, [&](User &user) {
+                user.avatarUrl = address;
+            });
     } catch (...) {
         const QString text = describeFailure(std::current_exception());
         if (self)
@@ -347,11 +341,10 @@ QCoro::Task<> AuthViewModel::updateBanner(QByteArray jpegData)
     const QString uid = m_currentUser->uid;
     try {
         const QString address = co_await m_repository.updateBanner(uid, jpegData);
-        if (self && m_currentUser && m_currentUser->uid == uid) {
-            User user = *m_currentUser;
-            user.bannerUrl = address;
-            setCurrentUser(user);
-        }
+        if (self)
+            patchCurrentUser(uid, [&](User &user) {
+                user.bannerUrl = address;
+            });
     } catch (...) {
         const QString text = describeFailure(std::current_exception());
         if (self)
@@ -368,11 +361,10 @@ QCoro::Task<> AuthViewModel::removeBanner()
     const QString uid = m_currentUser->uid;
     try {
         co_await m_repository.removeBanner(uid);
-        if (self && m_currentUser && m_currentUser->uid == uid) {
-            User user = *m_currentUser;
-            user.bannerUrl.reset();
-            setCurrentUser(user);
-        }
+        if (self)
+            patchCurrentUser(uid, [&](User &user) {
+                user.bannerUrl.reset();
+            });
     } catch (...) {
         const QString text = describeFailure(std::current_exception());
         if (self)
@@ -405,6 +397,17 @@ QCoro::Task<> AuthViewModel::deleteAccount()
     endSession();
     setCurrentUser(std::nullopt);
     setDeletingAccount(false);
+}
+
+bool AuthViewModel::patchCurrentUser(const QString &uid, const std::function<void(User &)> &change)
+{
+    // A rider who signed out or changed meanwhile keeps their own record untouched.
+    if (!m_currentUser || m_currentUser->uid != uid)
+        return false;
+    User user = *m_currentUser;
+    change(user);
+    setCurrentUser(user);
+    return true;
 }
 
 void AuthViewModel::startRegister(const QString &email, const QString &password, const QString &username,
