@@ -63,3 +63,20 @@ function(quillmere_link_qml_modules target)
     file(GENERATE OUTPUT "${imports}" CONTENT "${content}")
     target_sources(${target} PRIVATE "${imports}")
 endfunction()
+
+# Compiles a module's Qt Linguist string tables into its resources under ":/i18n/", where the text
+# picker looks for every "<table>_<de|en>.qm".
+function(quillmere_add_string_tables target)
+    cmake_parse_arguments(ARG "" "" "TS_FILES" ${ARGN})
+    if(NOT ARG_TS_FILES)
+        return()
+    endif()
+    qt_add_lrelease(${target}
+        TS_FILES ${ARG_TS_FILES}
+        QM_FILES_OUTPUT_VARIABLE qm_files
+        NO_GLOBAL_TARGET)
+    qt_add_resources(${target} ${target}_string_tables
+        PREFIX /i18n
+        BASE ${CMAKE_CURRENT_BINARY_DIR}
+        FILES ${qm_files})
+endfunction()
