@@ -123,6 +123,47 @@ private Q_SLOTS:
         QCOMPARE(child<QQuickItem>(glass.get(), "glassBorder")->property("radius").toReal(), 20.0);
     }
 
+    // A glass over moving content names it as its blur source; the software renderer still draws
+    // the flat fill and never loads the blur layer, whose effects need shaders.
+    void glassWithABlurSourceStaysFlatUnderTheSoftwareRenderer()
+    {
+        m_platform.setDark(true);
+        const auto scene = show("Item { width: 200; height: 120\n"
+                                "    Rectangle { id: stripes; objectName: 'behind'; anchors.fill: parent; color: 'red'\n"
+                                "        Rectangle { width: 100; height: 120; color: 'blue' } }\n"
+                                "    QMGlassModifier { objectName: 'glass'; x: 20; y: 10; width: 160; height: 100\n"
+                                "        blurSource: stripes } }");
+        QVERIFY(scene);
+        auto *glass = child(scene.get(), "glass");
+        QCOMPARE(glass->property("blurs").toBool(), false);
+        QCOMPARE(child<QObject>(glass, "glassBlur")->property("active").toBool(), false);
+        const QImage picture = grab();
+        // Left of the stripe edge the glass lies over blue, right of it over red, unblended.
+        QVERIFY2(picture.pixelColor(90, 60).blue() > 100 && picture.pixelColor(90, 60).red() < 40,
+                 qPrintable(picture.pixelColor(90, 60).name()));
+        QVERIFY2(picture.pixelColor(110, 60).red() > 100 && picture.pixelColor(110, 60).blue() < 40,
+                 qPrintable(picture.pixelColor(110, 60).name()));
+    }
+
+    // The blur layer itself is loaded only on renderers with shaders; it must still resolve its
+    // imports and follow its surface wherever it is created.
+    void blurLayerFollowsItsSurface()
+    {
+        const auto scene = show("Item { width: 200; height: 120\n"
+                                "    Rectangle { id: behind; anchors.fill: parent; color: 'red' }\n"
+                                "    QMGlassModifier { id: glass; x: 20; y: 10; width: 160; height: 100; radius: 12\n"
+                                "        blurSource: behind }\n"
+                                "    QMGlassBlur { objectName: 'layer'; x: 20; y: 10; width: 160; height: 100\n"
+                                "        surface: glass } }");
+        QVERIFY(scene);
+        auto *layer = child(scene.get(), "layer");
+        QCOMPARE(layer->property("behind").value<QObject *>(), scene->childItems().at(0));
+        QMetaObject::invokeMethod(layer, "follow");
+        auto *capture = child<QObject>(layer, "capture");
+        QVERIFY(capture);
+        QCOMPARE(capture->property("sourceRect").toRectF(), QRectF(20, 10, 160, 100));
+    }
+
     void cardPadsItsContent()
     {
         const auto card = show("QMCard { padding: 16\n"

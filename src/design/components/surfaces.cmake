@@ -13,6 +13,7 @@ list(APPEND DESIGN_QML
     components/qml/QMBannerImage.qml
     components/qml/QMBannerPlaceholder.qml
     components/qml/QMCard.qml
+    components/qml/QMGlassBlur.qml
     components/qml/QMGlassModifier.qml
     components/qml/QMGlassSheet.qml
     components/qml/QMPalettePicker.qml

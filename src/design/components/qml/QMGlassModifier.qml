@@ -7,14 +7,20 @@ import Quillmere.Design
 //     QMGlassModifier { radius: QMRadius.l; Text { ... } }
 //
 // The surface takes the implicit size of its content. Behind the content lies the translucent glass
-// fill; over it a hairline border in the glass border colour. Qt Quick 6.4 offers no blur without
-// compiled shaders, so the fill alone stands for the frosted material on every renderer (the
-// software renderer could not blur in any case).
+// fill; over it a hairline border in the glass border colour. A surface that floats over moving
+// content (a bar over a list) names that content as its `blurSource`: where the renderer can blur,
+// the content shows through frosted. Without a blur source, and always under the software renderer,
+// the fill alone stands for the frosted material.
 Item {
     id: root
 
     // Corner radius of the surface, in points.
     property real radius: QMRadius.l
+    // What lies behind the surface: an item drawn before it that does not contain the surface itself
+    // (the capture would otherwise include the glass).
+    property Item blurSource: null
+    // True where the surface really blurs its blur source.
+    readonly property bool blurs: blurSource !== null && GraphicsInfo.api !== GraphicsInfo.Software
     // The surface's content; it is laid out inside the surface and clipped to it.
     default property alias content: contentArea.data
 
@@ -29,6 +35,15 @@ Item {
         radius: root.radius
         color: AppColor.glassFill
         antialiasing: true
+    }
+
+    Loader {
+        objectName: "glassBlur"
+        anchors.fill: parent
+        active: root.blurs
+        // Loaded by address, so that renderers without shaders never import the blur effects.
+        source: "QMGlassBlur.qml"
+        onLoaded: item.surface = root
     }
 
     Item {
