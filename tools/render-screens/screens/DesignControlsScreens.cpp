@@ -14,7 +14,8 @@ const QUrl gallery(QStringLiteral("qrc:/qt/qml/Quillmere/Design/components/qml/D
 std::vector<ScreenRegistration> registerPages()
 {
     std::vector<ScreenRegistration> registrations;
-    for (const QString &page : {QStringLiteral("controls"), QStringLiteral("lists"), QStringLiteral("states")}) {
+    for (const QString &page : {QStringLiteral("controls"), QStringLiteral("lists"), QStringLiteral("states"),
+                               QStringLiteral("symbols")}) {
         for (const QMPalette palette : QMPalette::allCases()) {
             const QString paletteName = palette.rawValue();
             registrations.emplace_back(ScreenEntry{

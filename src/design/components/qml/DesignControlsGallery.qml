@@ -2,8 +2,8 @@ import QtQuick
 import Quillmere.Design
 
 // Review pages of the controls in their states: "controls" (buttons, chips, badges, card), "lists"
-// (section headers, groups of rows, dividers, search fields) and "states" (empty, error, loading
-// and the two toasts). Its components are not bound: a Qt 6.4 Loader cannot create bound ones.
+// (section headers, groups of rows, dividers, search fields), "states" (empty, error, loading
+// and the two toasts) and "symbols" (every drawn symbol with its name). Its components are not bound: a Qt 6.4 Loader cannot create bound ones.
 Rectangle {
     id: root
 
@@ -26,7 +26,9 @@ Rectangle {
 
     Loader {
         anchors.fill: parent
-        sourceComponent: root.page === "lists" ? listsPage : root.page === "states" ? statesPage : controlsPage
+        sourceComponent: root.page === "lists" ? listsPage
+                       : root.page === "states" ? statesPage
+                       : root.page === "symbols" ? symbolsPage : controlsPage
     }
 
     Component {
@@ -230,6 +232,42 @@ Rectangle {
                         target: root
                         property: "errorToast"
                         isError: true
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: symbolsPage
+
+        Flow {
+            x: QMSpacing.l
+            y: QMSpacing.l
+            width: root.width - 2 * QMSpacing.l
+            spacing: QMSpacing.s
+
+            Repeater {
+                model: Object.keys(SymbolPaths.drawings).sort()
+
+                Column {
+                    id: cell
+
+                    required property string modelData
+
+                    width: (root.width - 2 * QMSpacing.l - 3 * QMSpacing.s) / 4
+                    spacing: QMSpacing.xs
+
+                    QMSymbol {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: cell.modelData
+                        size: 28
+                        color: AppColor.accent
+                    }
+                    Caption {
+                        text: cell.modelData
+                        horizontalAlignment: Text.AlignHCenter
+                        font.pixelSize: 9
                     }
                 }
             }

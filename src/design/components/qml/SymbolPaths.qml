@@ -19,7 +19,32 @@ QtObject {
         "doc.text": { path: "M 6 3 L 14 3 L 19 8 L 19 21 L 6 21 Z M 14 3 L 14 8 L 19 8 M 9 12 L 16 12 M 9 16 L 16 16" },
         "lock": { path: "M 5 11 L 19 11 L 19 21 L 5 21 Z M 8 11 L 8 7.5 C 8 2.5 16 2.5 16 7.5 L 16 11" },
         "person": { path: "M 16 8 A 4 4 0 1 1 8 8 A 4 4 0 1 1 16 8 Z M 4 21 C 4 14 20 14 20 21" },
-        "shield": { path: "M 12 3 L 20 6 L 20 12 C 20 16.5 16.5 19.5 12 21 C 7.5 19.5 4 16.5 4 12 L 4 6 Z" }
+        "shield": { path: "M 12 3 L 20 6 L 20 12 C 20 16.5 16.5 19.5 12 21 C 7.5 19.5 4 16.5 4 12 L 4 6 Z" },
+        "exclamationmark.triangle.fill": { fill: true, path: "M 12 2.5 L 22 20.5 L 2 20.5 Z",
+            cut: "M 12 9 L 12 14 M 12 17 L 12 17.2" },
+        "checkmark.circle": { path: "M 21 12 A 9 9 0 1 1 3 12 A 9 9 0 1 1 21 12 Z M 7.5 12.5 L 10.5 15.5 L 16.5 8.5" },
+        "person.circle": { path: "M 21 12 A 9 9 0 1 1 3 12 A 9 9 0 1 1 21 12 Z M 15 10 A 3 3 0 1 1 9 10 A 3 3 0 1 1 15 10 Z M 6.5 18.5 C 8 14.5 16 14.5 17.5 18.5" },
+        "person.circle.fill": { fill: true, path: "M 22 12 A 10 10 0 1 1 2 12 A 10 10 0 1 1 22 12 Z",
+            cut: "M 15 10 A 3 3 0 1 1 9 10 A 3 3 0 1 1 15 10 Z M 6.5 18.5 C 8 14.5 16 14.5 17.5 18.5" },
+        "play.rectangle": { path: "M 3 5 L 21 5 L 21 19 L 3 19 Z M 10 9 L 15 12 L 10 15 Z" },
+        "play.rectangle.fill": { fill: true, path: "M 2.5 4.5 L 21.5 4.5 L 21.5 19.5 L 2.5 19.5 Z",
+            cut: "M 10 9 L 15 12 L 10 15 Z" },
+        "text.bubble": { path: "M 4 5 L 20 5 L 20 16 L 10 16 L 6 20 L 6 16 L 4 16 Z M 8 9 L 16 9 M 8 12.5 L 14 12.5" },
+        "text.bubble.fill": { fill: true, path: "M 3.5 4.5 L 20.5 4.5 L 20.5 16.5 L 10 16.5 L 5.5 20.5 L 5.5 16.5 L 3.5 16.5 Z",
+            cut: "M 8 9 L 16 9 M 8 12.5 L 14 12.5" },
+        "cross.case": { path: "M 3 8 L 21 8 L 21 20 L 3 20 Z M 9 8 L 9 5 L 15 5 L 15 8 M 12 11 L 12 17 M 9 14 L 15 14" },
+        "cross.case.fill": { fill: true, path: "M 2.5 7.5 L 21.5 7.5 L 21.5 20.5 L 2.5 20.5 Z M 8.5 7.5 L 8.5 4.5 L 15.5 4.5 L 15.5 7.5 L 14 7.5 L 14 6 L 10 6 L 10 7.5 Z",
+            cut: "M 12 11 L 12 17 M 9 14 L 15 14" },
+        "wrench.and.screwdriver": { path: "M 4.5 19.5 L 12 12 C 10.5 9 12.5 5 16.5 5.5 L 14.5 8 L 16 9.5 L 18.5 7.5 C 19 11.5 15 13.5 12 12 M 19.5 19.5 L 12.5 12.5 M 9 9 L 5 5 M 4 6 L 6 4" },
+        "gearshape": { path: "M 19 12 A 7 7 0 1 1 5 12 A 7 7 0 1 1 19 12 Z M 15 12 A 3 3 0 1 1 9 12 A 3 3 0 1 1 15 12 Z M 12 2.5 L 12 5 M 12 19 L 12 21.5 M 2.5 12 L 5 12 M 19 12 L 21.5 12 M 5.3 5.3 L 7 7 M 17 17 L 18.7 18.7 M 5.3 18.7 L 7 17 M 17 7 L 18.7 5.3" },
+        "hand.raised": { path: "M 8 14 L 8 5.5 C 8 4 10 4 10 5.5 L 10 11 L 10 4 C 10 2.5 12 2.5 12 4 L 12 11 L 12 4.5 C 12 3 14 3 14 4.5 L 14 11 L 14 6.5 C 14 5 16 5 16 6.5 L 16 15 C 16 19 14 21 11 21 C 8.5 21 7.5 19.5 6 17 L 4.5 14.5 C 4 13.5 5.5 12.5 6.5 13.5 L 8 15" },
+        "lightbulb": { path: "M 9 17 L 9 15 C 6.5 13.5 5.5 11.5 5.5 9.5 C 5.5 5.5 8.5 3 12 3 C 15.5 3 18.5 5.5 18.5 9.5 C 18.5 11.5 17.5 13.5 15 15 L 15 17 Z M 9.5 19.5 L 14.5 19.5 M 10.5 21.5 L 13.5 21.5" },
+        "bell.slash": { path: "M 6 16 L 6 11 C 6 4 18 4 18 11 L 18 16 L 20 18 L 4 18 Z M 10 20.5 L 14 20.5 M 3.5 3 L 20.5 21" },
+        "flag.fill": { fill: true, path: "M 4.2 3 L 5.8 3 L 5.8 21 L 4.2 21 Z M 5.8 4 L 19 4 L 16 8.5 L 19 13 L 5.8 13 Z" },
+        "arrow.up.right.square": { path: "M 4 4 L 20 4 L 20 20 L 4 20 Z M 9 15 L 15 9 M 10 9 L 15 9 L 15 14" },
+        "arrow.down.app.fill": { fill: true, path: "M 3 3 L 21 3 L 21 21 L 3 21 Z",
+            cut: "M 12 7 L 12 16 M 8 12.5 L 12 16.5 L 16 12.5" },
+        "doc.text.magnifyingglass": { path: "M 12 21 L 6 21 L 6 3 L 14 3 L 19 8 L 19 12 M 14 3 L 14 8 L 19 8 M 9 10 L 15 10 M 9 14 L 12 14 M 19.5 17 A 2.5 2.5 0 1 1 14.5 17 A 2.5 2.5 0 1 1 19.5 17 Z M 18.8 18.8 L 21 21" }
     })
     readonly property var missing: ({ path: "M 17 12 A 5 5 0 1 1 7 12 A 5 5 0 1 1 17 12 Z" })
 
