@@ -1,6 +1,10 @@
 #include "AppPlatform.h"
 
+#include "data/localserver/LocalFeedFunctions.h"
+#include "feedback/LocalFeedbackFunctions.h"
 #include "localserver/LocalAccountFunctions.h"
+#include "localserver/LocalModerationFunctions.h"
+#include "push/LocalPushFunctions.h"
 
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalBackend.h"
@@ -56,6 +60,10 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version)
     accounts.mailFolder = dir.filePath(QStringLiteral("mail"));
     accounts.announce = announceLocalMail;
     registerLocalAccountFunctions(*local.functions, *local.auth, *database, *clock, std::move(accounts));
+    registerLocalPushFunctions(*local.functions);
+    registerLocalFeedbackFunctions(*local.functions, *database, *clock);
+    registerLocalModerationFunctions(*local.functions, *database, *clock);
+    registerLocalFeedFunctions(*local.functions, *database, *clock);
 
     services.backend = std::move(local.clients);
     services.clock = std::move(clock);

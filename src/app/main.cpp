@@ -1,5 +1,13 @@
 #include "AppPlatform.h"
+#include "WebCache.h"
 #include "localserver/LocalLinkConsole.h"
+
+#include "push/PushSessionHooks.h"
+#include "routing/AppDelegate.h"
+#include "session/AuthViewModel.h"
+#include "session/SessionHooks.h"
+
+#include "sensors/AudioSession.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -25,6 +33,8 @@ int main(int argc, char *argv[])
                                      QStringLiteral("Keep the app's data in <dir> instead of the user's data folder."),
                                      QStringLiteral("dir"));
     parser.addOption(dataDirOption);
+    parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("A shared link to open, as if the system handed it over."),
+                                 QStringLiteral("[link]"));
     parser.process(app);
 
     QString dataDir = parser.value(dataDirOption);
@@ -44,6 +54,24 @@ int main(int argc, char *argv[])
         return 1;
     }
     Platform::install(std::move(appPlatform.platform));
+    Platform &platform = Platform::current();
+
+    // Sound plays as a film's does, through the silent switch; the session is ours from the start.
+    // Neither step may stop the start when the system refuses it.
+    platform.audioSession().setPlaybackCategory(AudioSession::Mode::MoviePlayback, false);
+    platform.audioSession().activate();
+
+    const bool backendConfigured = platform.backend().configured;
+    if (backendConfigured) {
+        // Sign-out withdraws the push registration and session tokens reach it.
+        installSessionHooks(std::make_shared<PushSessionHooks>());
+        // The one session object, before any screen asks for it.
+        platform.shared<AuthViewModel>();
+    }
+
+    const QStringList links = parser.positionalArguments();
+    WebCacheFactory webCache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                             + QStringLiteral("/WebCache"));
 
     int exitCode = 1;
     {
@@ -51,9 +79,22 @@ int main(int argc, char *argv[])
         LocalLinkConsole mailLinks(*appPlatform.auth, *appPlatform.database, announceLocalMail);
         mailLinks.listen();
 
+        // Receives the platform's push and application events for the whole process; activation
+        // reaches it through the application's state.
+        AppDelegate appDelegate;
+        appDelegate.didFinishLaunching();
+        QObject::connect(&app, &QGuiApplication::applicationStateChanged, &appDelegate,
+                         [&appDelegate](Qt::ApplicationState state) {
+                             if (state == Qt::ApplicationActive)
+                                 appDelegate.didBecomeActive();
+                         });
+
         QQmlApplicationEngine engine;
+        engine.setNetworkAccessManagerFactory(&webCache);
         // Qt 6.4 does not look for modules' QML files under this prefix by itself.
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.setInitialProperties({{QStringLiteral("backendConfigured"), backendConfigured},
+                                     {QStringLiteral("openedUrl"), links.isEmpty() ? QUrl() : QUrl(links.first())}});
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/AppWindow.qml")));
         if (!engine.rootObjects().isEmpty())
             exitCode = QGuiApplication::exec();

@@ -214,6 +214,16 @@ private Q_SLOTS:
         QCOMPARE(actions.count(), 1);
     }
 
+    // Only the unselected background changes on a dark surface, and the flag is set in markup.
+    void chipOnDarkChangesOnlyTheUnselectedBackground()
+    {
+        QQuickItem *chip = show("QuillmereChip { objectName: 'subject'; title: 'Noir'; isOnDark: true }");
+        QVERIFY(chip);
+        QCOMPARE(chip->property("isOnDark").toBool(), true);
+        const QColor unselected = part(chip, "background")->property("color").value<QColor>();
+        QCOMPARE(unselected, QColor::fromRgbF(0, 0, 0, 0.45));
+    }
+
     void chipGrowsWithItsTitle()
     {
         QQuickItem *chip = show("QuillmereChip { objectName: 'subject'; title: 'Ein sehr langer Titel, der nie gekürzt wird, auch wenn er breit ist' }");

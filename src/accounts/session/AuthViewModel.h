@@ -59,8 +59,10 @@ class AuthViewModel : public QObject
     Q_PROPERTY(UsernameAvailability usernameAvailability READ usernameAvailability NOTIFY usernameAvailabilityChanged)
     // The result of the verification gate's last action; empty when none.
     Q_PROPERTY(QString verificationMessage READ verificationMessage NOTIFY verificationMessageChanged)
-    // The neutral confirmation of a password reset; empty until one was asked for.
-    Q_PROPERTY(QString passwordResetMessage READ passwordResetMessage NOTIFY passwordResetMessageChanged)
+    // The neutral confirmation of a password reset; empty until one was asked for. The reset sheet
+    // clears it when it goes away.
+    Q_PROPERTY(QString passwordResetMessage READ passwordResetMessage WRITE setPasswordResetMessage NOTIFY
+                   passwordResetMessageChanged)
 
 public:
     static constexpr qint64 usernameCheckDelayMs = 350;
@@ -85,6 +87,7 @@ public:
     UsernameAvailability usernameAvailability() const { return m_usernameAvailability; }
     QString verificationMessage() const { return m_verificationMessage; }
     QString passwordResetMessage() const { return m_passwordResetMessage; }
+    void setPasswordResetMessage(const QString &message);
     // Whether the record listener is attached.
     bool isListening() const;
 
@@ -180,7 +183,6 @@ private:
     void setGoogleProfileName(const QString &name);
     void setUsernameAvailability(UsernameAvailability availability);
     void setVerificationMessage(const QString &message);
-    void setPasswordResetMessage(const QString &message);
     // Ends the session's local state; records and answers of the ended session are dropped.
     void endSession();
 

@@ -20,7 +20,7 @@ bool isAsciiAlphanumeric(QChar c)
 
 } // namespace
 
-ReceivedSafetyRouter *ReceivedSafetyRouter::create(QQmlEngine *, QJSEngine *)
+ReceivedSafetyRouter *ReceivedSafetyRouterSingleton::create(QQmlEngine *, QJSEngine *)
 {
     ReceivedSafetyRouter *router = &Platform::current().shared<ReceivedSafetyRouter>();
     // The platform owns the router; the engine must never delete it.

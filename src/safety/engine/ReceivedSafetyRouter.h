@@ -11,8 +11,6 @@
 class ReceivedSafetyRouter : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     // The incident whose sheet should be shown; empty when none. Cleared by the root view when the
     // sheet closes.
     Q_PROPERTY(QString incidentId READ incidentId RESET clearIncident NOTIFY incidentIdChanged)
@@ -29,8 +27,6 @@ public:
 
     ReceivedSafetyRouter() = default;
 
-    // The shared router, handed to QML as the singleton.
-    static ReceivedSafetyRouter *create(QQmlEngine *, QJSEngine *);
 
     static bool isValidIncidentId(const QString &id);
 
@@ -59,4 +55,18 @@ Q_SIGNALS:
 private:
     QString m_incidentId;
     QSet<QString> m_ended;
+};
+
+// QML's singleton ReceivedSafetyRouter is the platform's shared one; without this wrapper
+// Qt 6.4 would build a second one with the default constructor.
+struct ReceivedSafetyRouterSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(ReceivedSafetyRouter)
+    QML_NAMED_ELEMENT(ReceivedSafetyRouter)
+    QML_SINGLETON
+
+public:
+    // The shared instance, owned by the platform (not by the QML engine).
+    static ReceivedSafetyRouter *create(QQmlEngine *, QJSEngine *);
 };

@@ -72,9 +72,9 @@ RideSafetyMonitor &RideSafetyMonitor::shared()
     return Platform::current().shared<RideSafetyMonitor>();
 }
 
-RideSafetyMonitor *RideSafetyMonitor::create(QQmlEngine *, QJSEngine *)
+RideSafetyMonitor *RideSafetyMonitorSingleton::create(QQmlEngine *, QJSEngine *)
 {
-    RideSafetyMonitor *monitor = &shared();
+    RideSafetyMonitor *monitor = &RideSafetyMonitor::shared();
     // The platform owns the monitor; the engine must never delete it.
     QJSEngine::setObjectOwnership(monitor, QJSEngine::CppOwnership);
     return monitor;

@@ -35,8 +35,6 @@ struct RelayLocation;
 class RideSafetyMonitor : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     // The status line of the safety screens; empty before anything happened.
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     // An own SOS alert runs.
@@ -74,8 +72,6 @@ public:
     ~RideSafetyMonitor() override;
 
     static RideSafetyMonitor &shared();
-    // The shared monitor, handed to QML as the singleton.
-    static RideSafetyMonitor *create(QQmlEngine *, QJSEngine *);
 
     QString status() const { return m_status; }
     bool hasAlert() const { return m_hasAlert; }
@@ -212,4 +208,18 @@ private:
     bool m_requesting = false;
     TimerHandle m_timer;
     bool m_ticking = false;
+};
+
+// QML's singleton RideSafetyMonitor is the platform's shared one; without this wrapper
+// Qt 6.4 would build a second one with the default constructor.
+struct RideSafetyMonitorSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(RideSafetyMonitor)
+    QML_NAMED_ELEMENT(RideSafetyMonitor)
+    QML_SINGLETON
+
+public:
+    // The shared instance, owned by the platform (not by the QML engine).
+    static RideSafetyMonitor *create(QQmlEngine *, QJSEngine *);
 };

@@ -7,9 +7,9 @@ SafetyNotificationRouter &SafetyNotificationRouter::shared()
     return Platform::current().shared<SafetyNotificationRouter>();
 }
 
-SafetyNotificationRouter *SafetyNotificationRouter::create(QQmlEngine *, QJSEngine *)
+SafetyNotificationRouter *SafetyNotificationRouterSingleton::create(QQmlEngine *, QJSEngine *)
 {
-    SafetyNotificationRouter *router = &shared();
+    SafetyNotificationRouter *router = &SafetyNotificationRouter::shared();
     // The platform owns the router; the engine must never delete it.
     QJSEngine::setObjectOwnership(router, QJSEngine::CppOwnership);
     return router;

@@ -9,8 +9,6 @@
 class SafetyNotificationRouter : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     // How many taps there were; 0 before the first.
     Q_PROPERTY(int request READ request NOTIFY requestChanged)
 
@@ -18,8 +16,6 @@ public:
     SafetyNotificationRouter() = default;
 
     static SafetyNotificationRouter &shared();
-    // The shared router, handed to QML as the singleton.
-    static SafetyNotificationRouter *create(QQmlEngine *, QJSEngine *);
 
     int request() const { return m_request; }
     // The rider tapped the own-alert notification.
@@ -30,4 +26,18 @@ Q_SIGNALS:
 
 private:
     int m_request = 0;
+};
+
+// QML's singleton SafetyNotificationRouter is the platform's shared one; without this wrapper
+// Qt 6.4 would build a second one with the default constructor.
+struct SafetyNotificationRouterSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(SafetyNotificationRouter)
+    QML_NAMED_ELEMENT(SafetyNotificationRouter)
+    QML_SINGLETON
+
+public:
+    // The shared instance, owned by the platform (not by the QML engine).
+    static SafetyNotificationRouter *create(QQmlEngine *, QJSEngine *);
 };

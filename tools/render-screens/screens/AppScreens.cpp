@@ -2,10 +2,11 @@
 
 namespace {
 
-const ScreenRegistration placeholder({
-    QStringLiteral("placeholder"),
-    QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/RootPlaceholder.qml")),
-    [](RenderContext &context) { return QVariantMap{{QStringLiteral("dark"), context.dark}}; },
+// Without the backend configuration the app shows only this notice.
+const ScreenRegistration configMissing({
+    QStringLiteral("app-config-missing"),
+    QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/ConfigMissingView.qml")),
+    {},
 });
 
 } // namespace

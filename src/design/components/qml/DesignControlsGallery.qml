@@ -80,9 +80,9 @@ Rectangle {
                     x: QMSpacing.s
                     y: QMSpacing.s
                     spacing: QMSpacing.s
-                    QuillmereChip { title: "Original"; isSelected: true; onDark: true }
-                    QuillmereChip { title: "Vivid"; onDark: true }
-                    QuillmereChip { title: "Noir"; onDark: true }
+                    QuillmereChip { title: "Original"; isSelected: true; isOnDark: true }
+                    QuillmereChip { title: "Vivid"; isOnDark: true }
+                    QuillmereChip { title: "Noir"; isOnDark: true }
                 }
             }
 

@@ -3,7 +3,7 @@ import QtQuick
 import Quillmere.Design
 
 // A capsule for one choice or filter: on the brand gradient while selected, otherwise on the muted
-// surface (or translucent black with `onDark`). The chip never truncates its title, has no pressed
+// surface (or translucent black with `isOnDark`). The chip never truncates its title, has no pressed
 // or disabled look, and never changes its own selection: the caller does that in `onAction`.
 //
 //     QuillmereChip { title: Texts.featureText("Alle", "All"); isSelected: vm.all; onAction: vm.all = true }
@@ -15,7 +15,7 @@ Item {
     // The chip is the chosen one.
     property bool isSelected: false
     // The chip lies on a dark background (video, photo) rather than on the screen background.
-    property bool onDark: false
+    property bool isOnDark: false
     // Whether a tap runs `action`; false makes the chip display-only.
     property bool hasAction: true
 
@@ -32,10 +32,11 @@ Item {
     Accessible.onPressAction: if (root.hasAction) root.action()
 
     Rectangle {
+        objectName: "background"
         anchors.fill: parent
         radius: height / 2
         antialiasing: true
-        color: root.onDark ? Qt.rgba(0, 0, 0, 0.45) : AppColor.surfaceMuted
+        color: root.isOnDark ? Qt.rgba(0, 0, 0, 0.45) : AppColor.surfaceMuted
         visible: !root.isSelected
     }
 
@@ -58,7 +59,7 @@ Item {
         font.pixelSize: QMFont.footnote
         font.weight: Font.DemiBold
         // On a dark background the primary text colour of the light appearance would vanish.
-        color: root.isSelected ? AppColor.onBrand : root.onDark ? AppColor.onMedia : AppColor.textPrimary
+        color: root.isSelected ? AppColor.onBrand : root.isOnDark ? AppColor.onMedia : AppColor.textPrimary
     }
 
     // Taps only within the capsule's round ends.

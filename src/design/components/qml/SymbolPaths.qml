@@ -44,6 +44,8 @@ QtObject {
         "arrow.up.right.square": { path: "M 4 4 L 20 4 L 20 20 L 4 20 Z M 9 15 L 15 9 M 10 9 L 15 9 L 15 14" },
         "arrow.down.app.fill": { fill: true, path: "M 3 3 L 21 3 L 21 21 L 3 21 Z",
             cut: "M 12 7 L 12 16 M 8 12.5 L 12 16.5 L 16 12.5" },
+        "rosette": { path: "M 17 9 A 5 5 0 1 1 7 9 A 5 5 0 1 1 17 9 Z M 9 13.2 L 7.5 21 L 12 18.5 L 16.5 21 L 15 13.2" },
+        "nosign": { path: "M 21 12 A 9 9 0 1 1 3 12 A 9 9 0 1 1 21 12 Z M 5.6 5.6 L 18.4 18.4" },
         "doc.text.magnifyingglass": { path: "M 12 21 L 6 21 L 6 3 L 14 3 L 19 8 L 19 12 M 14 3 L 14 8 L 19 8 M 9 10 L 15 10 M 9 14 L 12 14 M 19.5 17 A 2.5 2.5 0 1 1 14.5 17 A 2.5 2.5 0 1 1 19.5 17 Z M 18.8 18.8 L 21 21" }
     })
     readonly property var missing: ({ path: "M 17 12 A 5 5 0 1 1 7 12 A 5 5 0 1 1 17 12 Z" })

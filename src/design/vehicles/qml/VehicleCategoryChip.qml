@@ -10,7 +10,7 @@ QuillmereChip {
     required property string category
 
     title: VehicleCategories.label(root.category)
-    onDark: false
+    isOnDark: false
 
     Accessible.checkable: true
     Accessible.checked: root.isSelected

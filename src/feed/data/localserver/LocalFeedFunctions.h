@@ -1,0 +1,13 @@
+#pragma once
+
+class Clock;
+class DocumentDatabase;
+class LocalFunctions;
+
+// Registers the server functions of the feed on the embedded backend, with the least behaviour the
+// app relies on: "setFeedContentModeration", "setProfileSpotlight", "setFeedLike",
+// "sendCommentSticker", "reserveShortUpload", "prepareBunnyShortUpload", "finalizeShortUpload" and
+// "checkBunnyShortStatus". Reports ("submitContentReport") belong to the moderation functions.
+// Without a video host nearby, a finalised short is published ready at once. The database and the
+// clock must outlive the handlers.
+void registerLocalFeedFunctions(LocalFunctions &functions, DocumentDatabase &database, Clock &clock);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "FeedAudience.h"
+#include "RankedOrder.h"
+#include "UniformSource.h"
+
+#include "data/records/FeedItem.h"
+
+#include <QList>
+#include <QStringList>
+
+class Clock;
+class Settings;
+
+// The two ranked lists of the feed: short videos for the pager and posts for the post list. Items
+// are ranked on the device once, when they are first shown, and then keep their place until
+// reset() (the next full load); later reads only append newly shown items, ranked among themselves.
+class FeedRanking
+{
+public:
+    // A post of the rider's own stands first for this long after its creation.
+    static constexpr qint64 freshOwnPostMs = 600'000;
+
+    // Interests and the seen list come from `defaults`, the time from `clock`; `jitter` draws the
+    // small random term of every score.
+    FeedRanking(Settings &defaults, const Clock &clock, UniformSource jitter = systemUniformSource());
+
+    // The short videos of `items` to show, in ranked order. Places newly shown ids.
+    QList<FeedItem> videos(const QList<FeedItem> &items, const FeedAudience &audience);
+    // The posts of `items` to show: the rider's own posts of the last ten minutes first (newest
+    // first), then the others in ranked order. Places newly shown ids.
+    QList<FeedItem> posts(const QList<FeedItem> &items, const FeedAudience &audience);
+    // Forgets every placed id, so the next reads rank anew.
+    void reset();
+
+    const QStringList &rankedVideoIds() const { return m_videoOrder.ids(); }
+    const QStringList &rankedPostIds() const { return m_postOrder.ids(); }
+
+    // The filter both lists share: moderator-hidden items only for their author and for moderators
+    // and administrators, never items of a blocked author, and the category filter.
+    static bool isVisible(const FeedItem &item, const FeedAudience &audience);
+
+private:
+    // A batch of short videos ordered by score, authors spread and every fifth place for discovery.
+    QList<FeedItem> recommendedOrder(const QList<FeedItem> &batch, const FeedAudience &audience) const;
+    // A batch of posts ordered by score; a post right after one of its author loses 0.18.
+    QList<FeedItem> postOrder(const QList<FeedItem> &batch, const FeedAudience &audience) const;
+
+    Settings *m_defaults;
+    const Clock *m_clock;
+    UniformSource m_jitter;
+    RankedOrder m_videoOrder;
+    RankedOrder m_postOrder;
+};

@@ -1,0 +1,280 @@
+#include "FeedViewModel.h"
+
+#include "reports/ReportVisibility.h"
+
+#include "text/FeatureText.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+// Where the next page starts: the last item of this page in the list's order.
+std::optional<FeedCursor> cursorAfter(const QList<FeedItem> &page)
+{
+    if (page.isEmpty())
+        return std::nullopt;
+    return FeedCursor{page.last().createdAtEpochMillis(), page.last().id()};
+}
+
+QString videosErrorText()
+{
+    return featureText(QStringLiteral("Videos konnten nicht geladen werden. Verbindung prüfen und erneut versuchen."),
+                       QStringLiteral("Could not load videos. Check your connection and try again."));
+}
+
+QString postsErrorText()
+{
+    return featureText(QStringLiteral("Beiträge konnten nicht geladen werden. Verbindung prüfen und erneut versuchen."),
+                       QStringLiteral("Could not load posts. Check your connection and try again."));
+}
+
+} // namespace
+
+QCoro::Task<> FeedViewModel::load(User user)
+{
+    return runLoad(Self(this), std::move(user));
+}
+
+QCoro::Task<> FeedViewModel::runLoad(Self self, User user)
+{
+    self->setCurrentUser(user);
+    self->m_likes->flushPendingLikes(user.uid);
+    self->setLoading(true);
+    self->setLoadErrors({}, self->m_videosLoadError, self->m_postsLoadError);
+
+    QCoro::Task<QSet<QString>> blockedRead = self->m_social.getBlockedUids();
+    QCoro::Task<QSet<QString>> followingRead = self->m_social.getFollowingUids();
+    try {
+        QSet<QString> blocked = co_await std::move(blockedRead);
+        if (!self)
+            co_return;
+        self->setBlockedUids(std::move(blocked));
+    } catch (...) {
+    }
+    try {
+        QSet<QString> following = co_await std::move(followingRead);
+        if (!self)
+            co_return;
+        self->setFollowingUids(std::move(following));
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+
+    co_await ReportVisibility::shared().refresh();
+    if (!self)
+        co_return;
+
+    QList<FeedItem> working;
+    QString videosError;
+    QString postsError;
+    self->m_videosEnded = false;
+    self->m_postsEnded = false;
+    self->setLoadErrors({}, {}, {});
+    try {
+        const QList<FeedItem> page = co_await self->m_feedRepo.getVideos(pageSize);
+        if (!self)
+            co_return;
+        working += page;
+        self->m_videoCursor = cursorAfter(page);
+        self->m_videosEnded = page.size() < pageSize;
+    } catch (...) {
+        videosError = videosErrorText();
+    }
+    if (!self)
+        co_return;
+    try {
+        const QList<FeedItem> page = co_await self->m_feedRepo.getPosts(pageSize);
+        if (!self)
+            co_return;
+        working += page;
+        self->m_postCursor = cursorAfter(page);
+        self->m_postsEnded = page.size() < pageSize;
+    } catch (...) {
+        postsError = postsErrorText();
+    }
+    if (!self)
+        co_return;
+    self->setLoadErrors({}, videosError, postsError);
+
+    sortNewestFirst(working);
+    self->m_ranking.reset();
+    self->setItems(std::move(working));
+    // Fixes the ranked order of the first page of short videos now; posts rank on their first read.
+    self->videos();
+
+    try {
+        const QList<ShortVideo> own = co_await self->m_feedRepo.getShortsByAuthor(user.uid);
+        if (!self)
+            co_return;
+        for (const ShortVideo &video : own) {
+            if (video.processingStatus == ProcessingStatus::processing)
+                self->monitorProcessing(video.id);
+        }
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+
+    if (!videosError.isEmpty() && !postsError.isEmpty())
+        self->setLoadErrors(videosError, videosError, postsError);
+    self->refreshActivity(user);
+    self->setLoading(false);
+}
+
+QCoro::Task<> FeedViewModel::refreshSocial()
+{
+    return runRefreshSocial(Self(this));
+}
+
+QCoro::Task<> FeedViewModel::runRefreshSocial(Self self)
+{
+    try {
+        QSet<QString> blocked = co_await self->m_social.getBlockedUids();
+        if (!self)
+            co_return;
+        self->setBlockedUids(std::move(blocked));
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    try {
+        QSet<QString> following = co_await self->m_social.getFollowingUids();
+        if (!self)
+            co_return;
+        self->setFollowingUids(std::move(following));
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> FeedViewModel::refreshFollowing()
+{
+    return runRefreshFollowing(Self(this));
+}
+
+QCoro::Task<> FeedViewModel::runRefreshFollowing(Self self)
+{
+    if (self->m_followingLoading)
+        co_return;
+    self->setFollowingState(true, {});
+    QSet<QString> following;
+    QList<FeedItem> fetched;
+    bool failed = false;
+    try {
+        following = co_await self->m_social.getFollowingUids();
+        if (!self)
+            co_return;
+        fetched = co_await self->m_feedRepo.getFollowingVideos(following, pageSize);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    if (failed) {
+        self->setFollowingState(
+            false, featureText(QStringLiteral("Deine gefolgten Videos konnten nicht geladen werden. Bitte erneut versuchen."),
+                               QStringLiteral("Could not load videos from followed profiles. Please try again.")));
+        co_return;
+    }
+    self->setFollowingUids(following);
+    QHash<QString, FeedItem> byId;
+    for (const FeedItem &item : std::as_const(fetched))
+        byId.insert(item.id(), item);
+    QList<FeedItem> items;
+    QSet<QString> present;
+    for (const FeedItem &item : std::as_const(self->m_items)) {
+        present.insert(item.id());
+        items.append(byId.value(item.id(), item));
+    }
+    for (const FeedItem &item : std::as_const(fetched)) {
+        if (!present.contains(item.id()))
+            items.append(item);
+    }
+    self->setItems(std::move(items));
+    self->setFollowingState(false, {});
+}
+
+void FeedViewModel::loadMore()
+{
+    const bool videosOpen = !m_videosEnded && m_videoCursor;
+    const bool postsOpen = !m_postsEnded && m_postCursor;
+    if (m_loadingMore || m_isLoading || m_items.isEmpty() || (!videosOpen && !postsOpen))
+        return;
+    m_loadingMore = true;
+    runLoadMore(Self(this));
+}
+
+QCoro::Task<> FeedViewModel::runLoadMore(Self self)
+{
+    QList<FeedItem> working;
+    if (!self->m_videosEnded && self->m_videoCursor) {
+        try {
+            const QList<FeedItem> page = co_await self->m_feedRepo.getVideos(pageSize, self->m_videoCursor);
+            if (!self)
+                co_return;
+            if (page.size() < pageSize)
+                self->m_videosEnded = true;
+            if (!page.isEmpty())
+                self->m_videoCursor = cursorAfter(page);
+            working += page;
+        } catch (...) {
+        }
+    }
+    if (!self)
+        co_return;
+    if (!self->m_postsEnded && self->m_postCursor) {
+        try {
+            const QList<FeedItem> page = co_await self->m_feedRepo.getPosts(pageSize, self->m_postCursor);
+            if (!self)
+                co_return;
+            if (page.size() < pageSize)
+                self->m_postsEnded = true;
+            if (!page.isEmpty())
+                self->m_postCursor = cursorAfter(page);
+            working += page;
+        } catch (...) {
+        }
+    }
+    if (!self)
+        co_return;
+    QSet<QString> loaded;
+    for (const FeedItem &item : std::as_const(self->m_items))
+        loaded.insert(item.id());
+    QList<FeedItem> fresh;
+    for (const FeedItem &item : std::as_const(working)) {
+        if (!loaded.contains(item.id()))
+            fresh.append(item);
+    }
+    if (!fresh.isEmpty()) {
+        QList<FeedItem> items = self->m_items + fresh;
+        sortNewestFirst(items);
+        self->setItems(std::move(items));
+    }
+    self->m_loadingMore = false;
+}
+
+void FeedViewModel::onVideoViewed(const QString &videoId)
+{
+    m_signals.recordDwell(m_currentUserUid, videoId, m_items);
+    if (m_viewedIds.contains(videoId))
+        return;
+    m_viewedIds.insert(videoId);
+    m_signals.markSeen(m_currentUserUid, videoId);
+    // Counting a view reports no failure and needs nothing of this object afterwards.
+    m_feedRepo.incrementViewCount(videoId);
+}
+
+void FeedViewModel::includeSearchItem(const FeedItem &item)
+{
+    if (item.isHiddenByModerator() || m_blockedUids.contains(item.authorUid()))
+        return;
+    setSelectedCategory(std::nullopt);
+    setFollowingOnly(false);
+    const bool loaded = std::any_of(m_items.cbegin(), m_items.cend(),
+                                    [&](const FeedItem &entry) { return entry.id() == item.id(); });
+    if (!loaded)
+        setItems(m_items + QList<FeedItem>{item});
+    setSearchFocusIdText(item.id());
+}

@@ -1,0 +1,34 @@
+#include "LocalPushFunctions.h"
+
+#include "PushDeviceRegistration.h"
+
+#include "backend/BackendError.h"
+#include "backend/local/LocalFunctions.h"
+
+namespace {
+
+void requireToken(const QVariantMap &request)
+{
+    if (request.value(QStringLiteral("token")).typeId() != QMetaType::QString
+        || request.value(QStringLiteral("token")).toString().isEmpty())
+        throw BackendError(ErrorDomain::functions, BackendCode::InvalidArgument, QStringLiteral("token fehlt."));
+}
+
+} // namespace
+
+void registerLocalPushFunctions(LocalFunctions &functions)
+{
+    functions.setHandler(PushDeviceRegistration::registerFunction,
+                         LocalFunctions::PlainHandler([](const QVariantMap &request, const CallContext &context) {
+                             if (context.uid.isEmpty())
+                                 throw BackendError(ErrorDomain::functions, BackendCode::Unauthenticated,
+                                                    QStringLiteral("Bitte melde dich an."));
+                             requireToken(request);
+                             return QVariant(QVariantMap{{QStringLiteral("ok"), true}});
+                         }));
+    functions.setHandler(PushDeviceRegistration::unregisterFunction,
+                         LocalFunctions::PlainHandler([](const QVariantMap &request, const CallContext &) {
+                             requireToken(request);
+                             return QVariant(QVariantMap{{QStringLiteral("ok"), true}});
+                         }));
+}

@@ -1,0 +1,19 @@
+#include "PushSessionHooks.h"
+
+#include "engine/CountdownAudio.h"
+#include "PushDeviceRegistration.h"
+
+QCoro::Task<> PushSessionHooks::unregisterPushDevice()
+{
+    return PushDeviceRegistration::shared().unregister();
+}
+
+QCoro::Task<> PushSessionHooks::registerPushToken(QString token)
+{
+    return PushDeviceRegistration::shared().registerToken(std::move(token));
+}
+
+void PushSessionHooks::stopAllAlarms()
+{
+    CountdownAudio::shared().stopAll();
+}

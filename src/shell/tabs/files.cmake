@@ -1,0 +1,15 @@
+# The six tabs, the tab bar and the composer request of its create button: append to
+# SHELL_SOURCES, SHELL_QML, SHELL_TRANSLATIONS (paths relative to src/shell/).
+list(APPEND SHELL_SOURCES
+    tabs/AppTab.cpp tabs/AppTab.h
+    tabs/CreateRequest.cpp tabs/CreateRequest.h
+)
+list(APPEND SHELL_QML
+    tabs/qml/QuillmereTabBar.qml
+)
+list(APPEND SHELL_TRANSLATIONS
+    tabs/i18n/shell_tabs_de.ts
+    tabs/i18n/shell_tabs_en.ts
+)
+# The generated QML type registrations include the headers of QML types by their bare file names.
+include_directories(${CMAKE_CURRENT_LIST_DIR})

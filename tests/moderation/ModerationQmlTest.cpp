@@ -1,0 +1,372 @@
+// The moderation screens in QML: the collapsing wrapper, the console's cards and buttons by report
+// type and role, the search on returning to the console, and the report detail.
+#include "console/AdminViewModel.h"
+#include "reports/ReportVisibility.h"
+#include "session/AuthRepository.h"
+#include "session/AuthViewModel.h"
+
+#include "backend/database/LocalDocumentDatabase.h"
+#include "backend/local/LocalAuth.h"
+#include "backend/local/LocalFunctions.h"
+#include "device/Settings.h"
+#include "testing/TaskProbe.h"
+#include "testing/InMemorySettings.h"
+#include "testing/TestPlatform.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QVariantMap reportEntry(const QString &id, const QString &type)
+{
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("targetType"), type},
+            {QStringLiteral("reporterUsername"), QStringLiteral("anna")},
+            {QStringLiteral("reason"), QStringLiteral("Spam")}};
+}
+
+// The visible items named `objectName` below `root` in the item tree (list delegates have no
+// QObject parent, so the object tree does not reach them).
+void collectVisible(QQuickItem *item, const QString &objectName, QList<QQuickItem *> &found)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->objectName() == objectName)
+            found.append(child);
+        collectVisible(child, objectName, found);
+    }
+}
+
+QList<QQuickItem *> visibleChildren(QQuickItem *root, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    collectVisible(root, objectName, found);
+    return found;
+}
+
+} // namespace
+
+class ModerationQmlTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestPlatform p;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QQuickItem> screen;
+
+    // Signs in a verified rider with `role` and waits until the session publishes the record.
+    void signIn(const QString &email, const QString &username, const QString &role)
+    {
+        if (role == QStringLiteral("ADMIN"))
+            p.settings->setValue(AuthRepository::adminEmailsSettingKey, QStringList{email});
+        const QString uid = awaitTask(p.auth->createAccount(email, QStringLiteral("secret123"))).uid;
+        p.auth->markEmailVerified(uid);
+        awaitTask(p.auth->reload());
+        awaitTask(p.database->set(DocumentPath(QStringLiteral("users"), uid),
+                                  {{QStringLiteral("username"), username},
+                                   {QStringLiteral("usernameLower"), username.toLower()},
+                                   {QStringLiteral("email"), email},
+                                   {QStringLiteral("role"), role},
+                                   {QStringLiteral("isModerator"), role != QStringLiteral("MEMBER")}}));
+        AuthViewModel &session = Platform::current().shared<AuthViewModel>();
+        QTRY_VERIFY(session.hasCurrentUser());
+    }
+
+    void storeUser(const QString &uid, const QString &username)
+    {
+        awaitTask(p.database->set(DocumentPath(QStringLiteral("users"), uid),
+                                  {{QStringLiteral("username"), username},
+                                   {QStringLiteral("usernameLower"), username.toLower()}}));
+    }
+
+    // Shows `qml` (a document importing what it needs) in a phone-sized window.
+    QQuickItem *show(const QByteArray &qml)
+    {
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(engine.get());
+        component.setData(qml, QUrl(QStringLiteral("qrc:/ModerationQmlTest.qml")));
+        screen.reset(qobject_cast<QQuickItem *>(component.create()));
+        if (!screen) {
+            qWarning().noquote() << component.errorString();
+            return nullptr;
+        }
+        window = std::make_unique<QQuickWindow>();
+        window->resize(390, 844);
+        screen->setParentItem(window->contentItem());
+        screen->setSize(QSizeF(390, 844));
+        window->show();
+        return screen.get();
+    }
+
+    QStringList cardButtons(QQuickItem *card)
+    {
+        QStringList actions;
+        for (const QString &action : {QStringLiteral("dismiss"), QStringLiteral("hide"), QStringLiteral("delete"),
+                                      QStringLiteral("ban")}) {
+            if (!visibleChildren(card, QStringLiteral("action_") + action).isEmpty())
+                actions.append(action);
+        }
+        return actions;
+    }
+
+private Q_SLOTS:
+    void init() { p = TestPlatform::install(); }
+
+    void wrapperCollapsesRevealsAndFollowsTheAccount()
+    {
+        awaitTask(p.auth->createAccount(QStringLiteral("rider@example.com"), QStringLiteral("secret123")));
+        QQuickItem *wrapper = show("import QtQuick\nimport Quillmere.Moderation\n"
+                                   "ReportedContent { key: 'posts/p1'\n"
+                                   "  content: Component { Rectangle { objectName: 'payload'; implicitHeight: 50 } } }");
+        QVERIFY(wrapper);
+        const auto payload = [wrapper] { return wrapper->property("contentItem").value<QQuickItem *>(); };
+        QVERIFY(payload());
+        QVERIFY(visibleChildren(wrapper, QStringLiteral("hideButton")).isEmpty());
+        QVERIFY(visibleChildren(wrapper, QStringLiteral("collapsedCard")).isEmpty());
+
+        // Marked: the card replaces the content, which is not even built.
+        ReportVisibility::shared().mark(QStringLiteral("posts/p1"));
+        QVERIFY(!payload());
+        QCOMPARE(visibleChildren(wrapper, QStringLiteral("collapsedCard")).size(), 1);
+
+        // Reveal, hide, reveal again.
+        for (int round = 0; round < 2; ++round) {
+            wrapper->setProperty("revealed", true);
+            QVERIFY(payload());
+            QCOMPARE(visibleChildren(wrapper, QStringLiteral("hideButton")).size(), 1);
+            wrapper->setProperty("revealed", false);
+            QVERIFY(!payload());
+        }
+
+        // Another account's wrapper passes its content.
+        awaitTask(p.auth->createAccount(QStringLiteral("other@example.com"), QStringLiteral("secret123")));
+        QVERIFY(payload());
+        QVERIFY(visibleChildren(wrapper, QStringLiteral("collapsedCard")).isEmpty());
+        QVERIFY(visibleChildren(wrapper, QStringLiteral("hideButton")).isEmpty());
+    }
+
+    void queueButtonsByTypeAndRole_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("post");
+        QTest::addColumn<QStringList>("profile");
+        QTest::addColumn<QStringList>("repair");
+
+        QTest::newRow("moderator") << "MODERATOR" << QStringList{"dismiss", "hide", "delete"} << QStringList{"dismiss"}
+                                   << QStringList{"dismiss", "delete"};
+        QTest::newRow("administrator") << "ADMIN" << QStringList{"dismiss", "hide", "delete", "ban"}
+                                       << QStringList{"dismiss", "ban"} << QStringList{"dismiss", "delete"};
+    }
+
+    void queueButtonsByTypeAndRole()
+    {
+        QFETCH(QString, role);
+        QFETCH(QStringList, post);
+        QFETCH(QStringList, profile);
+        QFETCH(QStringList, repair);
+        signIn(QStringLiteral("mod@example.com"), QStringLiteral("mod"), role);
+        const QVariantList entries{reportEntry(QStringLiteral("r1"), QStringLiteral("post")),
+                                   reportEntry(QStringLiteral("r2"), QStringLiteral("profile")),
+                                   reportEntry(QStringLiteral("r3"), QStringLiteral("repair"))};
+        p.functions->setHandler(QStringLiteral("getOpenContentReports"),
+                                LocalFunctions::PlainHandler([entries](const QVariantMap &, const CallContext &) {
+                                    return QVariant(QVariantMap{{QStringLiteral("reports"), entries}});
+                                }));
+        QQuickItem *view = show("import QtQuick\nimport Quillmere.Moderation\nAdminView { reportsOnly: true }");
+        QVERIFY(view);
+        QTRY_COMPARE(visibleChildren(view, QStringLiteral("reportCard")).size(), 3);
+        QVERIFY(visibleChildren(view, QStringLiteral("searchField")).isEmpty());
+
+        QList<QQuickItem *> cards = visibleChildren(view, QStringLiteral("reportCard"));
+        std::sort(cards.begin(), cards.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        QCOMPARE(cardButtons(cards.at(0)), post);
+        QCOMPARE(cardButtons(cards.at(1)), profile);
+        QCOMPARE(cardButtons(cards.at(2)), repair);
+    }
+
+    void emptyQueueSaysSo()
+    {
+        signIn(QStringLiteral("mod@example.com"), QStringLiteral("mod"), QStringLiteral("MODERATOR"));
+        p.functions->setHandler(QStringLiteral("getOpenContentReports"),
+                                LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
+                                    return QVariant(QVariantMap{{QStringLiteral("reports"), QVariantList{}}});
+                                }));
+        QQuickItem *view = show("import QtQuick\nimport Quillmere.Moderation\nAdminView { reportsOnly: true }");
+        QVERIFY(view);
+        QTRY_COMPARE(p.functions->callsTo(QStringLiteral("getOpenContentReports")).size(), 1);
+        QTRY_COMPARE(visibleChildren(view, QStringLiteral("emptyQueue")).size(), 1);
+        QQuickItem *count = visibleChildren(view, QStringLiteral("reportCount")).value(0);
+        QVERIFY(count);
+        QCOMPARE(count->property("text").toString(), QStringLiteral("Gemeldete Inhalte (0)"));
+    }
+
+    void userCardsByRole()
+    {
+        signIn(QStringLiteral("admin@example.com"), QStringLiteral("boss"), QStringLiteral("ADMIN"));
+        awaitTask(p.database->set(DocumentPath(QStringLiteral("users"), QStringLiteral("m1")),
+                                  {{QStringLiteral("username"), QStringLiteral("mira")},
+                                   {QStringLiteral("usernameLower"), QStringLiteral("mira")},
+                                   {QStringLiteral("isModerator"), true},
+                                   {QStringLiteral("isVerified"), true},
+                                   {QStringLiteral("isBanned"), true}}));
+        QQuickItem *view = show("import QtQuick\nimport Quillmere.Moderation\nAdminView {}");
+        QVERIFY(view);
+        QTRY_COMPARE(visibleChildren(view, QStringLiteral("userCard")).size(), 2);
+        for (QQuickItem *card : visibleChildren(view, QStringLiteral("userCard"))) {
+            const bool admin = card->property("isAdminAccount").toBool();
+            QCOMPARE(visibleChildren(card, QStringLiteral("adminChip")).size(), admin ? 1 : 0);
+            QCOMPARE(visibleChildren(card, QStringLiteral("moderatorButton")).size(), admin ? 0 : 1);
+            QCOMPARE(visibleChildren(card, QStringLiteral("tickButton")).size(), 1);
+            QCOMPARE(visibleChildren(card, QStringLiteral("banButton")).size(), 1);
+            if (admin)
+                continue;
+            // A banned, verified moderator.
+            QCOMPARE(visibleChildren(card, QStringLiteral("bannedMark")).size(), 1);
+            QCOMPARE(visibleChildren(card, QStringLiteral("moderatorChip")).size(), 1);
+            QCOMPARE(visibleChildren(card, QStringLiteral("tickButton")).first()->property("title").toString(),
+                     QStringLiteral("Häkchen entziehen"));
+            QQuickItem *ban = visibleChildren(card, QStringLiteral("banButton")).first();
+            QCOMPARE(ban->property("title").toString(), QStringLiteral("Entsperren"));
+            QCOMPARE(ban->property("isDestructive").toBool(), false);
+        }
+    }
+
+    void moderatorDialogSendsOnlyOnConfirmation()
+    {
+        signIn(QStringLiteral("admin@example.com"), QStringLiteral("boss"), QStringLiteral("ADMIN"));
+        storeUser(QStringLiteral("m1"), QStringLiteral("mira"));
+        p.functions->setHandler(QStringLiteral("setModerator"),
+                                LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
+                                    return QVariant(QVariantMap{});
+                                }));
+        QQuickItem *view = show("import QtQuick\nimport Quillmere.Moderation\nAdminView { query: 'mi' }");
+        QVERIFY(view);
+        QTRY_COMPARE(visibleChildren(view, QStringLiteral("userCard")).size(), 1);
+        const QVariantMap mira = view->property("vm").value<AdminViewModel *>()->usersData().first().toMap();
+
+        view->setProperty("moderatorTarget", mira);
+        QCOMPARE(visibleChildren(view, QStringLiteral("moderatorDialog")).size(), 1);
+        QVERIFY(visibleChildren(view, QStringLiteral("dialogTitle")).first()->property("text").toString()
+                    == QStringLiteral("@mira zum Moderator ernennen?"));
+        QMetaObject::invokeMethod(visibleChildren(view, QStringLiteral("cancelModerator")).first(), "action");
+        QVERIFY(visibleChildren(view, QStringLiteral("moderatorDialog")).isEmpty());
+        QCOMPARE(p.functions->callsTo(QStringLiteral("setModerator")).size(), 0);
+
+        view->setProperty("moderatorTarget", mira);
+        QMetaObject::invokeMethod(visibleChildren(view, QStringLiteral("confirmModerator")).first(), "action");
+        // Closed at once, before the answer.
+        QVERIFY(visibleChildren(view, QStringLiteral("moderatorDialog")).isEmpty());
+        QTRY_COMPARE(p.functions->callsTo(QStringLiteral("setModerator")).size(), 1);
+    }
+
+    void returningToTheConsoleSearchesForTheFieldsText()
+    {
+        signIn(QStringLiteral("admin@example.com"), QStringLiteral("boss"), QStringLiteral("ADMIN"));
+        storeUser(QStringLiteral("a"), QStringLiteral("Max"));
+        storeUser(QStringLiteral("b"), QStringLiteral("Zed"));
+        QQuickItem *host = show("import QtQuick\nimport QtQuick.Controls\nimport Quillmere.Moderation\n"
+                                "StackView { id: stack\n"
+                                "  pushEnter: null; pushExit: null; popEnter: null; popExit: null\n"
+                                "  initialItem: AdminView { objectName: 'console' }\n"
+                                "  Component { id: blank; Item {} }\n"
+                                "  function away() { stack.push(blank) }\n"
+                                "  function back() { stack.pop() }\n"
+                                "}");
+        QVERIFY(host);
+        QQuickItem *console = host->findChild<QQuickItem *>(QStringLiteral("console"));
+        QVERIFY(console);
+        auto *vm = console->property("vm").value<AdminViewModel *>();
+        QTRY_COMPARE(vm->users().size(), 3); // boss, Max, Zed
+
+        console->setProperty("query", QStringLiteral("ma"));
+        QMetaObject::invokeMethod(vm, "startSearch", Q_ARG(QString, QStringLiteral("ma")));
+        QTRY_COMPARE(vm->users().size(), 1);
+
+        QMetaObject::invokeMethod(host, "away");
+        storeUser(QStringLiteral("c"), QStringLiteral("Mara"));
+        QMetaObject::invokeMethod(host, "back");
+        QTRY_COMPARE(vm->users().size(), 2);
+        QCOMPARE(vm->users().at(0).username, QStringLiteral("Mara"));
+        QCOMPARE(vm->users().at(1).username, QStringLiteral("Max"));
+    }
+
+    void detailShowsACommentInItsContextAndResolves()
+    {
+        signIn(QStringLiteral("mod@example.com"), QStringLiteral("mod"), QStringLiteral("MODERATOR"));
+        p.functions->setHandler(
+            QStringLiteral("getReportedContent"), LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
+                return QVariant(QVariantMap{
+                    {QStringLiteral("type"), QStringLiteral("comment")},
+                    {QStringLiteral("target"), QVariantMap{{QStringLiteral("text"), QStringLiteral("<b>rude</b>")},
+                                                           {QStringLiteral("authorUsername"), QStringLiteral("troll")}}},
+                    {QStringLiteral("parent"), QVariantMap{{QStringLiteral("caption"), QStringLiteral("My ride")},
+                                                           {QStringLiteral("authorUsername"), QStringLiteral("max")}}}});
+            }));
+        p.functions->setHandler(QStringLiteral("resolveContentReport"),
+                                LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
+                                    return QVariant(QVariantMap{});
+                                }));
+        QQuickItem *detail = show("import QtQuick\nimport Quillmere.Moderation\n"
+                                  "ReportedContentDetailView {\n"
+                                  "  report: ({ id: 'r1', type: 'post', reporter: 'anna', reason: 'Beleidigung', excerpt: '' })\n"
+                                  "  resolver: AdminViewModel {}\n"
+                                  "}");
+        QVERIFY(detail);
+        QTRY_COMPARE(visibleChildren(detail, QStringLiteral("reportedText")).size(), 1);
+        QCOMPARE(visibleChildren(detail, QStringLiteral("reportedTextBody")).first()->property("text").toString(),
+                 QStringLiteral("<b>rude</b>"));
+        QCOMPARE(visibleChildren(detail, QStringLiteral("mediaText")).first()->property("text").toString(),
+                 QStringLiteral("My ride"));
+        QVERIFY(visibleChildren(detail, QStringLiteral("profileBlock")).isEmpty());
+        // The answer's type decides the buttons: a moderator gets no ban.
+        QCOMPARE(visibleChildren(detail, QStringLiteral("detail_hide")).size(), 1);
+        QVERIFY(visibleChildren(detail, QStringLiteral("detail_ban")).isEmpty());
+
+        QSignalSpy closed(detail, SIGNAL(closeRequested()));
+        QMetaObject::invokeMethod(detail, "act", Q_ARG(QString, QStringLiteral("hide")));
+        QMetaObject::invokeMethod(detail, "act", Q_ARG(QString, QStringLiteral("delete")));
+        QTRY_COMPARE(closed.count(), 1);
+        const QList<RecordedCall> calls = p.functions->callsTo(QStringLiteral("resolveContentReport"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().data.value(QStringLiteral("action")).toString(), QStringLiteral("hide"));
+        QCOMPARE(visibleChildren(detail, QStringLiteral("detail_dismiss")).first()->property("isEnabled").toBool(), false);
+    }
+
+    void detailOfAProfileForTheAdministrator()
+    {
+        signIn(QStringLiteral("admin@example.com"), QStringLiteral("boss"), QStringLiteral("ADMIN"));
+        p.functions->setHandler(
+            QStringLiteral("getReportedContent"), LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
+                return QVariant(QVariantMap{{QStringLiteral("target"), QVariantMap{{QStringLiteral("username"), QStringLiteral("spam")}}},
+                                            {QStringLiteral("targetId"), QStringLiteral("u9")},
+                                            {QStringLiteral("missing"), true}});
+            }));
+        QQuickItem *detail = show("import QtQuick\nimport Quillmere.Moderation\n"
+                                  "ReportedContentDetailView {\n"
+                                  "  report: ({ id: 'r1', type: 'profile', reporter: 'anna', reason: 'Fake', excerpt: '' })\n"
+                                  "  canBan: true\n"
+                                  "}");
+        QVERIFY(detail);
+        QTRY_COMPARE(visibleChildren(detail, QStringLiteral("profileBlock")).size(), 1);
+        QCOMPARE(visibleChildren(detail, QStringLiteral("missingNote")).size(), 1);
+        QVERIFY(visibleChildren(detail, QStringLiteral("mediaBlock")).isEmpty());
+        QCOMPARE(visibleChildren(detail, QStringLiteral("detail_dismiss")).size(), 1);
+        QVERIFY(visibleChildren(detail, QStringLiteral("detail_hide")).isEmpty());
+        QVERIFY(visibleChildren(detail, QStringLiteral("detail_delete")).isEmpty());
+        QCOMPARE(visibleChildren(detail, QStringLiteral("detail_ban")).size(), 1);
+    }
+};
+
+QTEST_MAIN(ModerationQmlTest)
+#include "ModerationQmlTest.moc"

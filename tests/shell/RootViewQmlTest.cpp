@@ -1,0 +1,103 @@
+#include "AccountFixtures.h"
+
+#include "backend/database/LocalDocumentDatabase.h"
+#include "testing/TaskProbe.h"
+#include "testing/TestClock.h"
+#include "testing/TestPlatform.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+// The root view as the app shows it: the launch animation first, then the gate the session asks
+// for, and the update lock over a signed-in rider.
+class RootViewQmlTest : public QObject
+{
+    Q_OBJECT
+
+    TestPlatform m_platform;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QObject> m_root;
+
+    QQuickItem *showRoot()
+    {
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/RootView.qml")));
+        m_root.reset(component.create());
+        if (!m_root)
+            qFatal("%s", qPrintable(component.errorString()));
+        auto *item = qobject_cast<QQuickItem *>(m_root.get());
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(390, 844);
+        item->setParentItem(m_window->contentItem());
+        item->setSize(QSizeF(390, 844));
+        m_window->show();
+        return item;
+    }
+
+    QQuickItem *loaded(const QString &loaderName)
+    {
+        auto *loader = m_root->findChild<QObject *>(loaderName);
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    }
+
+    static QString typeOf(QQuickItem *item) { return item ? QString::fromLatin1(item->metaObject()->className()) : QString(); }
+
+    void finishSplash()
+    {
+        m_platform.clock->advance(5'000);
+        QTRY_VERIFY(!loaded(QStringLiteral("splash")));
+    }
+
+private Q_SLOTS:
+    void init() { m_platform = TestPlatform::install(); }
+
+    void cleanup()
+    {
+        m_root.reset();
+        m_window.reset();
+        m_engine.reset();
+        Platform::uninstall();
+    }
+
+    void startsWithTheAnimationThenSignIn()
+    {
+        showRoot();
+        QVERIFY(typeOf(loaded(QStringLiteral("splash"))).startsWith(QLatin1String("SplashView")));
+        QVERIFY(!loaded(QStringLiteral("gate")));
+        finishSplash();
+        QTRY_VERIFY(typeOf(loaded(QStringLiteral("gate"))).startsWith(QLatin1String("LoginView")));
+        QVERIFY(!loaded(QStringLiteral("updateRequired")));
+    }
+
+    void unverifiedAddressGetsTheVerificationGate()
+    {
+        fixtures::createPasswordAccount(m_platform, QStringLiteral("new@example.com"), false);
+        showRoot();
+        finishSplash();
+        QTRY_VERIFY(typeOf(loaded(QStringLiteral("gate"))).startsWith(QLatin1String("EmailVerificationView")));
+    }
+
+    void mandatoryUpdateLocksEvenTheAnimation()
+    {
+        awaitTask(m_platform.database->set(DocumentPath(QStringLiteral("appConfig"), QStringLiteral("ios")),
+                                           {{QStringLiteral("latestBuild"), qint64(99)}}));
+        const QString uid = fixtures::createPasswordAccount(m_platform, QStringLiteral("rider@example.com"), true);
+        fixtures::storeProfile(m_platform, uid);
+        showRoot();
+        // The start work runs during the animation: the lock may cover it.
+        QTRY_VERIFY(typeOf(loaded(QStringLiteral("updateRequired"))).startsWith(QLatin1String("UpdateRequiredView")));
+        finishSplash();
+        QTRY_VERIFY(typeOf(loaded(QStringLiteral("gate"))).startsWith(QLatin1String("LegalConsentGate")));
+        QVERIFY(loaded(QStringLiteral("updateRequired")));
+    }
+};
+
+QTEST_MAIN(RootViewQmlTest)
+#include "RootViewQmlTest.moc"

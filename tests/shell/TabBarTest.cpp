@@ -1,0 +1,156 @@
+#include "tabs/AppTab.h"
+#include "tabs/CreateRequest.h"
+
+#include "testing/TestPlatform.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+// The tab bar: its items and titles, and what its buttons ask for when tapped.
+class TabBarTest : public QObject
+{
+    Q_OBJECT
+
+    struct Bar
+    {
+        std::unique_ptr<QQmlEngine> engine = std::make_unique<QQmlEngine>();
+        std::unique_ptr<QQuickWindow> window = std::make_unique<QQuickWindow>();
+        std::unique_ptr<QObject> object;
+        QQuickItem *item = nullptr;
+    };
+
+    std::unique_ptr<Bar> showBar(int selection, bool rideActive)
+    {
+        auto bar = std::make_unique<Bar>();
+        bar->engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(bar->engine.get(),
+                                QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/tabs/qml/QuillmereTabBar.qml")));
+        bar->object.reset(component.createWithInitialProperties(
+            {{QStringLiteral("selection"), selection}, {QStringLiteral("rideActive"), rideActive}}));
+        if (!bar->object)
+            qFatal("%s", qPrintable(component.errorString()));
+        bar->item = qobject_cast<QQuickItem *>(bar->object.get());
+        bar->window->resize(390, 80);
+        bar->item->setParentItem(bar->window->contentItem());
+        bar->item->setWidth(390);
+        bar->window->show();
+        if (!QTest::qWaitForWindowExposed(bar->window.get()))
+            qFatal("the window did not show");
+        return bar;
+    }
+
+    static void tap(Bar &bar, QQuickItem *target)
+    {
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(bar.window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    // Walks the visual tree: a Repeater's items are visual children only.
+    static QQuickItem *find(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    static QQuickItem *find(Bar &bar, const QString &name) { return find(bar.item, name); }
+
+private Q_SLOTS:
+    void init() { TestPlatform::install(); }
+    void cleanup() { Platform::uninstall(); }
+
+    void itemsInOrder_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("titles");
+
+        QTest::newRow("de") << "de" << QStringList{"Feed", "Garage", "Reparatur", "Fahrt", "Feedback", "Profil"};
+        QTest::newRow("en") << "en" << QStringList{"Feed", "Garage", "Repair", "Ride", "Feedback", "Profile"};
+    }
+
+    void itemsInOrder()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, titles);
+        TestPlatform::install().setLanguage(language);
+
+        const QList<AppTabItem> items = appTabItems();
+        QStringList shown;
+        QList<int> tabs;
+        for (const AppTabItem &item : items) {
+            shown.append(item.title);
+            tabs.append(int(item.tab));
+        }
+        QCOMPARE(shown, titles);
+        QCOMPARE(tabs, (QList<int>{0, 1, 2, 3, 4, 5}));
+        QCOMPARE(items.at(3).icon, QStringLiteral("cross.case"));
+    }
+
+    void tappingATabAsksForIt()
+    {
+        auto bar = showBar(int(AppTab::Feed), false);
+        QSignalSpy requests(bar->object.get(), SIGNAL(selectionRequested(int)));
+        QQuickItem *garage = find(*bar, QStringLiteral("tabButton%1").arg(int(AppTab::Garage)));
+        QVERIFY(garage);
+        tap(*bar, garage);
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(requests.first().first().toInt(), int(AppTab::Garage));
+
+        // The selected tab again asks for itself: the selection stays as it is.
+        tap(*bar, find(*bar, QStringLiteral("tabButton%1").arg(int(AppTab::Feed))));
+        QCOMPARE(requests.last().first().toInt(), int(AppTab::Feed));
+        QVERIFY(!CreateRequest::shared().pending());
+    }
+
+    void createButtonRaisesTheRequestAndSelectsTheFeed()
+    {
+        auto bar = showBar(int(AppTab::Profile), false);
+        QSignalSpy requests(bar->object.get(), SIGNAL(selectionRequested(int)));
+        QQuickItem *create = find(*bar, QStringLiteral("createButton"));
+        QVERIFY(create);
+        // The create button sits in the middle of the seven.
+        const double centre = create->mapToScene(QPointF(create->width() / 2, 0)).x();
+        QVERIFY(qAbs(centre - 195) < 1);
+
+        tap(*bar, create);
+        QCOMPARE(requests.count(), 1);
+        QVERIFY(CreateRequest::shared().pending());
+        QCOMPARE(requests.first().first().toInt(), int(AppTab::Feed));
+    }
+
+    void rideDotOnlyOnTheRideTab_data()
+    {
+        QTest::addColumn<bool>("rideActive");
+        QTest::addColumn<int>("selection");
+        QTest::newRow("riding, feed selected") << true << int(AppTab::Feed);
+        QTest::newRow("riding, ride tab selected") << true << int(AppTab::Safety);
+        QTest::newRow("not riding") << false << int(AppTab::Safety);
+    }
+
+    void rideDotOnlyOnTheRideTab()
+    {
+        QFETCH(bool, rideActive);
+        QFETCH(int, selection);
+        auto bar = showBar(selection, rideActive);
+        for (int tab = int(AppTab::Feed); tab <= int(AppTab::Profile); ++tab) {
+            QQuickItem *button = find(*bar, QStringLiteral("tabButton%1").arg(tab));
+            QVERIFY(button);
+            QQuickItem *dot = find(button, QStringLiteral("rideDot"));
+            QVERIFY(dot);
+            QCOMPARE(dot->isVisible(), rideActive && tab == int(AppTab::Safety));
+        }
+    }
+};
+
+QTEST_MAIN(TabBarTest)
+#include "TabBarTest.moc"

@@ -1,0 +1,154 @@
+// Cost of ranking a batch of feed items on the device: the first read of the short-video list or
+// of the post list after a load scores every item and spreads the authors. A load brings 30 items
+// of a kind; a filter change can reveal everything loaded so far, so larger batches are measured too.
+
+#include "FeedDiversity.h"
+#include "FeedItem.h"
+#include "FeedRanking.h"
+#include "InterestStore.h"
+
+#include "testing/InMemorySettings.h"
+#include "testing/TestClock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+constexpr qint64 hourMs = 3'600'000;
+const QString rider = QStringLiteral("rider");
+
+// `count` items of one kind by count / 5 authors (so authors repeat and the spreading has work),
+// created over the last 30 days, with a spread of counters and categories.
+QList<FeedItem> makeItems(int count, bool videos, qint64 nowMs)
+{
+    std::mt19937_64 random(11);
+    const int authors = std::max(1, count / 5);
+    const QList<VehicleCategory> categories = VehicleCategory::allCases();
+    QList<FeedItem> items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QString author = QStringLiteral("author-%1").arg(random() % authors);
+        const VehicleCategory category = categories.at(static_cast<qsizetype>(random() % categories.size()));
+        const qint64 created = nowMs - static_cast<qint64>(random() % (30 * 24 * hourMs));
+        const QStringList liked = random() % 10 == 0 ? QStringList{rider} : QStringList{};
+        if (videos) {
+            ShortVideo video;
+            video.id = QStringLiteral("v%1").arg(i);
+            video.authorUid = author;
+            video.vehicleCategory = category;
+            video.createdAtEpochMillis = created;
+            video.likeCount = static_cast<qint64>(random() % 500);
+            video.commentCount = static_cast<qint64>(random() % 100);
+            video.viewCount = static_cast<qint64>(random() % 5000);
+            video.likedUids = liked;
+            items.append(FeedItem::video(video));
+        } else {
+            Post post;
+            post.id = QStringLiteral("p%1").arg(i);
+            post.authorUid = author;
+            post.vehicleCategory = category;
+            post.createdAtEpochMillis = created;
+            post.likeCount = static_cast<qint64>(random() % 500);
+            post.commentCount = static_cast<qint64>(random() % 100);
+            post.likedUids = liked;
+            items.append(FeedItem::post(post));
+        }
+    }
+    return items;
+}
+
+// A rider with interests in every category, in a hundred authors and a full seen list.
+void storeInterests(Settings &settings, int authors)
+{
+    for (VehicleCategory category : VehicleCategory::allCases())
+        settings.setValue(InterestStore::categoryKey(rider, category), 12.0);
+    for (int i = 0; i < std::min(authors, 100); ++i)
+        settings.setValue(InterestStore::authorKey(rider, QStringLiteral("author-%1").arg(i)), 8.0);
+    QStringList seen;
+    for (int i = 0; i < InterestStore::seenCapacity; ++i)
+        seen.append(QStringLiteral("v%1").arg(i * 3));
+    settings.setValue(InterestStore::seenKey(rider), seen.join(QLatin1Char(',')));
+}
+
+void rankBatch(benchmark::State &state, bool videos)
+{
+    const int count = static_cast<int>(state.range(0));
+    InMemorySettings settings;
+    TestClock clock;
+    storeInterests(settings, count / 5);
+    const QList<FeedItem> items = makeItems(count, videos, clock.nowMs());
+    FeedAudience audience;
+    audience.currentUserUid = rider;
+    for (int i = 0; i < 50; ++i)
+        audience.followingUids.insert(QStringLiteral("author-%1").arg(i * 2));
+    FeedRanking ranking(settings, clock, seededUniformSource(3));
+    for (auto _ : state) {
+        ranking.reset();
+        const QList<FeedItem> ranked = videos ? ranking.videos(items, audience) : ranking.posts(items, audience);
+        benchmark::DoNotOptimize(ranked.size());
+    }
+    state.SetComplexityN(count);
+}
+
+// A read of a list whose items are all placed already: what every redraw of the feed costs.
+void readPlaced(benchmark::State &state)
+{
+    const int count = static_cast<int>(state.range(0));
+    InMemorySettings settings;
+    TestClock clock;
+    const QList<FeedItem> items = makeItems(count, true, clock.nowMs());
+    FeedAudience audience;
+    audience.currentUserUid = rider;
+    FeedRanking ranking(settings, clock, seededUniformSource(3));
+    ranking.videos(items, audience);
+    for (auto _ : state) {
+        const QList<FeedItem> shown = ranking.videos(items, audience);
+        benchmark::DoNotOptimize(shown.size());
+    }
+    state.SetComplexityN(count);
+}
+
+// The author spreading alone, on precomputed scores.
+void spreadAuthors(benchmark::State &state)
+{
+    const int count = static_cast<int>(state.range(0));
+    struct Element
+    {
+        QString author;
+        double score;
+        bool discovery;
+    };
+    std::mt19937_64 random(5);
+    QList<Element> elements;
+    for (int i = 0; i < count; ++i)
+        elements.append({QStringLiteral("author-%1").arg(random() % std::max(1, count / 5)),
+                         static_cast<double>(random() % 1000) / 1000.0, random() % 4 == 0});
+    for (auto _ : state) {
+        const QList<Element> ordered = FeedDiversity::order(
+            elements, [](const Element &e) { return e.author; }, [](const Element &e) { return e.score; },
+            [](const Element &e) { return e.discovery; });
+        benchmark::DoNotOptimize(ordered.size());
+    }
+    state.SetComplexityN(count);
+}
+
+void rankVideos(benchmark::State &state)
+{
+    rankBatch(state, true);
+}
+
+void rankPosts(benchmark::State &state)
+{
+    rankBatch(state, false);
+}
+
+} // namespace
+
+BENCHMARK(rankVideos)->Arg(30)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(rankPosts)->Arg(30)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(spreadAuthors)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(readPlaced)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity();
+
+BENCHMARK_MAIN();

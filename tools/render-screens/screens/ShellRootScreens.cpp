@@ -1,0 +1,148 @@
+#include "../ScreenRegistry.h"
+
+#include "backend/DocumentDatabase.h"
+#include "backend/database/LocalDocumentDatabase.h"
+#include "backend/local/LocalAuth.h"
+#include "backend/local/LocalFunctions.h"
+#include "session/AuthViewModel.h"
+#include "testing/TaskProbe.h"
+#include "testing/TestPlatform.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+namespace {
+
+const QUrl rootView(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/RootView.qml"));
+
+// Starts the session now and lets its check end, so the picture shows the settled gate.
+void settleSession()
+{
+    AuthViewModel &session = Platform::current().shared<AuthViewModel>();
+    QDeadlineTimer deadline(3000);
+    while (session.isCheckingSession() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Let the record published at the end of the check reach its listeners.
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+QString signIn(RenderContext &context, bool verified, bool withProfile = true)
+{
+    const AuthAccount account =
+        awaitTask(context.platform.auth->createAccount(QStringLiteral("mara@example.com"), QStringLiteral("secret123")));
+    if (verified) {
+        context.platform.auth->markEmailVerified(account.uid);
+        awaitTask(context.platform.auth->reload());
+    }
+    if (withProfile)
+        awaitTask(context.platform.database->set(DocumentPath(QStringLiteral("users"), account.uid),
+                                                 {{QStringLiteral("username"), QStringLiteral("mara_rides")},
+                                                  {QStringLiteral("email"), QStringLiteral("mara@example.com")}}));
+    return account.uid;
+}
+
+void answerConsent(RenderContext &context, bool required)
+{
+    context.platform.functions->setHandler(
+        QStringLiteral("getLegalConsent"),
+        LocalFunctions::PlainHandler([required](const QVariantMap &, const CallContext &) -> QVariant {
+            return QVariantMap{{QStringLiteral("currentVersion"), QStringLiteral("2026-01")},
+                               {QStringLiteral("required"), required},
+                               {QStringLiteral("emailUpdates"), false},
+                               {QStringLiteral("termsUrl"), QStringLiteral("https://quillmere.app/quillmereLegal/nutzungsbedingungen")},
+                               {QStringLiteral("privacyUrl"), QStringLiteral("https://quillmere.app/quillmereLegal/datenschutz")}};
+        }));
+}
+
+QVariantMap pastSplash()
+{
+    settleSession();
+    return {{QStringLiteral("skipSplash"), true}};
+}
+
+// Nobody signed in: the sign-in screen.
+const ScreenRegistration login({
+    QStringLiteral("shell-root-login"),
+    rootView,
+    [](RenderContext &) { return pastSplash(); },
+});
+
+// An e-mail account that has not confirmed its address.
+const ScreenRegistration verification({
+    QStringLiteral("shell-root-verification"),
+    rootView,
+    [](RenderContext &context) {
+        signIn(context, false);
+        return pastSplash();
+    },
+});
+
+// A signed-in rider on the feed tab; every tab is still a placeholder.
+const ScreenRegistration tabs({
+    QStringLiteral("shell-root-tabs"),
+    rootView,
+    [](RenderContext &context) {
+        answerConsent(context, false);
+        signIn(context, true);
+        return pastSplash();
+    },
+});
+
+// The same rider, who has to accept the current terms first.
+const ScreenRegistration consent({
+    QStringLiteral("shell-root-consent"),
+    rootView,
+    [](RenderContext &context) {
+        answerConsent(context, true);
+        signIn(context, true);
+        return pastSplash();
+    },
+});
+
+// A mandatory update locks the app for the signed-in rider.
+const ScreenRegistration locked({
+    QStringLiteral("shell-root-update-locked"),
+    rootView,
+    [](RenderContext &context) {
+        answerConsent(context, false);
+        signIn(context, true);
+        awaitTask(context.platform.database->set(DocumentPath(QStringLiteral("appConfig"), QStringLiteral("ios")),
+                                                 {{QStringLiteral("latestVersion"), QStringLiteral("2.1.0")},
+                                                  {QStringLiteral("latestBuild"), qint64(42)}}));
+        return pastSplash();
+    },
+});
+
+// An optional update is offered once in an alert.
+const ScreenRegistration offered({
+    QStringLiteral("shell-root-update-alert"),
+    rootView,
+    [](RenderContext &context) {
+        answerConsent(context, false);
+        signIn(context, true);
+        awaitTask(context.platform.database->set(DocumentPath(QStringLiteral("appConfig"), QStringLiteral("ios")),
+                                                 {{QStringLiteral("latestVersion"), QStringLiteral("1.1.0")},
+                                                  {QStringLiteral("mandatory"), false}}));
+        return pastSplash();
+    },
+});
+
+// The waiting screen of the session check.
+const ScreenRegistration waiting({
+    QStringLiteral("shell-root-checking"),
+    QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/SessionWaitingView.qml")),
+    {},
+});
+
+// The stand-in of the SOS countdown cover, twelve seconds before the alert goes out.
+const ScreenRegistration countdown({
+    QStringLiteral("shell-root-countdown-placeholder"),
+    QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/CountdownCoverPlaceholder.qml")),
+    [](RenderContext &) {
+        return QVariantMap{{QStringLiteral("endsAt"), QDateTime::currentDateTimeUtc().addSecs(12)},
+                           {QStringLiteral("isFall"), true}};
+    },
+});
+
+} // namespace
