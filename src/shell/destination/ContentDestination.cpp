@@ -1,0 +1,129 @@
+#include "ContentDestination.h"
+
+#include "session/AuthViewModel.h"
+#include "text/FeatureText.h"
+
+#include "Platform.h"
+
+#include <qcorotask.h>
+
+#include <algorithm>
+
+ContentDestination::ContentDestination(QObject *parent) : QObject(parent)
+{
+    connect(&m_feed, &FeedViewModel::itemsChanged, this, &ContentDestination::readyChanged);
+}
+
+void ContentDestination::setKind(const QString &kind)
+{
+    if (kind == m_kind)
+        return;
+    m_kind = kind;
+    Q_EMIT itemChanged();
+}
+
+void ContentDestination::setItemId(const QString &id)
+{
+    if (id == m_itemId)
+        return;
+    m_itemId = id;
+    Q_EMIT itemChanged();
+}
+
+void ContentDestination::setAuthorUid(const QString &uid)
+{
+    if (uid == m_authorUid)
+        return;
+    m_authorUid = uid;
+    Q_EMIT itemChanged();
+}
+
+bool ContentDestination::isVideo() const
+{
+    return m_kind == QLatin1String("video");
+}
+
+QString ContentDestination::title() const
+{
+    return isVideo() ? QStringLiteral("Video") : featureText(QStringLiteral("Beitrag"), QStringLiteral("Post"));
+}
+
+QString ContentDestination::itemText() const
+{
+    if (!showsItem())
+        return {};
+    const FeedItem &item = m_feed.items().first();
+    if (const ShortVideo *video = item.asVideo())
+        return video->caption;
+    return item.asPost()->text;
+}
+
+void ContentDestination::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    Q_EMIT activeChanged();
+}
+
+void ContentDestination::start()
+{
+    load(Platform::current().shared<AuthViewModel>().currentUser());
+}
+
+QCoro::Task<> ContentDestination::load(std::optional<User> user)
+{
+    return run(QPointer(this), std::move(user));
+}
+
+QCoro::Task<> ContentDestination::run(QPointer<ContentDestination> self, std::optional<User> user)
+{
+    if (!user)
+        co_return;
+    co_await self->m_feed.load(*user);
+    if (!self)
+        co_return;
+    const QString id = self->m_itemId;
+    const QList<FeedItem> &loaded = self->m_feed.items();
+    const auto inFeed = std::find_if(loaded.begin(), loaded.end(), [&id](const FeedItem &item) {
+        return item.id() == id;
+    });
+    std::optional<FeedItem> result;
+    if (inFeed != loaded.end())
+        result = *inFeed;
+    else
+        result = co_await readFromAuthor(self->isVideo(), self->m_authorUid, id);
+    if (!self)
+        co_return;
+    QList<FeedItem> shown;
+    if (result)
+        shown.append(*result);
+    self->m_feed.setItems(std::move(shown));
+    self->m_feed.setSelectedCategory(std::nullopt);
+    self->m_feed.setFollowingOnly(false);
+    self->m_ready = true;
+    Q_EMIT self->readyChanged();
+}
+
+QCoro::Task<std::optional<FeedItem>> ContentDestination::readFromAuthor(bool video, QString authorUid, QString id)
+{
+    // A failed read is not the rider's business here: the screen says the item is gone.
+    const FeedRepository repository;
+    try {
+        if (video) {
+            const QList<ShortVideo> videos = co_await repository.getShortsByAuthor(authorUid);
+            for (const ShortVideo &candidate : videos) {
+                if (candidate.id == id)
+                    co_return FeedItem::video(candidate);
+            }
+        } else {
+            const QList<Post> posts = co_await repository.getPostsByAuthor(authorUid);
+            for (const Post &candidate : posts) {
+                if (candidate.id == id)
+                    co_return FeedItem::post(candidate);
+            }
+        }
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}

@@ -1,0 +1,137 @@
+#include "ContentDestination.h"
+#include "FeedFixtures.h"
+
+#include "backend/database/LocalDocumentDatabase.h"
+#include "testing/TaskProbe.h"
+#include "testing/TestPlatform.h"
+#include "vehicles/VehicleCategory.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace feedfixtures;
+
+// The screen of one linked item shows a fresh copy from its own feed state, or says the item is gone.
+class ContentDestinationTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestPlatform m_platform;
+    User m_rider;
+
+    // The screen's state for one linked item.
+    static std::unique_ptr<ContentDestination> linked(const QString &kind, const QString &id, const QString &author)
+    {
+        auto destination = std::make_unique<ContentDestination>();
+        destination->setKind(kind);
+        destination->setItemId(id);
+        destination->setAuthorUid(author);
+        return destination;
+    }
+
+    // Posts by another author, newer than anything else, that fill the feed's first page.
+    void fillFirstPage()
+    {
+        for (int i = 0; i <= FeedViewModel::pageSize; ++i)
+            store(m_platform, post(QStringLiteral("newer%1").arg(i), 2'000'000 + i, QStringLiteral("busy")));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = TestPlatform::install();
+        m_platform.setLanguage(QStringLiteral("en"));
+        m_rider = rider(signIn(m_platform));
+    }
+
+    void cleanup()
+    {
+        Platform::uninstall();
+    }
+
+    // The feed's copy is enough: the author is not even asked (here a wrong author would find nothing).
+    void anItemOfTheFirstPageIsShownFromTheFeedsCopy()
+    {
+        store(m_platform, post(QStringLiteral("p1"), 1'000, QStringLiteral("author")));
+        const auto destination = linked(QStringLiteral("post"), QStringLiteral("p1"), QStringLiteral("somebody-else"));
+
+        awaitTask(destination->load(m_rider));
+
+        QVERIFY(destination->ready());
+        QVERIFY(destination->showsItem());
+        QCOMPARE(idsOf(destination->feed()->items()), QStringList{QStringLiteral("p1")});
+        QCOMPARE(destination->itemText(), QStringLiteral("Post p1"));
+        QCOMPARE(destination->title(), QStringLiteral("Post"));
+    }
+
+    void anItemBeyondTheFirstPageIsReadFromItsAuthor()
+    {
+        fillFirstPage();
+        store(m_platform, post(QStringLiteral("old"), 1'000, QStringLiteral("author")));
+        const auto destination = linked(QStringLiteral("post"), QStringLiteral("old"), QStringLiteral("author"));
+
+        awaitTask(destination->load(m_rider));
+
+        QCOMPARE(idsOf(destination->feed()->items()), QStringList{QStringLiteral("old")});
+        QVERIFY(destination->feed()->items().first().isPost());
+    }
+
+    void aDeletedShortVideoIsGone()
+    {
+        const auto destination = linked(QStringLiteral("video"), QStringLiteral("deleted"), QStringLiteral("author"));
+
+        awaitTask(destination->load(m_rider));
+
+        QVERIFY(destination->ready());
+        QVERIFY(!destination->showsItem());
+        QVERIFY(destination->isVideo());
+        QCOMPARE(destination->title(), QStringLiteral("Video"));
+    }
+
+    // Without a connection neither the feed nor the author's posts can be read: the item is gone,
+    // never shown from what the caller handed over.
+    void unreadablePostsLeaveTheNotice()
+    {
+        store(m_platform, post(QStringLiteral("p1"), 1'000, QStringLiteral("author")));
+        m_platform.database->injectFailure(DatabaseOperation::Read, QStringLiteral("posts"), BackendCode::Unavailable,
+                                           100);
+        const auto destination = linked(QStringLiteral("post"), QStringLiteral("p1"), QStringLiteral("author"));
+
+        awaitTask(destination->load(m_rider));
+
+        QVERIFY(destination->ready());
+        QVERIFY(!destination->showsItem());
+        QCOMPARE(destination->itemText(), QString());
+    }
+
+    // The screen's own feed state shows the item whatever filter it was set to.
+    void filtersAreClearedSoTheItemStaysVisible()
+    {
+        store(m_platform, post(QStringLiteral("p1"), 1'000, QStringLiteral("author")));
+        const auto destination = linked(QStringLiteral("post"), QStringLiteral("p1"), QStringLiteral("author"));
+        destination->feed()->setSelectedCategory(VehicleCategory::allCases().last());
+        destination->feed()->setFollowingOnly(true);
+
+        awaitTask(destination->load(m_rider));
+
+        QVERIFY(!destination->feed()->selectedCategory().has_value());
+        QVERIFY(!destination->feed()->followingOnly());
+        QVERIFY(destination->showsItem());
+    }
+
+    void nobodySignedInKeepsWaiting()
+    {
+        store(m_platform, post(QStringLiteral("p1"), 1'000, QStringLiteral("author")));
+        const auto destination = linked(QStringLiteral("post"), QStringLiteral("p1"), QStringLiteral("author"));
+
+        awaitTask(destination->load(std::nullopt));
+
+        QVERIFY(!destination->ready());
+        QVERIFY(destination->feed()->items().isEmpty());
+    }
+};
+
+QTEST_MAIN(ContentDestinationTest)
+#include "ContentDestinationTest.moc"
