@@ -1,8 +1,8 @@
-#include "root/RelayRefresh.h"
 #include "root/RootViewModel.h"
 
 #include "AccountFixtures.h"
 
+#include "engine/OfflineRelay.h"
 #include "engine/ReceivedSafetyRouter.h"
 #include "engine/SafetyNotificationRouter.h"
 #include "links/ContentLinkRouter.h"
@@ -28,6 +28,25 @@ QCoro::Task<> recordRelay(QStringList *log, RootViewModel *root)
     co_return;
 }
 
+// A relay that only records its refreshes.
+class RefreshRecordingRelay final : public OfflineRelay
+{
+public:
+    RefreshRecordingRelay(QStringList *log, RootViewModel *root) : m_log(log), m_root(root) {}
+
+    void updateAlert(bool, bool, std::optional<RelayLocation>, bool) override {}
+    void cancelOwnAlert() override {}
+    void withdrawOwnPacket() override {}
+    bool broadcasting() const override { return false; }
+    bool canStartOffline() const override { return false; }
+    void rememberEligibility(const QVariantMap &) override {}
+    QCoro::Task<> refresh() override { return recordRelay(m_log, m_root); }
+
+private:
+    QStringList *m_log;
+    RootViewModel *m_root;
+};
+
 void announceUpdate(TestPlatform &platform, qint64 build)
 {
     awaitTask(platform.database->set(DocumentPath(QStringLiteral("appConfig"), QStringLiteral("ios")),
@@ -44,6 +63,7 @@ class RootViewModelTest : public QObject
     TestPlatform m_platform;
     QStringList m_relayLog;
     std::unique_ptr<RootViewModel> m_root;
+    std::unique_ptr<RefreshRecordingRelay> m_relay;
 
     RootViewModel &root(bool signedIn)
     {
@@ -52,7 +72,8 @@ class RootViewModelTest : public QObject
             fixtures::storeProfile(m_platform, uid);
         }
         m_root = std::make_unique<RootViewModel>();
-        RelayRefresh::install([this] { return recordRelay(&m_relayLog, m_root.get()); });
+        m_relay = std::make_unique<RefreshRecordingRelay>(&m_relayLog, m_root.get());
+        OfflineRelay::install(m_relay.get());
         AuthViewModel &session = Platform::current().shared<AuthViewModel>();
         if (!QTest::qWaitFor([&] { return !session.isCheckingSession(); }))
             qFatal("the session check did not end");
@@ -71,6 +92,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_root.reset();
+        m_relay.reset();
         Platform::uninstall();
     }
 

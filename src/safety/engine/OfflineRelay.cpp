@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <qcorotask.h>
+
 namespace {
 
 // Stands in until the device has a relay: an alert then simply has no offline path.
@@ -38,4 +40,9 @@ OfflineRelay &OfflineRelay::current()
 void OfflineRelay::install(OfflineRelay *relay)
 {
     Platform::current().shared<OfflineRelaySlot>().installed = relay;
+}
+
+QCoro::Task<> OfflineRelay::refresh()
+{
+    co_return;
 }

@@ -6,6 +6,11 @@
 
 #include <optional>
 
+namespace QCoro {
+template<typename T>
+class Task;
+}
+
 // The fix carried in an offline relay packet.
 struct RelayLocation
 {
@@ -50,4 +55,8 @@ public:
     virtual bool canStartOffline() const = 0;
     // Remembers from a safety status whether the rider may send offline.
     virtual void rememberEligibility(const QVariantMap &status) = 0;
+    // Brings the relay in line with the signed-in rider, the remote switch and the rider's record;
+    // the root view awaits it at start, at every change of rider and on activation. Never fails.
+    // Without a relay there is nothing to refresh.
+    virtual QCoro::Task<void> refresh();
 };

@@ -1,10 +1,10 @@
 #include "RootViewModel.h"
 
 #include "ContentLinkRouter.h"
-#include "RelayRefresh.h"
 #include "SharedLink.h"
 #include "UpdateNoticeViewModel.h"
 
+#include "engine/OfflineRelay.h"
 #include "engine/ReceivedSafetyRouter.h"
 #include "engine/RideSafetyMonitor.h"
 #include "engine/SafetyNotificationRouter.h"
@@ -190,7 +190,7 @@ void RootViewModel::restartStartTask()
 
 QCoro::Task<> RootViewModel::startWork(Self self, CancellationToken token)
 {
-    co_await RelayRefresh::run();
+    co_await OfflineRelay::current().refresh();
     if (!self || token.isCancelled() || !self->signedIn())
         co_return;
     co_await self->m_updateNotice->check();
@@ -207,7 +207,7 @@ QCoro::Task<> RootViewModel::activationWork(Self self)
     co_await self->m_updateNotice->check();
     if (!self)
         co_return;
-    co_await RelayRefresh::run();
+    co_await OfflineRelay::current().refresh();
 }
 
 void RootViewModel::openUrl(const QUrl &url)

@@ -1,7 +1,6 @@
 # The root view's gates, layers, tab selection, start work and shared links: append to
 # SHELL_SOURCES, SHELL_TRANSLATIONS (paths relative to src/shell/).
 list(APPEND SHELL_SOURCES
-    root/RelayRefresh.cpp root/RelayRefresh.h
     root/RootGate.cpp root/RootGate.h
     root/RootViewModel.cpp root/RootViewModel.h
     root/SharedLink.cpp root/SharedLink.h
