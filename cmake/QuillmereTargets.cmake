@@ -18,6 +18,9 @@ function(quillmere_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     quillmere_target_defaults(${name})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBRARIES})
+    # QFINDTESTDATA resolves a relative source path (as ccache's base_dir writes it) from where the
+    # compiler ran: the top of the build tree.
+    set_target_properties(${name} PROPERTIES QT_TESTCASE_BUILDDIR "${CMAKE_BINARY_DIR}")
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software"
@@ -25,43 +28,39 @@ function(quillmere_add_test name)
 endfunction()
 
 # quillmere_add_module(<target> URI <uri> SOURCES ... QML_FILES ... RESOURCES ... LIBRARIES ...):
-# one subsystem as a static library with its QML module. LIBRARIES lists the subsystems it builds on.
+# one subsystem as a shared library with its QML module. LIBRARIES lists the subsystems it builds on.
+# Shared, so that each of the many test executables carries only its own code: linked statically,
+# every one of them held the whole instrumented application. Loading the library registers its QML
+# types and resources, so the module needs no plugin of its own.
 function(quillmere_add_module target)
     cmake_parse_arguments(ARG "" "URI" "SOURCES;QML_FILES;RESOURCES;LIBRARIES" ${ARGN})
-    add_library(${target} STATIC ${ARG_SOURCES})
+    add_library(${target} SHARED ${ARG_SOURCES})
     string(REPLACE "." "/" uri_path "${ARG_URI}")
     qt_add_qml_module(${target}
         URI ${ARG_URI}
         VERSION 1.0
         RESOURCE_PREFIX /qt/qml
         OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path}
+        NO_PLUGIN
         QML_FILES ${ARG_QML_FILES}
         RESOURCES ${ARG_RESOURCES})
     quillmere_target_defaults(${target})
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC Qt6::Quick ${ARG_LIBRARIES})
-    string(REPLACE "." "_" plugin_class "${ARG_URI}Plugin")
-    set_property(GLOBAL APPEND PROPERTY QUILLMERE_QML_MODULES "${target}:${plugin_class}")
+    set_property(GLOBAL APPEND PROPERTY QUILLMERE_QML_MODULES ${target})
 endfunction()
 
 # quillmere_link_qml_modules(<target> [MODULES <module targets>]): links the QML modules (every
-# module defined so far when none are named) with their static plugins, and imports the plugins.
+# module defined so far when none are named), so that the engine finds them when QML imports them.
 function(quillmere_link_qml_modules target)
     cmake_parse_arguments(ARG "" "" "MODULES" ${ARGN})
     get_property(modules GLOBAL PROPERTY QUILLMERE_QML_MODULES)
-    set(content "#include <QtQml/qqmlextensionplugin.h>\n")
-    foreach(entry IN LISTS modules)
-        string(REPLACE ":" ";" parts "${entry}")
-        list(GET parts 0 module)
-        list(GET parts 1 plugin_class)
-        if(NOT ARG_MODULES OR module IN_LIST ARG_MODULES)
-            target_link_libraries(${target} PRIVATE ${module} ${module}plugin)
-            string(APPEND content "Q_IMPORT_QML_PLUGIN(${plugin_class})\n")
-        endif()
-    endforeach()
-    set(imports "${CMAKE_CURRENT_BINARY_DIR}/${target}_qml_imports.cpp")
-    file(GENERATE OUTPUT "${imports}" CONTENT "${content}")
-    target_sources(${target} PRIVATE "${imports}")
+    if(ARG_MODULES)
+        set(modules ${ARG_MODULES})
+    endif()
+    # Linked but perhaps never called from C++: the library must still be loaded to register its types.
+    target_link_options(${target} PRIVATE "LINKER:--no-as-needed")
+    target_link_libraries(${target} PRIVATE ${modules})
 endfunction()
 
 # Compiles a module's Qt Linguist string tables into its resources under ":/i18n/", where the text
