@@ -21,6 +21,7 @@ private:
 
     std::unique_ptr<QQuickItem> createView(QQmlEngine &engine)
     {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/launch/qml/SplashView.qml")));
         std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(component.create()));
         if (!view)
@@ -129,7 +130,6 @@ private Q_SLOTS:
     void viewFinishesAfterItsTime()
     {
         QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         std::unique_ptr<QQuickItem> view = createView(engine);
         QVERIFY(view);
         QSignalSpy finished(view.get(), SIGNAL(finished()));
@@ -145,7 +145,6 @@ private Q_SLOTS:
     void viewHiddenEarlyFinishesAtOnce()
     {
         QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         std::unique_ptr<QQuickItem> view = createView(engine);
         QVERIFY(view);
         QSignalSpy finished(view.get(), SIGNAL(finished()));
@@ -164,7 +163,6 @@ private Q_SLOTS:
     void viewDrawsTheRunningOrTheFrozenInstant()
     {
         QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         std::unique_ptr<QQuickItem> view = createView(engine);
         QVERIFY(view);
         QQuickItem *canvas = nullptr;
@@ -183,7 +181,6 @@ private Q_SLOTS:
     void viewDestroyedEarlyFinishesAtOnce()
     {
         QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         std::unique_ptr<QQuickItem> view = createView(engine);
         QVERIFY(view);
         QSignalSpy finished(view.get(), SIGNAL(finished()));
