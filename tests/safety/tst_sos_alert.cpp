@@ -606,6 +606,23 @@ private Q_SLOTS:
                  QStringLiteral("SOS registered on the server – contacts are notified after the countdown."));
     }
 
+    // Refused as well, the lookup proves nothing: the SOS keeps trying until the server names it.
+    void aRefusedLookupAfterARefusedRetryKeepsTheSosGoing()
+    {
+        auto server = std::make_shared<ServerIncidents>();
+        server->active = QStringLiteral("inc1");
+        f.refuse(trigger, BackendCode::FailedPrecondition);
+        f.refuse(statusFunction, BackendCode::PermissionDenied);
+        f.begin(Mode::alert);
+        QVERIFY(monitor().hasAlert());
+        QCOMPARE(monitor().delivery(), QStringLiteral("RETRYING"));
+
+        listIncidentsOf(server);
+        f.p.clock->advance(2'000);
+        QCOMPARE(monitor().delivery(), QStringLiteral("CONFIRMED"));
+        QCOMPARE(monitor().incidentId(), std::optional<QString>(QStringLiteral("inc1")));
+    }
+
     void expiryKeepsSayingTheServerHasNotEndedTheAlert()
     {
         confirmWith(confirmation(45'000, 100'000));

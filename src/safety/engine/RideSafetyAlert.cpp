@@ -194,8 +194,9 @@ QCoro::Task<RideSafetyMonitor::Adoption> RideSafetyMonitor::adoptListedIncident(
     QVariantMap status;
     try {
         status = co_await SafetyViewModel::call(QStringLiteral("getSafetyStatus"), QVariantMap());
-    } catch (const std::exception &error) {
-        co_return isDefinitive(error) ? Adoption::none : Adoption::unknown;
+    } catch (...) {
+        // Even a refused lookup does not show that no incident runs: the submission goes on.
+        co_return Adoption::unknown;
     }
     if (!self || self->m_alertGeneration != generation || !self->isRider(uid))
         co_return Adoption::unknown;
