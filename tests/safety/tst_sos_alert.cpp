@@ -9,6 +9,8 @@
 
 #include <QSignalSpy>
 
+#include <limits>
+
 namespace {
 
 const QString trigger = QStringLiteral("triggerSafetyAlert");
@@ -621,6 +623,31 @@ private Q_SLOTS:
         f.p.clock->advance(2'000);
         QCOMPARE(monitor().delivery(), QStringLiteral("CONFIRMED"));
         QCOMPARE(monitor().incidentId(), std::optional<QString>(QStringLiteral("inc1")));
+    }
+
+    // Numbers beyond any clock are range-checked before they are converted: the device clock stays.
+    void absurdServerTimeLeavesPositionsOnTheDeviceClock()
+    {
+        confirmFromNowOn();
+        f.answer(updateLocation, [](const QVariantMap &) { return QVariant(QVariantMap{{QStringLiteral("active"), true}}); });
+        f.answer(statusFunction, [](const QVariantMap &) { return QVariant(QVariantMap{{QStringLiteral("serverNow"), 1e300}}); });
+        f.begin(Mode::alert);
+        f.pushFix(12);
+        f.p.clock->advance(1'000);
+        const QVariantMap position = f.callsTo(updateLocation).first().data.value(QStringLiteral("location")).toMap();
+        QCOMPARE(position.value(QStringLiteral("capturedAt")).toDouble(), double(f.p.clock->nowMs() - 1'000));
+    }
+
+    void fixWithATimeNoClockCanHoldIsIgnored()
+    {
+        f.refuse(trigger, BackendCode::Unavailable);
+        f.begin(Mode::alert);
+        LocationFix fix = f.p.location->fixNow(52.52, 13.405, 10, 0);
+        fix.timestampMs = std::numeric_limits<qint64>::min();
+        f.p.location->pushFix(fix);
+        f.p.clock->advance(2'000);
+        QCOMPARE(f.callsTo(trigger).size(), 2);
+        QVERIFY(!f.callsTo(trigger).last().data.contains(QStringLiteral("location")));
     }
 
     void expiryKeepsSayingTheServerHasNotEndedTheAlert()

@@ -118,7 +118,6 @@ public:
     SoakOutcome run()
     {
         while (!m_outcome.violated) {
-            act();
             step();
             if (m_done)
                 break;
@@ -223,11 +222,14 @@ private:
         m_platform.location->pushFix(m_platform.location->fixNow(52.52, 13.405, 5, m_impactMs ? 0.5 : 8.0));
     }
 
-    void step()
+    // The rider's actions that fall due, then one step of time, then the checks.
+    void step(bool acting = true)
     {
         const bool hadAlert = monitor().hasAlert();
         const QString hadStatus = monitor().status();
         const QString hadDelivery = monitor().delivery();
+        if (acting)
+            act();
         if (m_script.ride) {
             m_platform.clock->advance(stepMs / 2);
             ride();
@@ -326,7 +328,7 @@ private:
         note(QStringLiteral("network heals"));
         m_server->heal();
         for (qint64 waited = 0; waited < settleMs && !m_outcome.violated; waited += stepMs)
-            step();
+            step(false);
         if (m_outcome.violated)
             return;
         RideSafetyMonitor &m = monitor();
