@@ -1,3 +1,4 @@
+#include "CountdownAudio.h"
 #include "ReceivedSafetyAlert.h"
 #include "ReceivedSafetyRouter.h"
 
@@ -83,20 +84,52 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString() << false;
     }
 
+    // Every way in (a tap, a countdown push, a cancellation push) takes only well-formed ids.
     void routerOpensOnlyWellFormedIds()
     {
         QFETCH(QString, id);
         QFETCH(bool, opens);
         ReceivedSafetyRouter &router = Platform::current().shared<ReceivedSafetyRouter>();
-        QVERIFY(router.soundCountdown(id, QString::number(m_platform.clock->nowMs() + 30'000)));
+        QCOMPARE(router.soundCountdown(id, QString::number(m_platform.clock->nowMs() + 30'000)), opens);
+        QCOMPARE(m_platform.alarmPlayers->playingCount(), opens ? 1 : 0);
         QSignalSpy changed(&router, &ReceivedSafetyRouter::incidentIdChanged);
 
         router.open(id);
 
         QCOMPARE(router.incidentId(), opens ? id : QString());
         QCOMPARE(changed.count(), opens ? 1 : 0);
-        // Only a valid tap silences the incident's alarm.
-        QCOMPARE(m_platform.alarmPlayers->playingCount(), opens ? 0 : 1);
+        // A valid tap silences the incident's alarm.
+        QCOMPARE(m_platform.alarmPlayers->playingCount(), 0);
+        router.stop(id);
+        QCOMPARE(router.isEnded(id), opens);
+    }
+
+    // A push about someone else's incident never stops or shortens the rider's own countdown, not
+    // even one whose id is the own alarm's key.
+    void receivedPushesNeverTouchTheOwnAlarm_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("the own alarm's key") << CountdownAudio::callerKey;
+        QTest::newRow("a valid incident id") << incident;
+    }
+
+    void receivedPushesNeverTouchTheOwnAlarm()
+    {
+        QFETCH(QString, id);
+        CountdownAudio &alarms = CountdownAudio::shared();
+        alarms.start(CountdownAudio::callerKey, 60);
+        ReceivedSafetyRouter &router = Platform::current().shared<ReceivedSafetyRouter>();
+
+        router.soundCountdown(id, QString::number(m_platform.clock->nowMs() + 5'000));
+        m_platform.clock->advance(5'000);
+        QVERIFY(alarms.isPlaying(CountdownAudio::callerKey));
+        router.stop(id);
+        router.open(id);
+        QVERIFY(alarms.isPlaying(CountdownAudio::callerKey));
+        m_platform.clock->advance(54'999);
+        QVERIFY(alarms.isPlaying(CountdownAudio::callerKey));
+        m_platform.clock->advance(1);
+        QVERIFY(!alarms.isPlaying(CountdownAudio::callerKey));
     }
 
     void openShowsAnEndedIncidentAndClearing()
@@ -115,12 +148,12 @@ private Q_SLOTS:
     {
         ReceivedSafetyRouter &router = Platform::current().shared<ReceivedSafetyRouter>();
         for (int i = 0; i < 200; ++i)
-            router.stop(QStringLiteral("incident%1").arg(i));
+            router.stop(QStringLiteral("incidentNo%1").arg(i));
         QCOMPARE(router.ended().size(), 200);
 
-        router.stop(QStringLiteral("incident200"));
+        router.stop(QStringLiteral("incidentNo200"));
 
-        QCOMPARE(router.ended(), QSet<QString>{QStringLiteral("incident200")});
+        QCOMPARE(router.ended(), QSet<QString>{QStringLiteral("incidentNo200")});
     }
 
     void countdownPushSoundsOnlyInsideTheWindow_data()

@@ -1,6 +1,8 @@
 #include "engine/RideLog.h"
 
+#include "backend/local/LocalAuth.h"
 #include "testing/InMemorySettings.h"
+#include "testing/TaskProbe.h"
 #include "testing/TestPlatform.h"
 
 #include <QTest>
@@ -9,7 +11,8 @@
 
 namespace {
 
-const QString key = QString::fromLatin1(RideLog::settingsKey);
+const QString rider = QStringLiteral("rider1");
+const QString key = RideLog::keyFor(rider);
 
 QDateTime at(qint64 ms)
 {
@@ -145,7 +148,7 @@ private Q_SLOTS:
         QFETCH(bool, stored);
 
         TestPlatform platform = TestPlatform::install();
-        RideLog::add(ride(1765720800000, distance, duration));
+        RideLog::add(ride(1765720800000, distance, duration), rider);
         QCOMPARE(platform.settings->value(key).isValid(), stored);
         if (stored)
             QCOMPARE(RideLog::decode(storedText(platform)), QList<RideRecord>{ride(1765720800000, distance, duration)});
@@ -155,7 +158,7 @@ private Q_SLOTS:
     {
         TestPlatform platform = TestPlatform::install();
         for (int i = 1; i <= 51; ++i)
-            RideLog::add(ride(i * 1000, 100 + i));
+            RideLog::add(ride(i * 1000, 100 + i), rider);
 
         const QString text = storedText(platform);
         QCOMPARE(text.count(QLatin1Char('\n')), 49);
@@ -169,7 +172,7 @@ private Q_SLOTS:
     void startTimeKeepsWholeMilliseconds()
     {
         TestPlatform platform = TestPlatform::install();
-        RideLog::add(ride(1765720800999));
+        RideLog::add(ride(1765720800999), rider);
         QVERIFY(storedText(platform).startsWith(QStringLiteral("1765720800999|")));
         QCOMPARE(RideLog::decode(storedText(platform)).first().startedAt, at(1765720800999));
     }
@@ -197,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(platform.settings->setValue(key, stored));
         platform.settings->setValue(QStringLiteral("quillmere.other"), QStringLiteral("untouched"));
 
-        RideLog::add(ride(3000));
+        RideLog::add(ride(3000), rider);
         const QList<RideRecord> records = RideLog::decode(storedText(platform));
         QCOMPARE(records.size(), 1 + kept);
         QCOMPARE(records.first(), ride(3000));
@@ -206,6 +209,80 @@ private Q_SLOTS:
             QCOMPARE(records.at(2), ride(1000, 400, 60, 4));
         }
         QCOMPARE(platform.settings->text(QStringLiteral("quillmere.other")), QStringLiteral("untouched"));
+    }
+
+    // Times no date can hold are dropped before they are converted; the lines around them stay.
+    void startTimesOutsideTheCalendarAreDropped_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("year 1") << QStringLiteral("-62135596800000") << true;
+        QTest::newRow("before year 1") << QStringLiteral("-62135596800001") << false;
+        QTest::newRow("end of year 9999") << QStringLiteral("253402300799999") << true;
+        QTest::newRow("after year 9999") << QStringLiteral("253402300800000") << false;
+        QTest::newRow("largest 64-bit") << QStringLiteral("9223372036854775807") << false;
+        QTest::newRow("smallest 64-bit") << QStringLiteral("-9223372036854775808") << false;
+    }
+
+    void startTimesOutsideTheCalendarAreDropped()
+    {
+        QFETCH(QString, start);
+        QFETCH(bool, kept);
+        const QList<RideRecord> records =
+            RideLog::decode(QStringLiteral("1000|60.0|400.0|4.0\n%1|60.0|500.0|5.0\n2000|60.0|600.0|6.0").arg(start));
+        QCOMPARE(records.size(), kept ? 3 : 2);
+        if (kept)
+            QCOMPARE(records.at(1).startedAt.toMSecsSinceEpoch(), start.toLongLong());
+    }
+
+    // The log belongs to the rider who rode: the next account on the device starts with none, and
+    // the rider finds their own again after signing back in.
+    void eachRiderSeesOnlyTheirOwnRides()
+    {
+        TestPlatform platform = TestPlatform::install();
+        const QString anna = awaitTask(platform.auth->createAccount(QStringLiteral("anna@example.com"),
+                                                                    QStringLiteral("secret-123"))).uid;
+        RideLog::add(ride(1000), anna);
+        QCOMPARE(RideLog::load(), QList<RideRecord>{ride(1000)});
+
+        platform.auth->signOut();
+        QVERIFY(RideLog::load().isEmpty());
+        const QString ben = awaitTask(platform.auth->createAccount(QStringLiteral("ben@example.com"),
+                                                                   QStringLiteral("secret-123"))).uid;
+        QVERIFY(RideLog::load().isEmpty());
+        RideLog::add(ride(2000), ben);
+        QCOMPARE(RideLog::load(), QList<RideRecord>{ride(2000)});
+
+        // "Delete all" deletes only the signed-in rider's log.
+        RideLog::clear();
+        QVERIFY(RideLog::load().isEmpty());
+        platform.auth->signOut();
+        awaitTask(platform.auth->signInWithPassword(QStringLiteral("anna@example.com"), QStringLiteral("secret-123")));
+        QCOMPARE(RideLog::load(), QList<RideRecord>{ride(1000)});
+    }
+
+    // A log written before logs had owners could be anybody's: it is shown to nobody.
+    void aLogWithoutOwnerIsShownToNobody()
+    {
+        TestPlatform platform = TestPlatform::install();
+        platform.settings->setValue(QString::fromLatin1(RideLog::settingsKey), QStringLiteral("1000|60.0|400.0|4.0"));
+        awaitTask(platform.auth->createAccount(QStringLiteral("anna@example.com"), QStringLiteral("secret-123")));
+        QVERIFY(RideLog::load().isEmpty());
+    }
+
+    void forgettingARiderDeletesTheirLogAndTheOneWithoutOwner()
+    {
+        TestPlatform platform = TestPlatform::install();
+        platform.settings->setValue(QString::fromLatin1(RideLog::settingsKey), QStringLiteral("1000|60.0|400.0|4.0"));
+        RideLog::add(ride(2000), rider);
+        RideLog::add(ride(3000), QStringLiteral("rider2"));
+
+        RideLog::forget(rider);
+
+        QVERIFY(!platform.settings->value(key).isValid());
+        QVERIFY(!platform.settings->value(QString::fromLatin1(RideLog::settingsKey)).isValid());
+        QCOMPARE(RideLog::decode(platform.settings->text(RideLog::keyFor(QStringLiteral("rider2"))).value_or(QString())),
+                 QList<RideRecord>{ride(3000)});
     }
 };
 

@@ -37,7 +37,7 @@ private:
 
     QList<RideRecord> loggedRides() const
     {
-        return RideLog::decode(f.p.settings->value(QString::fromLatin1(RideLog::settingsKey)).toString());
+        return RideLog::decode(f.p.settings->value(RideLog::keyFor(f.uid)).toString());
     }
 
     QVariantMap finishSummary() const
@@ -294,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(f.p.motion->requests(), sensorStart.isEmpty() ? QStringList() : QStringList{sensorStart});
         f.p.clock->advance(1'000);
         QCOMPARE(monitor().rideCheckData().value(QStringLiteral("reason")).toString(), reason);
-        QCOMPARE(monitor().rideCheck()->fallActive, enabled && (deviceMotion || accelerometer));
+        QCOMPARE(monitor().rideCheck()->fallActive, enabled && optIn && (deviceMotion || accelerometer));
     }
 
     void finishLogsAndReportsTheMeasuredRide()

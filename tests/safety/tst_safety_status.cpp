@@ -1,4 +1,6 @@
 #include "OfflineRelay.h"
+#include "RideLog.h"
+#include "SafetyRiderData.h"
 #include "RideSafetyMonitor.h"
 #include "SafetyStatusCache.h"
 #include "SafetyStatusLabels.h"
@@ -551,6 +553,24 @@ private Q_SLOTS:
 
         QVERIFY(!RideSafetyMonitor::shared().fallDetectionEnabled());
         QVERIFY(RideSafetyMonitor::shared().fallOptIn());
+    }
+
+    // Deleting an account leaves nothing of the rider's safety data on the device.
+    void forgettingARiderDeletesTheirCacheAndRideLog()
+    {
+        const QString anna = signIn(m_platform, QStringLiteral("anna@example.com"));
+        SafetyStatusCache::save(serverStatus());
+        RideLog::add(RideRecord{QDateTime::fromMSecsSinceEpoch(1000, Qt::UTC), 60, 400, 4}, anna);
+        const QString otherKey = SafetyStatusCache::keyFor(QStringLiteral("someoneElse"));
+        m_platform.settings->setValue(otherKey, QByteArray("{}"));
+
+        forgetSafetyDataOf(anna);
+
+        QVERIFY(!m_platform.settings->value(SafetyStatusCache::keyFor(anna)).isValid());
+        QVERIFY(!SafetyStatusCache::load());
+        QVERIFY(RideLog::load().isEmpty());
+        QVERIFY(!m_platform.settings->value(RideLog::keyFor(anna)).isValid());
+        QVERIFY(m_platform.settings->value(otherKey).isValid());
     }
 
 private:

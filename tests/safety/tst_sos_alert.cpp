@@ -9,6 +9,8 @@
 
 #include <QSignalSpy>
 
+#include <limits>
+
 namespace {
 
 const QString trigger = QStringLiteral("triggerSafetyAlert");
@@ -22,6 +24,27 @@ QCoro::Task<QVariant> answerAfter(qint64 delayMs, QVariant answer)
 {
     co_await Platform::current().clock().sleep(delayMs);
     co_return answer;
+}
+
+// The server's side of the rider's incidents, as far as these tests need it.
+struct ServerIncidents
+{
+    QString active; // the incident that runs, empty when none
+    int created = 0;
+};
+
+// Creates the incident after `delayMs`, then loses the answer on the way back.
+QCoro::Task<QVariant> createThenLoseAnswer(std::shared_ptr<ServerIncidents> server, qint64 delayMs)
+{
+    co_await Platform::current().clock().sleep(delayMs);
+    server->active = QStringLiteral("inc%1").arg(++server->created);
+    throw BackendError(ErrorDomain::functions, BackendCode::Unavailable, QStringLiteral("connection lost"));
+}
+
+QCoro::Task<QVariant> throwAfter(qint64 delayMs, BackendCode code)
+{
+    co_await Platform::current().clock().sleep(delayMs);
+    throw BackendError(ErrorDomain::functions, code, QStringLiteral("refused by the server"));
 }
 
 } // namespace
@@ -90,6 +113,39 @@ private:
             if (step % 2 == 0)
                 f.pushFix(5, 0.5);
         }
+    }
+
+    // The rider's incident as the scripted server lists it in its status.
+    void listIncidentsOf(std::shared_ptr<ServerIncidents> server)
+    {
+        f.answer(statusFunction, [this, server](const QVariantMap &) {
+            QVariantMap answer = f.status;
+            answer.insert(QStringLiteral("serverNow"), f.serverNow());
+            if (!server->active.isEmpty())
+                answer.insert(QStringLiteral("incident"), QVariantMap{{QStringLiteral("id"), server->active}});
+            return QVariant(answer);
+        });
+        f.answer(stopAlert, [server](const QVariantMap &request) {
+            if (request.value(QStringLiteral("incidentId")).toString() == server->active)
+                server->active.clear();
+            return QVariant(QVariantMap());
+        });
+    }
+
+    QString endedText() const { return QStringLiteral("Safety alert ended."); }
+    QString unreachableText() const
+    {
+        return QStringLiteral("Ended locally, but the server could not be reached. Please tap I am safe again.");
+    }
+
+    // Nothing of an alert or a ride is left running on the device.
+    void verifyNothingRuns()
+    {
+        QVERIFY(!monitor().hasAlert());
+        QVERIFY(!monitor().isTicking());
+        QVERIFY(!monitor().sensorsRunning());
+        QVERIFY(!CountdownAudio::shared().isPlaying(CountdownAudio::callerKey));
+        QVERIFY(f.p.notifications->delivered().isEmpty());
     }
 
 private Q_SLOTS:
@@ -324,10 +380,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariantMap>("answer");
         QTest::newRow("active false") << QVariantMap{{QStringLiteral("active"), false}};
-        QTest::newRow("active missing") << QVariantMap();
-        QTest::newRow("active as text") << QVariantMap{{QStringLiteral("active"), QStringLiteral("true")}};
     }
 
+    // A broken answer is a failed update, not the server's word that the alert is over.
+    void brokenPositionAnswerKeepsTheAlert_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::newRow("active missing") << QVariant(QVariantMap());
+        QTest::newRow("active as text") << QVariant(QVariantMap{{QStringLiteral("active"), QStringLiteral("false")}});
+        QTest::newRow("active as number") << QVariant(QVariantMap{{QStringLiteral("active"), 0}});
+        QTest::newRow("a list") << QVariant(QVariantList{QVariantMap{{QStringLiteral("active"), false}}});
+    }
+
+    void brokenPositionAnswerKeepsTheAlert()
+    {
+        QFETCH(QVariant, answer);
+        confirmFromNowOn();
+        auto times = f.recordCallTimes(updateLocation, [answer](const QVariantMap &) { return answer; });
+        f.begin(Mode::alert);
+        for (int second = 0; second < 20; ++second) {
+            f.pushFix();
+            f.p.clock->advance(1'000);
+        }
+        QVERIFY(monitor().hasAlert());
+        QCOMPARE(monitor().delivery(), QStringLiteral("CONFIRMED"));
+        QCOMPARE(*times, (QList<qint64>{1'000, 16'000}));
+    }
+
+    // The server ended the alert: it ends here as a cancelled one does, not frozen on its countdown.
     void positionAnswerWithoutActiveEndsTheAlert()
     {
         QFETCH(QVariantMap, answer);
@@ -336,9 +416,248 @@ private Q_SLOTS:
         f.begin(Mode::alert);
         f.pushFix();
         f.p.clock->advance(1'000);
-        QVERIFY(!monitor().hasAlert());
         QCOMPARE(monitor().delivery(), QString());
-        QVERIFY(!CountdownAudio::shared().isPlaying(CountdownAudio::callerKey));
+        QVERIFY(!monitor().countdownEndsAt().isValid());
+        QCOMPARE(monitor().status(), endedText());
+        verifyNothingRuns();
+        QCOMPARE(f.p.clock->pendingCount(), 0);
+    }
+
+    void positionAnswerWithoutActiveKeepsTheRideRunning()
+    {
+        confirmFromNowOn();
+        f.answer(updateLocation, [](const QVariantMap &) { return QVariant(QVariantMap{{QStringLiteral("active"), false}}); });
+        f.begin(Mode::ride);
+        f.begin(Mode::alert);
+        f.pushFix();
+        f.p.clock->advance(1'000);
+        QVERIFY(!monitor().hasAlert());
+        QCOMPARE(monitor().status(), endedText());
+        QVERIFY(monitor().rideActive());
+        QVERIFY(monitor().isTicking());
+        QVERIFY(monitor().sensorsRunning());
+    }
+
+    void aNewAlertHasItsOwnPositionSlot()
+    {
+        confirmFromNowOn();
+        auto times = f.recordCallTimes(updateLocation, [](const QVariantMap &) {
+            return QVariant(QVariantMap{{QStringLiteral("active"), true}});
+        });
+        f.begin(Mode::alert);
+        f.pushFix();
+        f.p.clock->advance(5'000);
+        awaitTask(monitor().cancelAlert());
+        f.begin(Mode::alert);
+        f.pushFix();
+        f.p.clock->advance(1'000);
+        QCOMPARE(*times, (QList<qint64>{1'000, 6'000}));
+    }
+
+    // A fall alert calls the contacts: the administration's switch alone is not enough.
+    void fallWithoutTheRidersOptInRaisesNoAlert()
+    {
+        f.refuse(trigger, BackendCode::Unavailable);
+        f.status.insert(QStringLiteral("fallDetectionOptIn"), false);
+        rideAndFall();
+        QVERIFY(!monitor().hasAlert());
+        QVERIFY(f.callsTo(trigger).isEmpty());
+    }
+
+    void manualSosRefusedAtOnceLeavesNothingRunning()
+    {
+        f.refuse(trigger, BackendCode::PermissionDenied);
+        f.begin(Mode::alert);
+        QVERIFY(monitor().status().startsWith(QStringLiteral("SOS could not be triggered")));
+        verifyNothingRuns();
+        QCOMPARE(f.p.clock->pendingCount(), 0);
+    }
+
+    void iAmSafeDuringTheLocationPromptRaisesNoNewSos()
+    {
+        f.refuse(trigger, BackendCode::Unavailable);
+        f.p.location->presetAuthorization(LocationService::Authorization::NotDetermined);
+        f.p.location->setPromptAnswer(std::nullopt);
+        f.begin(Mode::alert);
+        QVERIFY(monitor().hasAlert());
+        QVERIFY(f.p.location->isPromptOpen());
+        // The server is slow to answer the stop: the prompt is answered meanwhile.
+        f.p.functions->setHandler(statusFunction, LocalFunctions::Handler([this](QVariantMap, CallContext) {
+                                      return answerAfter(5'000, QVariantMap{{QStringLiteral("serverNow"), f.serverNow()}});
+                                  }));
+        TaskProbe<void> cancel(monitor().cancelAlert());
+        const qsizetype attempts = f.callsTo(trigger).size();
+
+        f.p.location->answerOpenPrompt(LocationService::Authorization::AuthorizedWhenInUse);
+        f.p.clock->advance(10'000);
+        QVERIFY(cancel.isDone());
+        QCOMPARE(f.callsTo(trigger).size(), attempts);
+        QCOMPARE(monitor().status(), endedText());
+        verifyNothingRuns();
+    }
+
+    // The first trigger is still on its way when the rider is safe; it then creates the incident and
+    // its answer is lost. The stop waits for it and ends what it created.
+    void iAmSafeWhileATriggerIsOnItsWayStopsWhatItCreated()
+    {
+        auto server = std::make_shared<ServerIncidents>();
+        listIncidentsOf(server);
+        f.p.functions->setHandler(trigger, LocalFunctions::Handler([server](QVariantMap, CallContext) {
+                                      return createThenLoseAnswer(server, 3'000);
+                                  }));
+        f.begin(Mode::alert);
+        f.p.clock->advance(1'000);
+        TaskProbe<void> cancel(monitor().cancelAlert());
+        QVERIFY(!monitor().hasAlert());
+        QCOMPARE(monitor().status(), QStringLiteral("Ending safety alert …"));
+
+        f.p.clock->advance(2'000);
+        QVERIFY(cancel.isDone());
+        QCOMPARE(server->created, 1);
+        QVERIFY(server->active.isEmpty());
+        QCOMPARE(monitor().status(), endedText());
+        f.p.clock->advance(60'000);
+        QCOMPARE(f.callsTo(trigger).size(), 1);
+    }
+
+    // The server refused to stop: an older, slower lookup must not turn that into "ended".
+    void aRefusedStopIsNeverDowngradedToEnded()
+    {
+        f.p.functions->setHandler(trigger, LocalFunctions::Handler([](QVariantMap, CallContext) {
+                                      return answerAfter(3'000, QVariantMap{{QStringLiteral("incidentId"), QStringLiteral("late1")}});
+                                  }));
+        f.p.functions->setHandler(statusFunction, LocalFunctions::Handler([](QVariantMap, CallContext) {
+                                      return answerAfter(5'000, QVariantMap());
+                                  }));
+        f.refuse(stopAlert, BackendCode::FailedPrecondition);
+        f.begin(Mode::alert);
+        f.p.clock->advance(1'000);
+        TaskProbe<void> cancel(monitor().cancelAlert());
+        f.p.clock->advance(20'000);
+        QVERIFY(cancel.isDone());
+        QVERIFY(monitor().status().startsWith(QStringLiteral("Ended locally, but the server refused to stop it")));
+    }
+
+    void unreadableIncidentInTheStatusIsNoProofOfAnEnd_data()
+    {
+        QTest::addColumn<QVariant>("incident");
+        QTest::newRow("a list") << QVariant(QVariantList{QStringLiteral("inc1")});
+        QTest::newRow("a text") << QVariant(QStringLiteral("inc1"));
+        QTest::newRow("no id") << QVariant(QVariantMap{{QStringLiteral("dispatchAt"), 1.0}});
+        QTest::newRow("id as a number") << QVariant(QVariantMap{{QStringLiteral("id"), 7}});
+        QTest::newRow("empty id") << QVariant(QVariantMap{{QStringLiteral("id"), QString()}});
+        QTest::newRow("a status without its time") << QVariant();
+    }
+
+    void unreadableIncidentInTheStatusIsNoProofOfAnEnd()
+    {
+        QFETCH(QVariant, incident);
+        f.refuse(trigger, BackendCode::Unavailable);
+        f.begin(Mode::alert);
+        if (incident.isValid())
+            f.status.insert(QStringLiteral("incident"), incident);
+        else
+            f.answer(statusFunction, [](const QVariantMap &) { return QVariant(QVariantMap{{QStringLiteral("enabled"), true}}); });
+        const qsizetype lookupsBefore = f.callsTo(statusFunction).size();
+        TaskProbe<void> cancel(monitor().cancelAlert());
+        f.p.clock->advance(38'000);
+        QVERIFY(cancel.isDone());
+        QCOMPARE(f.callsTo(statusFunction).size() - lookupsBefore, 6);
+        QCOMPARE(monitor().status(), unreachableText());
+    }
+
+    void iAmSafeAgainRetriesTheStopThatDidNotGoThrough()
+    {
+        confirmFromNowOn();
+        f.begin(Mode::alert);
+        f.refuse(stopAlert, BackendCode::Unavailable);
+        TaskProbe<void> first(monitor().cancelAlert());
+        f.p.clock->advance(38'000);
+        QVERIFY(first.isDone());
+        QCOMPARE(monitor().status(), unreachableText());
+
+        f.answer(stopAlert, [](const QVariantMap &) { return QVariant(QVariantMap()); });
+        TaskProbe<void> second(monitor().cancelAlert());
+        QVERIFY(second.isDone());
+        QCOMPARE(f.callsTo(stopAlert).size(), 7);
+        QCOMPARE(f.callsTo(stopAlert).last().data.value(QStringLiteral("incidentId")).toString(), QStringLiteral("inc1"));
+        QCOMPARE(monitor().status(), endedText());
+        // Settled: a third tap has nothing left to send.
+        awaitTask(monitor().cancelAlert());
+        QCOMPARE(f.callsTo(stopAlert).size(), 7);
+    }
+
+    // An earlier attempt created the incident but its answer was lost; the retry is refused because
+    // the incident exists. The alert takes that incident instead of giving up.
+    void aRefusedRetryAdoptsTheIncidentAnEarlierAttemptCreated()
+    {
+        auto server = std::make_shared<ServerIncidents>();
+        listIncidentsOf(server);
+        f.p.functions->setHandler(trigger, LocalFunctions::Handler([server](QVariantMap, CallContext) {
+                                      if (server->active.isEmpty())
+                                          return createThenLoseAnswer(server, 0);
+                                      return throwAfter(0, BackendCode::FailedPrecondition);
+                                  }));
+        f.begin(Mode::alert);
+        f.p.clock->advance(2'000);
+        QCOMPARE(f.callsTo(trigger).size(), 2);
+        QVERIFY(monitor().hasAlert());
+        QCOMPARE(monitor().delivery(), QStringLiteral("CONFIRMED"));
+        QCOMPARE(monitor().incidentId(), std::optional<QString>(server->active));
+        QCOMPARE(monitor().status(),
+                 QStringLiteral("SOS registered on the server – contacts are notified after the countdown."));
+    }
+
+    // Refused as well, the lookup proves nothing: the SOS keeps trying until the server names it.
+    void aRefusedLookupAfterARefusedRetryKeepsTheSosGoing()
+    {
+        auto server = std::make_shared<ServerIncidents>();
+        server->active = QStringLiteral("inc1");
+        f.refuse(trigger, BackendCode::FailedPrecondition);
+        f.refuse(statusFunction, BackendCode::PermissionDenied);
+        f.begin(Mode::alert);
+        QVERIFY(monitor().hasAlert());
+        QCOMPARE(monitor().delivery(), QStringLiteral("RETRYING"));
+
+        listIncidentsOf(server);
+        f.p.clock->advance(2'000);
+        QCOMPARE(monitor().delivery(), QStringLiteral("CONFIRMED"));
+        QCOMPARE(monitor().incidentId(), std::optional<QString>(QStringLiteral("inc1")));
+    }
+
+    // Numbers beyond any clock are range-checked before they are converted: the device clock stays.
+    void absurdServerTimeLeavesPositionsOnTheDeviceClock()
+    {
+        confirmFromNowOn();
+        f.answer(updateLocation, [](const QVariantMap &) { return QVariant(QVariantMap{{QStringLiteral("active"), true}}); });
+        f.answer(statusFunction, [](const QVariantMap &) { return QVariant(QVariantMap{{QStringLiteral("serverNow"), 1e300}}); });
+        f.begin(Mode::alert);
+        f.pushFix(12);
+        f.p.clock->advance(1'000);
+        const QVariantMap position = f.callsTo(updateLocation).first().data.value(QStringLiteral("location")).toMap();
+        QCOMPARE(position.value(QStringLiteral("capturedAt")).toDouble(), double(f.p.clock->nowMs() - 1'000));
+    }
+
+    void fixWithATimeNoClockCanHoldIsIgnored()
+    {
+        f.refuse(trigger, BackendCode::Unavailable);
+        f.begin(Mode::alert);
+        LocationFix fix = f.p.location->fixNow(52.52, 13.405, 10, 0);
+        fix.timestampMs = std::numeric_limits<qint64>::min();
+        f.p.location->pushFix(fix);
+        f.p.clock->advance(2'000);
+        QCOMPARE(f.callsTo(trigger).size(), 2);
+        QVERIFY(!f.callsTo(trigger).last().data.contains(QStringLiteral("location")));
+    }
+
+    void expiryKeepsSayingTheServerHasNotEndedTheAlert()
+    {
+        confirmWith(confirmation(45'000, 100'000));
+        f.refuse(stopAlert, BackendCode::PermissionDenied);
+        f.begin(Mode::alert);
+        f.p.clock->advance(100'000);
+        QVERIFY(!monitor().hasAlert());
+        QVERIFY(monitor().status().startsWith(QStringLiteral("Ended locally, but the server refused to stop it")));
     }
 
     void failedPositionUpdateKeepsTheAlertAndWaitsForTheNextSlot()
@@ -444,17 +763,21 @@ private Q_SLOTS:
         f.begin(Mode::alert);
         f.p.clock->advance(1'000);
         TaskProbe<void> cancel(monitor().cancelAlert());
-        QVERIFY(cancel.isDone()); // no incident listed yet
+        // The stop waits for the trigger on its way instead of looking up a list it is not on yet.
+        QVERIFY(!cancel.isDone());
         QVERIFY(f.callsTo(stopAlert).isEmpty());
+        QCOMPARE(f.callsTo(statusFunction).size(), 1); // the server time at the start only
 
         f.p.clock->advance(2'000);
+        QVERIFY(cancel.isDone());
+        QCOMPARE(monitor().status(), QStringLiteral("Safety alert ended."));
         QCOMPARE(f.callsTo(stopAlert).size(), 1);
         QCOMPARE(f.callsTo(stopAlert).first().data.value(QStringLiteral("incidentId")).toString(), QStringLiteral("late1"));
         QVERIFY(!monitor().hasAlert());
         QCOMPARE(monitor().delivery(), QString());
     }
 
-    void lateConfirmationThatCannotBeStoppedRetractsTheEndedMessage()
+    void lateConfirmationThatCannotBeStoppedIsNeverReportedAsEnded()
     {
         f.p.functions->setHandler(trigger, LocalFunctions::Handler([](QVariantMap, CallContext) {
                                       return answerAfter(3'000, QVariantMap{{QStringLiteral("incidentId"), QStringLiteral("late1")}});
@@ -462,7 +785,7 @@ private Q_SLOTS:
         f.begin(Mode::alert);
         f.p.clock->advance(1'000);
         TaskProbe<void> cancel(monitor().cancelAlert());
-        QCOMPARE(monitor().status(), QStringLiteral("Safety alert ended."));
+        QCOMPARE(monitor().status(), QStringLiteral("Ending safety alert …"));
         f.refuse(stopAlert, BackendCode::FailedPrecondition);
         f.p.clock->advance(2'000);
         QVERIFY(monitor().status().startsWith(QStringLiteral("Ended locally, but the server refused to stop it")));

@@ -19,7 +19,40 @@ bool isSignedIn(const QString &uid)
     return current && *current == uid;
 }
 
+// Thrown inside stopRemote() when the status lists an incident it cannot read: the lookup is then
+// as good as a failed call and is tried again.
+struct UnreadableIncident
+{
+};
+
+QVariantMap stopRequest(const QString &id)
+{
+    return QVariantMap{{QStringLiteral("incidentId"), id}};
+}
+
 } // namespace
+
+ListedIncident listedIncident(const QVariantMap &status)
+{
+    const auto found = status.constFind(QStringLiteral("incident"));
+    if (found == status.constEnd() || found->isNull()) {
+        // Only a status the server really sent proves that nothing runs: one without its own time
+        // (a broken answer, or one that was no dictionary at all) proves nothing.
+        if (!(featureNumber(status, QStringLiteral("serverNow")) > 0))
+            return {ListedIncident::Kind::unreadable, {}, {}};
+        return {};
+    }
+    if (found->typeId() != QMetaType::QVariantMap)
+        return {ListedIncident::Kind::unreadable, {}, {}};
+    const QVariantMap record = found->toMap();
+    if (record.isEmpty())
+        return featureNumber(status, QStringLiteral("serverNow")) > 0 ? ListedIncident{}
+                                                                       : ListedIncident{ListedIncident::Kind::unreadable, {}, {}};
+    const QVariant id = record.value(QStringLiteral("id"));
+    if (id.typeId() != QMetaType::QString || id.toString().isEmpty())
+        return {ListedIncident::Kind::unreadable, {}, record};
+    return {ListedIncident::Kind::found, id.toString(), record};
+}
 
 bool isDefinitive(const std::exception &error)
 {
@@ -50,32 +83,56 @@ qint64 retryDelayMs(int failedAttempts)
     return failedAttempts <= 1 ? 2000 : failedAttempts == 2 ? 4000 : 8000;
 }
 
-QCoro::Task<RemoteStop> stopRemote(std::optional<QString> incidentId, QString uid)
+QCoro::Task<RemoteStop> stopRemote(std::optional<QString> incidentId, QString uid, StopConditions conditions)
 {
-    for (int attempt = 1;; ++attempt) {
+    // Asked before every call: a stop sent for a rider who has left, or against a new alert, would
+    // end what the rider wants running.
+    const auto blocked = [&uid, &conditions]() -> std::optional<RemoteStop::Outcome> {
         if (!isSignedIn(uid))
-            co_return RemoteStop{RemoteStop::Outcome::riderChanged, {}};
+            return RemoteStop::Outcome::riderChanged;
+        if (conditions.wanted && !conditions.wanted())
+            return RemoteStop::Outcome::superseded;
+        return std::nullopt;
+    };
+    std::optional<QString> known = incidentId && !incidentId->isEmpty() ? incidentId : std::nullopt;
+    for (int attempt = 1;; ++attempt) {
+        if (const auto outcome = blocked())
+            co_return RemoteStop{*outcome, {}, known};
+        std::shared_ptr<Settlement> landing;
         try {
-            QString id = incidentId.value_or(QString());
+            QString id = known.value_or(QString());
             if (id.isEmpty()) {
                 const QVariantMap status = co_await SafetyViewModel::call(QStringLiteral("getSafetyStatus"), QVariantMap());
                 // Another rider's status names another rider's incident.
-                if (!isSignedIn(uid))
-                    co_return RemoteStop{RemoteStop::Outcome::riderChanged, {}};
-                id = featureIdentity(featureRecord(status, QStringLiteral("incident")));
-                if (id.isEmpty())
-                    co_return RemoteStop{RemoteStop::Outcome::ended, {}};
+                if (const auto outcome = blocked())
+                    co_return RemoteStop{*outcome, {}, known};
+                const ListedIncident listed = listedIncident(status);
+                if (listed.kind == ListedIncident::Kind::none)
+                    co_return RemoteStop{RemoteStop::Outcome::ended, {}, QString()};
+                if (listed.kind == ListedIncident::Kind::unreadable)
+                    throw UnreadableIncident();
+                id = listed.id;
+                known = id;
             }
-            const QVariantMap request{{QStringLiteral("incidentId"), id}};
+            if (conditions.stopCall) {
+                landing = std::make_shared<Settlement>();
+                *conditions.stopCall = landing;
+            }
+            const QVariantMap request = stopRequest(id);
             co_await SafetyViewModel::call(QStringLiteral("stopSafetyAlert"), request);
-            co_return RemoteStop{RemoteStop::Outcome::ended, {}};
+            if (landing)
+                landing->settle();
+            co_return RemoteStop{RemoteStop::Outcome::ended, {}, known};
+        } catch (const UnreadableIncident &) {
         } catch (const std::exception &error) {
+            if (landing)
+                landing->settle();
             // A refusal is final, but it does not end the alert: the rider must hear that it runs on.
             if (isDefinitive(error))
-                co_return RemoteStop{RemoteStop::Outcome::refused, describeFailure(error)};
+                co_return RemoteStop{RemoteStop::Outcome::refused, describeFailure(error), known};
         }
         co_await Platform::current().clock().sleep(retryDelayMs(attempt));
         if (attempt == attempts)
-            co_return RemoteStop{RemoteStop::Outcome::unreachable, {}};
+            co_return RemoteStop{RemoteStop::Outcome::unreachable, {}, known};
     }
 }

@@ -13,6 +13,13 @@ CountdownAudio &alarms()
     return CountdownAudio::shared();
 }
 
+// Received alarms sound under keys of their own, so that no incident id a push carries can ever
+// name, stop or shorten the rider's own countdown alarm.
+QString alarmKey(const QString &incidentId)
+{
+    return QStringLiteral("incident:") + incidentId;
+}
+
 bool isAsciiAlphanumeric(QChar c)
 {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
@@ -46,7 +53,7 @@ void ReceivedSafetyRouter::open(const QString &incidentId)
 {
     if (!isValidIncidentId(incidentId))
         return;
-    alarms().stop(incidentId);
+    alarms().stop(alarmKey(incidentId));
     if (m_incidentId == incidentId)
         return;
     m_incidentId = incidentId;
@@ -55,15 +62,17 @@ void ReceivedSafetyRouter::open(const QString &incidentId)
 
 void ReceivedSafetyRouter::stop(const QString &incidentId)
 {
+    if (!isValidIncidentId(incidentId))
+        return;
     m_ended.insert(incidentId);
-    alarms().stop(incidentId);
+    alarms().stop(alarmKey(incidentId));
     if (m_ended.size() > endedLimit)
         m_ended = QSet<QString>{incidentId};
 }
 
 bool ReceivedSafetyRouter::soundCountdown(const QString &incidentId, const QString &dispatchAtMs)
 {
-    if (isEnded(incidentId))
+    if (!isValidIncidentId(incidentId) || isEnded(incidentId))
         return false;
     // The whole text must be the number: blanks around it or a unit after it make it unreadable.
     bool ok = false;
@@ -73,6 +82,6 @@ bool ReceivedSafetyRouter::soundCountdown(const QString &incidentId, const QStri
     const double seconds = dispatchAt / 1000.0 - double(Platform::current().clock().nowMs()) / 1000.0;
     if (!(seconds > 0 && seconds <= countdownWindowSeconds))
         return false;
-    alarms().start(incidentId, seconds);
+    alarms().start(alarmKey(incidentId), seconds);
     return true;
 }

@@ -38,6 +38,7 @@ public:
     // ignored.
     Q_INVOKABLE void open(const QString &incidentId);
     // The incident was called off or is being looked at: its alarm stops and must not sound again.
+    // Invalid ids are ignored.
     Q_INVOKABLE void stop(const QString &incidentId);
 
     const QSet<QString> &ended() const { return m_ended; }
@@ -45,8 +46,9 @@ public:
 
     // A countdown push that arrived in the foreground: sounds the incident's alarm until the
     // dispatch time (`dispatchAtMs`, milliseconds since 1970 written as decimal text, as the push
-    // carries it) when that lies more than 0 and at most 65 s ahead and the incident has not
-    // ended. Returns whether the alarm started.
+    // carries it) when that lies more than 0 and at most 65 s ahead, the id is valid and the
+    // incident has not ended. Returns whether the alarm started. Received alarms never share a key
+    // with the rider's own countdown.
     bool soundCountdown(const QString &incidentId, const QString &dispatchAtMs);
 
 Q_SIGNALS:

@@ -1,5 +1,7 @@
 #include "RideLog.h"
 
+#include "SignedInRider.h"
+
 #include "Platform.h"
 #include "device/Settings.h"
 
@@ -77,12 +79,28 @@ std::optional<RideRecord> readLine(const QString &line)
     if (fields.size() != 4 || fields.at(0).isEmpty())
         return std::nullopt;
     const auto milliseconds = readMilliseconds(fields.at(0).toStdString());
+    // Beyond these years a time no longer converts faithfully (and no ride was ever started then).
+    constexpr qint64 earliestMs = -62'135'596'800'000; // 0001-01-01
+    constexpr qint64 latestMs = 253'402'300'799'999;   // 9999-12-31 23:59:59.999
+    if (milliseconds && (*milliseconds < earliestMs || *milliseconds > latestMs))
+        return std::nullopt;
     const auto duration = readReal(fields.at(1).toStdString());
     const auto distance = readReal(fields.at(2).toStdString());
     const auto maxSpeed = readReal(fields.at(3).toStdString());
     if (!milliseconds || !duration || !distance || !maxSpeed)
         return std::nullopt;
     return RideRecord{QDateTime::fromMSecsSinceEpoch(*milliseconds, Qt::UTC), *duration, *distance, *maxSpeed};
+}
+
+// The stored log under `key`; a missing value, or one that is not text, counts as an empty log.
+QString storedText(const QString &key)
+{
+    const QVariant stored = Platform::current().settings().value(key);
+    if (stored.typeId() == QMetaType::QString)
+        return stored.toString();
+    if (stored.isValid())
+        qCWarning(lcRideLog) << "the stored ride log is not text and is replaced; kind" << stored.typeName();
+    return QString();
 }
 
 } // namespace
@@ -114,27 +132,46 @@ QString encode(const QList<RideRecord> &records)
     return lines.join(QLatin1Char(lineSeparator));
 }
 
-void add(const RideRecord &record)
+QString keyFor(const QString &riderId)
+{
+    return QString::fromLatin1(settingsKey) + QLatin1Char('.') + riderId;
+}
+
+void add(const RideRecord &record, const QString &riderId)
 {
     // Written so that a distance or duration that is not a number fails too.
-    if (!(record.distanceMeters >= minimumDistanceMeters) || !(record.durationSeconds > 0))
+    if (!(record.distanceMeters >= minimumDistanceMeters) || !(record.durationSeconds > 0) || riderId.isEmpty())
         return;
 
     Settings &settings = Platform::current().settings();
-    const QVariant stored = settings.value(QString::fromLatin1(settingsKey));
-    QString text;
-    if (stored.typeId() == QMetaType::QString)
-        text = stored.toString();
-    else if (stored.isValid())
-        qCWarning(lcRideLog) << "the stored ride log is not text and is replaced; kind" << stored.typeName();
-
+    const QString text = storedText(keyFor(riderId));
     QList<RideRecord> records = decode(text);
     const qsizetype storedLines = text.split(QLatin1Char(lineSeparator), Qt::SkipEmptyParts).size();
     if (records.size() != storedLines)
         qCWarning(lcRideLog) << "dropping" << storedLines - records.size() << "unreadable lines of the ride log";
 
     records.prepend(record);
-    settings.setValue(QString::fromLatin1(settingsKey), encode(records));
+    settings.setValue(keyFor(riderId), encode(records));
+}
+
+QList<RideRecord> load()
+{
+    const std::optional<QString> rider = signedInRiderId();
+    return rider ? decode(storedText(keyFor(*rider))) : QList<RideRecord>();
+}
+
+void clear()
+{
+    if (const std::optional<QString> rider = signedInRiderId())
+        Platform::current().settings().remove(keyFor(*rider));
+}
+
+void forget(const QString &riderId)
+{
+    Settings &settings = Platform::current().settings();
+    if (!riderId.isEmpty())
+        settings.remove(keyFor(riderId));
+    settings.remove(QString::fromLatin1(settingsKey));
 }
 
 } // namespace RideLog

@@ -77,6 +77,11 @@ void RideSafetyMonitor::startLocalAlert(bool automatic)
         return;
     m_localAlert = true;
     const quint64 generation = ++m_alertGeneration;
+    // The rider wants an alert again: an earlier unfinished stop must not end the one that starts.
+    m_unsettledStop.reset();
+    // Each alert sends its first position as soon as the server names its incident.
+    m_lastUploadMs.reset();
+    m_uploading = false;
 
     const qint64 now = uptimeMs();
     const qint64 delayMs = automatic ? fallCountdownMs : manualCountdownMs;
@@ -109,6 +114,13 @@ QCoro::Task<> RideSafetyMonitor::submitAlert(Self self, quint64 generation, bool
             self->stopLocal();
             co_return;
         }
+        // A stop of an earlier alert that is on its way must reach the server before this trigger,
+        // or it could end the incident this alert is about to be confirmed with.
+        if (const std::shared_ptr<Settlement> stopCall = *self->m_stopCall; stopCall && !stopCall->isSettled()) {
+            Settlement::Awaiter landing{stopCall};
+            co_await landing;
+            continue;
+        }
         QVariantMap request{
             {QStringLiteral("automatic"), automatic},
             {QStringLiteral("localElapsedMs"), std::max<qint64>(0, self->uptimeMs() - self->m_alertStartedMs)},
@@ -116,6 +128,8 @@ QCoro::Task<> RideSafetyMonitor::submitAlert(Self self, quint64 generation, bool
         if (const std::optional<QVariantMap> position = self->coordinate())
             request.insert(QStringLiteral("location"), *position);
 
+        const auto flight = std::make_shared<TriggerFlight>();
+        self->m_triggerFlight = flight;
         std::optional<QVariantMap> answer;
         bool definitive = false;
         QString description;
@@ -125,30 +139,30 @@ QCoro::Task<> RideSafetyMonitor::submitAlert(Self self, quint64 generation, bool
             definitive = isDefinitive(error);
             description = describeFailure(error);
         }
-        if (!self)
+        if (answer)
+            flight->incident = str(*answer, QStringLiteral("incidentId")).value_or(QString());
+        if (self && self->m_triggerFlight == flight)
+            self->m_triggerFlight.reset();
+        // Whoever ended the alert meanwhile waits for this landing to stop what it may have created.
+        flight->landed->settle();
+        if (!self || self->m_alertGeneration != generation)
             co_return;
 
         if (answer) {
-            if (self->m_alertGeneration == generation && self->isRider(uid)) {
+            if (self->isRider(uid))
                 self->confirmAlert(*answer);
-                co_return;
-            }
-            // The rider ended this alert while it was being registered: the server must not keep it.
-            const QString incident = str(*answer, QStringLiteral("incidentId")).value_or(QString());
-            if (self->m_localAlert || incident.isEmpty())
-                co_return;
-            const RemoteStop stop = co_await stopRemote(incident, uid);
-            if (self && !self->m_localAlert && stop.outcome != RemoteStop::Outcome::ended
-                && stop.outcome != RemoteStop::Outcome::riderChanged)
-                self->setStatus(notEndedText(stop));
             co_return;
         }
-
-        if (self->m_alertGeneration != generation)
-            co_return;
         if (definitive) {
-            self->failAlert(description);
-            co_return;
+            // The server may refuse because an earlier attempt already created the incident and
+            // only its answer was lost: that incident is this alert's.
+            const Adoption adoption = co_await adoptListedIncident(self, generation, uid);
+            if (!self || self->m_alertGeneration != generation || adoption == Adoption::adopted)
+                co_return;
+            if (adoption == Adoption::none) {
+                self->failAlert(description);
+                co_return;
+            }
         }
         self->setDelivery(deliveryRetrying);
         self->setStatus(featureText(
@@ -159,6 +173,40 @@ QCoro::Task<> RideSafetyMonitor::submitAlert(Self self, quint64 generation, bool
         ++failures;
         co_await Platform::current().clock().sleep(retryDelayMs(failures));
     }
+}
+
+namespace {
+
+// The answer of a confirmation, made from the incident a status lists.
+QVariantMap confirmationOf(const QVariantMap &status, const ListedIncident &listed)
+{
+    QVariantMap answer{{QStringLiteral("incidentId"), listed.id}};
+    answer.insert(QStringLiteral("serverNow"), featureNumber(status, QStringLiteral("serverNow")));
+    answer.insert(QStringLiteral("dispatchAt"), featureNumber(listed.record, QStringLiteral("dispatchAt")));
+    return answer;
+}
+
+} // namespace
+
+QCoro::Task<RideSafetyMonitor::Adoption> RideSafetyMonitor::adoptListedIncident(Self self, quint64 generation,
+                                                                               QString uid)
+{
+    QVariantMap status;
+    try {
+        status = co_await SafetyViewModel::call(QStringLiteral("getSafetyStatus"), QVariantMap());
+    } catch (...) {
+        // Even a refused lookup does not show that no incident runs: the submission goes on.
+        co_return Adoption::unknown;
+    }
+    if (!self || self->m_alertGeneration != generation || !self->isRider(uid))
+        co_return Adoption::unknown;
+    const ListedIncident listed = listedIncident(status);
+    if (listed.kind == ListedIncident::Kind::none)
+        co_return Adoption::none;
+    if (listed.kind == ListedIncident::Kind::unreadable)
+        co_return Adoption::unknown;
+    self->confirmAlert(confirmationOf(status, listed));
+    co_return Adoption::adopted;
 }
 
 namespace {
@@ -210,15 +258,25 @@ void RideSafetyMonitor::failAlert(const QString &description)
         stopLocal();
 }
 
-void RideSafetyMonitor::clearAlert()
+void RideSafetyMonitor::endAlertLocally()
 {
     m_localAlert = false;
     ++m_alertGeneration;
     m_incidentId.reset();
+    // A location answer still to come must not start the alert that just ended again.
+    if (m_pendingMode == Mode::alert)
+        m_pendingMode.reset();
     setHasAlert(false);
     setCountdownEndsAt(QDateTime());
     setDelivery(QString());
     CountdownAudio::shared().stop(CountdownAudio::callerKey);
+    Platform::current().notifications().removeDelivered({notificationId});
+}
+
+void RideSafetyMonitor::clearAlert()
+{
+    endAlertLocally();
+    updateOfflineRelay();
 }
 
 RideSafetyMonitor::TickStep RideSafetyMonitor::alertStep(qint64 nowMs)
@@ -280,59 +338,121 @@ QCoro::Task<> RideSafetyMonitor::uploadPosition(Self self, quint64 generation, Q
     } catch (...) {
         // The next 15 s slot tries again.
     }
-    if (!self)
+    // Only the answer about the alert that runs now, for the rider who runs it, may end it or free
+    // its slot; a later alert has a slot of its own.
+    if (!self || self->m_alertGeneration != generation)
         co_return;
     self->m_uploading = false;
-    // Only the answer about the alert that runs now, for the rider who runs it, may end it.
-    if (answer && self->m_alertGeneration == generation && self->signedIn()) {
-        const QVariant active = answer->value(QStringLiteral("active"));
-        if (!(active.typeId() == QMetaType::Bool && active.toBool()))
-            self->clearAlert();
-    }
+    if (!answer || !self->signedIn())
+        co_return;
+    // Only a plain "no" ends an SOS: an answer without a readable "active" is a failed update, and
+    // the next slot asks again.
+    const QVariant active = answer->value(QStringLiteral("active"));
+    if (active.typeId() != QMetaType::Bool || active.toBool())
+        co_return;
+    // The server ended the alert (a contact or the expiry): it ends here as a cancelled one does.
+    self->clearAlert();
+    self->setStatus(featureText(QStringLiteral("Sicherheitsmeldung beendet."), QStringLiteral("Safety alert ended.")));
+    if (!self->m_rideId && !self->m_watching)
+        self->stopLocal();
 }
 
 QCoro::Task<> RideSafetyMonitor::expireAlert(Self self)
 {
-    co_await cancelAlertOn(self);
-    if (self)
+    const std::optional<RemoteStop> stop = co_await cancelAlertOn(self);
+    // The rider must keep hearing that the server has not ended the alert.
+    if (self && stop && stop->outcome == RemoteStop::Outcome::ended)
         self->setStatus(featureText(QStringLiteral("Standortfreigabe abgelaufen."), QStringLiteral("Location sharing expired.")));
 }
 
 QCoro::Task<> RideSafetyMonitor::cancelAlert()
 {
-    return cancelAlertOn(Self(this));
+    const Self self(this);
+    co_await cancelAlertOn(self);
 }
 
-QCoro::Task<> RideSafetyMonitor::cancelAlertOn(Self self)
+StopConditions RideSafetyMonitor::stopConditions()
 {
-    const std::optional<QString> incident = self->m_incidentId;
+    const Self self(this);
+    return StopConditions{[self] { return self && !self->m_localAlert; }, m_stopCall};
+}
+
+QCoro::Task<std::optional<RemoteStop>> RideSafetyMonitor::cancelAlertOn(Self self)
+{
+    StopRequest request{self->m_incidentId, self->m_triggerFlight};
     const bool hadLocalAlert = self->m_localAlert;
 
-    self->m_localAlert = false;
-    ++self->m_alertGeneration;
-    self->m_incidentId.reset();
+    self->endAlertLocally();
     OfflineRelay::current().cancelOwnAlert();
-    self->setHasAlert(false);
-    self->setCountdownEndsAt(QDateTime());
-    self->setDelivery(QString());
-    CountdownAudio::shared().stop(CountdownAudio::callerKey);
-    Platform::current().notifications().removeDelivered({notificationId});
+    self->m_triggerFlight.reset();
 
-    if (!incident && !hadLocalAlert)
-        co_return;
     // The alert belongs to the rider who began it; nothing is sent for them under another account.
     if (!self->signedIn())
-        co_return;
-    self->setStatus(featureText(QStringLiteral("Sicherheitsmeldung wird beendet …"), QStringLiteral("Ending safety alert …")));
-    const RemoteStop stop = co_await stopRemote(incident, *self->m_ownerUid);
-    if (!self)
-        co_return;
-    if (stop.outcome == RemoteStop::Outcome::ended)
-        self->setStatus(featureText(QStringLiteral("Sicherheitsmeldung beendet."), QStringLiteral("Safety alert ended.")));
-    else if (stop.outcome != RemoteStop::Outcome::riderChanged)
-        self->setStatus(notEndedText(stop));
-    if (!self->m_rideId && !self->m_watching && !self->m_localAlert)
+        co_return std::nullopt;
+    const QString uid = *self->m_ownerUid;
+    // "I am safe" again after a stop that did not go through tries that stop again.
+    if (!request.incident && self->m_unsettledStop && self->m_unsettledStop->uid == uid)
+        request.incident = self->m_unsettledStop->incident.value_or(QString());
+    if (!request.incident && !hadLocalAlert && !request.flight)
+        co_return std::nullopt;
+
+    // Nothing runs on the device any more: sensors and the tick stop now, not after the server.
+    if (!self->m_rideId && !self->m_watching)
         self->stopLocal();
+    self->setStatus(featureText(QStringLiteral("Sicherheitsmeldung wird beendet …"), QStringLiteral("Ending safety alert …")));
+
+    std::shared_ptr<StopWork> work = self->m_stopWork;
+    if (work && work->uid == uid) {
+        work->requests.append(request);
+    } else {
+        work = std::make_shared<StopWork>();
+        work->uid = uid;
+        work->requests.append(request);
+        self->m_stopWork = work;
+        runStopWork(self, work);
+    }
+    Settlement::Awaiter finished{work->finished};
+    co_await finished;
+    co_return std::optional<RemoteStop>(work->outcome);
+}
+
+QCoro::Task<> RideSafetyMonitor::runStopWork(Self self, std::shared_ptr<StopWork> work)
+{
+    while (self && !work->requests.isEmpty()) {
+        const StopRequest request = work->requests.takeFirst();
+        // A trigger still on its way may yet create the incident: its answer, or the server's list
+        // once it has landed, names what to stop.
+        if (request.flight) {
+            Settlement::Awaiter landing{request.flight->landed};
+            co_await landing;
+            if (!self)
+                break;
+        }
+        std::optional<QString> incident = request.incident;
+        if ((!incident || incident->isEmpty()) && request.flight && request.flight->incident)
+            incident = request.flight->incident;
+        // Named: g++ 12 destroys a temporary in the argument list of an awaited call twice.
+        StopConditions conditions = self->stopConditions();
+        work->outcome = co_await stopRemote(incident, work->uid, std::move(conditions));
+        if (work->outcome->outcome == RemoteStop::Outcome::superseded
+            || work->outcome->outcome == RemoteStop::Outcome::riderChanged)
+            break;
+    }
+    if (self) {
+        if (self->m_stopWork == work)
+            self->m_stopWork.reset();
+        if (work->outcome && !self->m_localAlert && self->isRider(work->uid)) {
+            const RemoteStop &stop = *work->outcome;
+            if (stop.outcome == RemoteStop::Outcome::ended) {
+                self->m_unsettledStop.reset();
+                self->setStatus(featureText(QStringLiteral("Sicherheitsmeldung beendet."), QStringLiteral("Safety alert ended.")));
+            } else if (stop.outcome == RemoteStop::Outcome::refused || stop.outcome == RemoteStop::Outcome::unreachable) {
+                self->m_unsettledStop = UnsettledStop{work->uid, stop.incident};
+                self->setStatus(notEndedText(stop));
+            }
+        }
+    }
+    work->finished->settle();
 }
 
 std::optional<QVariantMap> RideSafetyMonitor::coordinate() const

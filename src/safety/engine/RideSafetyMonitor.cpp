@@ -112,6 +112,13 @@ bool RideSafetyMonitor::hasMotionSensor() const
     return motion.isDeviceMotionAvailable() || motion.isAccelerometerAvailable();
 }
 
+bool RideSafetyMonitor::fallDetectionActive() const
+{
+    // A fall alert calls the rider's contacts: it takes the administration's switch and the rider's
+    // own opt-in, never one of them alone.
+    return m_fallDetectionEnabled && m_fallOptIn && hasMotionSensor();
+}
+
 // --- Starting -------------------------------------------------------------------------------
 
 QCoro::Task<> RideSafetyMonitor::begin(Mode mode)
@@ -135,9 +142,20 @@ QCoro::Task<> RideSafetyMonitor::beginOn(Self self, Mode mode)
         co_return;
     }
     const QString uid = *self->m_ownerUid;
+    // For an SOS, the start goes on only while the alert it started runs: an alert refused or ended
+    // meanwhile leaves nothing behind (no sensors, no tick, no permission prompt to come back to).
+    std::optional<quint64> alert;
+    const auto goesOn = [&self, &uid, &alert] {
+        return self && self->isRider(uid) && (!alert || self->alertStarted(*alert));
+    };
 
     if (mode == Mode::alert) {
         self->startLocalAlert(false);
+        alert = self->m_alertGeneration;
+        if (!goesOn()) {
+            done();
+            co_return;
+        }
         fetchServerOffset(self, uid);
     } else {
         QVariantMap status;
@@ -179,7 +197,7 @@ QCoro::Task<> RideSafetyMonitor::beginOn(Self self, Mode mode)
     }
 
     co_await askForNotifications();
-    if (!self || !self->isRider(uid)) {
+    if (!goesOn()) {
         done();
         co_return;
     }
@@ -249,9 +267,12 @@ QCoro::Task<> RideSafetyMonitor::fetchServerOffset(Self self, QString uid)
 
 void RideSafetyMonitor::adoptServerNow(double serverNowMs)
 {
-    // Without the server's time the offset would put every backend time near 1970.
-    if (serverNowMs > 0)
-        m_serverOffsetMs = std::llround(serverNowMs) - wallMs();
+    // Without the server's time the offset would put every backend time near 1970; a time beyond
+    // any plausible skew is a broken answer and would overflow the arithmetic on backend times.
+    constexpr double plausibleSkewMs = 100.0 * 365 * 24 * 3600 * 1000;
+    const double offsetMs = serverNowMs - static_cast<double>(wallMs());
+    if (serverNowMs > 0 && std::abs(offsetMs) <= plausibleSkewMs)
+        m_serverOffsetMs = std::llround(offsetMs);
 }
 
 void RideSafetyMonitor::startRide(QString rideId, bool automatic)
@@ -311,6 +332,9 @@ void RideSafetyMonitor::onAuthorizationChanged(LocationService::Authorization au
     if (authorization == Authorization::AuthorizedAlways
         || (authorization == Authorization::AuthorizedWhenInUse && *m_pendingMode != Mode::automatic)) {
         const Mode mode = *std::exchange(m_pendingMode, std::nullopt);
+        // An SOS that ended while the prompt was open is not raised again by the answer.
+        if (mode == Mode::alert && !m_localAlert)
+            return;
         beginOn(Self(this), mode);
     } else if (authorization == Authorization::Denied) {
         m_pendingMode.reset();
@@ -333,9 +357,11 @@ void RideSafetyMonitor::onFix(const LocationFix &fix)
         return;
     }
     const qint64 now = wallMs();
-    const qint64 offsetMs = fix.timestampMs - now; // negative for a past fix
+    qint64 offsetMs = 0; // negative for a past fix
+    // A timestamp so far off that the difference overflows is as unusable as one 120 s away.
     if (!(fix.horizontalAccuracy >= 0 && fix.horizontalAccuracy <= maximumFixAccuracy)
-        || std::abs(offsetMs) >= maximumFixAgeMs)
+        || __builtin_sub_overflow(fix.timestampMs, now, &offsetMs) || offsetMs <= -maximumFixAgeMs
+        || offsetMs >= maximumFixAgeMs)
         return;
     m_latest = fix;
 
@@ -449,8 +475,7 @@ QCoro::Task<> RideSafetyMonitor::tickOn(Self self)
         co_await finishOn(self);
         if (!self)
             co_return;
-    } else if (self->m_rideId && self->m_fallDetectionEnabled && self->hasMotionSensor()
-               && self->m_recognition.possibleFall(now / 1000.0)) {
+    } else if (self->m_rideId && self->fallDetectionActive() && self->m_recognition.possibleFall(now / 1000.0)) {
         self->startLocalAlert(true);
     }
     self->publishRideCheck(now);
@@ -468,7 +493,7 @@ void RideSafetyMonitor::publishRideCheck(qint64 nowMs)
     const double now = nowMs / 1000.0;
     RideCheck check;
     const bool sensor = hasMotionSensor();
-    check.fallActive = m_fallDetectionEnabled && sensor;
+    check.fallActive = fallDetectionActive();
     if (!sensor)
         check.reason = RideCheck::Reason::noSensor;
     else if (!m_fallOptIn)
@@ -507,7 +532,7 @@ QCoro::Task<> RideSafetyMonitor::finishOn(Self self)
         record.durationSeconds = self->m_movingSeconds;
         record.distanceMeters = self->m_distance;
         record.maxSpeedMps = self->m_maxSpeed;
-        RideLog::add(record);
+        RideLog::add(record, *self->m_ownerUid);
         const QVariantMap summary{
             {QStringLiteral("movingSeconds"), self->m_movingSeconds},
             {QStringLiteral("distanceMeters"), self->m_distance},

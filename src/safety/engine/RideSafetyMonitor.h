@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlertRemoteStop.h"
 #include "RideCheck.h"
 #include "RideRecognition.h"
 #include "core/Clock.h"
@@ -7,6 +8,7 @@
 #include "sensors/LocationService.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -86,6 +88,12 @@ public:
     bool watching() const { return m_watching; }
     // The backend's incident of the own alert, once it confirmed one.
     std::optional<QString> incidentId() const { return m_incidentId; }
+    // The one-second tick runs.
+    bool isTicking() const { return m_timer.isHeld(); }
+    // Position or motion updates run.
+    bool sensorsRunning() const { return m_locationUpdates || m_motionUpdates; }
+    // A permission answer is awaited to start again in this mode.
+    std::optional<Mode> pendingMode() const { return m_pendingMode; }
 
     // Starts a ride, automatic ride recognition or an SOS alert for the rider signed in now. Never
     // fails: the outcome shows in `status`, `rideActive`, `watching` and the alert fields. A call
@@ -130,6 +138,7 @@ private:
     bool signedIn() const;
     bool isRider(const QString &uid) const;
     bool hasMotionSensor() const;
+    bool fallDetectionActive() const;
     void adoptServerNow(double serverNowMs);
     void startRide(QString rideId, bool automatic);
     void setRideId(std::optional<QString> rideId);
@@ -145,14 +154,47 @@ private:
     void publishRideCheck(qint64 nowMs);
 
     // The SOS alert.
+    // A "triggerSafetyAlert" call on its way; `incident` is what a success confirmed.
+    struct TriggerFlight
+    {
+        std::shared_ptr<Settlement> landed = std::make_shared<Settlement>();
+        std::optional<QString> incident;
+    };
+    // What one ending of an alert leaves to stop on the server.
+    struct StopRequest
+    {
+        std::optional<QString> incident;
+        std::shared_ptr<TriggerFlight> flight; // the trigger that was on its way at the ending
+    };
+    // The rider's stop work: one at a time, so that its outcome is the freshest word of the server.
+    struct StopWork
+    {
+        QString uid;
+        QList<StopRequest> requests;
+        std::optional<RemoteStop> outcome;
+        std::shared_ptr<Settlement> finished = std::make_shared<Settlement>();
+    };
+    // An incident whose stop did not go through, kept so that the next "I am safe" tries again.
+    struct UnsettledStop
+    {
+        QString uid;
+        std::optional<QString> incident; // none: the server never named it, it is looked up again
+    };
+    enum class Adoption { adopted, none, unknown };
+
     static QCoro::Task<> submitAlert(Self self, quint64 generation, bool automatic, QString uid);
+    static QCoro::Task<Adoption> adoptListedIncident(Self self, quint64 generation, QString uid);
     static QCoro::Task<> expireAlert(Self self);
     static QCoro::Task<> uploadPosition(Self self, quint64 generation, QString incidentId, QVariantMap position);
-    static QCoro::Task<> cancelAlertOn(Self self);
+    static QCoro::Task<std::optional<RemoteStop>> cancelAlertOn(Self self);
+    static QCoro::Task<> runStopWork(Self self, std::shared_ptr<StopWork> work);
     void startLocalAlert(bool automatic);
     void confirmAlert(const QVariantMap &answer);
     void failAlert(const QString &description);
     void clearAlert();
+    void endAlertLocally();
+    bool alertStarted(quint64 generation) const { return m_localAlert && m_alertGeneration == generation; }
+    StopConditions stopConditions();
     TickStep alertStep(qint64 nowMs);
     std::optional<QVariantMap> coordinate() const;
     std::optional<RelayLocation> relayLocation() const;
@@ -206,6 +248,11 @@ private:
     bool m_uploading = false;
     std::optional<qint64> m_lastUploadMs; // uptime; none before the first update
     bool m_requesting = false;
+    std::shared_ptr<TriggerFlight> m_triggerFlight;
+    std::shared_ptr<StopWork> m_stopWork;
+    std::optional<UnsettledStop> m_unsettledStop;
+    // The stop call on its way, shared with the stop work.
+    std::shared_ptr<std::shared_ptr<Settlement>> m_stopCall = std::make_shared<std::shared_ptr<Settlement>>();
     TimerHandle m_timer;
     bool m_ticking = false;
 };

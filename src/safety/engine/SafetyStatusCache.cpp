@@ -83,4 +83,10 @@ void save(const QVariantMap &status)
     Platform::current().settings().setValue(keyFor(*rider), data);
 }
 
+void forget(const QString &riderId)
+{
+    if (!riderId.isEmpty())
+        Platform::current().settings().remove(keyFor(riderId));
+}
+
 } // namespace SafetyStatusCache

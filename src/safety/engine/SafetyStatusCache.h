@@ -25,4 +25,7 @@ std::optional<QVariantMap> load();
 // is signed in or when the status holds a value that JSON cannot carry.
 void save(const QVariantMap &status);
 
+// Deletes `riderId`'s entry (the account is being deleted).
+void forget(const QString &riderId);
+
 } // namespace SafetyStatusCache

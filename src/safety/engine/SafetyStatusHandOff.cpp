@@ -19,10 +19,12 @@ void handOffSafetyStatus(const QVariantMap &status)
 
     RideSafetyMonitor &monitor = RideSafetyMonitor::shared();
     const bool enabled = isTrue(status, QStringLiteral("fallDetectionEnabled"));
+    const bool optIn = isTrue(status, QStringLiteral("fallDetectionOptIn"));
     monitor.setFallDetectionEnabled(enabled);
-    monitor.setFallOptIn(isTrue(status, QStringLiteral("fallDetectionOptIn")));
-    // A fall half-seen before the administration switched detection off must not complete later.
-    if (!enabled)
+    monitor.setFallOptIn(optIn);
+    // A fall half-seen before detection was switched off (by the administration or by the rider on
+    // another device) must not complete later.
+    if (!enabled || !optIn)
         monitor.resetRecognition();
 }
 
@@ -30,5 +32,6 @@ void switchOffFallDetection()
 {
     RideSafetyMonitor &monitor = RideSafetyMonitor::shared();
     monitor.setFallDetectionEnabled(false);
+    monitor.setFallOptIn(false);
     monitor.resetRecognition();
 }

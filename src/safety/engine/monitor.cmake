@@ -8,6 +8,7 @@ list(APPEND SAFETY_SOURCES
     engine/RideSafetyAlert.cpp
     engine/RideSafetyMonitor.cpp engine/RideSafetyMonitor.h
     engine/SafetyAnswerReaders.cpp engine/SafetyAnswerReaders.h
+    engine/Settlement.h
     engine/SafetyNotificationRouter.cpp engine/SafetyNotificationRouter.h
 )
 # The generated QML type registrations include the headers of QML types by their bare file names.

@@ -6,6 +6,7 @@ list(APPEND SAFETY_SOURCES
     engine/ReceivedSafetyRouter.cpp engine/ReceivedSafetyRouter.h
     engine/SafetyStatusCache.cpp engine/SafetyStatusCache.h
     engine/SafetyStatusHandOff.cpp engine/SafetyStatusHandOff.h
+    engine/SafetyRiderData.cpp engine/SafetyRiderData.h
     engine/SafetyStatusLabels.cpp engine/SafetyStatusLabels.h
     engine/SafetyViewModel.cpp engine/SafetyViewModel.h
     engine/SignedInRider.cpp engine/SignedInRider.h

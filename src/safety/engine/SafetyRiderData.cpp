@@ -1,0 +1,10 @@
+#include "SafetyRiderData.h"
+
+#include "RideLog.h"
+#include "SafetyStatusCache.h"
+
+void forgetSafetyDataOf(const QString &riderId)
+{
+    RideLog::forget(riderId);
+    SafetyStatusCache::forget(riderId);
+}
