@@ -23,7 +23,7 @@ QString ImageDiskStore::filePath(const QString &key) const
 QImage ImageDiskStore::read(const QString &key) const
 {
     QFile file(filePath(key));
-    if (!file.open(QIODevice::ReadWrite))
+    if (!file.open(QIODevice::ReadOnly))
         return {};
     // Reads one byte past the cap, so a file grown beyond it is seen without reading it whole.
     const QByteArray bytes = file.read(m_limits.maxImageBytes + 1);
@@ -35,7 +35,11 @@ QImage ImageDiskStore::read(const QString &key) const
         file.remove();
         return {};
     }
-    file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+    file.close();
+    // The modification time records the last use; a file that cannot be touched is still served.
+    QFile used(file.fileName());
+    if (used.open(QIODevice::Append))
+        used.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
     return image;
 }
 

@@ -1,3 +1,4 @@
+#include "../TestFiles.h"
 #include "backend/Auth.h"
 #include "backend/FileStorage.h"
 #include "backend/local/LocalAuth.h"
@@ -10,18 +11,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
 
 LocalBackendOptions optionsFor(const QString &folder, TestClock &clock)
 {
@@ -52,33 +41,42 @@ class LocalBackendDamageTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // Each damage once loaded quietly: no accounts, a disabled account enabled again, a password gone.
-    void aDamagedAccountsFileStopsTheBackendAndIsKept_data()
+    // Each damage of the accounts once loaded quietly: no accounts, a disabled account enabled
+    // again, a password gone.
+    void aDamagedFileStopsTheBackendAndIsKept_data()
     {
+        QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("from");
         QTest::addColumn<QByteArray>("to");
-        QTest::newRow("the list of accounts misspelt") << QByteArray("\"accounts\"") << QByteArray("\"acfounts\"");
-        QTest::newRow("the disabled flag misspelt") << QByteArray("\"disabled\": true")
+        const QString accounts = QStringLiteral("accounts.json");
+        QTest::newRow("the list of accounts misspelt") << accounts << QByteArray("\"accounts\"")
+                                                       << QByteArray("\"acfounts\"");
+        QTest::newRow("the disabled flag misspelt") << accounts << QByteArray("\"disabled\": true")
                                                     << QByteArray("\"disablfd\": true");
-        QTest::newRow("the disabled flag turned into text") << QByteArray("\"disabled\": true")
+        QTest::newRow("the disabled flag turned into text") << accounts << QByteArray("\"disabled\": true")
                                                             << QByteArray("\"disabled\": \"t\"");
-        QTest::newRow("a password entry misspelt") << QByteArray("\"password\"") << QByteArray("\"passwnrd\"");
-        QTest::newRow("a uid turned into a number") << QByteArray("\"uid\": \"") << QByteArray("\"uid\": 7, \"x\": \"");
-        QTest::newRow("a time with a fraction") << QByteArray("\"createdAtMs\": ") << QByteArray("\"createdAtMs\": 0.5");
-        QTest::newRow("the version as text") << QByteArray("\"version\": 1") << QByteArray("\"version\": \"1\"");
-        QTest::newRow("a salt no longer base64") << QByteArray("\"salt\": \"") << QByteArray("\"salt\": \"%");
-        QTest::newRow("the signed-in account unknown") << QByteArray("\"currentUid\": \"")
+        QTest::newRow("a password entry misspelt") << accounts << QByteArray("\"password\"") << QByteArray("\"passwnrd\"");
+        QTest::newRow("a uid turned into a number") << accounts << QByteArray("\"uid\": \"")
+                                                    << QByteArray("\"uid\": 7, \"x\": \"");
+        QTest::newRow("a time with a fraction") << accounts << QByteArray("\"createdAtMs\": ")
+                                                << QByteArray("\"createdAtMs\": 0.5");
+        QTest::newRow("the version as text") << accounts << QByteArray("\"version\": 1") << QByteArray("\"version\": \"1\"");
+        QTest::newRow("a salt no longer base64") << accounts << QByteArray("\"salt\": \"") << QByteArray("\"salt\": \"%");
+        QTest::newRow("the signed-in account unknown") << accounts << QByteArray("\"currentUid\": \"")
                                                        << QByteArray("\"currentUid\": \"x");
+        QTest::newRow("the file index's objects misspelt") << QStringLiteral("files/index.json")
+                                                            << QByteArray("\"objects\"") << QByteArray("\"objfcts\"");
     }
 
-    void aDamagedAccountsFileStopsTheBackendAndIsKept()
+    void aDamagedFileStopsTheBackendAndIsKept()
     {
+        QFETCH(QString, file);
         QFETCH(QByteArray, from);
         QFETCH(QByteArray, to);
         QTemporaryDir folder;
         TestClock clock;
         makeAccounts(folder.path(), clock);
-        const QString path = folder.filePath(QStringLiteral("accounts.json"));
+        const QString path = folder.filePath(file);
         QByteArray damaged = readFile(path);
         QVERIFY2(damaged.contains(from), damaged.constData());
         damaged.replace(damaged.indexOf(from), from.size(), to);
@@ -87,7 +85,7 @@ private Q_SLOTS:
         for (int start = 0; start < 2; ++start) {
             try {
                 makeLocalBackend(optionsFor(folder.path(), clock));
-                QFAIL("the backend started over a damaged accounts file");
+                QFAIL("the backend started over a damaged file");
             } catch (const LocalBackendDamaged &error) {
                 QVERIFY2(QString::fromUtf8(error.what()).contains(path), error.what());
                 QVERIFY2(QString::fromUtf8(error.what()).contains(path + QStringLiteral(".damaged")), error.what());
@@ -99,26 +97,11 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path + QStringLiteral(".damaged-2")));
     }
 
-    void aDamagedFileIndexStopsTheBackendToo()
-    {
-        QTemporaryDir folder;
-        TestClock clock;
-        makeAccounts(folder.path(), clock);
-        const QString path = folder.filePath(QStringLiteral("files/index.json"));
-        QByteArray damaged = readFile(path);
-        damaged.replace("\"objects\"", "\"objfcts\"");
-        QVERIFY(writeFile(path, damaged));
-        QVERIFY_THROWS_EXCEPTION(LocalBackendDamaged, makeLocalBackend(optionsFor(folder.path(), clock)));
-        QCOMPARE(readFile(path), damaged);
-        QCOMPARE(readFile(path + QStringLiteral(".damaged")), damaged);
-    }
-
     void aSoundFileLoadsAsItWasWritten()
     {
         QTemporaryDir folder;
         TestClock clock;
         makeAccounts(folder.path(), clock);
-        const QByteArray before = readFile(folder.filePath(QStringLiteral("accounts.json")));
         LocalBackend backend = makeLocalBackend(optionsFor(folder.path(), clock));
         QCOMPARE(backend.auth->currentAccount()->email, QStringLiteral("first@example.com"));
         backend.auth->signOut();
@@ -127,7 +110,6 @@ private Q_SLOTS:
                  static_cast<int>(AuthErrorCode::UserDisabled));
         awaitTask(backend.auth->signInWithPassword(QStringLiteral("first@example.com"), QStringLiteral("secret-1")));
         QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("accounts.json.damaged"))));
-        QVERIFY(!before.isEmpty());
     }
 
     // A photo address that does not parse as one is still what the file held: writing the file

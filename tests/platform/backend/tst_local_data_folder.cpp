@@ -1,3 +1,4 @@
+#include "../TestFiles.h"
 #include "backend/FileStorage.h"
 #include "backend/local/DataFolder.h"
 #include "backend/local/LocalAuth.h"
@@ -16,12 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 // Every path under `folder` (the folder itself included) that others than its owner may read,
 // write or enter.

@@ -1,3 +1,4 @@
+#include "../TestFiles.h"
 #include "DatabaseTestSupport.h"
 #include "backend/database/DocumentValues.h"
 #include "backend/database/LevelDbDocumentStorage.h"
@@ -15,18 +16,6 @@ namespace {
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
-}
-
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 bool copyFolder(const QString &from, const QString &to)
@@ -132,7 +121,7 @@ private Q_SLOTS:
         const QMap<QString, QVariantMap> expected = makeSmallStore(pristine);
         const QStringList files = QDir(pristine).entryList({pattern}, QDir::Files);
         QCOMPARE(files.size(), 1);
-        const QByteArray original = contentsOf(pristine + u'/' + files.first());
+        const QByteArray original = readFile(pristine + u'/' + files.first());
         QVERIFY(original.size() > 20);
 
         Outcome outcome;
@@ -142,7 +131,7 @@ private Q_SLOTS:
             QVERIFY(copyFolder(pristine, work));
             QByteArray flipped = original;
             flipped[at] = char(~flipped.at(at));
-            QVERIFY(writeBytes(work + u'/' + files.first(), flipped));
+            QVERIFY(writeFile(work + u'/' + files.first(), flipped));
 
             std::optional<DocumentStoreRecovery> recovery;
             try {
@@ -162,7 +151,7 @@ private Q_SLOTS:
                     }
                     QCOMPARE(recovery->recoveredDocuments, qint64(found.size()));
                     QCOMPARE(keptCopies(work), QStringList{recovery->keptAt});
-                    QVERIFY2(contentsOf(recovery->keptAt + u'/' + files.first()) == flipped,
+                    QVERIFY2(readFile(recovery->keptAt + u'/' + files.first()) == flipped,
                              qPrintable(where + s(": the damaged store was not kept as it was")));
                     ++outcome.recovered;
                 }
@@ -170,8 +159,8 @@ private Q_SLOTS:
                 QVERIFY2(!recovery, qPrintable(where));
                 // Nothing is deleted: the damaged file is still in the store or in the copy kept aside.
                 const QStringList kept = keptCopies(work);
-                QVERIFY2(contentsOf(work + u'/' + files.first()) == flipped
-                             || (kept.size() == 1 && contentsOf(kept.first() + u'/' + files.first()) == flipped),
+                QVERIFY2(readFile(work + u'/' + files.first()) == flipped
+                             || (kept.size() == 1 && readFile(kept.first() + u'/' + files.first()) == flipped),
                          qPrintable(where + s(": ") + error.message()));
                 ++outcome.refused;
             }
@@ -190,13 +179,13 @@ private Q_SLOTS:
         const QMap<QString, QVariantMap> expected = makeSmallStore(folder);
         const QString log = folder + u'/' + QDir(folder).entryList({s("*.log")}, QDir::Files).first();
         // Four writes, one record each: damage the third one's payload.
-        const LevelDbLog::Contents contents = LevelDbLog::read(contentsOf(log));
+        const LevelDbLog::Contents contents = LevelDbLog::read(readFile(log));
         QVERIFY(!contents.damaged);
         QCOMPARE(contents.records.size(), documentsPerFile);
-        QByteArray bytes = contentsOf(log);
+        QByteArray bytes = readFile(log);
         const qsizetype third = bytes.indexOf(contents.records.at(2)) + 16;
         bytes[third] = char(bytes.at(third) ^ 0x01);
-        QVERIFY(writeBytes(log, bytes));
+        QVERIFY(writeFile(log, bytes));
 
         std::optional<DocumentStoreRecovery> recovery;
         auto storage = openLevelDbDocumentStorage(folder, &recovery);
@@ -222,9 +211,9 @@ private Q_SLOTS:
         const QString folder = dir.filePath(s("documents"));
         makeSmallStore(folder);
         const QString log = folder + u'/' + QDir(folder).entryList({s("*.log")}, QDir::Files).first();
-        QByteArray bytes = contentsOf(log);
+        QByteArray bytes = readFile(log);
         bytes[5] = char(0x7f); // the first record's length, high byte
-        QVERIFY(writeBytes(log, bytes));
+        QVERIFY(writeFile(log, bytes));
         QVERIFY(LevelDbLog::read(bytes).damaged);
 
         std::optional<DocumentStoreRecovery> recovery;
