@@ -52,7 +52,11 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version)
     backend.dataFolder = dir.filePath(QStringLiteral("backend"));
     backend.clock = clock.get();
     backend.configuration = BackendConfiguration::fromFile(QStringLiteral(":/backend/GoogleService-Info.plist"));
-    backend.database = LocalDocumentDatabase::openLevelDb(*clock, dir.filePath(QStringLiteral("backend/documents")));
+    std::optional<DocumentStoreRecovery> recovery;
+    backend.database =
+        LocalDocumentDatabase::openLevelDb(*clock, dir.filePath(QStringLiteral("backend/documents")), &recovery);
+    if (recovery)
+        announceLocalMail(recovery->describe(services.locale->isGerman()));
     DocumentDatabase *database = backend.database.get();
     LocalBackend local = makeLocalBackend(std::move(backend));
 

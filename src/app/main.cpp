@@ -7,16 +7,18 @@
 #include "session/AuthViewModel.h"
 #include "session/SessionHooks.h"
 
+#include "backend/local/DataFolder.h"
+#include "device/SystemDeviceLocale.h"
 #include "sensors/AudioSession.h"
 
 #include <QCommandLineParser>
-#include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QStandardPaths>
 #include <QUrl>
 
 #include <exception>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -40,8 +42,12 @@ int main(int argc, char *argv[])
     QString dataDir = parser.value(dataDirOption);
     if (dataDir.isEmpty())
         dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!QDir().mkpath(dataDir)) {
-        qCritical("Cannot create the data folder %s", qPrintable(dataDir));
+    // Held until the app ends: a second app on the same folder is told so instead of failing later.
+    std::unique_ptr<DataFolder> dataFolder;
+    try {
+        dataFolder = DataFolder::open(dataDir, SystemDeviceLocale().isGerman());
+    } catch (const DataFolderError &error) {
+        qCritical("%s", error.what());
         return 1;
     }
 
@@ -49,7 +55,6 @@ int main(int argc, char *argv[])
     try {
         appPlatform = makeAppPlatform(dataDir, QGuiApplication::applicationVersion());
     } catch (const std::exception &error) {
-        // Most often another instance holds the same data folder.
         qCritical("Cannot open the app's data in %s: %s", qPrintable(dataDir), error.what());
         return 1;
     }

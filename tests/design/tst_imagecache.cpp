@@ -5,6 +5,7 @@
 #include "tst_imagecache_server.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QNetworkProxy>
@@ -328,7 +329,7 @@ private Q_SLOTS:
         const QUrl firstUrl = m_server->url(QStringLiteral("/first.png"));
         const QUrl secondUrl = m_server->url(QStringLiteral("/second.png"));
         ImageCacheLimits limits;
-        limits.memoryCostLimit = first.size() + second.size() - 1;
+        limits.memoryCostLimit = 2 * QImage(4, 3, QImage::Format_ARGB32).sizeInBytes() - 1;
         QMImageCache cache(folder(), limits);
 
         QVERIFY(!fetch(cache, firstUrl).isNull());
@@ -338,6 +339,66 @@ private Q_SLOTS:
 
         QCOMPARE(fetch(cache, firstUrl).pixelColor(0, 0), QColor(Qt::red));
         QCOMPARE(m_server->requestCount(QStringLiteral("/first.png")), 1);
+    }
+
+    // A plain white PNG of 2048 x 2048 is a few kilobytes on the wire and 16 MiB in memory: the memory
+    // level is bounded by what the images take there.
+    void memoryLevelCountsDecodedBytes()
+    {
+        ImageCacheLimits limits;
+        const qint64 decoded = QImage(512, 512, QImage::Format_ARGB32).sizeInBytes();
+        limits.memoryCostLimit = 3 * decoded;
+        QMImageCache cache(folder(), limits);
+        QList<QUrl> urls;
+        for (int i = 0; i < 6; ++i) {
+            const QString path = QStringLiteral("/white-%1.png").arg(i);
+            const QByteArray png = pngBytes({512, 512}, Qt::white);
+            QVERIFY(png.size() * 100 < decoded);
+            m_server->route(path, Response::ok(png));
+            urls.append(m_server->url(path));
+            QVERIFY(!fetch(cache, urls.last()).isNull());
+        }
+        qint64 held = 0;
+        for (const QUrl &url : urls)
+            held += cache.cachedImage(url).sizeInBytes();
+        QVERIFY(held > 0);
+        QVERIFY2(held <= limits.memoryCostLimit, qPrintable(QString::number(held)));
+        QVERIFY(!cache.cachedImage(urls.last()).isNull());
+    }
+
+    // Reading a file from disk counts as a use: the file left alone longest goes first.
+    void diskLevelEvictsTheLeastRecentlyUsedBeyondItsLimit()
+    {
+        const QByteArray a = pngBytes({8, 8}, Qt::red);
+        const QByteArray b = pngBytes({8, 8}, Qt::green);
+        const QByteArray c = pngBytes({8, 8}, Qt::blue);
+        m_server->route(QStringLiteral("/a.png"), Response::ok(a));
+        m_server->route(QStringLiteral("/b.png"), Response::ok(b));
+        m_server->route(QStringLiteral("/c.png"), Response::ok(c));
+        const QUrl aUrl = m_server->url(QStringLiteral("/a.png"));
+        const QUrl bUrl = m_server->url(QStringLiteral("/b.png"));
+        const QUrl cUrl = m_server->url(QStringLiteral("/c.png"));
+        ImageCacheLimits limits;
+        limits.diskSizeLimit = a.size() + b.size() + c.size() - 1;
+        {
+            QMImageCache cache(folder(), limits);
+            QVERIFY(!fetch(cache, aUrl).isNull());
+            QVERIFY(!fetch(cache, bUrl).isNull());
+        }
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (const auto &[url, age] : {std::pair{aUrl, 100}, std::pair{bUrl, 50}}) {
+            QFile file(storedPath(url));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(now.addSecs(-age), QFileDevice::FileModificationTime));
+        }
+
+        QMImageCache cache(folder(), limits);
+        QVERIFY(!fetch(cache, aUrl).isNull()); // from disk: now the most recently used
+        QCOMPARE(m_server->requestCount(QStringLiteral("/a.png")), 1);
+        QVERIFY(!fetch(cache, cUrl).isNull());
+        QVERIFY(QFile::exists(storedPath(aUrl)));
+        QVERIFY(!QFile::exists(storedPath(bUrl)));
+        QVERIFY(QFile::exists(storedPath(cUrl)));
     }
 
     void cancellingAbortsTheDownload()

@@ -23,6 +23,10 @@ private Q_SLOTS:
         QTest::newRow("four pieces") << "posts|p1|1|x" << false << false;
         QTest::newRow("two pieces") << "posts|p1" << false << false;
         QTest::newRow("empty id") << "posts||1" << false << false;
+        QTest::newRow("id with a slash") << "posts|p1/comments|1" << false << false;
+        QTest::newRow("id of two dots") << "posts|..|1" << false << false;
+        QTest::newRow("id with a lone surrogate") << QString(QStringLiteral("posts|p") + QChar(0xD800) + QStringLiteral("|1"))
+                                                  << false << false;
         QTest::newRow("other collection") << "users|u1|1" << false << false;
         QTest::newRow("upper-case collection") << "Posts|p1|1" << false << false;
         QTest::newRow("flag not 0 or 1") << "posts|p1|true" << false << false;

@@ -12,8 +12,8 @@ QImage ImageMemoryStore::find(const QString &key) const
     return {};
 }
 
-void ImageMemoryStore::insert(const QString &key, const QImage &image, qint64 cost)
+void ImageMemoryStore::insert(const QString &key, const QImage &image)
 {
     const QMutexLocker locker(&m_mutex);
-    m_images.insert(key, new QImage(image), cost);
+    m_images.insert(key, new QImage(image), image.sizeInBytes());
 }

@@ -14,8 +14,9 @@ public:
 
     // The image under `key`, or a null image.
     QImage find(const QString &key) const;
-    // An image whose cost alone exceeds the bound is not kept.
-    void insert(const QString &key, const QImage &image, qint64 cost);
+    // The image's cost is its decoded size in bytes; an image whose cost alone exceeds the bound is
+    // not kept.
+    void insert(const QString &key, const QImage &image);
 
 private:
     mutable QMutex m_mutex;

@@ -80,13 +80,13 @@ QCoro::Task<QImage> QMImageCache::image(QUrl url, CancellationToken token)
     const QPointer<QMImageCache> self(this);
     const ImageDiskStore disk(m_directory, m_limits);
     // g++ 12 can destroy a lambda temporary in a co_await expression twice: name the jobs.
-    std::function<ImageDiskStore::Hit()> readStored = [disk, imageKey] { return disk.read(imageKey); };
-    const ImageDiskStore::Hit stored = co_await runInBackground(std::move(readStored));
+    std::function<QImage()> readStored = [disk, imageKey] { return disk.read(imageKey); };
+    const QImage stored = co_await runInBackground(std::move(readStored));
     if (!self || m_closing)
         co_return QImage();
-    if (!stored.image.isNull()) {
-        m_memory.insert(imageKey, stored.image, stored.cost);
-        co_return stored.image;
+    if (!stored.isNull()) {
+        m_memory.insert(imageKey, stored);
+        co_return stored;
     }
 
     // The embedded local store's addresses resolve without a network; everything else is downloaded.
@@ -101,6 +101,6 @@ QCoro::Task<QImage> QMImageCache::image(QUrl url, CancellationToken token)
     const QImage downloaded = co_await runInBackground(std::move(decodeAndStore));
     if (!self || m_closing || downloaded.isNull())
         co_return QImage();
-    m_memory.insert(imageKey, downloaded, bytes.size());
+    m_memory.insert(imageKey, downloaded);
     co_return downloaded;
 }

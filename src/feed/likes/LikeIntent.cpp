@@ -1,5 +1,7 @@
 #include "LikeIntent.h"
 
+#include "backend/database/DocumentPath.h"
+
 #include <QStringList>
 
 QString LikeIntent::encoded() const
@@ -16,7 +18,8 @@ std::optional<LikeIntent> LikeIntent::decode(const QString &entry)
     const QString &collection = pieces.at(0);
     if (collection != QLatin1String("shorts") && collection != QLatin1String("posts"))
         return std::nullopt;
-    if (pieces.at(1).isEmpty())
+    // The id becomes part of a document path: one that could not address a document is no wish.
+    if (!isValidPathId(pieces.at(1)))
         return std::nullopt;
     const QString &flag = pieces.at(2);
     if (flag != QLatin1String("0") && flag != QLatin1String("1"))

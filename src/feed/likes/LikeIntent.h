@@ -18,8 +18,8 @@ struct LikeIntent
 
     // The stored form, "<collection>|<id>|1" or "...|0".
     QString encoded() const;
-    // The wish of a stored entry; none unless it has exactly three pieces, a known collection, a
-    // non-empty id and a last piece of "0" or "1".
+    // The wish of a stored entry; none unless it has exactly three pieces, a known collection, an id
+    // that may stand in a document path (isValidPathId) and a last piece of "0" or "1".
     static std::optional<LikeIntent> decode(const QString &entry);
 
     bool operator==(const LikeIntent &) const = default;

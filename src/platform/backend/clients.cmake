@@ -9,6 +9,7 @@ target_sources(quillmere_platform PRIVATE
     backend/local/AccountStore.cpp backend/local/AccountStore.h
     backend/local/BackendConfiguration.cpp backend/local/BackendConfiguration.h
     backend/local/CallableValue.cpp backend/local/CallableValue.h
+    backend/local/DataFolder.cpp backend/local/DataFolder.h
     backend/local/GoogleTokenRegistry.cpp backend/local/GoogleTokenRegistry.h
     backend/local/InjectedFailures.cpp backend/local/InjectedFailures.h
     backend/local/JsonFile.cpp backend/local/JsonFile.h

@@ -1,8 +1,8 @@
 #include "QSettingsStore.h"
 
 #include "SettingsValue.h"
+#include "core/PrivateFiles.h"
 
-#include <QFile>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -52,19 +52,29 @@ QString keyFromStored(const QString &stored)
     return key;
 }
 
+bool isReadable(const QVariant &stored)
+{
+    return stored.typeId() == QMetaType::QString && SettingsValue::decode(stored.toString()).has_value();
+}
+
 } // namespace
 
 QSettingsStore::QSettingsStore(const QString &filePath) : m_settings(filePath, QSettings::IniFormat)
 {
     // QSettings reads the file on first use and only then knows whether it could; what it could not
     // read it would drop at the next write, so the file is kept as it was before that happens.
-    m_settings.allKeys();
-    if (m_settings.status() == QSettings::FormatError) {
-        const QString keptPath = filePath + QLatin1String(".unreadable");
-        QFile::remove(keptPath);
-        const bool kept = QFile::copy(filePath, keptPath);
+    // A damaged group header ("[Genfral]") reads without a format error but hides every key below
+    // it; a damaged value reads as missing. Either way the file is not what this store wrote.
+    const QStringList stored = m_settings.allKeys();
+    const bool whole = m_settings.status() != QSettings::FormatError
+                       && std::all_of(stored.cbegin(), stored.cend(), [this](const QString &key) {
+                              return !key.contains(u'/') && isReadable(m_settings.value(key));
+                          });
+    if (!whole) {
+        const QString keptPath = keepDamagedCopy(filePath, QStringLiteral(".unreadable"));
         qCWarning(lcSettings) << "settings file" << filePath << "is not readable in full;"
-                              << (kept ? "a copy is kept at" : "could not keep a copy at") << keptPath;
+                              << (keptPath.isEmpty() ? QStringLiteral("no copy could be kept")
+                                                     : QStringLiteral("a copy is kept at ") + keptPath);
     }
 }
 

@@ -11,7 +11,8 @@
 //     0,   48.20820, 16.37380, 8, 0
 //     1.5, 48.20825, 16.37390, 8, 4.2
 //
-// The offset counts seconds from the start of the replay and never goes back. Latitude and
+// The offset counts seconds from the start of the replay (at most recording::maxSeconds) and never
+// goes back. A course, when given, lies below 360. Latitude and
 // longitude are degrees. A negative accuracy, speed or course stands for a value the device could
 // not measure, so a track can hold the invalid fixes a phone reports too.
 struct LocationTrack

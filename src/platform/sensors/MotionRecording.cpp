@@ -4,10 +4,13 @@
 
 namespace {
 
+// No phone's sensor reports more; a larger value is a damaged file, not a harder fall.
+constexpr double maxG = 1000;
+
 Acceleration acceleration(const recording::Line &line, int first, const char *x, const char *y, const char *z)
 {
-    return {recording::finiteNumber(line, first, x), recording::finiteNumber(line, first + 1, y),
-            recording::finiteNumber(line, first + 2, z)};
+    return {recording::numberWithin(line, first, x, -maxG, maxG), recording::numberWithin(line, first + 1, y, -maxG, maxG),
+            recording::numberWithin(line, first + 2, z, -maxG, maxG)};
 }
 
 MotionRecording::Sample sampleFrom(const recording::Line &line)
@@ -15,7 +18,7 @@ MotionRecording::Sample sampleFrom(const recording::Line &line)
     if (line.fields.size() < 2)
         recording::expectFieldCount(line, 5, 8);
     const QByteArray &kind = line.fields.at(1);
-    const double uptime = recording::finiteNumber(line, 0, "uptime");
+    const double uptime = recording::numberWithin(line, 0, "the uptime", 0, recording::maxSeconds);
     if (kind == "accelerometer") {
         recording::expectFieldCount(line, 5, 5);
         return AccelerometerSample{uptime, acceleration(line, 2, "x", "y", "z")};
@@ -37,8 +40,6 @@ MotionRecording MotionRecording::parse(const QByteArray &text)
     for (const recording::Line &line : recording::lines(text)) {
         Sample sample = sampleFrom(line);
         const double uptime = uptimeSeconds(sample);
-        if (uptime < 0)
-            throw RecordingFormatError(line.number, QStringLiteral("the uptime is negative"));
         if (!result.samples.isEmpty() && uptime < uptimeSeconds(result.samples.last()))
             throw RecordingFormatError(line.number, QStringLiteral("the uptime goes back in time"));
         result.samples.append(std::move(sample));

@@ -15,8 +15,8 @@
 //     12.000, accelerometer, 0.01, -0.02, -1.0
 //     12.020, device-motion, 0.01, 0.00, 0.02, 0.0, 0.0, -1.0
 //
-// The uptime is the sample's own time in seconds on the clock's uptime and never goes back.
-// Accelerations are in g: an accelerometer line gives the raw acceleration, a device-motion line
+// The uptime is the sample's own time in seconds on the clock's uptime (0 to recording::maxSeconds)
+// and never goes back. Accelerations are in g, within ±1000: an accelerometer line gives the raw acceleration, a device-motion line
 // the rider's acceleration followed by gravity.
 struct MotionRecording
 {

@@ -58,4 +58,17 @@ double finiteNumber(const Line &line, int index, const char *what)
     return value;
 }
 
+double numberWithin(const Line &line, int index, const char *what, double least, double most)
+{
+    const double value = finiteNumber(line, index, what);
+    if (value < least || value > most) {
+        throw RecordingFormatError(line.number, QStringLiteral("%1 %2 lies outside %3 to %4")
+                                                    .arg(QLatin1String(what))
+                                                    .arg(value)
+                                                    .arg(least)
+                                                    .arg(most));
+    }
+    return value;
+}
+
 } // namespace recording

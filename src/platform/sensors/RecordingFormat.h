@@ -38,5 +38,11 @@ QByteArray readFile(const QString &path);
 void expectFieldCount(const Line &line, int least, int most);
 // Field `index` as a finite number; throws naming `what` otherwise.
 double finiteNumber(const Line &line, int index, const char *what);
+// Field `index` as a number from `least` to `most`; throws naming `what` otherwise.
+double numberWithin(const Line &line, int index, const char *what, double least, double most);
+
+// The longest time a recording may span, in seconds (about 31 years): beyond any ride and any
+// device's uptime, and far inside what 64-bit milliseconds hold, so converting it is always exact.
+inline constexpr double maxSeconds = 1e9;
 
 } // namespace recording

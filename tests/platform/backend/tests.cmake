@@ -6,3 +6,6 @@ quillmere_add_test(tst_local_file_storage SOURCES backend/tst_local_file_storage
 quillmere_add_test(tst_local_remote_config SOURCES backend/tst_local_remote_config.cpp LIBRARIES quillmere_platform_testing)
 quillmere_add_test(tst_local_messaging SOURCES backend/tst_local_messaging.cpp LIBRARIES quillmere_platform_testing)
 quillmere_add_test(tst_local_backend SOURCES backend/tst_local_backend.cpp LIBRARIES quillmere_platform_testing)
+quillmere_add_test(tst_local_backend_damage SOURCES backend/tst_local_backend_damage.cpp
+    LIBRARIES quillmere_platform_testing)
+quillmere_add_test(tst_local_data_folder SOURCES backend/tst_local_data_folder.cpp LIBRARIES quillmere_platform_testing)

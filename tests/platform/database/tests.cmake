@@ -9,3 +9,5 @@ quillmere_add_test(tst_database_listeners SOURCES database/tst_database_listener
     LIBRARIES quillmere_platform_testing)
 quillmere_add_test(tst_database_leveldb SOURCES database/tst_database_leveldb.cpp database/DatabaseTestSupport.h
     LIBRARIES quillmere_platform_testing)
+quillmere_add_test(tst_database_damage SOURCES database/tst_database_damage.cpp database/DatabaseTestSupport.h
+    LIBRARIES quillmere_platform_testing)

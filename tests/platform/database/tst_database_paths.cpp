@@ -3,6 +3,9 @@
 #include "testing/TestClock.h"
 
 #include <QSet>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -21,22 +24,38 @@ private:
     TestClock m_clock;
 
 private Q_SLOTS:
+    // Every row runs against the store in memory and against LevelDB, whose keys are the ids' UTF-8.
     void refusedIdsStoreNothing_data()
     {
         QTest::addColumn<QString>("id");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("dot") << s(".");
-        QTest::newRow("dot dot") << s("..");
-        QTest::newRow("slash") << s("a/b");
-        QTest::newRow("leading slash") << s("/a");
-        QTest::newRow("NUL") << QString(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"));
+        QTest::addColumn<bool>("onDisk");
+        const QList<std::pair<const char *, QString>> ids{
+            {"empty", QString()},
+            {"dot", s(".")},
+            {"dot dot", s("..")},
+            {"slash", s("a/b")},
+            {"leading slash", s("/a")},
+            {"NUL", QString(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"))},
+            {"lone high surrogate", QString(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"))},
+            {"lone low surrogate", QString(QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b"))},
+            {"surrogates in the wrong order", QString(QChar(0xDC00)) + QChar(0xD800)},
+            {"high surrogate at the end", QString(QStringLiteral("a") + QChar(0xDBFF))},
+        };
+        for (const auto &[name, id] : ids) {
+            QTest::addRow("%s, in memory", name) << id << false;
+            QTest::addRow("%s, in LevelDB", name) << id << true;
+        }
     }
 
     void refusedIdsStoreNothing()
     {
         QFETCH(QString, id);
+        QFETCH(bool, onDisk);
         QVERIFY(!isValidPathId(id));
-        LocalDocumentDatabase db(m_clock);
+        QTemporaryDir folder;
+        std::unique_ptr<LocalDocumentDatabase> store = onDisk ? LocalDocumentDatabase::openLevelDb(m_clock, folder.path())
+                                                              : std::make_unique<LocalDocumentDatabase>(m_clock);
+        LocalDocumentDatabase &db = *store;
 
         const DocumentPath path(s("users"), id);
         QVERIFY(!path.isValid());
@@ -57,6 +76,28 @@ private Q_SLOTS:
 
         QVERIFY(awaitTask(db.getDocuments(Query(CollectionPath(s("users"))))).isEmpty());
         QVERIFY(awaitTask(db.getDocuments(Query(CollectionPath(s("posts"))))).isEmpty());
+    }
+
+    // Letters beyond the first plane are two UTF-16 units; each id keeps its own record.
+    void idsOutsideTheFirstPlaneKeepTheirOwnRecordsInLevelDb()
+    {
+        QTemporaryDir folder;
+        const QStringList ids{s("😀"), s("😁"), s("a😀"), s("Ünïcødé"), s("?"), s("??")};
+        {
+            auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder.path());
+            for (const QString &id : ids) {
+                QVERIFY(isValidPathId(id));
+                awaitTask(db->set(DocumentPath(s("posts"), id), {{s("id"), id}}));
+            }
+        }
+        auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder.path());
+        QStringList stored = idsOf(awaitTask(db->getDocuments(Query(CollectionPath(s("posts"))))));
+        stored.sort();
+        QStringList expected = ids;
+        expected.sort();
+        QCOMPARE(stored, expected);
+        for (const QString &id : ids)
+            QCOMPARE(dataOf(*db, s("posts/") + id).value(s("id")).toString(), id);
     }
 
     void parsedPaths_data()

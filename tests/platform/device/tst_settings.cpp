@@ -299,6 +299,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::Append));
             file.write("bad=\"{\\\"kind\\\":\\\"integer\\\",\\\"value\\\":\\\"1.5\\\"}\"\nplain=hello\n");
         }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not readable in full")));
         settings.restart();
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\"bad\" is not readable")));
@@ -307,6 +308,7 @@ private Q_SLOTS:
         QVERIFY(!settings->value(QStringLiteral("plain")).isValid());
         QCOMPARE(settings->integer(QStringLiteral("good")), 1);
         QVERIFY(settings->setValue(QStringLiteral("other"), 2));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not readable in full")));
         settings.restart();
         QCOMPARE(settings->keys(), (QStringList{QStringLiteral("bad"), QStringLiteral("good"),
                                                 QStringLiteral("other"), QStringLiteral("plain")}));
@@ -329,6 +331,46 @@ private Q_SLOTS:
         QFile kept(settings.filePath() + QStringLiteral(".unreadable"));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), broken);
+    }
+
+    // A damaged group header is no format error to Qt, but every key below it is lost to the app.
+    // The file is kept before the next write, and a copy kept earlier is never replaced.
+    void damagedHeaderIsKeptAndEarlierCopiesToo()
+    {
+        Store settings("file");
+        QVERIFY(settings->setValue(QStringLiteral("quillmere.palette"), QStringLiteral("ocean")));
+        QVERIFY(settings->setValue(QStringLiteral("quillmere.appearance"), QStringLiteral("dark")));
+        settings.restart();
+        const QByteArray earlier = "an earlier damaged file\n";
+        {
+            QFile copy(settings.filePath() + QStringLiteral(".unreadable"));
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+            copy.write(earlier);
+        }
+        QByteArray damaged;
+        {
+            QFile file(settings.filePath());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            damaged = file.readAll();
+        }
+        QVERIFY(damaged.contains("[General]"));
+        damaged.replace("[General]", "[Genfral]");
+        {
+            QFile file(settings.filePath());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(damaged);
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not readable in full")));
+        settings.restart();
+        QCOMPARE(settings->text(QStringLiteral("quillmere.palette")), std::nullopt);
+        QVERIFY(settings->setValue(QStringLiteral("new"), 1));
+
+        QFile earlierCopy(settings.filePath() + QStringLiteral(".unreadable"));
+        QVERIFY(earlierCopy.open(QIODevice::ReadOnly));
+        QCOMPARE(earlierCopy.readAll(), earlier);
+        QFile kept(settings.filePath() + QStringLiteral(".unreadable-2"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged);
     }
 };
 

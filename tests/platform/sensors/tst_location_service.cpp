@@ -389,6 +389,10 @@ private Q_SLOTS:
         QTest::newRow("offset goes back") << QByteArray("0,1,1,5,0\n2,1,1,5,0\n1.9,1,1,5,0\n") << 3;
         QTest::newRow("latitude beyond a pole") << QByteArray("0,90.5,1,5,0\n") << 1;
         QTest::newRow("longitude beyond the date line") << QByteArray("0,1,-180.5,5,0\n") << 1;
+        // 1e16 s in milliseconds lies beyond 64 bits: it must not turn into some other time.
+        QTest::newRow("offset beyond any recording") << QByteArray("0,1,1,5,0\n1e16,1,1,5,0\n") << 2;
+        QTest::newRow("offset just beyond the limit") << QByteArray("1000000000.001,1,1,5,0\n") << 1;
+        QTest::newRow("course of a full turn") << QByteArray("0,1,1,5,0,360\n") << 1;
         QTest::newRow("only comments") << QByteArray("# nothing\n\n") << 0;
         QTest::newRow("empty") << QByteArray() << 0;
     }

@@ -182,6 +182,9 @@ private Q_SLOTS:
         QTest::newRow("not a number") << QByteArray("1, accelerometer, 0, x, -1\n") << 1;
         QTest::newRow("not finite") << QByteArray("1, accelerometer, 0, 0, -inf\n") << 1;
         QTest::newRow("negative uptime") << QByteArray("-0.5, accelerometer, 0, 0, -1\n") << 1;
+        QTest::newRow("uptime beyond any recording") << QByteArray("1e16, accelerometer, 0, 0, -1\n") << 1;
+        QTest::newRow("acceleration beyond any sensor") << QByteArray("1, accelerometer, 0, 1000.5, -1\n") << 1;
+        QTest::newRow("gravity beyond any sensor") << QByteArray("1, device-motion, 0, 0, 0, 0, 0, -1e300\n") << 1;
         QTest::newRow("uptime goes back")
             << QByteArray("1, accelerometer, 0, 0, -1\n1, accelerometer, 0, 0, -1\n0.99, accelerometer, 0, 0, -1\n")
             << 3;

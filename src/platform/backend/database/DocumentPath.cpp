@@ -45,8 +45,9 @@ QString lastSegment(const QString &path)
 
 bool isValidPathId(const QString &id)
 {
+    // Valid UTF-16 only: an unpaired surrogate has no UTF-8 form, and the stored key is the id's UTF-8.
     return !id.isEmpty() && id != QLatin1String(".") && id != QLatin1String("..") && !id.contains(QLatin1Char('/'))
-           && !id.contains(QChar(u'\0'));
+           && !id.contains(QChar(u'\0')) && QStringView(id).isValidUtf16();
 }
 
 DocumentPath::DocumentPath() : m_problem(noPath()) {}

@@ -6,8 +6,8 @@
 class CollectionPath;
 class DocumentPath;
 
-// Whether `id` may stand as one segment of a path: not empty, not "." or "..", without "/" and
-// without NUL. Ids that come from riders or servers pass this before they become part of a path.
+// Whether `id` may stand as one segment of a path: not empty, not "." or "..", without "/", without
+// NUL, and valid Unicode (no unpaired surrogate). Ids that come from riders or servers pass this before they become part of a path.
 bool isValidPathId(const QString &id);
 
 // The address of one document: collection ids and document ids alternate, as in "users/{uid}" or

@@ -2,6 +2,8 @@
 
 #include "DatabaseError.h"
 #include "DocumentCodec.h"
+#include "LevelDbRecovery.h"
+#include "core/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 namespace {
 
 // Ids hold no NUL, so "<collection path>\0" is a prefix that no document of another collection shares.
+// Paths hold only valid UTF-16, so their UTF-8 form is exact: two ids never share a key.
 std::string collectionPrefix(const CollectionPath &collection)
 {
     std::string prefix = collection.toString().toStdString();
@@ -39,6 +42,13 @@ QVariantMap decoded(const std::string &record, const QString &path)
     return std::move(*fields);
 }
 
+leveldb::ReadOptions verifiedRead()
+{
+    leveldb::ReadOptions options;
+    options.verify_checksums = true;
+    return options;
+}
+
 class LevelDbDocumentStorage final : public DocumentStorage
 {
 public:
@@ -47,7 +57,7 @@ public:
     std::optional<QVariantMap> read(const DocumentPath &path) override
     {
         std::string record;
-        const leveldb::Status status = m_db->Get(leveldb::ReadOptions(), keyFor(path), &record);
+        const leveldb::Status status = m_db->Get(verifiedRead(), keyFor(path), &record);
         if (status.IsNotFound())
             return std::nullopt;
         if (!status.ok())
@@ -58,12 +68,14 @@ public:
     void forEach(const CollectionPath &collection, const Visitor &visit) override
     {
         const std::string prefix = collectionPrefix(collection);
-        std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(leveldb::ReadOptions()));
+        std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(verifiedRead()));
         for (it->Seek(prefix); it->Valid() && it->key().starts_with(prefix); it->Next()) {
             const leveldb::Slice key = it->key();
             const QString id = QString::fromUtf8(key.data() + prefix.size(), qsizetype(key.size() - prefix.size()));
             visit(id, decoded(it->value().ToString(), collection.toString() + QLatin1Char('/') + id));
         }
+        // A block that fails its checksum ends the iteration early: the documents seen so far are
+        // not the whole collection, and the caller must not take them for it.
         if (!it->status().ok())
             throw storageError(it->status(), QStringLiteral("reading \"%1\" failed").arg(collection.toString()));
     }
@@ -88,15 +100,58 @@ private:
 
 } // namespace
 
-std::unique_ptr<DocumentStorage> openLevelDbDocumentStorage(const QString &folder)
+QString DocumentStoreRecovery::describe(bool german) const
 {
-    if (!QDir().mkpath(folder))
+    if (german) {
+        return QStringLiteral("Der Dokumentspeicher war beschädigt. Er liegt unverändert in %1; aus einer Kopie "
+                              "wurden %2 Dokumente wiederhergestellt.")
+            .arg(QDir::toNativeSeparators(keptAt))
+            .arg(recoveredDocuments);
+    }
+    return QStringLiteral("The document store was damaged. It is kept unchanged in %1; %2 documents were recovered "
+                          "from a copy.")
+        .arg(QDir::toNativeSeparators(keptAt))
+        .arg(recoveredDocuments);
+}
+
+std::unique_ptr<DocumentStorage> openLevelDbDocumentStorage(const QString &folder,
+                                                            std::optional<DocumentStoreRecovery> *recovery)
+{
+    if (!makePrivateFolder(folder))
         throw databaseError(BackendCode::Unavailable, QStringLiteral("cannot make the folder \"%1\"").arg(folder));
-    leveldb::Options options;
-    options.create_if_missing = true;
-    leveldb::DB *db = nullptr;
-    const leveldb::Status status = leveldb::DB::Open(options, QFile::encodeName(folder).toStdString(), &db);
+    std::unique_ptr<leveldb::DB> db;
+    QString damage = LevelDbRecovery::logDamage(folder);
+    if (damage.isEmpty()) {
+        leveldb::Status status = LevelDbRecovery::open(folder, &db);
+        if (status.ok())
+            status = LevelDbRecovery::verifyAll(*db, nullptr);
+        if (!status.ok()) {
+            db.reset();
+            if (!status.IsCorruption())
+                throw storageError(status, QStringLiteral("opening the document store in \"%1\" failed").arg(folder));
+            damage = QString::fromStdString(status.ToString());
+        }
+    }
+    if (damage.isEmpty())
+        return std::make_unique<LevelDbDocumentStorage>(std::move(db));
+
+    DocumentStoreRecovery done;
+    done.damage = damage;
+    QString problem;
+    done.keptAt = LevelDbRecovery::moveAsideAndRepair(folder, &problem);
+    if (done.keptAt.isEmpty())
+        throw databaseError(BackendCode::DataLoss, QStringLiteral("the document store in \"%1\" is damaged (%2) and "
+                                                                  "could not be repaired: %3")
+                                                       .arg(folder, damage, problem));
+    leveldb::Status status = LevelDbRecovery::open(folder, &db);
+    if (status.ok())
+        status = LevelDbRecovery::verifyAll(*db, &done.recoveredDocuments);
     if (!status.ok())
-        throw storageError(status, QStringLiteral("opening the document store in \"%1\" failed").arg(folder));
-    return std::make_unique<LevelDbDocumentStorage>(std::unique_ptr<leveldb::DB>(db));
+        throw databaseError(BackendCode::DataLoss,
+                            QStringLiteral("the document store in \"%1\" is damaged (%2); the repaired copy cannot be "
+                                           "opened either (%3). The damaged store is kept in \"%4\".")
+                                .arg(folder, damage, QString::fromStdString(status.ToString()), done.keptAt));
+    if (recovery)
+        *recovery = done;
+    return std::make_unique<LevelDbDocumentStorage>(std::move(db));
 }

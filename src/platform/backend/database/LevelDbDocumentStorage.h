@@ -5,9 +5,29 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
-// Documents in a LevelDB database in `folder` (made when missing), one record per document, keyed by
-// collection path and id so that a collection's documents lie side by side. A batch of changes is one
-// LevelDB write batch. Throws BackendError when the database cannot be opened: Unavailable when it is
-// locked or the folder cannot be used, DataLoss when LevelDB finds it corrupt.
-std::unique_ptr<DocumentStorage> openLevelDbDocumentStorage(const QString &folder);
+// What opening a damaged document store did: the damaged store was moved aside unchanged, a copy of
+// it was repaired, and the database goes on with what the copy held.
+struct DocumentStoreRecovery
+{
+    QString keptAt;              // the folder that now holds the damaged store, as it was
+    QString damage;              // what was found damaged (LevelDB's words)
+    qint64 recoveredDocuments = 0; // documents of every collection in the repaired store
+
+    // One sentence for the rider, in German or English.
+    QString describe(bool german) const;
+};
+
+// Documents in a LevelDB database in `folder` (made when missing, owner-only), one record per
+// document, keyed by collection path and id (UTF-8) so that a collection's documents lie side by
+// side. A batch of changes is one LevelDB write batch. Every read verifies LevelDB's checksums; a
+// record that fails them is reported as DataLoss, never skipped.
+//
+// Opening checks the write logs and every table. A damaged store is moved aside (never deleted), a
+// copy of it is repaired from the records whose checksums hold, and the repaired copy is opened in
+// its place; `recovery` (when given) then says what happened, so that the rider can be told. Throws
+// BackendError when the database cannot be opened: Unavailable when it is locked or the folder
+// cannot be used, DataLoss when even the repaired copy cannot be opened.
+std::unique_ptr<DocumentStorage> openLevelDbDocumentStorage(const QString &folder,
+                                                            std::optional<DocumentStoreRecovery> *recovery = nullptr);

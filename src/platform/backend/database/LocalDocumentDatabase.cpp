@@ -49,9 +49,10 @@ LocalDocumentDatabase::LocalDocumentDatabase(Clock &clock, std::unique_ptr<Docum
     : m_clock(clock), m_storage(std::move(storage)), m_listeners(std::make_unique<SnapshotListeners>(*m_storage))
 {}
 
-std::unique_ptr<LocalDocumentDatabase> LocalDocumentDatabase::openLevelDb(Clock &clock, const QString &folder)
+std::unique_ptr<LocalDocumentDatabase> LocalDocumentDatabase::openLevelDb(Clock &clock, const QString &folder,
+                                                                          std::optional<DocumentStoreRecovery> *recovery)
 {
-    return std::make_unique<LocalDocumentDatabase>(clock, openLevelDbDocumentStorage(folder));
+    return std::make_unique<LocalDocumentDatabase>(clock, openLevelDbDocumentStorage(folder, recovery));
 }
 
 LocalDocumentDatabase::~LocalDocumentDatabase() = default;

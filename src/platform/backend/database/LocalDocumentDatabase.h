@@ -3,6 +3,7 @@
 #include "backend/DocumentDatabase.h"
 #include "DocumentStorage.h"
 #include "FailureInjector.h"
+#include "LevelDbDocumentStorage.h"
 
 #include <QString>
 
@@ -21,9 +22,11 @@ public:
     // An empty database in memory.
     explicit LocalDocumentDatabase(Clock &clock);
     LocalDocumentDatabase(Clock &clock, std::unique_ptr<DocumentStorage> storage);
-    // The database kept in LevelDB in `folder` (made when missing). Throws BackendError when it
-    // cannot be opened (see openLevelDbDocumentStorage).
-    static std::unique_ptr<LocalDocumentDatabase> openLevelDb(Clock &clock, const QString &folder);
+    // The database kept in LevelDB in `folder` (made when missing). A damaged store is repaired from
+    // a copy and `recovery` says so. Throws BackendError when it cannot be opened (see
+    // openLevelDbDocumentStorage).
+    static std::unique_ptr<LocalDocumentDatabase> openLevelDb(Clock &clock, const QString &folder,
+                                                              std::optional<DocumentStoreRecovery> *recovery = nullptr);
     ~LocalDocumentDatabase() override;
 
     QCoro::Task<DocumentSnapshot> getDocument(DocumentPath path) override;

@@ -13,6 +13,8 @@ target_sources(quillmere_platform PRIVATE
     backend/database/FailureInjector.cpp backend/database/FailureInjector.h
     backend/database/FieldPaths.cpp backend/database/FieldPaths.h
     backend/database/LevelDbDocumentStorage.cpp backend/database/LevelDbDocumentStorage.h
+    backend/database/LevelDbLog.cpp backend/database/LevelDbLog.h
+    backend/database/LevelDbRecovery.cpp backend/database/LevelDbRecovery.h
     backend/database/ListenerRegistration.cpp backend/database/ListenerRegistration.h
     backend/database/LocalDocumentDatabase.cpp backend/database/LocalDocumentDatabase.h
     backend/database/MemoryDocumentStorage.cpp

@@ -1,8 +1,10 @@
 #include "AccountStore.h"
 
 #include "JsonFile.h"
+#include "core/PrivateFiles.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -26,7 +28,7 @@ QJsonObject toJson(const StoredAccount &account)
         {QStringLiteral("emailVerified"), account.emailVerified},
         {QStringLiteral("disabled"), account.disabled},
         {QStringLiteral("displayName"), account.displayName},
-        {QStringLiteral("photoUrl"), account.photoUrl.toString()},
+        {QStringLiteral("photoUrl"), account.storedPhotoUrl()},
         {QStringLiteral("googleSubject"), account.googleSubject},
         {QStringLiteral("createdAtMs"), account.createdAtMs},
         {QStringLiteral("lastSignInAtMs"), account.lastSignInAtMs},
@@ -43,49 +45,48 @@ QJsonObject toJson(const StoredAccount &account)
     return object;
 }
 
-std::optional<QByteArray> base64Field(const QJsonObject &object, const QString &key)
+std::optional<PasswordHash> passwordFromJson(const QJsonValue &value, const QString &where, QString *error)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(object.value(key).toString().toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
+    StrictJsonObject object(value, where, error);
+    const QString algorithm = object.text(QStringLiteral("algorithm"));
+    const qint64 iterations = object.integer(QStringLiteral("iterations"));
+    const QByteArray salt = object.base64(QStringLiteral("salt"));
+    const QByteArray hash = object.base64(QStringLiteral("hash"));
+    object.expectNoOtherKeys();
+    if (!object.ok())
         return std::nullopt;
-    return *decoded;
-}
-
-std::optional<PasswordHash> passwordFromJson(const QJsonObject &object, QString *error)
-{
-    const qint64 iterations = object.value(QStringLiteral("iterations")).toInteger(0);
-    const auto salt = base64Field(object, QStringLiteral("salt"));
-    const auto hash = base64Field(object, QStringLiteral("hash"));
-    if (object.value(QStringLiteral("algorithm")).toString() != QLatin1String(passwordAlgorithm) || iterations < 1
-        || iterations > maxIterations || !salt || salt->isEmpty() || !hash || hash->size() != PasswordHash::hashSize) {
-        *error = QStringLiteral("a password entry is malformed");
+    if (algorithm != QLatin1String(passwordAlgorithm) || iterations < 1 || iterations > maxIterations
+        || salt.isEmpty() || hash.size() != PasswordHash::hashSize) {
+        *error = QStringLiteral("%1 is malformed").arg(where);
         return std::nullopt;
     }
-    return PasswordHash{*salt, *hash, static_cast<int>(iterations)};
+    return PasswordHash{salt, hash, static_cast<int>(iterations)};
 }
 
-std::optional<StoredAccount> accountFromJson(const QJsonValue &value, QString *error)
+std::optional<StoredAccount> accountFromJson(const QJsonValue &value, int index, QString *error)
 {
-    const QJsonObject object = value.toObject();
+    StrictJsonObject object(value, QStringLiteral("account %1").arg(index + 1), error);
     StoredAccount account;
-    account.uid = object.value(QStringLiteral("uid")).toString();
-    if (account.uid.isEmpty()) {
-        *error = QStringLiteral("an account has no uid");
-        return std::nullopt;
+    account.uid = object.text(QStringLiteral("uid"));
+    account.email = object.text(QStringLiteral("email"));
+    account.emailVerified = object.flag(QStringLiteral("emailVerified"));
+    account.disabled = object.flag(QStringLiteral("disabled"));
+    account.displayName = object.text(QStringLiteral("displayName"));
+    account.photoUrlText = object.text(QStringLiteral("photoUrl"));
+    account.photoUrl = QUrl(account.photoUrlText);
+    account.googleSubject = object.text(QStringLiteral("googleSubject"));
+    account.createdAtMs = object.integer(QStringLiteral("createdAtMs"));
+    account.lastSignInAtMs = object.integer(QStringLiteral("lastSignInAtMs"));
+    if (object.ok() && object.has(QStringLiteral("password"))) {
+        account.password = passwordFromJson(object.take(QStringLiteral("password")),
+                                            QStringLiteral("the password of account %1").arg(index + 1), error);
     }
-    account.email = object.value(QStringLiteral("email")).toString();
-    account.emailVerified = object.value(QStringLiteral("emailVerified")).toBool();
-    account.disabled = object.value(QStringLiteral("disabled")).toBool();
-    account.displayName = object.value(QStringLiteral("displayName")).toString();
-    account.photoUrl = QUrl(object.value(QStringLiteral("photoUrl")).toString());
-    account.googleSubject = object.value(QStringLiteral("googleSubject")).toString();
-    account.createdAtMs = object.value(QStringLiteral("createdAtMs")).toInteger();
-    account.lastSignInAtMs = object.value(QStringLiteral("lastSignInAtMs")).toInteger();
-    if (object.contains(QStringLiteral("password"))) {
-        account.password = passwordFromJson(object.value(QStringLiteral("password")).toObject(), error);
-        if (!account.password)
-            return std::nullopt;
+    object.expectNoOtherKeys();
+    if (!object.ok())
+        return std::nullopt;
+    if (account.uid.isEmpty()) {
+        *error = QStringLiteral("account %1 has no uid").arg(index + 1);
+        return std::nullopt;
     }
     return account;
 }
@@ -95,12 +96,25 @@ std::optional<AccountData> dataFromJson(const QJsonObject &root, QString *error)
     AccountData data;
     if (root.isEmpty())
         return data;
-    if (root.value(QStringLiteral("version")).toInt() != formatVersion) {
+    StrictJsonObject object(root, QStringLiteral("the file"), error);
+    const qint64 version = object.integer(QStringLiteral("version"));
+    if (object.ok() && version != formatVersion) {
         *error = QStringLiteral("unknown format version");
         return std::nullopt;
     }
-    for (const QJsonValue &entry : root.value(QStringLiteral("accounts")).toArray()) {
-        auto account = accountFromJson(entry, error);
+    data.currentUid = object.text(QStringLiteral("currentUid"));
+    data.currentProvider = object.text(QStringLiteral("currentProvider"));
+    const QJsonValue accounts = object.take(QStringLiteral("accounts"));
+    object.expectNoOtherKeys();
+    if (!object.ok())
+        return std::nullopt;
+    if (!accounts.isArray()) {
+        *error = QStringLiteral("\"accounts\" is not a list");
+        return std::nullopt;
+    }
+    const QJsonArray entries = accounts.toArray();
+    for (int i = 0; i < entries.size(); ++i) {
+        auto account = accountFromJson(entries.at(i), i, error);
         if (!account)
             return std::nullopt;
         if (data.accounts.contains(account->uid)) {
@@ -109,11 +123,9 @@ std::optional<AccountData> dataFromJson(const QJsonObject &root, QString *error)
         }
         data.accounts.insert(account->uid, *account);
     }
-    data.currentUid = root.value(QStringLiteral("currentUid")).toString();
-    data.currentProvider = root.value(QStringLiteral("currentProvider")).toString();
-    if (!data.accounts.contains(data.currentUid)) {
-        data.currentUid.clear();
-        data.currentProvider.clear();
+    if (!data.currentUid.isEmpty() && !data.accounts.contains(data.currentUid)) {
+        *error = QStringLiteral("the signed-in account %1 does not exist").arg(data.currentUid);
+        return std::nullopt;
     }
     return data;
 }
@@ -141,6 +153,14 @@ QStringList StoredAccount::providerIds() const
     if (!googleSubject.isEmpty())
         ids.append(AuthProvider::google);
     return ids;
+}
+
+QString StoredAccount::storedPhotoUrl() const
+{
+    // An address that did not parse is written back as it was read; one set since is written anew.
+    if (QUrl(photoUrlText) == photoUrl)
+        return photoUrlText;
+    return photoUrl.toString();
 }
 
 AuthAccount StoredAccount::toAccount() const
@@ -173,6 +193,17 @@ const StoredAccount *AccountData::findByGoogleSubject(const QString &subject) co
     return nullptr;
 }
 
+std::optional<AccountData> AccountStore::parse(const QByteArray &contents, QString *error)
+{
+    const std::optional<QJsonObject> root = parseJsonObject(contents, QStringLiteral("the accounts file"), error);
+    return root ? dataFromJson(*root, error) : std::nullopt;
+}
+
+QByteArray AccountStore::serialize(const AccountData &data)
+{
+    return QJsonDocument(dataToJson(data)).toJson(QJsonDocument::Indented);
+}
+
 AccountStore::AccountStore(QString filePath) : m_filePath(std::move(filePath))
 {
     if (m_filePath.isEmpty())
@@ -182,6 +213,8 @@ AccountStore::AccountStore(QString filePath) : m_filePath(std::move(filePath))
     std::optional<AccountData> data = root ? dataFromJson(*root, &error) : std::nullopt;
     if (!data) {
         m_loadError = root ? QStringLiteral("%1: %2").arg(m_filePath, error) : error;
+        if (const QString copy = keepDamagedCopy(m_filePath); !copy.isEmpty())
+            m_loadError += QStringLiteral(" (a copy is kept in %1)").arg(copy);
         return;
     }
     m_data = std::move(*data);
@@ -198,6 +231,11 @@ void AccountStore::update(const std::function<void(AccountData &)> &change)
     requireInService();
     AccountData changed = m_data;
     change(changed);
+    // The signed-in account goes with its account, so that the file never names one it lacks.
+    if (!changed.accounts.contains(changed.currentUid)) {
+        changed.currentUid.clear();
+        changed.currentProvider.clear();
+    }
     QString error;
     if (!m_filePath.isEmpty() && !writeJsonObject(m_filePath, dataToJson(changed), &error))
         throw storeError(error);

@@ -3,6 +3,7 @@
 #include "PasswordHash.h"
 #include "backend/Auth.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QUrl>
@@ -19,12 +20,15 @@ struct StoredAccount
     bool disabled = false;
     QString displayName;
     QUrl photoUrl;
+    QString photoUrlText; // the address as the file held it, kept so that rewriting the file loses nothing
     std::optional<PasswordHash> password; // set while the account can sign in with a password
     QString googleSubject;                // the linked Google identity, empty when none
     qint64 createdAtMs = 0;
     qint64 lastSignInAtMs = 0;
 
     QStringList providerIds() const;
+    // The address to write: as it was read, unless photoUrl was changed since.
+    QString storedPhotoUrl() const;
     AuthAccount toAccount() const;
 };
 
@@ -47,6 +51,12 @@ class AccountStore
 {
 public:
     explicit AccountStore(QString filePath);
+
+    // The accounts that the bytes of an accounts file hold (an empty object holds none); none, with
+    // `error` set, unless every key is there with the right type and nothing else is.
+    static std::optional<AccountData> parse(const QByteArray &contents, QString *error);
+    // The bytes of an accounts file that holds `data`.
+    static QByteArray serialize(const AccountData &data);
 
     // Why the file could not be read; empty when the store is in service.
     const QString &loadError() const { return m_loadError; }

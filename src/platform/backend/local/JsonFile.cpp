@@ -1,11 +1,12 @@
 #include "JsonFile.h"
 
-#include <QDir>
+#include "core/PrivateFiles.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
+
+#include <cmath>
 
 std::optional<QJsonObject> readJsonObject(const QString &path, QString *error)
 {
@@ -16,14 +17,19 @@ std::optional<QJsonObject> readJsonObject(const QString &path, QString *error)
         *error = QStringLiteral("%1 cannot be opened: %2").arg(path, file.errorString());
         return std::nullopt;
     }
+    return parseJsonObject(file.readAll(), path, error);
+}
+
+std::optional<QJsonObject> parseJsonObject(const QByteArray &contents, const QString &name, QString *error)
+{
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(contents, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        *error = QStringLiteral("%1 is not valid JSON: %2").arg(path, parseError.errorString());
+        *error = QStringLiteral("%1 is not valid JSON: %2").arg(name, parseError.errorString());
         return std::nullopt;
     }
     if (!document.isObject()) {
-        *error = QStringLiteral("%1 does not hold a JSON object").arg(path);
+        *error = QStringLiteral("%1 does not hold a JSON object").arg(name);
         return std::nullopt;
     }
     return document.object();
@@ -31,19 +37,78 @@ std::optional<QJsonObject> readJsonObject(const QString &path, QString *error)
 
 bool writeJsonObject(const QString &path, const QJsonObject &object, QString *error)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        *error = QStringLiteral("the folder of %1 cannot be created").arg(path);
-        return false;
+    return writePrivateFile(path, QJsonDocument(object).toJson(QJsonDocument::Indented), error);
+}
+
+StrictJsonObject::StrictJsonObject(const QJsonValue &value, QString where, QString *error)
+    : m_object(value.toObject()), m_where(std::move(where)), m_error(error)
+{
+    if (!value.isObject())
+        fail(QStringLiteral("is not an object"));
+}
+
+QJsonValue StrictJsonObject::take(const QString &key)
+{
+    if (!ok())
+        return {};
+    const auto found = m_object.constFind(key);
+    if (found == m_object.constEnd()) {
+        fail(QStringLiteral("\"%1\" is missing").arg(key));
+        return {};
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
-        return false;
+    m_taken.append(key);
+    return found.value();
+}
+
+QString StrictJsonObject::text(const QString &key)
+{
+    const QJsonValue value = take(key);
+    if (ok() && !value.isString())
+        fail(QStringLiteral("\"%1\" is not a text").arg(key));
+    return ok() ? value.toString() : QString();
+}
+
+bool StrictJsonObject::flag(const QString &key)
+{
+    const QJsonValue value = take(key);
+    if (ok() && !value.isBool())
+        fail(QStringLiteral("\"%1\" is not true or false").arg(key));
+    return ok() && value.toBool();
+}
+
+qint64 StrictJsonObject::integer(const QString &key)
+{
+    constexpr double exact = 9007199254740992.0; // 2^53
+    const QJsonValue value = take(key);
+    const double number = value.toDouble();
+    if (ok() && (!value.isDouble() || number != std::trunc(number) || std::abs(number) > exact))
+        fail(QStringLiteral("\"%1\" is not a whole number").arg(key));
+    return ok() ? qint64(number) : 0;
+}
+
+QByteArray StrictJsonObject::base64(const QString &key)
+{
+    const QByteArray encoded = text(key).toLatin1();
+    const auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+    if (ok() && (!decoded || decoded.decoded.toBase64() != encoded))
+        fail(QStringLiteral("\"%1\" is not base64").arg(key));
+    return ok() ? decoded.decoded : QByteArray();
+}
+
+void StrictJsonObject::expectNoOtherKeys()
+{
+    if (!ok())
+        return;
+    for (const QString &key : m_object.keys()) {
+        if (!m_taken.contains(key)) {
+            fail(QStringLiteral("\"%1\" is not a known key").arg(key));
+            return;
+        }
     }
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+}
+
+void StrictJsonObject::fail(const QString &problem)
+{
+    if (ok())
+        *m_error = QStringLiteral("%1 %2").arg(m_where, problem);
 }

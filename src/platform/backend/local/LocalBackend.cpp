@@ -9,6 +9,13 @@
 
 #include <stdexcept>
 
+LocalBackendDamaged::LocalBackendDamaged(const QString &problem)
+    : std::runtime_error(QStringLiteral("The embedded local backend does not start, because one of its files is "
+                                        "damaged: %1. The file is left as it is; repair or remove it to start.")
+                             .arg(problem)
+                             .toStdString())
+{}
+
 LocalBackend makeLocalBackend(LocalBackendOptions options)
 {
     if (!options.clock)
@@ -22,6 +29,12 @@ LocalBackend makeLocalBackend(LocalBackendOptions options)
                                             options.passwordIterations);
     auto googleSignIn = std::make_unique<LocalGoogleSignIn>(googleTokens, options.googleTestAccount);
     auto storage = std::make_unique<LocalFileStorage>(under(QStringLiteral("files")));
+    // A damaged file of the backend is never written over: the backend stops here, and the file stays
+    // as it is until somebody repairs or removes it.
+    for (const QString &problem : {auth->loadError(), storage->loadError()}) {
+        if (!problem.isEmpty())
+            throw LocalBackendDamaged(problem);
+    }
     auto functions = std::make_unique<LocalFunctions>(clock, auth.get(), options.functionsRegion);
     auto remoteConfig = std::make_unique<LocalRemoteConfig>();
     auto messaging = std::make_unique<LocalMessaging>();

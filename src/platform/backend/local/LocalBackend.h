@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <stdexcept>
 
 class Clock;
 class LocalAuth;
@@ -49,7 +50,16 @@ struct LocalBackend
     LocalMessaging *messaging = nullptr;
 };
 
-// Builds the local clients (throws std::invalid_argument without a clock). The functions client
-// names the local authentication's signed-in account as the caller of each call.
+// A file of the local backend (its accounts or its file index) is damaged; the message names it and
+// the copy kept beside it.
+class LocalBackendDamaged : public std::runtime_error
+{
+public:
+    explicit LocalBackendDamaged(const QString &problem);
+};
+
+// Builds the local clients (throws std::invalid_argument without a clock, LocalBackendDamaged when a
+// file in the data folder cannot be read whole). The functions client names the local
+// authentication's signed-in account as the caller of each call.
 LocalBackend makeLocalBackend(LocalBackendOptions options);
 BackendClients makeLocalBackendClients(LocalBackendOptions options);

@@ -1,13 +1,13 @@
 #include "LocalFileStorage.h"
 
 #include "JsonFile.h"
+#include "core/PrivateFiles.h"
 #include "RandomText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUrlQuery>
 
 namespace {
@@ -73,11 +73,9 @@ QCoro::Task<StorageMetadata> LocalFileStorage::putData(QString path, QByteArray 
     // Write the new bytes beside the old ones and switch the index over, so that a failure at any
     // step leaves the previous object intact.
     entry.blob = randomAlphanumeric(tokenLength);
-    QSaveFile file(blobPath(entry.blob));
-    if (!QDir().mkpath(m_folder + QStringLiteral("/objects")) || !file.open(QIODevice::WriteOnly)
-        || file.write(data) != data.size() || !file.commit())
-        throw storageError(BackendCode::Unavailable,
-                           QStringLiteral("Object %1 cannot be written: %2").arg(path, file.errorString()));
+    QString error;
+    if (!makePrivateFolder(m_folder + QStringLiteral("/objects")) || !writePrivateFile(blobPath(entry.blob), data, &error))
+        throw storageError(BackendCode::Unavailable, QStringLiteral("Object %1 cannot be written: %2").arg(path, error));
     QHash<QString, Entry> objects = m_objects;
     const QString replacedBlob = objects.value(path).blob;
     objects.insert(path, entry);
@@ -203,28 +201,40 @@ void LocalFileStorage::load()
     const QString indexPath = m_folder + QStringLiteral("/index.json");
     QString error;
     const std::optional<QJsonObject> root = readJsonObject(indexPath, &error);
-    if (!root) {
-        m_loadError = error;
+    if (root && !root->isEmpty())
+        m_objects = objectsFromJson(*root, &error);
+    if (error.isEmpty())
         return;
-    }
-    if (root->isEmpty())
-        return;
-    if (root->value(QStringLiteral("version")).toInt() != formatVersion) {
-        m_loadError = QStringLiteral("%1: unknown format version").arg(indexPath);
-        return;
-    }
-    const QJsonObject entries = root->value(QStringLiteral("objects")).toObject();
-    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-        const QJsonObject object = it.value().toObject();
-        Entry entry{object.value(QStringLiteral("contentType")).toString(),
-                    object.value(QStringLiteral("size")).toInteger(), object.value(QStringLiteral("token")).toString(),
-                    object.value(QStringLiteral("blob")).toString(), {}};
+    m_objects.clear();
+    m_loadError = root ? QStringLiteral("%1: %2").arg(indexPath, error) : error;
+    if (const QString copy = keepDamagedCopy(indexPath); !copy.isEmpty())
+        m_loadError += QStringLiteral(" (a copy is kept in %1)").arg(copy);
+}
+
+QHash<QString, LocalFileStorage::Entry> LocalFileStorage::objectsFromJson(const QJsonObject &root, QString *error)
+{
+    QHash<QString, Entry> objects;
+    StrictJsonObject index(root, QStringLiteral("the index"), error);
+    const qint64 version = index.integer(QStringLiteral("version"));
+    const QJsonValue entries = index.take(QStringLiteral("objects"));
+    index.expectNoOtherKeys();
+    if (index.ok() && version != formatVersion)
+        index.fail(QStringLiteral("has an unknown format version"));
+    if (index.ok() && !entries.isObject())
+        index.fail(QStringLiteral("holds no \"objects\""));
+    const QJsonObject map = entries.toObject();
+    for (auto it = map.constBegin(); index.ok() && it != map.constEnd(); ++it) {
+        StrictJsonObject object(it.value(), QStringLiteral("the entry for \"%1\"").arg(it.key()), error);
+        Entry entry;
+        entry.contentType = object.text(QStringLiteral("contentType"));
+        entry.size = object.integer(QStringLiteral("size"));
+        entry.token = object.text(QStringLiteral("token"));
+        entry.blob = object.text(QStringLiteral("blob"));
+        object.expectNoOtherKeys();
         // The index names the files to read and delete: a tampered entry must not reach outside.
-        if (!isValidPath(it.key()) || !isBlobName(entry.blob) || entry.token.isEmpty()) {
-            m_loadError = QStringLiteral("%1: the entry for \"%2\" is malformed").arg(indexPath, it.key());
-            m_objects.clear();
-            return;
-        }
-        m_objects.insert(it.key(), entry);
+        if (object.ok() && (!isValidPath(it.key()) || !isBlobName(entry.blob) || entry.token.isEmpty() || entry.size < 0))
+            object.fail(QStringLiteral("is malformed"));
+        objects.insert(it.key(), entry);
     }
+    return objects;
 }

@@ -4,6 +4,7 @@
 #include "backend/FileStorage.h"
 
 #include <QHash>
+#include <QJsonObject>
 
 #include <optional>
 
@@ -61,6 +62,8 @@ private:
     QString blobPath(const QString &blob) const;
     void saveIndex(const QHash<QString, Entry> &objects) const;
     void load();
+    // The entries of a stored index; `error` says what is wrong when the index is damaged.
+    static QHash<QString, Entry> objectsFromJson(const QJsonObject &root, QString *error);
 
     QString m_folder;
     QString m_loadError;

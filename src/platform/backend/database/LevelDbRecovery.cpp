@@ -1,0 +1,135 @@
+#include "LevelDbRecovery.h"
+
+#include "LevelDbLog.h"
+#include "core/PrivateFiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <leveldb/db.h>
+#include <leveldb/iterator.h>
+#include <leveldb/options.h>
+
+namespace LevelDbRecovery {
+
+namespace {
+
+leveldb::Options checkedOptions()
+{
+    leveldb::Options options;
+    options.create_if_missing = true;
+    options.paranoid_checks = true;
+    return options;
+}
+
+QStringList logFiles(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
+}
+
+QString freeName(const QString &base)
+{
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
+bool copyFiles(const QString &from, const QString &to, QString *problem)
+{
+    if (!makePrivateFolder(to)) {
+        *problem = QStringLiteral("cannot make \"%1\"").arg(to);
+        return false;
+    }
+    const QDir source(from);
+    for (const QString &name : source.entryList(QDir::Files | QDir::Hidden)) {
+        if (name == QLatin1String("LOCK"))
+            continue;
+        if (!QFile::copy(source.filePath(name), to + QLatin1Char('/') + name)) {
+            *problem = QStringLiteral("cannot copy \"%1\"").arg(source.filePath(name));
+            return false;
+        }
+    }
+    return true;
+}
+
+// LevelDB's repair replays its logs without checking their checksums, so a damaged record would come
+// back with changed contents: each log is first rewritten to hold only its sound records.
+bool rewriteLogs(const QString &folder, QString *problem)
+{
+    for (const QString &name : logFiles(folder)) {
+        const QString path = folder + QLatin1Char('/') + name;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *problem = QStringLiteral("cannot read \"%1\"").arg(path);
+            return false;
+        }
+        const LevelDbLog::Contents contents = LevelDbLog::read(file.readAll());
+        file.close();
+        if (!writePrivateFile(path, LevelDbLog::write(contents.records), problem))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString logDamage(const QString &folder)
+{
+    for (const QString &name : logFiles(folder)) {
+        QFile file(folder + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("the write log %1 cannot be read").arg(name);
+        if (LevelDbLog::read(file.readAll()).damaged)
+            return QStringLiteral("the write log %1 is damaged").arg(name);
+    }
+    return {};
+}
+
+leveldb::Status open(const QString &folder, std::unique_ptr<leveldb::DB> *db)
+{
+    leveldb::DB *raw = nullptr;
+    const leveldb::Status status = leveldb::DB::Open(checkedOptions(), QFile::encodeName(folder).toStdString(), &raw);
+    db->reset(raw);
+    return status;
+}
+
+leveldb::Status verifyAll(leveldb::DB &db, qint64 *records)
+{
+    leveldb::ReadOptions options;
+    options.verify_checksums = true;
+    options.fill_cache = false;
+    std::unique_ptr<leveldb::Iterator> it(db.NewIterator(options));
+    qint64 count = 0;
+    for (it->SeekToFirst(); it->Valid(); it->Next())
+        ++count;
+    if (records)
+        *records = count;
+    return it->status();
+}
+
+QString moveAsideAndRepair(const QString &folder, QString *problem)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString keptAt = freeName(folder + QStringLiteral(".damaged-") + stamp);
+    if (!QDir().rename(folder, keptAt)) {
+        *problem = QStringLiteral("cannot move \"%1\" aside").arg(folder);
+        return {};
+    }
+    bool repaired = copyFiles(keptAt, folder, problem) && rewriteLogs(folder, problem);
+    if (repaired) {
+        const leveldb::Status status = leveldb::RepairDB(QFile::encodeName(folder).toStdString(), checkedOptions());
+        repaired = status.ok();
+        if (!repaired)
+            *problem = QString::fromStdString(status.ToString());
+    }
+    if (!repaired) {
+        *problem += QStringLiteral(" (the damaged store is kept in \"%1\")").arg(keptAt);
+        return {};
+    }
+    return keptAt;
+}
+
+} // namespace LevelDbRecovery

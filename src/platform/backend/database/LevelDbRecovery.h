@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <leveldb/status.h>
+
+#include <memory>
+
+namespace leveldb {
+class DB;
+}
+
+// The steps of opening a LevelDB store that may be damaged (see openLevelDbDocumentStorage).
+namespace LevelDbRecovery {
+
+// What is damaged in the write logs of the store in `folder`; empty when they read whole.
+QString logDamage(const QString &folder);
+// Opens with every check LevelDB offers (paranoid checks: a damaged log or manifest fails the open).
+leveldb::Status open(const QString &folder, std::unique_ptr<leveldb::DB> *db);
+// Reads every record with its checksums verified; counts them into `records` when given.
+leveldb::Status verifyAll(leveldb::DB &db, qint64 *records);
+// Renames `folder` aside (the name gains ".damaged-<UTC time>"), copies it back to `folder`,
+// rewrites the copy's logs from their sound records and lets LevelDB repair the copy. Returns the
+// folder that keeps the damaged store, or empty (with `problem` set) when a step failed; the
+// damaged store is never deleted.
+QString moveAsideAndRepair(const QString &folder, QString *problem);
+
+} // namespace LevelDbRecovery

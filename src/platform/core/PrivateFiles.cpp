@@ -1,0 +1,58 @@
+#include "PrivateFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+constexpr QFileDevice::Permissions ownerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+bool makePrivateFolder(const QString &folder)
+{
+    return QDir().mkpath(folder) && QFile::setPermissions(folder, ownerOnlyFolder);
+}
+
+bool writePrivateFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(folder) && !makePrivateFolder(folder)) {
+        *error = QStringLiteral("the folder of %1 cannot be created").arg(path);
+        return false;
+    }
+    QSaveFile file(path);
+    // The temporary twin gets these permissions before it holds a byte, and keeps them on commit.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnlyFile) || file.write(bytes) != bytes.size()
+        || !file.commit()) {
+        *error = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString keepDamagedCopy(const QString &path, const QString &suffix)
+{
+    const QByteArray damaged = contentsOf(path);
+    const QString base = path + suffix;
+    QString copy = base;
+    for (int n = 2; QFileInfo::exists(copy); ++n) {
+        if (contentsOf(copy) == damaged)
+            return copy;
+        copy = base + QLatin1Char('-') + QString::number(n);
+    }
+    if (!QFile::copy(path, copy))
+        return {};
+    QFile::setPermissions(copy, ownerOnlyFile);
+    return copy;
+}

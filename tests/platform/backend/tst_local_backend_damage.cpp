@@ -1,0 +1,149 @@
+#include "../TestFiles.h"
+#include "backend/Auth.h"
+#include "backend/FileStorage.h"
+#include "backend/local/LocalAuth.h"
+#include "backend/local/LocalBackend.h"
+#include "testing/TaskProbe.h"
+#include "testing/TestClock.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+LocalBackendOptions optionsFor(const QString &folder, TestClock &clock)
+{
+    LocalBackendOptions options;
+    options.clock = &clock;
+    options.dataFolder = folder;
+    options.passwordIterations = 1000;
+    return options;
+}
+
+// Two accounts with passwords, the second disabled, and the first signed in.
+void makeAccounts(const QString &folder, TestClock &clock)
+{
+    LocalBackend backend = makeLocalBackend(optionsFor(folder, clock));
+    const AuthAccount second = awaitTask(backend.auth->createAccount(QStringLiteral("second@example.com"),
+                                                                     QStringLiteral("secret-2")));
+    backend.auth->setDisabled(second.uid, true);
+    backend.auth->signOut();
+    awaitTask(backend.auth->createAccount(QStringLiteral("first@example.com"), QStringLiteral("secret-1")));
+    awaitTask(backend.clients.storage->putData(QStringLiteral("users/u1/avatar.jpg"), "jpeg",
+                                               QStringLiteral("image/jpeg")));
+}
+
+} // namespace
+
+class LocalBackendDamageTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Each damage of the accounts once loaded quietly: no accounts, a disabled account enabled
+    // again, a password gone.
+    void aDamagedFileStopsTheBackendAndIsKept_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        const QString accounts = QStringLiteral("accounts.json");
+        QTest::newRow("the list of accounts misspelt") << accounts << QByteArray("\"accounts\"")
+                                                       << QByteArray("\"acfounts\"");
+        QTest::newRow("the disabled flag misspelt") << accounts << QByteArray("\"disabled\": true")
+                                                    << QByteArray("\"disablfd\": true");
+        QTest::newRow("the disabled flag turned into text") << accounts << QByteArray("\"disabled\": true")
+                                                            << QByteArray("\"disabled\": \"t\"");
+        QTest::newRow("a password entry misspelt") << accounts << QByteArray("\"password\"") << QByteArray("\"passwnrd\"");
+        QTest::newRow("a uid turned into a number") << accounts << QByteArray("\"uid\": \"")
+                                                    << QByteArray("\"uid\": 7, \"x\": \"");
+        QTest::newRow("a time with a fraction") << accounts << QByteArray("\"createdAtMs\": ")
+                                                << QByteArray("\"createdAtMs\": 0.5");
+        QTest::newRow("the version as text") << accounts << QByteArray("\"version\": 1") << QByteArray("\"version\": \"1\"");
+        QTest::newRow("a salt no longer base64") << accounts << QByteArray("\"salt\": \"") << QByteArray("\"salt\": \"%");
+        QTest::newRow("the signed-in account unknown") << accounts << QByteArray("\"currentUid\": \"")
+                                                       << QByteArray("\"currentUid\": \"x");
+        QTest::newRow("the file index's objects misspelt") << QStringLiteral("files/index.json")
+                                                            << QByteArray("\"objects\"") << QByteArray("\"objfcts\"");
+    }
+
+    void aDamagedFileStopsTheBackendAndIsKept()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QTemporaryDir folder;
+        TestClock clock;
+        makeAccounts(folder.path(), clock);
+        const QString path = folder.filePath(file);
+        QByteArray damaged = readFile(path);
+        QVERIFY2(damaged.contains(from), damaged.constData());
+        damaged.replace(damaged.indexOf(from), from.size(), to);
+        QVERIFY(writeFile(path, damaged));
+
+        for (int start = 0; start < 2; ++start) {
+            try {
+                makeLocalBackend(optionsFor(folder.path(), clock));
+                QFAIL("the backend started over a damaged file");
+            } catch (const LocalBackendDamaged &error) {
+                QVERIFY2(QString::fromUtf8(error.what()).contains(path), error.what());
+                QVERIFY2(QString::fromUtf8(error.what()).contains(path + QStringLiteral(".damaged")), error.what());
+            }
+        }
+        QCOMPARE(readFile(path), damaged);
+        QCOMPARE(readFile(path + QStringLiteral(".damaged")), damaged);
+        // The second start found its copy already there and made no other.
+        QVERIFY(!QFile::exists(path + QStringLiteral(".damaged-2")));
+    }
+
+    void aSoundFileLoadsAsItWasWritten()
+    {
+        QTemporaryDir folder;
+        TestClock clock;
+        makeAccounts(folder.path(), clock);
+        LocalBackend backend = makeLocalBackend(optionsFor(folder.path(), clock));
+        QCOMPARE(backend.auth->currentAccount()->email, QStringLiteral("first@example.com"));
+        backend.auth->signOut();
+        QCOMPARE(backendErrorCode(backend.auth->signInWithPassword(QStringLiteral("second@example.com"),
+                                                                   QStringLiteral("secret-2"))),
+                 static_cast<int>(AuthErrorCode::UserDisabled));
+        awaitTask(backend.auth->signInWithPassword(QStringLiteral("first@example.com"), QStringLiteral("secret-1")));
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("accounts.json.damaged"))));
+    }
+
+    // A photo address that does not parse as one is still what the file held: writing the file
+    // again keeps it.
+    void aPhotoAddressIsWrittenBackAsItWasRead()
+    {
+        QTemporaryDir folder;
+        TestClock clock;
+        makeAccounts(folder.path(), clock);
+        const QString path = folder.filePath(QStringLiteral("accounts.json"));
+        QByteArray content = readFile(path);
+        const QByteArray odd = "http://[not an address";
+        QVERIFY(!QUrl(QString::fromLatin1(odd)).isValid());
+        content.replace("\"photoUrl\": \"\"", "\"photoUrl\": \"" + odd + "\"");
+        QVERIFY(writeFile(path, content));
+
+        LocalBackend backend = makeLocalBackend(optionsFor(folder.path(), clock));
+        backend.auth->signOut();
+        awaitTask(backend.auth->signInWithPassword(QStringLiteral("first@example.com"), QStringLiteral("secret-1")));
+        QCOMPARE(readFile(path).count(odd), 2);
+    }
+
+private:
+    template<typename T>
+    static int backendErrorCode(QCoro::Task<T> task)
+    {
+        try {
+            awaitTask(std::move(task));
+        } catch (const BackendError &error) {
+            return error.code();
+        }
+        return -1;
+    }
+};
+
+QTEST_GUILESS_MAIN(LocalBackendDamageTest)
+#include "tst_local_backend_damage.moc"
