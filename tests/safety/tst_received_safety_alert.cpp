@@ -1,5 +1,6 @@
 #include "ReceivedSafetyAlert.h"
 #include "ReceivedSafetyRouter.h"
+#include "TestRunner.h"
 
 #include "Platform.h"
 #include "backend/BackendError.h"
@@ -438,5 +439,5 @@ private:
     TestPlatform m_platform;
 };
 
-QTEST_GUILESS_MAIN(ReceivedSafetyAlertTest)
+QUILLMERE_TEST_GUILESS_MAIN(ReceivedSafetyAlertTest)
 #include "tst_received_safety_alert.moc"

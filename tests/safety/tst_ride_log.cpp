@@ -1,4 +1,5 @@
 #include "engine/RideLog.h"
+#include "TestRunner.h"
 
 #include "testing/InMemorySettings.h"
 #include "testing/TestPlatform.h"
@@ -209,5 +210,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(RideLogTest)
+QUILLMERE_TEST_GUILESS_MAIN(RideLogTest)
 #include "tst_ride_log.moc"

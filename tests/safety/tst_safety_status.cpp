@@ -3,6 +3,7 @@
 #include "SafetyStatusCache.h"
 #include "SafetyStatusLabels.h"
 #include "SafetyViewModel.h"
+#include "TestRunner.h"
 
 #include "Platform.h"
 #include "backend/BackendError.h"
@@ -558,5 +559,5 @@ private:
     std::unique_ptr<RecordingRelay> m_relay;
 };
 
-QTEST_GUILESS_MAIN(SafetyStatusTest)
+QUILLMERE_TEST_GUILESS_MAIN(SafetyStatusTest)
 #include "tst_safety_status.moc"
