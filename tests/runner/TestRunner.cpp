@@ -1,5 +1,7 @@
 #include "TestRunner.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -59,6 +61,10 @@ int main(int argc, char *argv[])
     const TestClass *test = find(argv[1]);
     if (!test)
         return usage(argv[0]);
+    // As when each class was a program of its own: what is kept under the application's name (caches,
+    // settings) stays apart between classes that CTest runs at the same time.
+    if (*test->testName)
+        QCoreApplication::setApplicationName(QString::fromUtf8(test->testName));
     // The class sees the program's name followed by its own arguments.
     std::vector<char *> arguments{argv[0]};
     arguments.insert(arguments.end(), argv + 2, argv + argc);
