@@ -21,46 +21,34 @@ set(QUILLMERE_PCH_CORE_HEADERS
     <QVariant> <QVariantMap>)
 set(QUILLMERE_PCH_HEADERS_CORE ${QUILLMERE_PCH_CORE_HEADERS})
 set(QUILLMERE_PCH_HEADERS_QML ${QUILLMERE_PCH_CORE_HEADERS} <QQmlEngine>)
-set(QUILLMERE_PCH_HEADERS_TEST ${QUILLMERE_PCH_CORE_HEADERS} <QSignalSpy> <QTest>)
 
-# quillmere_precompile_headers(<target> CORE|QML|TEST [LIBRARIES ...]): gives the target the
-# precompiled Qt headers of its kind: CORE for targets without QML, QML for the subsystem libraries and
-# programs with screens, TEST for tests. The compiler takes a precompiled header only where every macro
-# defined while it was made is defined alike, so each kind is made once by a target of its own that
-# compiles nothing else and defines no more than its users (a library's <name>_EXPORTS would stop the
-# others); the others reuse it. The test kind reads the test's folder (QT_TESTCASE_SOURCEDIR) and the
-# Qt modules linked (QT_NETWORK_LIB), so it is made per test folder from the first test's LIBRARIES.
+# quillmere_precompile_headers(<target> CORE|QML): gives the target the precompiled Qt headers of its
+# kind: CORE for targets without QML, QML for the subsystem libraries and programs with screens. The
+# compiler takes a precompiled header only where every macro defined while it was made is defined
+# alike, so each kind is made once by a target of its own that compiles nothing else and defines no
+# more than its users (a library's <name>_EXPORTS would stop the others); the others reuse it.
+# Tests go without: loading the larger header with QTest cost them as much as it saved (docs/ci.md).
 function(quillmere_precompile_headers target kind)
-    cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
     if(NOT QUILLMERE_PCH)
         return()
     endif()
-    if(kind STREQUAL "TEST")
-        set(scope DIRECTORY)
-        file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
-        string(REPLACE "/" "_" anchor_name "${folder}_pch")
-        set(libraries Qt6::Test ${ARG_LIBRARIES})
-    else()
-        set(scope GLOBAL)
-        string(TOLOWER "quillmere_pch_${kind}" anchor_name)
-        set(libraries_CORE Qt6::Core)
-        set(libraries_QML Qt6::Qml)
-        set(libraries ${libraries_${kind}})
-    endif()
-    get_property(anchor ${scope} PROPERTY QUILLMERE_PCH_${kind})
+    get_property(anchor GLOBAL PROPERTY QUILLMERE_PCH_${kind})
     if(NOT anchor)
-        set(anchor ${anchor_name})
+        string(TOLOWER "quillmere_pch_${kind}" anchor)
         set(anchor_source ${CMAKE_BINARY_DIR}/quillmere_pch.cpp)
         if(NOT EXISTS ${anchor_source})
             file(WRITE ${anchor_source} "// Compiled with a precompiled header that other targets reuse.\n")
         endif()
         add_library(${anchor} OBJECT ${anchor_source})
         quillmere_target_defaults(${anchor})
-        target_link_libraries(${anchor} PRIVATE ${libraries})
-        set_target_properties(${anchor} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
-            QT_TESTCASE_BUILDDIR "${CMAKE_BINARY_DIR}")
+        if(kind STREQUAL "QML")
+            target_link_libraries(${anchor} PRIVATE Qt6::Qml)
+        else()
+            target_link_libraries(${anchor} PRIVATE Qt6::Core)
+        endif()
+        set_target_properties(${anchor} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
         target_precompile_headers(${anchor} PRIVATE ${QUILLMERE_PCH_HEADERS_${kind}})
-        set_property(${scope} PROPERTY QUILLMERE_PCH_${kind} ${anchor})
+        set_property(GLOBAL PROPERTY QUILLMERE_PCH_${kind} ${anchor})
     endif()
     target_precompile_headers(${target} REUSE_FROM ${anchor})
 endfunction()
@@ -114,7 +102,6 @@ function(quillmere_add_test name)
         set(command ${suite} ${name})
     endif()
     quillmere_target_defaults(${name})
-    quillmere_precompile_headers(${name} TEST LIBRARIES ${ARG_LIBRARIES})
     set_target_properties(${name} PROPERTIES QT_TESTCASE_BUILDDIR "${CMAKE_BINARY_DIR}")
     add_test(NAME ${name} COMMAND ${command})
     set_tests_properties(${name} PROPERTIES
