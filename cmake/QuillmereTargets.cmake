@@ -8,23 +8,119 @@ endif()
 # quillmere_target_defaults(<target>): the warnings every library, executable and test shares.
 function(quillmere_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(QUILLMERE_PCH)
+        # A precompiled header the compiler cannot use is parsed again in every unit: say so.
+        target_compile_options(${target} PRIVATE -Winvalid-pch)
+    endif()
     target_compile_definitions(${target} PRIVATE QT_NO_URL_CAST_FROM_STRING)
 endfunction()
 
-# quillmere_add_test(<name> SOURCES ... LIBRARIES ...): one Qt Test executable registered with CTest,
-# run offscreen with the software renderer.
+# The Qt headers that nearly every unit includes, precompiled once per kind of target.
+set(QUILLMERE_PCH_CORE_HEADERS
+    <QByteArray> <QDateTime> <QHash> <QList> <QObject> <QPointer> <QSet> <QString> <QStringList> <QUrl>
+    <QVariant> <QVariantMap>)
+set(QUILLMERE_PCH_HEADERS_CORE ${QUILLMERE_PCH_CORE_HEADERS})
+set(QUILLMERE_PCH_HEADERS_QML ${QUILLMERE_PCH_CORE_HEADERS} <QQmlEngine>)
+
+# quillmere_precompile_headers(<target> CORE|QML): gives the target the precompiled Qt headers of its
+# kind: CORE for targets without QML, QML for the subsystem libraries and programs with screens. The
+# compiler takes a precompiled header only where every macro defined while it was made is defined
+# alike, so each kind is made once by a target of its own that compiles nothing else and defines no
+# more than its users (a library's <name>_EXPORTS would stop the others); the others reuse it.
+# Tests go without: loading the larger header with QTest cost them as much as it saved (docs/ci.md).
+function(quillmere_precompile_headers target kind)
+    if(NOT QUILLMERE_PCH)
+        return()
+    endif()
+    get_property(anchor GLOBAL PROPERTY QUILLMERE_PCH_${kind})
+    if(NOT anchor)
+        string(TOLOWER "quillmere_pch_${kind}" anchor)
+        set(anchor_source ${CMAKE_BINARY_DIR}/quillmere_pch.cpp)
+        if(NOT EXISTS ${anchor_source})
+            file(WRITE ${anchor_source} "// Compiled with a precompiled header that other targets reuse.\n")
+        endif()
+        add_library(${anchor} OBJECT ${anchor_source})
+        quillmere_target_defaults(${anchor})
+        if(kind STREQUAL "QML")
+            target_link_libraries(${anchor} PRIVATE Qt6::Qml)
+        else()
+            target_link_libraries(${anchor} PRIVATE Qt6::Core)
+        endif()
+        set_target_properties(${anchor} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+        target_precompile_headers(${anchor} PRIVATE ${QUILLMERE_PCH_HEADERS_${kind}})
+        set_property(GLOBAL PROPERTY QUILLMERE_PCH_${kind} ${anchor})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${anchor})
+endfunction()
+
+# quillmere_add_test(<name> SOURCES ... LIBRARIES ...): one Qt Test class registered with CTest as
+# <name>, run offscreen with the software renderer.
+#
+# A class registered with QUILLMERE_TEST_MAIN or QUILLMERE_TEST_GUILESS_MAIN (tests/runner/TestRunner.h)
+# is built into its folder's one test executable (<folder>_tests, e.g. feed_tests), which runs the
+# class that CTest names on its command line: the folder links once, not once per class. <name> is
+# then an object library, so target_include_directories(<name> ...), target_link_libraries(<name> ...)
+# and quillmere_link_qml_modules(<name> ...) keep working. A source with QTEST_MAIN or
+# QTEST_GUILESS_MAIN still gets an executable of its own, as before (docs/ci.md: converting).
 function(quillmere_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    quillmere_target_defaults(${name})
-    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBRARIES})
+    set(own_main FALSE)
+    foreach(source IN LISTS ARG_SOURCES)
+        get_filename_component(source_path "${source}" ABSOLUTE)
+        if(source_path MATCHES "\\.cpp$")
+            file(STRINGS "${source_path}" mains REGEX "^[ \t]*(QTEST_(GUILESS_|APPLESS_)?MAIN|QUICK_TEST_MAIN)[ \t]*\\(")
+            if(mains)
+                set(own_main TRUE)
+            endif()
+        endif()
+    endforeach()
+
     # QFINDTESTDATA resolves a relative source path (as ccache's base_dir writes it) from where the
     # compiler ran: the top of the build tree.
+    if(own_main)
+        add_executable(${name} ${ARG_SOURCES})
+        target_link_libraries(${name} PRIVATE Qt6::Test quillmere_test_runner ${ARG_LIBRARIES})
+        set(command ${name})
+    else()
+        _quillmere_test_suite(suite)
+        # A helper source shared by several classes of the folder (a fixture) is compiled once, with
+        # the first class that lists it.
+        get_property(compiled TARGET ${suite} PROPERTY QUILLMERE_SUITE_SOURCES)
+        set(sources "")
+        foreach(source IN LISTS ARG_SOURCES)
+            get_filename_component(source_path "${source}" ABSOLUTE)
+            if(NOT source_path IN_LIST compiled)
+                list(APPEND sources ${source_path})
+                set_property(TARGET ${suite} APPEND PROPERTY QUILLMERE_SUITE_SOURCES ${source_path})
+            endif()
+        endforeach()
+        add_library(${name} OBJECT ${sources})
+        target_compile_definitions(${name} PRIVATE QUILLMERE_TEST_NAME="${name}")
+        target_link_libraries(${name} PRIVATE Qt6::Test quillmere_test_runner ${ARG_LIBRARIES})
+        set_target_properties(${name} PROPERTIES QUILLMERE_TEST_SUITE ${suite})
+        target_link_libraries(${suite} PRIVATE ${name} ${ARG_LIBRARIES})
+        set(command ${suite} ${name})
+    endif()
+    quillmere_target_defaults(${name})
     set_target_properties(${name} PROPERTIES QT_TESTCASE_BUILDDIR "${CMAKE_BINARY_DIR}")
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${command})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software"
         TIMEOUT 300)
+endfunction()
+
+# The test executable of the current test folder (tests/feed: feed_tests), made on first use.
+function(_quillmere_test_suite out)
+    file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+    string(REPLACE "/" "_" suite "${folder}_tests")
+    if(NOT TARGET ${suite})
+        add_executable(${suite})
+        quillmere_target_defaults(${suite})
+        target_link_libraries(${suite} PRIVATE quillmere_test_runner)
+        # The classes are linked in whether or not main() names them: they register themselves.
+        target_link_options(${suite} PRIVATE "LINKER:--no-as-needed")
+    endif()
+    set(${out} ${suite} PARENT_SCOPE)
 endfunction()
 
 # quillmere_add_module(<target> URI <uri> SOURCES ... QML_FILES ... RESOURCES ... LIBRARIES ...):
@@ -44,7 +140,12 @@ function(quillmere_add_module target)
         NO_PLUGIN
         QML_FILES ${ARG_QML_FILES}
         RESOURCES ${ARG_RESOURCES})
+    if(NOT QUILLMERE_QML_TO_CPP)
+        # Still compiled ahead of time (a QML error fails the build), but to bytecode, not to C++.
+        set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+    endif()
     quillmere_target_defaults(${target})
+    quillmere_precompile_headers(${target} QML)
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC Qt6::Quick ${ARG_LIBRARIES})
     set_property(GLOBAL APPEND PROPERTY QUILLMERE_QML_MODULES ${target})
@@ -57,6 +158,11 @@ function(quillmere_link_qml_modules target)
     get_property(modules GLOBAL PROPERTY QUILLMERE_QML_MODULES)
     if(ARG_MODULES)
         set(modules ${ARG_MODULES})
+    endif()
+    # A test class takes its modules into its folder's test executable, which loads them.
+    get_target_property(suite ${target} QUILLMERE_TEST_SUITE)
+    if(suite)
+        set(target ${suite})
     endif()
     # Linked but perhaps never called from C++: the library must still be loaded to register its types.
     target_link_options(${target} PRIVATE "LINKER:--no-as-needed")

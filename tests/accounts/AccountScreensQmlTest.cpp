@@ -1,4 +1,5 @@
 #include "ScreenDriver.h"
+#include "TestRunner.h"
 
 #include "localserver/LocalAccountFunctions.h"
 #include "localserver/LocalLinkConsole.h"
@@ -396,5 +397,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AccountScreensQmlTest)
+QUILLMERE_TEST_MAIN(AccountScreensQmlTest)
 #include "AccountScreensQmlTest.moc"

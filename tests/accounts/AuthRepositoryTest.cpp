@@ -1,5 +1,6 @@
 #include "AccountFixtures.h"
 #include "session/AuthRepository.h"
+#include "TestRunner.h"
 
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
@@ -421,5 +422,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AuthRepositoryTest)
+QUILLMERE_TEST_GUILESS_MAIN(AuthRepositoryTest)
 #include "AuthRepositoryTest.moc"

@@ -2,6 +2,7 @@
 #include "session/AuthViewModel.h"
 #include "session/FcmTokenNotices.h"
 #include "session/SessionHooks.h"
+#include "TestRunner.h"
 
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
@@ -575,5 +576,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AuthViewModelTest)
+QUILLMERE_TEST_GUILESS_MAIN(AuthViewModelTest)
 #include "AuthViewModelTest.moc"

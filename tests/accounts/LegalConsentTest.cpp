@@ -1,4 +1,5 @@
 #include "session/LegalConsentViewModel.h"
+#include "TestRunner.h"
 
 #include "backend/local/LocalFunctions.h"
 #include "testing/TaskProbe.h"
@@ -256,5 +257,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LegalConsentTest)
+QUILLMERE_TEST_GUILESS_MAIN(LegalConsentTest)
 #include "LegalConsentTest.moc"

@@ -2,6 +2,7 @@
 #include "localserver/LocalLinkConsole.h"
 #include "session/AuthViewModel.h"
 #include "session/LegalConsentViewModel.h"
+#include "TestRunner.h"
 
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
@@ -242,5 +243,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalAccountFunctionsTest)
+QUILLMERE_TEST_GUILESS_MAIN(LocalAccountFunctionsTest)
 #include "LocalAccountFunctionsTest.moc"

@@ -5,6 +5,7 @@
 #include "screens/RegistrationForm.h"
 #include "screens/SignInForm.h"
 #include "screens/SignedInAccount.h"
+#include "TestRunner.h"
 
 #include "AccountFixtures.h"
 #include "localserver/LocalAccountFunctions.h"
@@ -480,5 +481,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ScreenFormsTest)
+QUILLMERE_TEST_MAIN(ScreenFormsTest)
 #include "ScreenFormsTest.moc"

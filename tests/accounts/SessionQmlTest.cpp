@@ -1,4 +1,5 @@
 #include "session/AuthViewModel.h"
+#include "TestRunner.h"
 
 #include "testing/TestPlatform.h"
 
@@ -46,5 +47,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SessionQmlTest)
+QUILLMERE_TEST_MAIN(SessionQmlTest)
 #include "SessionQmlTest.moc"

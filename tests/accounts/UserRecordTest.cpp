@@ -1,6 +1,7 @@
 #include "session/AuthRepository.h"
 #include "session/User.h"
 #include "session/UsernameRules.h"
+#include "TestRunner.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -162,5 +163,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(UserRecordTest)
+QUILLMERE_TEST_GUILESS_MAIN(UserRecordTest)
 #include "UserRecordTest.moc"

@@ -1,4 +1,5 @@
 #include "components/SealShape.h"
+#include "TestRunner.h"
 
 #include "testing/TestPlatform.h"
 
@@ -341,5 +342,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ControlsTest)
+QUILLMERE_TEST_MAIN(ControlsTest)
 #include "ControlsTest.moc"

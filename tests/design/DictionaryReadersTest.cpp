@@ -1,3 +1,4 @@
+#include "TestRunner.h"
 #include "text/DictionaryReaders.h"
 
 #include <QDateTime>
@@ -130,5 +131,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DictionaryReadersTest)
+QUILLMERE_TEST_GUILESS_MAIN(DictionaryReadersTest)
 #include "DictionaryReadersTest.moc"

@@ -1,3 +1,4 @@
+#include "TestRunner.h"
 #include "text/FeatureText.h"
 
 #include "testing/TestPlatform.h"
@@ -103,5 +104,5 @@ private:
     TestPlatform m_platform;
 };
 
-QTEST_GUILESS_MAIN(FeatureTextTest)
+QUILLMERE_TEST_GUILESS_MAIN(FeatureTextTest)
 #include "FeatureTextTest.moc"

@@ -1,3 +1,4 @@
+#include "TestRunner.h"
 #include "theme/AppColor.h"
 #include "theme/AppearanceSetting.h"
 #include "theme/Metrics.h"
@@ -330,5 +331,5 @@ private:
     TestPlatform m_platform;
 };
 
-QTEST_MAIN(ThemeTest)
+QUILLMERE_TEST_MAIN(ThemeTest)
 #include "ThemeTest.moc"

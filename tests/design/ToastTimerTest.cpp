@@ -1,4 +1,5 @@
 #include "components/ToastTimer.h"
+#include "TestRunner.h"
 
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
@@ -213,5 +214,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ToastTimerTest)
+QUILLMERE_TEST_MAIN(ToastTimerTest)
 #include "ToastTimerTest.moc"

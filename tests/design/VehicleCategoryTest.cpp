@@ -1,3 +1,4 @@
+#include "TestRunner.h"
 #include "vehicles/VehicleCategories.h"
 #include "vehicles/VehicleCategory.h"
 
@@ -263,5 +264,5 @@ private:
     std::unique_ptr<QQuickItem> m_row;
 };
 
-QTEST_MAIN(VehicleCategoryTest)
+QUILLMERE_TEST_MAIN(VehicleCategoryTest)
 #include "VehicleCategoryTest.moc"

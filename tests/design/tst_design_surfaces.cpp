@@ -3,6 +3,7 @@
 #include "components/TextFieldInput.h"
 #include "imagecache/CachedAsyncImage.h"
 #include "imagecache/QMImageCache.h"
+#include "TestRunner.h"
 #include "tst_imagecache_server.h"
 
 #include "backend/DocumentDatabase.h"
@@ -444,5 +445,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DesignSurfacesTest)
+QUILLMERE_TEST_MAIN(DesignSurfacesTest)
 #include "tst_design_surfaces.moc"

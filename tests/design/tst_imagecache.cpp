@@ -2,6 +2,7 @@
 #include "imagecache/QMImageCache.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestPlatform.h"
+#include "TestRunner.h"
 #include "tst_imagecache_server.h"
 
 #include <QBuffer>
@@ -431,5 +432,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ImageCacheTest)
+QUILLMERE_TEST_GUILESS_MAIN(ImageCacheTest)
 #include "tst_imagecache.moc"

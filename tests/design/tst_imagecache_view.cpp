@@ -2,6 +2,7 @@
 #include "imagecache/QMImageCache.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestPlatform.h"
+#include "TestRunner.h"
 #include "tst_imagecache_server.h"
 
 #include <QBuffer>
@@ -255,5 +256,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CachedAsyncImageTest)
+QUILLMERE_TEST_MAIN(CachedAsyncImageTest)
 #include "tst_imagecache_view.moc"

@@ -1,4 +1,5 @@
 #include "components/UsernameLabelModel.h"
+#include "TestRunner.h"
 
 #include "backend/DocumentDatabase.h"
 #include "backend/database/LocalDocumentDatabase.h"
@@ -308,5 +309,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(UsernameLabelTest)
+QUILLMERE_TEST_MAIN(UsernameLabelTest)
 #include "tst_username_label.moc"

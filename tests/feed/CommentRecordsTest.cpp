@@ -1,5 +1,6 @@
 #include "data/records/Comment.h"
 #include "data/records/CommentSticker.h"
+#include "TestRunner.h"
 
 #include "backend/FieldValue.h"
 
@@ -157,5 +158,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CommentRecordsTest)
+QUILLMERE_TEST_GUILESS_MAIN(CommentRecordsTest)
 #include "CommentRecordsTest.moc"

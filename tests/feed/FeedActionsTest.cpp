@@ -1,4 +1,5 @@
 #include "FeedFixtures.h"
+#include "TestRunner.h"
 
 #include "state/FeedViewModel.h"
 
@@ -265,5 +266,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FeedActionsTest)
+QUILLMERE_TEST_GUILESS_MAIN(FeedActionsTest)
 #include "FeedActionsTest.moc"

@@ -1,4 +1,5 @@
 #include "FeedFixtures.h"
+#include "TestRunner.h"
 
 #include "state/FeedViewModel.h"
 
@@ -284,5 +285,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FeedLoadingTest)
+QUILLMERE_TEST_GUILESS_MAIN(FeedLoadingTest)
 #include "FeedLoadingTest.moc"

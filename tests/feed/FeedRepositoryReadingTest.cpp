@@ -1,4 +1,5 @@
 #include "FeedFixtures.h"
+#include "TestRunner.h"
 
 #include "data/repository/FeedRepository.h"
 
@@ -228,5 +229,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FeedRepositoryReadingTest)
+QUILLMERE_TEST_GUILESS_MAIN(FeedRepositoryReadingTest)
 #include "FeedRepositoryReadingTest.moc"

@@ -1,4 +1,5 @@
 #include "FeedFixtures.h"
+#include "TestRunner.h"
 
 #include "data/repository/FeedRepository.h"
 #include "data/repository/FeedRepositoryError.h"
@@ -280,5 +281,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FeedRepositoryWritingTest)
+QUILLMERE_TEST_GUILESS_MAIN(FeedRepositoryWritingTest)
 #include "FeedRepositoryWritingTest.moc"

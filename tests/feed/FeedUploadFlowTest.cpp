@@ -1,5 +1,6 @@
 #include "FakeShortVideoUploader.h"
 #include "FeedFixtures.h"
+#include "TestRunner.h"
 
 #include "data/records/VideoUploadStatus.h"
 #include "state/ComposerServices.h"
@@ -299,5 +300,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FeedUploadFlowTest)
+QUILLMERE_TEST_GUILESS_MAIN(FeedUploadFlowTest)
 #include "FeedUploadFlowTest.moc"

@@ -1,6 +1,7 @@
 #include "FakeShortVideoUploader.h"
 #include "FeedFixtures.h"
 #include "StorageSeamPlatform.h"
+#include "TestRunner.h"
 
 #include "data/repository/FeedRepository.h"
 #include "data/repository/FeedRepositoryError.h"
@@ -309,5 +310,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FeedUploadTest)
+QUILLMERE_TEST_GUILESS_MAIN(FeedUploadTest)
 #include "FeedUploadTest.moc"

@@ -1,4 +1,5 @@
 #include "FeedFixtures.h"
+#include "TestRunner.h"
 
 #include "data/localserver/LocalFeedFunctions.h"
 #include "data/repository/FeedRepository.h"
@@ -119,5 +120,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalFeedFunctionsTest)
+QUILLMERE_TEST_GUILESS_MAIN(LocalFeedFunctionsTest)
 #include "LocalFeedFunctionsTest.moc"

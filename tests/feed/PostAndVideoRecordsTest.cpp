@@ -1,5 +1,6 @@
 #include "data/records/FeedItem.h"
 #include "data/records/VideoUploadStatus.h"
+#include "TestRunner.h"
 
 #include "Platform.h"
 #include "backend/FieldValue.h"
@@ -271,5 +272,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PostAndVideoRecordsTest)
+QUILLMERE_TEST_GUILESS_MAIN(PostAndVideoRecordsTest)
 #include "PostAndVideoRecordsTest.moc"

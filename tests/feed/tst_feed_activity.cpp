@@ -1,5 +1,6 @@
 #include "ActivityBaseline.h"
 #include "ActivitySummary.h"
+#include "TestRunner.h"
 
 #include "testing/InMemorySettings.h"
 #include "testing/TestPlatform.h"
@@ -149,5 +150,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FeedActivityTest)
+QUILLMERE_TEST_GUILESS_MAIN(FeedActivityTest)
 #include "tst_feed_activity.moc"

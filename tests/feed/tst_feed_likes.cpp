@@ -1,6 +1,7 @@
 #include "FeedItemMaker.h"
 #include "FeedLikes.h"
 #include "LikeOutbox.h"
+#include "TestRunner.h"
 
 #include "backend/BackendError.h"
 #include "backend/local/LocalAuth.h"
@@ -399,5 +400,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(FeedLikesTest)
+QUILLMERE_TEST_GUILESS_MAIN(FeedLikesTest)
 #include "tst_feed_likes.moc"

@@ -1,6 +1,7 @@
 #include "FeedItemMaker.h"
 #include "FeedRanking.h"
 #include "InterestStore.h"
+#include "TestRunner.h"
 
 #include "testing/InMemorySettings.h"
 #include "testing/TestClock.h"
@@ -283,5 +284,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FeedRankingTest)
+QUILLMERE_TEST_GUILESS_MAIN(FeedRankingTest)
 #include "tst_feed_ranking.moc"

@@ -1,5 +1,6 @@
 #include "FeedDiversity.h"
 #include "FeedScores.h"
+#include "TestRunner.h"
 
 #include <QTest>
 
@@ -245,5 +246,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FeedScoresTest)
+QUILLMERE_TEST_GUILESS_MAIN(FeedScoresTest)
 #include "tst_feed_scores.moc"

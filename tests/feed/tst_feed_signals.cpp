@@ -1,6 +1,7 @@
 #include "FeedItemMaker.h"
 #include "InterestSignals.h"
 #include "InterestStore.h"
+#include "TestRunner.h"
 
 #include "testing/InMemorySettings.h"
 #include "testing/TestClock.h"
@@ -203,5 +204,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FeedSignalsTest)
+QUILLMERE_TEST_GUILESS_MAIN(FeedSignalsTest)
 #include "tst_feed_signals.moc"

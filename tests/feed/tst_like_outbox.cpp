@@ -1,5 +1,6 @@
 #include "LikeIntent.h"
 #include "LikeOutbox.h"
+#include "TestRunner.h"
 
 #include "testing/InMemorySettings.h"
 
@@ -101,5 +102,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LikeOutboxTest)
+QUILLMERE_TEST_GUILESS_MAIN(LikeOutboxTest)
 #include "tst_like_outbox.moc"

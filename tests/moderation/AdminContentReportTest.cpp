@@ -1,5 +1,6 @@
 // Report rows read from the server's queue, and which resolving buttons each kind of report offers.
 #include "console/AdminContentReport.h"
+#include "TestRunner.h"
 
 #include "backend/FieldValue.h"
 #include "testing/TestPlatform.h"
@@ -123,5 +124,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AdminContentReportTest)
+QUILLMERE_TEST_GUILESS_MAIN(AdminContentReportTest)
 #include "AdminContentReportTest.moc"

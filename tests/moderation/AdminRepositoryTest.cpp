@@ -2,6 +2,7 @@
 // rider's items, and the ban flag.
 #include "console/AdminRepository.h"
 #include "console/ModerationError.h"
+#include "TestRunner.h"
 
 #include "backend/database/LocalDocumentDatabase.h"
 #include "testing/TaskProbe.h"
@@ -236,5 +237,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AdminRepositoryTest)
+QUILLMERE_TEST_GUILESS_MAIN(AdminRepositoryTest)
 #include "AdminRepositoryTest.moc"

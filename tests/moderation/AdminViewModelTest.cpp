@@ -1,6 +1,7 @@
 // The console state: the report queue and its resolution, the user search under late answers, and
 // the three toggles with their toasts.
 #include "SlowQueryPlatform.h"
+#include "TestRunner.h"
 
 #include "console/AdminViewModel.h"
 
@@ -326,5 +327,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AdminViewModelTest)
+QUILLMERE_TEST_GUILESS_MAIN(AdminViewModelTest)
 #include "AdminViewModelTest.moc"

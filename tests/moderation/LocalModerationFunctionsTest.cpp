@@ -2,6 +2,7 @@
 // rider's own report memory; only moderators work the queue and only the administrator bans.
 #include "localserver/LocalModerationFunctions.h"
 #include "reports/ReportVisibility.h"
+#include "TestRunner.h"
 
 #include "backend/BackendError.h"
 #include "backend/database/LocalDocumentDatabase.h"
@@ -141,5 +142,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalModerationFunctionsTest)
+QUILLMERE_TEST_GUILESS_MAIN(LocalModerationFunctionsTest)
 #include "LocalModerationFunctionsTest.moc"

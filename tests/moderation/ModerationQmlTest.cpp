@@ -4,6 +4,7 @@
 #include "reports/ReportVisibility.h"
 #include "session/AuthRepository.h"
 #include "session/AuthViewModel.h"
+#include "TestRunner.h"
 
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
@@ -368,5 +369,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ModerationQmlTest)
+QUILLMERE_TEST_MAIN(ModerationQmlTest)
 #include "ModerationQmlTest.moc"

@@ -1,6 +1,7 @@
 // The memory of the rider's own open reports: content keys, account binding, listener deliveries.
 #include "reports/ReportContentKey.h"
 #include "reports/ReportVisibility.h"
+#include "TestRunner.h"
 
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
@@ -240,5 +241,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ReportVisibilityTest)
+QUILLMERE_TEST_GUILESS_MAIN(ReportVisibilityTest)
 #include "ReportVisibilityTest.moc"

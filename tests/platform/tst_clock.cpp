@@ -3,6 +3,7 @@
 #include "core/KeyedTask.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
+#include "TestRunner.h"
 
 #include <QTest>
 
@@ -199,5 +200,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ClockTest)
+QUILLMERE_TEST_GUILESS_MAIN(ClockTest)
 #include "tst_clock.moc"

@@ -1,4 +1,5 @@
 #include "CountdownAudio.h"
+#include "TestRunner.h"
 
 #include "testing/RecordingAlarmPlayer.h"
 #include "testing/TestClock.h"
@@ -156,5 +157,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CountdownAudioTest)
+QUILLMERE_TEST_GUILESS_MAIN(CountdownAudioTest)
 #include "tst_countdown_audio.moc"

@@ -1,4 +1,5 @@
 #include "DetectorDrive.h"
+#include "TestRunner.h"
 
 #include <QTest>
 
@@ -422,5 +423,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FallDetectionTest)
+QUILLMERE_TEST_GUILESS_MAIN(FallDetectionTest)
 #include "tst_fall_detection.moc"

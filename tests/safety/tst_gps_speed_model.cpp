@@ -1,4 +1,5 @@
 #include "engine/GpsSpeedModel.h"
+#include "TestRunner.h"
 
 #include "testing/FakeLocationService.h"
 #include "testing/TestClock.h"
@@ -161,5 +162,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(GpsSpeedModelTest)
+QUILLMERE_TEST_GUILESS_MAIN(GpsSpeedModelTest)
 #include "tst_gps_speed_model.moc"

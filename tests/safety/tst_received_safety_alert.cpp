@@ -1,6 +1,7 @@
 #include "CountdownAudio.h"
 #include "ReceivedSafetyAlert.h"
 #include "ReceivedSafetyRouter.h"
+#include "TestRunner.h"
 
 #include "Platform.h"
 #include "backend/BackendError.h"
@@ -471,5 +472,5 @@ private:
     TestPlatform m_platform;
 };
 
-QTEST_GUILESS_MAIN(ReceivedSafetyAlertTest)
+QUILLMERE_TEST_GUILESS_MAIN(ReceivedSafetyAlertTest)
 #include "tst_received_safety_alert.moc"

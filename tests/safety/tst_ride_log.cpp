@@ -1,4 +1,5 @@
 #include "engine/RideLog.h"
+#include "TestRunner.h"
 
 #include "backend/local/LocalAuth.h"
 #include "testing/InMemorySettings.h"
@@ -286,5 +287,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(RideLogTest)
+QUILLMERE_TEST_GUILESS_MAIN(RideLogTest)
 #include "tst_ride_log.moc"

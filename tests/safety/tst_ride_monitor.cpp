@@ -1,4 +1,5 @@
 #include "MonitorFixture.h"
+#include "TestRunner.h"
 
 #include "RideLog.h"
 
@@ -439,5 +440,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(RideMonitorTest)
+QUILLMERE_TEST_GUILESS_MAIN(RideMonitorTest)
 #include "tst_ride_monitor.moc"

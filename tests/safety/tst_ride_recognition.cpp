@@ -1,4 +1,5 @@
 #include "DetectorDrive.h"
+#include "TestRunner.h"
 
 #include <QTest>
 
@@ -211,5 +212,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(RideRecognitionTest)
+QUILLMERE_TEST_GUILESS_MAIN(RideRecognitionTest)
 #include "tst_ride_recognition.moc"

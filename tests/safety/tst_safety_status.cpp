@@ -5,6 +5,7 @@
 #include "SafetyStatusCache.h"
 #include "SafetyStatusLabels.h"
 #include "SafetyViewModel.h"
+#include "TestRunner.h"
 
 #include "Platform.h"
 #include "backend/BackendError.h"
@@ -578,5 +579,5 @@ private:
     std::unique_ptr<RecordingRelay> m_relay;
 };
 
-QTEST_GUILESS_MAIN(SafetyStatusTest)
+QUILLMERE_TEST_GUILESS_MAIN(SafetyStatusTest)
 #include "tst_safety_status.moc"

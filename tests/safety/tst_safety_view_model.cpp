@@ -1,5 +1,6 @@
 #include "SafetyAnswerReaders.h"
 #include "SafetyViewModel.h"
+#include "TestRunner.h"
 
 #include "backend/BackendError.h"
 #include "backend/local/LocalFunctions.h"
@@ -103,5 +104,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SafetyViewModelTest)
+QUILLMERE_TEST_GUILESS_MAIN(SafetyViewModelTest)
 #include "tst_safety_view_model.moc"

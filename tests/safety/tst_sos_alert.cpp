@@ -1,4 +1,5 @@
 #include "MonitorFixture.h"
+#include "TestRunner.h"
 
 #include "CountdownAudio.h"
 #include "SafetyNotificationRouter.h"
@@ -868,5 +869,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SosAlertTest)
+QUILLMERE_TEST_GUILESS_MAIN(SosAlertTest)
 #include "tst_sos_alert.moc"

@@ -1,6 +1,7 @@
 #include "testing/FakeLocationService.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
+#include "TestRunner.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -137,5 +138,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SpeedometerViewTest)
+QUILLMERE_TEST_MAIN(SpeedometerViewTest)
 #include "tst_speedometer_view.moc"

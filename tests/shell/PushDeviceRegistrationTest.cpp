@@ -1,6 +1,7 @@
 #include "push/LocalPushFunctions.h"
 #include "push/PushDeviceRegistration.h"
 #include "push/PushSessionHooks.h"
+#include "TestRunner.h"
 
 #include "engine/CountdownAudio.h"
 
@@ -256,5 +257,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PushDeviceRegistrationTest)
+QUILLMERE_TEST_GUILESS_MAIN(PushDeviceRegistrationTest)
 #include "PushDeviceRegistrationTest.moc"

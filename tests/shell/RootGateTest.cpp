@@ -1,5 +1,6 @@
 #include "root/RootGate.h"
 #include "root/SharedLink.h"
+#include "TestRunner.h"
 
 #include <QTest>
 
@@ -113,5 +114,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(RootGateTest)
+QUILLMERE_TEST_GUILESS_MAIN(RootGateTest)
 #include "RootGateTest.moc"

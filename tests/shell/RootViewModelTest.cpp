@@ -1,4 +1,5 @@
 #include "root/RootViewModel.h"
+#include "TestRunner.h"
 
 #include "AccountFixtures.h"
 
@@ -239,5 +240,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(RootViewModelTest)
+QUILLMERE_TEST_GUILESS_MAIN(RootViewModelTest)
 #include "RootViewModelTest.moc"

@@ -1,4 +1,5 @@
 #include "AccountFixtures.h"
+#include "TestRunner.h"
 
 #include "backend/database/LocalDocumentDatabase.h"
 #include "testing/TaskProbe.h"
@@ -99,5 +100,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(RootViewQmlTest)
+QUILLMERE_TEST_MAIN(RootViewQmlTest)
 #include "RootViewQmlTest.moc"

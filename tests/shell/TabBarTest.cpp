@@ -1,5 +1,6 @@
 #include "tabs/AppTab.h"
 #include "tabs/CreateRequest.h"
+#include "TestRunner.h"
 
 #include "testing/TestPlatform.h"
 
@@ -152,5 +153,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TabBarTest)
+QUILLMERE_TEST_MAIN(TabBarTest)
 #include "TabBarTest.moc"

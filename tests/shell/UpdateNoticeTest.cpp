@@ -1,3 +1,4 @@
+#include "TestRunner.h"
 #include "update/UpdateNotice.h"
 #include "update/UpdateNoticeViewModel.h"
 
@@ -227,5 +228,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(UpdateNoticeTest)
+QUILLMERE_TEST_GUILESS_MAIN(UpdateNoticeTest)
 #include "UpdateNoticeTest.moc"

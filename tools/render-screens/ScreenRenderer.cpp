@@ -2,25 +2,24 @@
 
 #include "testing/TestPlatform.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <memory>
 
 namespace {
 
-// Lets bindings, image loads and animations that start at once settle before the picture is taken.
+// Lets bindings, image loads and animations that start at once settle before the picture is taken,
+// waiting for events rather than polling for them.
 void settle(int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "backend/local/LocalGoogleSignIn.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
+#include "TestRunner.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -182,5 +183,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(GoogleCredentialTest)
+QUILLMERE_TEST_GUILESS_MAIN(GoogleCredentialTest)
 #include "tst_google_credential.moc"

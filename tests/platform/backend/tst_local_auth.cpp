@@ -3,6 +3,7 @@
 #include "backend/local/LocalAuth.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
+#include "TestRunner.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -316,5 +317,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalAuthTest)
+QUILLMERE_TEST_GUILESS_MAIN(LocalAuthTest)
 #include "tst_local_auth.moc"

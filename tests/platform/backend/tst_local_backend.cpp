@@ -10,6 +10,7 @@
 #include "backend/local/LocalFunctions.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
+#include "TestRunner.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -127,5 +128,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalBackendTest)
+QUILLMERE_TEST_GUILESS_MAIN(LocalBackendTest)
 #include "tst_local_backend.moc"

@@ -1,6 +1,7 @@
 #include "BackendErrorOf.h"
 #include "backend/local/LocalFileStorage.h"
 #include "testing/TaskProbe.h"
+#include "TestRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,5 +201,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalFileStorageTest)
+QUILLMERE_TEST_GUILESS_MAIN(LocalFileStorageTest)
 #include "tst_local_file_storage.moc"

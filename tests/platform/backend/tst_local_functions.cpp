@@ -5,6 +5,7 @@
 #include "backend/local/LocalFunctions.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
+#include "TestRunner.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -286,5 +287,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalFunctionsTest)
+QUILLMERE_TEST_GUILESS_MAIN(LocalFunctionsTest)
 #include "tst_local_functions.moc"

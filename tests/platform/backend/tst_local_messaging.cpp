@@ -1,6 +1,7 @@
 #include "BackendErrorOf.h"
 #include "backend/local/LocalMessaging.h"
 #include "testing/TaskProbe.h"
+#include "TestRunner.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -72,5 +73,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalMessagingTest)
+QUILLMERE_TEST_GUILESS_MAIN(LocalMessagingTest)
 #include "tst_local_messaging.moc"

@@ -1,6 +1,7 @@
 #include "BackendErrorOf.h"
 #include "backend/local/LocalRemoteConfig.h"
 #include "testing/TaskProbe.h"
+#include "TestRunner.h"
 
 #include <QTest>
 
@@ -114,5 +115,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalRemoteConfigTest)
+QUILLMERE_TEST_GUILESS_MAIN(LocalRemoteConfigTest)
 #include "tst_local_remote_config.moc"

@@ -3,6 +3,7 @@
 #include "backend/database/DocumentValues.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "testing/TestClock.h"
+#include "TestRunner.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -186,5 +187,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DatabaseLevelDbTest)
+QUILLMERE_TEST_GUILESS_MAIN(DatabaseLevelDbTest)
 #include "tst_database_leveldb.moc"

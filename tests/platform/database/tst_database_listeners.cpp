@@ -1,6 +1,7 @@
 #include "DatabaseTestSupport.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "testing/TestClock.h"
+#include "TestRunner.h"
 
 #include <QRandomGenerator>
 
@@ -344,5 +345,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DatabaseListenerTest)
+QUILLMERE_TEST_GUILESS_MAIN(DatabaseListenerTest)
 #include "tst_database_listeners.moc"

@@ -1,6 +1,7 @@
 #include "DatabaseTestSupport.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "testing/TestClock.h"
+#include "TestRunner.h"
 
 #include <QSet>
 #include <QTemporaryDir>
@@ -151,5 +152,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DatabasePathTest)
+QUILLMERE_TEST_GUILESS_MAIN(DatabasePathTest)
 #include "tst_database_paths.moc"

@@ -1,6 +1,7 @@
 #include "DatabaseTestSupport.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "testing/TestClock.h"
+#include "TestRunner.h"
 
 #include <QDateTime>
 
@@ -236,5 +237,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DatabaseQueryTest)
+QUILLMERE_TEST_GUILESS_MAIN(DatabaseQueryTest)
 #include "tst_database_queries.moc"

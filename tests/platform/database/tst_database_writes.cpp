@@ -1,6 +1,7 @@
 #include "DatabaseTestSupport.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "testing/TestClock.h"
+#include "TestRunner.h"
 
 #include <QDateTime>
 #include <QPoint>
@@ -324,5 +325,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DatabaseWriteTest)
+QUILLMERE_TEST_GUILESS_MAIN(DatabaseWriteTest)
 #include "tst_database_writes.moc"

@@ -1,6 +1,7 @@
 #include "device/SystemClipboard.h"
 #include "testing/FakeClipboard.h"
 #include "testing/TestClock.h"
+#include "TestRunner.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -97,5 +98,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ClipboardTest)
+QUILLMERE_TEST_MAIN(ClipboardTest)
 #include "tst_clipboard.moc"

@@ -1,5 +1,6 @@
 #include "device/SystemDeviceLocale.h"
 #include "testing/FakeDeviceLocale.h"
+#include "TestRunner.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -63,5 +64,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DeviceLocaleTest)
+QUILLMERE_TEST_GUILESS_MAIN(DeviceLocaleTest)
 #include "tst_devicelocale.moc"

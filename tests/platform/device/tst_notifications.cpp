@@ -1,5 +1,6 @@
 #include "device/LocalNotificationCenter.h"
 #include "testing/TaskProbe.h"
+#include "TestRunner.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -102,5 +103,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(NotificationsTest)
+QUILLMERE_TEST_GUILESS_MAIN(NotificationsTest)
 #include "tst_notifications.moc"

@@ -1,5 +1,6 @@
 #include "device/QSettingsStore.h"
 #include "testing/InMemorySettings.h"
+#include "TestRunner.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -374,5 +375,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SettingsTest)
+QUILLMERE_TEST_GUILESS_MAIN(SettingsTest)
 #include "tst_settings.moc"

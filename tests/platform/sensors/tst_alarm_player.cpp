@@ -1,5 +1,6 @@
 #include "sensors/QtAlarmPlayer.h"
 #include "testing/RecordingAlarmPlayer.h"
+#include "TestRunner.h"
 
 #include <QAudioDevice>
 #include <QFile>
@@ -130,5 +131,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AlarmPlayerTest)
+QUILLMERE_TEST_GUILESS_MAIN(AlarmPlayerTest)
 #include "tst_alarm_player.moc"

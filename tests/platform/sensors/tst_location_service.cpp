@@ -2,6 +2,7 @@
 #include "testing/FakeLocationService.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
+#include "TestRunner.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -423,5 +424,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LocationServiceTest)
+QUILLMERE_TEST_GUILESS_MAIN(LocationServiceTest)
 #include "tst_location_service.moc"

@@ -1,6 +1,7 @@
 #include "sensors/RecordingFormat.h"
 #include "testing/FakeMotionService.h"
 #include "testing/TestClock.h"
+#include "TestRunner.h"
 
 #include <QTest>
 
@@ -199,5 +200,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(MotionServiceTest)
+QUILLMERE_TEST_GUILESS_MAIN(MotionServiceTest)
 #include "tst_motion_service.moc"

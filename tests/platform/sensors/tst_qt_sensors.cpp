@@ -2,6 +2,7 @@
 #include "sensors/QtMotionService.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
+#include "TestRunner.h"
 
 #include <QAccelerometer>
 #include <QSignalSpy>
@@ -97,5 +98,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(QtSensorsTest)
+QUILLMERE_TEST_GUILESS_MAIN(QtSensorsTest)
 #include "tst_qt_sensors.moc"

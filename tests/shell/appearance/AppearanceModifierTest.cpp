@@ -1,4 +1,5 @@
 #include "appearance/AppearanceModifierState.h"
+#include "TestRunner.h"
 
 #include "theme/AppearanceSetting.h"
 #include "theme/QMPalette.h"
@@ -122,5 +123,5 @@ private:
     TestPlatform m_platform;
 };
 
-QTEST_MAIN(AppearanceModifierTest)
+QUILLMERE_TEST_MAIN(AppearanceModifierTest)
 #include "AppearanceModifierTest.moc"

@@ -1,5 +1,6 @@
 #include "ContentDestination.h"
 #include "FeedFixtures.h"
+#include "TestRunner.h"
 
 #include "backend/database/LocalDocumentDatabase.h"
 #include "testing/TaskProbe.h"
@@ -133,5 +134,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ContentDestinationTest)
+QUILLMERE_TEST_MAIN(ContentDestinationTest)
 #include "ContentDestinationTest.moc"

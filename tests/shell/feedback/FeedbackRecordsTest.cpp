@@ -1,6 +1,7 @@
 #include "feedback/FeedbackApiError.h"
 #include "feedback/FeedbackEntry.h"
 #include "feedback/FeedbackRepository.h"
+#include "TestRunner.h"
 
 #include "Platform.h"
 #include "backend/BackendError.h"
@@ -233,5 +234,5 @@ private:
     TestPlatform m_platform;
 };
 
-QTEST_GUILESS_MAIN(FeedbackRecordsTest)
+QUILLMERE_TEST_GUILESS_MAIN(FeedbackRecordsTest)
 #include "FeedbackRecordsTest.moc"

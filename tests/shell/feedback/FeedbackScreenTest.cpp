@@ -1,6 +1,7 @@
 #include "Platform.h"
 #include "backend/local/LocalFunctions.h"
 #include "testing/TestPlatform.h"
+#include "TestRunner.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -207,5 +208,5 @@ private:
     std::unique_ptr<QQuickView> m_view;
 };
 
-QTEST_MAIN(FeedbackScreenTest)
+QUILLMERE_TEST_MAIN(FeedbackScreenTest)
 #include "FeedbackScreenTest.moc"

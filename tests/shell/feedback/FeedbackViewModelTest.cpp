@@ -1,4 +1,5 @@
 #include "feedback/FeedbackViewModel.h"
+#include "TestRunner.h"
 
 #include "Platform.h"
 #include "backend/BackendError.h"
@@ -325,5 +326,5 @@ private:
     std::shared_ptr<QVariantList> m_inbox;
 };
 
-QTEST_GUILESS_MAIN(FeedbackViewModelTest)
+QUILLMERE_TEST_GUILESS_MAIN(FeedbackViewModelTest)
 #include "FeedbackViewModelTest.moc"

@@ -1,6 +1,7 @@
 #include "feedback/FeedbackApiError.h"
 #include "feedback/FeedbackRepository.h"
 #include "feedback/LocalFeedbackFunctions.h"
+#include "TestRunner.h"
 
 #include "Platform.h"
 #include "backend/DocumentDatabase.h"
@@ -104,5 +105,5 @@ private:
     TestPlatform m_platform;
 };
 
-QTEST_GUILESS_MAIN(LocalFeedbackFunctionsTest)
+QUILLMERE_TEST_GUILESS_MAIN(LocalFeedbackFunctionsTest)
 #include "LocalFeedbackFunctionsTest.moc"

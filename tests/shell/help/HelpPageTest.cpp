@@ -1,4 +1,5 @@
 #include "help/HelpPage.h"
+#include "TestRunner.h"
 
 #include "Platform.h"
 #include "testing/InMemorySettings.h"
@@ -163,5 +164,5 @@ private:
     TestPlatform m_platform;
 };
 
-QTEST_MAIN(HelpPageTest)
+QUILLMERE_TEST_MAIN(HelpPageTest)
 #include "HelpPageTest.moc"

@@ -3,6 +3,7 @@
 #include "launch/SplashPalette.h"
 #include "launch/SplashRenderer.h"
 #include "launch/SplashWordmark.h"
+#include "TestRunner.h"
 
 #include "testing/InMemorySettings.h"
 #include "testing/TestPlatform.h"
@@ -220,5 +221,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SplashDrawingTest)
+QUILLMERE_TEST_MAIN(SplashDrawingTest)
 #include "SplashDrawingTest.moc"

@@ -1,4 +1,5 @@
 #include "launch/SplashPlayback.h"
+#include "TestRunner.h"
 
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
@@ -191,5 +192,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SplashPlaybackTest)
+QUILLMERE_TEST_MAIN(SplashPlaybackTest)
 #include "SplashPlaybackTest.moc"

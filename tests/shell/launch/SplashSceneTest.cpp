@@ -4,6 +4,7 @@
 #include "launch/SplashRandom.h"
 #include "launch/SplashTimeline.h"
 #include "launch/SplashWordmark.h"
+#include "TestRunner.h"
 
 #include <QTest>
 
@@ -412,5 +413,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SplashSceneTest)
+QUILLMERE_TEST_MAIN(SplashSceneTest)
 #include "SplashSceneTest.moc"

@@ -1,4 +1,5 @@
 #include "links/ContentLinkRouter.h"
+#include "TestRunner.h"
 
 #include "Platform.h"
 #include "backend/BackendError.h"
@@ -179,5 +180,5 @@ private:
     TestPlatform m_platform;
 };
 
-QTEST_GUILESS_MAIN(ContentLinkRouterTest)
+QUILLMERE_TEST_GUILESS_MAIN(ContentLinkRouterTest)
 #include "ContentLinkRouterTest.moc"

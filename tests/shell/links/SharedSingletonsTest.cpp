@@ -2,6 +2,7 @@
 #include "engine/RideSafetyMonitor.h"
 #include "engine/SafetyNotificationRouter.h"
 #include "links/ContentLinkRouter.h"
+#include "TestRunner.h"
 
 #include "testing/TestPlatform.h"
 
@@ -49,5 +50,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SharedSingletonsTest)
+QUILLMERE_TEST_MAIN(SharedSingletonsTest)
 #include "SharedSingletonsTest.moc"

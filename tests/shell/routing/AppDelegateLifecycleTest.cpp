@@ -1,6 +1,7 @@
 #include "push/PushDeviceRegistration.h"
 #include "routing/AppDelegate.h"
 #include "routing/DelegateNeighbours.h"
+#include "TestRunner.h"
 
 #include "session/FcmTokenNotices.h"
 
@@ -195,5 +196,5 @@ private:
     std::shared_ptr<RecordingUploads> m_uploads;
 };
 
-QTEST_GUILESS_MAIN(AppDelegateLifecycleTest)
+QUILLMERE_TEST_GUILESS_MAIN(AppDelegateLifecycleTest)
 #include "AppDelegateLifecycleTest.moc"

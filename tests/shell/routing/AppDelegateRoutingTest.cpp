@@ -1,5 +1,6 @@
 #include "links/ContentLinkRouter.h"
 #include "routing/AppDelegate.h"
+#include "TestRunner.h"
 
 #include "engine/ReceivedSafetyRouter.h"
 #include "engine/SafetyNotificationRouter.h"
@@ -373,5 +374,5 @@ private:
     QString m_uid;
 };
 
-QTEST_GUILESS_MAIN(AppDelegateRoutingTest)
+QUILLMERE_TEST_GUILESS_MAIN(AppDelegateRoutingTest)
 #include "AppDelegateRoutingTest.moc"
