@@ -7,7 +7,9 @@
 #include "session/AuthViewModel.h"
 #include "session/SessionHooks.h"
 
+#include "backend/local/LocalDocumentServer.h"
 #include "sensors/AudioSession.h"
+#include "text/FeatureText.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -17,6 +19,26 @@
 #include <QUrl>
 
 #include <exception>
+
+namespace {
+
+// Tells the person at the terminal where the app keeps its data and where its mails appear.
+void announceStart(const QString &dataDir, const AppPlatform &appPlatform)
+{
+    const QString folder = QDir::toNativeSeparators(QDir(dataDir).absolutePath());
+    QString line = featureText(
+        QStringLiteral("Quillmere: lokales Backend bereit. Daten in %1, Mails in %2 und hier im Terminal; füge "
+                       "den Link einer Mail hier ein, um ihn zu öffnen."),
+        QStringLiteral("Quillmere: embedded local backend ready. Data in %1, mails in %2 and here in the terminal; "
+                       "paste a mail's link here to open it."))
+                       .arg(folder, QDir::toNativeSeparators(QDir(dataDir).absoluteFilePath(QStringLiteral("mail"))));
+    if (appPlatform.documents)
+        line += featureText(QStringLiteral(" Rechtstexte: %1"), QStringLiteral(" Legal documents: %1"))
+                    .arg(Platform::current().backend().legalRoot);
+    announceLocalMail(line);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -75,9 +97,10 @@ int main(int argc, char *argv[])
 
     int exitCode = 1;
     {
-        // A verification link pasted into this terminal confirms the address, as a mail would.
-        LocalLinkConsole mailLinks(*appPlatform.auth, *appPlatform.database, announceLocalMail);
+        // A link of a local mail pasted into this terminal does what opening the mail's link would.
+        LocalLinkConsole mailLinks(*appPlatform.auth, *appPlatform.database, platform.clock(), announceLocalMail);
         mailLinks.listen();
+        announceStart(dataDir, appPlatform);
 
         // Receives the platform's push and application events for the whole process; activation
         // reaches it through the application's state.

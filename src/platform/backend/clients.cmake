@@ -14,6 +14,7 @@ target_sources(quillmere_platform PRIVATE
     backend/local/JsonFile.cpp backend/local/JsonFile.h
     backend/local/LocalAuth.cpp backend/local/LocalAuth.h
     backend/local/LocalBackend.cpp backend/local/LocalBackend.h
+    backend/local/LocalDocumentServer.cpp backend/local/LocalDocumentServer.h
     backend/local/LocalFileStorage.cpp backend/local/LocalFileStorage.h
     backend/local/LocalFunctions.cpp backend/local/LocalFunctions.h
     backend/local/LocalGoogleSignIn.cpp backend/local/LocalGoogleSignIn.h
@@ -22,4 +23,4 @@ target_sources(quillmere_platform PRIVATE
     backend/local/PasswordHash.cpp backend/local/PasswordHash.h
     backend/local/RandomText.cpp backend/local/RandomText.h
 )
-target_link_libraries(quillmere_platform PUBLIC OpenSSL::Crypto)
+target_link_libraries(quillmere_platform PUBLIC OpenSSL::Crypto Qt6::HttpServer)

@@ -17,7 +17,8 @@ class HelpPage : public QObject
     Q_PROPERTY(QVariantList topics READ topics CONSTANT)
     // The legal documents in order, each {title, icon, suffix}.
     Q_PROPERTY(QVariantList legalDocuments READ legalDocuments CONSTANT)
-    // The legal endpoint of the configured functions host ("https://<host>/quillmereLegal").
+    // The legal endpoint the backend names, else that of the configured functions host
+    // ("https://<host>/quillmereLegal").
     Q_PROPERTY(QString defaultLegalRoot READ defaultLegalRoot CONSTANT)
 
 public:

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QUrl>
+
+// A web server on the loopback interface that serves a fixed set of documents, as the hosted
+// backend serves its pages (the legal documents). Only a GET of a registered path answers;
+// nothing a request names is ever looked up on disk. Other machines cannot reach it.
+class LocalDocumentServer final : public QAbstractHttpServer
+{
+    Q_OBJECT
+
+public:
+    using QAbstractHttpServer::QAbstractHttpServer;
+
+    // Serves `body` as `mimeType` under `path` ("/quillmereLegal/datenschutz"); replaces an earlier one.
+    void addDocument(const QString &path, const QByteArray &mimeType, const QByteArray &body);
+
+    // Starts listening on 127.0.0.1 at a free port; false when no port could be had.
+    bool start();
+    // "http://127.0.0.1:<port>" once started; empty before.
+    QUrl origin() const { return m_origin; }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    struct Document
+    {
+        QByteArray mimeType;
+        QByteArray body;
+    };
+
+    QHash<QString, Document> m_documents;
+    QUrl m_origin;
+};
