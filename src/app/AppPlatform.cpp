@@ -2,6 +2,7 @@
 
 #include "data/localserver/LocalFeedFunctions.h"
 #include "feedback/LocalFeedbackFunctions.h"
+#include "help/HelpPage.h"
 #include "localserver/LocalAccountFunctions.h"
 #include "localserver/LocalLegalDocuments.h"
 #include "localserver/LocalModerationFunctions.h"
@@ -66,10 +67,13 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version)
     LocalAccountOptions accounts;
     accounts.mailFolder = dir.filePath(QStringLiteral("mail"));
     accounts.announce = announceLocalMail;
-    if (documents) {
+    if (documents)
         accounts.legalBaseUrl = documents->origin().toString() + localLegalPath;
-        local.clients.legalRoot = accounts.legalBaseUrl;
-    }
+    // The help page opens the documents where they are served this time (the port changes).
+    if (accounts.legalBaseUrl.isEmpty())
+        services.settings->remove(HelpPage::legalRootKey);
+    else
+        services.settings->setValue(HelpPage::legalRootKey, accounts.legalBaseUrl);
     registerLocalAccountFunctions(*local.functions, *local.auth, *database, *clock, std::move(accounts));
     registerLocalPushFunctions(*local.functions);
     registerLocalFeedbackFunctions(*local.functions, *database, *clock);

@@ -2,6 +2,7 @@
 #include "WebCache.h"
 #include "localserver/LocalLinkConsole.h"
 
+#include "help/HelpPage.h"
 #include "push/PushSessionHooks.h"
 #include "routing/AppDelegate.h"
 #include "session/AuthViewModel.h"
@@ -34,7 +35,7 @@ void announceStart(const QString &dataDir, const AppPlatform &appPlatform)
                        .arg(folder, QDir::toNativeSeparators(QDir(dataDir).absoluteFilePath(QStringLiteral("mail"))));
     if (appPlatform.documents)
         line += featureText(QStringLiteral(" Rechtstexte: %1"), QStringLiteral(" Legal documents: %1"))
-                    .arg(Platform::current().backend().legalRoot);
+                    .arg(HelpPage::defaultLegalRoot());
     announceLocalMail(line);
 }
 

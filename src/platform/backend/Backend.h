@@ -25,9 +25,6 @@ struct BackendClients
     bool configured = true;
     // The OAuth client identifier of the configuration, handed to the Google sign-in client.
     QString googleClientId;
-    // Where the backend serves its legal documents ("https://host/quillmereLegal"); empty: the help
-    // page builds the address from the functions host setting.
-    QString legalRoot;
     std::unique_ptr<Auth> auth;
     std::unique_ptr<GoogleSignIn> googleSignIn;
     std::unique_ptr<DocumentDatabase> database;

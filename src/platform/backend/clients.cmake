@@ -23,4 +23,6 @@ target_sources(quillmere_platform PRIVATE
     backend/local/PasswordHash.cpp backend/local/PasswordHash.h
     backend/local/RandomText.cpp backend/local/RandomText.h
 )
-target_link_libraries(quillmere_platform PUBLIC OpenSSL::Crypto Qt6::HttpServer)
+target_link_libraries(quillmere_platform PUBLIC OpenSSL::Crypto)
+# Only the loopback document server speaks HTTP; its header does not show it.
+target_link_libraries(quillmere_platform PRIVATE Qt6::HttpServer)

@@ -25,6 +25,9 @@ public:
     // The device setting naming the backend's functions host, and the host used while it is unset.
     static inline const QString functionsHostKey = QStringLiteral("quillmere.functionsHost");
     static inline const QString defaultFunctionsHost = QStringLiteral("functions.quillmere.app");
+    // The device setting naming the whole legal endpoint of a backend that serves its own documents
+    // (the embedded one, on this computer, sets it at every start); unset: built from the host.
+    static inline const QString legalRootKey = QStringLiteral("quillmere.legalRoot");
 
     using QObject::QObject;
 

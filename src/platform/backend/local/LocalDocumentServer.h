@@ -1,20 +1,22 @@
 #pragma once
 
-#include <QAbstractHttpServer>
 #include <QByteArray>
-#include <QHash>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
 // A web server on the loopback interface that serves a fixed set of documents, as the hosted
-// backend serves its pages (the legal documents). Only a GET of a registered path answers;
-// nothing a request names is ever looked up on disk. Other machines cannot reach it.
-class LocalDocumentServer final : public QAbstractHttpServer
+// backend serves its pages (the legal documents). Only a GET of a registered path answers; nothing
+// a request names is ever looked up on disk. Other machines cannot reach it.
+class LocalDocumentServer final : public QObject
 {
     Q_OBJECT
 
 public:
-    using QAbstractHttpServer::QAbstractHttpServer;
+    explicit LocalDocumentServer(QObject *parent = nullptr);
+    ~LocalDocumentServer() override;
 
     // Serves `body` as `mimeType` under `path` ("/quillmereLegal/datenschutz"); replaces an earlier one.
     void addDocument(const QString &path, const QByteArray &mimeType, const QByteArray &body);
@@ -24,17 +26,8 @@ public:
     // "http://127.0.0.1:<port>" once started; empty before.
     QUrl origin() const { return m_origin; }
 
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
-
 private:
-    struct Document
-    {
-        QByteArray mimeType;
-        QByteArray body;
-    };
-
-    QHash<QString, Document> m_documents;
+    class Server;
+    std::unique_ptr<Server> m_server;
     QUrl m_origin;
 };
