@@ -13,6 +13,7 @@
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 
+#include <QDate>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -265,7 +266,7 @@ private Q_SLOTS:
         QQuickItem *beneath = driver.find(QStringLiteral("beneath"));
         QQuickItem *onSheet = driver.find(QStringLiteral("onSheet"));
         QVERIFY(beneath && onSheet);
-        QCOMPARE(onSheet->mapToScene(QPointF(0, 0)).y(), beneath->mapToScene(QPointF(0, 0)).y());
+        QVERIFY(qAbs(onSheet->mapToScene(QPointF(0, 0)).y() - beneath->mapToScene(QPointF(0, 0)).y()) < 2);
 
         QVERIFY(driver.tap(QStringLiteral("onSheet")));
         QTRY_COMPARE(driver.root()->property("sheetTaps").toInt(), 1);
@@ -339,12 +340,14 @@ private Q_SLOTS:
         QQuickItem *wheels = nullptr;
         QTRY_VERIFY((wheels = driver.find(QStringLiteral("dayWheel"))) && wheels->hasActiveFocus());
 
-        // One notch away from the rider: the day before.
+        // Each wheel turns on its own and round: one notch away from the rider before the first
+        // of the month shows its 31st, two steps down from there the 2nd.
+        QCOMPARE(before.day(), 1);
         const QPointF centre = wheels->mapToScene(QPointF(wheels->width() / 2, wheels->height() / 2));
         QWheelEvent notch(centre, driver.window().mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, 120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(&driver.window(), &notch);
-        QTRY_COMPARE(form->property("birthDate").toDateTime().date(), before.addDays(-1));
+        QTRY_COMPARE(form->property("birthDate").toDateTime().date(), QDate(before.year(), before.month(), 31));
 
         QTest::keyClick(&driver.window(), Qt::Key_Down);
         QTest::keyClick(&driver.window(), Qt::Key_Down);

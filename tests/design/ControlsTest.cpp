@@ -382,10 +382,12 @@ private Q_SLOTS:
     void filledSymbolKeepsItsMarkAcrossChanges()
     {
         QQuickItem *symbol = show("Rectangle { anchors.fill: parent; color: 'white'\n"
-                                  "QMSymbol { objectName: 'subject'; name: 'play.rectangle.fill'; size: 96;"
+                                  "QMSymbol { objectName: 'subject'; name: 'play.rectangle'; size: 96;"
                                   " color: '#0000ff'; cutColor: '#ff0000' } }");
         QVERIFY(symbol);
         const QColor mark(Qt::red);
+        QCOMPARE(pixelsOf(m_window->grabWindow(), mark), 0);
+        symbol->setProperty("name", QStringLiteral("play.rectangle.fill"));
         QTRY_VERIFY(pixelsOf(m_window->grabWindow(), mark) > 20);
         for (const char *name : {"play.rectangle", "text.bubble.fill", "play.rectangle", "play.rectangle.fill"}) {
             symbol->setProperty("name", QString::fromLatin1(name));

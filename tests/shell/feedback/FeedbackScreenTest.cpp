@@ -129,7 +129,8 @@ private Q_SLOTS:
         const QPointF spot = box->mapToScene(QPointF(box->width() / 2, box->height() - fromBottom));
         QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, spot.toPoint());
         QTRY_VERIFY(editor->hasActiveFocus());
-        QTest::keyClicks(m_view.get(), QStringLiteral(" Welt"));
+        for (const char c : QByteArrayLiteral(" Welt"))
+            QTest::keyClick(m_view.get(), c);
         QCOMPARE(editor->property("text").toString(), QStringLiteral("Hallo Welt"));
     }
 
