@@ -100,17 +100,21 @@ QVariantMap sentCode(const QString &code, const QString &email, qint64 nowMs)
     return {{QStringLiteral("code"), code}, {QStringLiteral("email"), email}, {QStringLiteral("sentAtEpochMillis"), nowMs}};
 }
 
-QCoro::Task<> sendVerificationMail(ServerPtr server, QString uid, QString email)
+// Stores a fresh one-time code for the account under `codeAt` and mails the link that carries it.
+QCoro::Task<> sendCodeMail(ServerPtr server, DocumentPath codeAt, QString linkPrefix, QString uid, QString email,
+                           QString kind, QString body)
 {
     const QString code = randomAlphanumeric(32);
-    co_await server->database->set(codePath(uid), sentCode(code, email, server->clock->nowMs()));
-    const QString address = mailLink(localVerificationLinkPrefix, uid, code);
-    server->mailbox.deliver(
-        email, QStringLiteral("verify"),
-        QStringLiteral("Bitte bestätige deine E-Mail-Adresse für Quillmere mit diesem Link:\n"
-                       "Please confirm your email address for Quillmere with this link:\n\n%1\n")
-            .arg(address),
-        address);
+    co_await server->database->set(codeAt, sentCode(code, email, server->clock->nowMs()));
+    const QString address = mailLink(linkPrefix, uid, code);
+    server->mailbox.deliver(email, kind, body.arg(address), address);
+}
+
+QCoro::Task<> sendVerificationMail(ServerPtr server, QString uid, QString email)
+{
+    co_await sendCodeMail(server, codePath(uid), localVerificationLinkPrefix, uid, email, QStringLiteral("verify"),
+                          QStringLiteral("Bitte bestätige deine E-Mail-Adresse für Quillmere mit diesem Link:\n"
+                                         "Please confirm your email address for Quillmere with this link:\n\n%1\n"));
 }
 
 QCoro::Task<QVariant> checkUsernameAvailability(ServerPtr server, QVariantMap request, CallContext context)
@@ -178,17 +182,12 @@ QCoro::Task<QVariant> sendPasswordResetEmail(ServerPtr server, QVariantMap reque
     const QString uid = email.isEmpty() ? QString() : server->auth->uidForEmail(email.toLower());
     if (uid.isEmpty())
         co_return QVariantMap();
-    const QString code = randomAlphanumeric(32);
-    co_await server->database->set(resetCodePath(uid), sentCode(code, email, server->clock->nowMs()));
-    const QString address = mailLink(localPasswordResetLinkPrefix, uid, code);
-    server->mailbox.deliver(
-        email, QStringLiteral("password-reset"),
+    co_await sendCodeMail(
+        server, resetCodePath(uid), localPasswordResetLinkPrefix, uid, email, QStringLiteral("password-reset"),
         QStringLiteral("Mit diesem Link setzt du dein Quillmere-Passwort zurück. Füge ihn in das Terminal ein, in dem "
                        "Quillmere läuft; dort wirst du nach dem neuen Passwort gefragt. Der Link gilt eine Stunde.\n"
                        "Use this link to reset your Quillmere password. Paste it into the terminal where Quillmere "
-                       "runs; it asks for the new password there. The link is valid for one hour.\n\n%1\n")
-            .arg(address),
-        address);
+                       "runs; it asks for the new password there. The link is valid for one hour.\n\n%1\n"));
     co_return QVariantMap();
 }
 

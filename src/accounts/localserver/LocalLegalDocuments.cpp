@@ -47,6 +47,11 @@ QString privacy(const QString &dataFolder)
         return QStringLiteral("<code>%1</code>").arg(QDir::toNativeSeparators(dir.filePath(relative)).toHtmlEscaped());
     };
     const QString folder = QStringLiteral("<code>%1</code>").arg(QDir::toNativeSeparators(dataFolder).toHtmlEscaped());
+    // %1 the folder, %2 to %6 the places in it.
+    const auto placed = [&](const QString &text) {
+        return text.arg(folder, at(QStringLiteral("backend/accounts.json")), at(QStringLiteral("backend/documents")),
+                        at(QStringLiteral("backend/files")), at(QStringLiteral("mail")), at(QStringLiteral("settings.ini")));
+    };
     const QString german = QStringLiteral(
         "<p>Alles, was diese Installation speichert, liegt im Datenordner %1 auf diesem Computer. Nichts "
         "davon wird an einen Server geschickt.</p><ul>"
@@ -60,10 +65,7 @@ QString privacy(const QString &dataFolder)
         "<li>%6: Geräteeinstellungen wie Farbpalette und Erscheinungsbild.</li></ul>"
         "<p>Bilder aus dem Netz werden im Cache-Ordner des Benutzers zwischengespeichert. Wer Zugriff auf "
         "diesen Computer hat, kann diese Dateien lesen. Löschen: Konto in der App löschen oder den "
-        "Datenordner entfernen.</p>")
-                               .arg(folder, at(QStringLiteral("backend/accounts.json")),
-                                    at(QStringLiteral("backend/documents")), at(QStringLiteral("backend/files")),
-                                    at(QStringLiteral("mail")), at(QStringLiteral("settings.ini")));
+        "Datenordner entfernen.</p>");
     const QString english = QStringLiteral(
         "<p>Everything this installation keeps lies in the data folder %1 on this computer. None of it is "
         "sent to a server.</p><ul>"
@@ -75,11 +77,8 @@ QString privacy(const QString &dataFolder)
         "<li>%5: the “mails” (confirmation and password links) as text files.</li>"
         "<li>%6: device settings such as the palette and the appearance.</li></ul>"
         "<p>Pictures from the web are cached in the user's cache folder. Anyone with access to this computer "
-        "can read these files. To delete: delete the account in the app, or remove the data folder.</p>")
-                                .arg(folder, at(QStringLiteral("backend/accounts.json")),
-                                     at(QStringLiteral("backend/documents")), at(QStringLiteral("backend/files")),
-                                     at(QStringLiteral("mail")), at(QStringLiteral("settings.ini")));
-    return page(QStringLiteral("Datenschutzerklärung"), QStringLiteral("Privacy policy"), german, english);
+        "can read these files. To delete: delete the account in the app, or remove the data folder.</p>");
+    return page(QStringLiteral("Datenschutzerklärung"), QStringLiteral("Privacy policy"), placed(german), placed(english));
 }
 
 QString imprint()
