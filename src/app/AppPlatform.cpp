@@ -2,12 +2,15 @@
 
 #include "data/localserver/LocalFeedFunctions.h"
 #include "feedback/LocalFeedbackFunctions.h"
+#include "help/HelpPage.h"
 #include "localserver/LocalAccountFunctions.h"
+#include "localserver/LocalLegalDocuments.h"
 #include "localserver/LocalModerationFunctions.h"
 #include "push/LocalPushFunctions.h"
 
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalBackend.h"
+#include "backend/local/LocalDocumentServer.h"
 #include "core/RealClock.h"
 #include "device/ConfiguredAppearance.h"
 #include "device/DesktopHaptics.h"
@@ -60,9 +63,21 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version)
     DocumentDatabase *database = backend.database.get();
     LocalBackend local = makeLocalBackend(std::move(backend));
 
+    auto documents = std::make_shared<LocalDocumentServer>();
+    serveLocalLegalDocuments(*documents, dir.absolutePath());
+    if (!documents->start())
+        documents.reset();
+
     LocalAccountOptions accounts;
     accounts.mailFolder = dir.filePath(QStringLiteral("mail"));
     accounts.announce = announceLocalMail;
+    if (documents)
+        accounts.legalBaseUrl = documents->origin().toString() + localLegalPath;
+    // The help page opens the documents where they are served this time (the port changes).
+    if (accounts.legalBaseUrl.isEmpty())
+        services.settings->remove(HelpPage::legalRootKey);
+    else
+        services.settings->setValue(HelpPage::legalRootKey, accounts.legalBaseUrl);
     registerLocalAccountFunctions(*local.functions, *local.auth, *database, *clock, std::move(accounts));
     registerLocalPushFunctions(*local.functions);
     registerLocalFeedbackFunctions(*local.functions, *database, *clock);
@@ -71,5 +86,5 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version)
 
     services.backend = std::move(local.clients);
     services.clock = std::move(clock);
-    return {std::make_unique<Platform>(std::move(services)), local.auth, database};
+    return {std::make_unique<Platform>(std::move(services)), local.auth, database, std::move(documents)};
 }

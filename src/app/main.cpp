@@ -1,15 +1,22 @@
 #include "AppPlatform.h"
+#include "RecordedRides.h"
 #include "WebCache.h"
 #include "localserver/LocalLinkConsole.h"
+#include "localserver/LocalSafetyFunctions.h"
 
+#include "help/HelpPage.h"
 #include "push/PushSessionHooks.h"
+#include "relay/OfflineSOS.h"
 #include "routing/AppDelegate.h"
 #include "session/AuthViewModel.h"
 #include "session/SessionHooks.h"
 
 #include "backend/local/DataFolder.h"
+#include "backend/local/LocalDocumentServer.h"
 #include "device/SystemDeviceLocale.h"
 #include "sensors/AudioSession.h"
+#include "sensors/RecordingFormat.h"
+#include "text/FeatureText.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -19,6 +26,26 @@
 
 #include <exception>
 #include <memory>
+
+namespace {
+
+// Tells the person at the terminal where the app keeps its data and where its mails appear.
+void announceStart(const QString &dataDir, const AppPlatform &appPlatform)
+{
+    const QString folder = QDir::toNativeSeparators(QDir(dataDir).absolutePath());
+    QString line = featureText(
+        QStringLiteral("Quillmere: lokales Backend bereit. Daten in %1, Mails in %2 und hier im Terminal; füge "
+                       "den Link einer Mail hier ein, um ihn zu öffnen."),
+        QStringLiteral("Quillmere: embedded local backend ready. Data in %1, mails in %2 and here in the terminal; "
+                       "paste a mail's link here to open it."))
+                       .arg(folder, QDir::toNativeSeparators(QDir(dataDir).absoluteFilePath(QStringLiteral("mail"))));
+    if (appPlatform.documents)
+        line += featureText(QStringLiteral(" Rechtstexte: %1"), QStringLiteral(" Legal documents: %1"))
+                    .arg(HelpPage::defaultLegalRoot());
+    announceLocalMail(line);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -35,6 +62,16 @@ int main(int argc, char *argv[])
                                      QStringLiteral("Keep the app's data in <dir> instead of the user's data folder."),
                                      QStringLiteral("dir"));
     parser.addOption(dataDirOption);
+    QCommandLineOption trackOption(QStringLiteral("replay-track"),
+                                   QStringLiteral("Ride the recorded track <file> (offset_s, latitude, longitude, accuracy_m, "
+                                                  "speed_mps) whenever a ride runs, instead of the position sensor."),
+                                   QStringLiteral("file"));
+    QCommandLineOption motionOption(QStringLiteral("replay-motion"),
+                                    QStringLiteral("Feed the recorded motion <file> (uptime_s, kind, x, y, z[, gravity]) to "
+                                                   "every ride, instead of the motion sensors."),
+                                    QStringLiteral("file"));
+    parser.addOption(trackOption);
+    parser.addOption(motionOption);
     parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("A shared link to open, as if the system handed it over."),
                                  QStringLiteral("[link]"));
     parser.process(app);
@@ -53,7 +90,11 @@ int main(int argc, char *argv[])
 
     AppPlatform appPlatform;
     try {
-        appPlatform = makeAppPlatform(dataDir, QGuiApplication::applicationVersion());
+        appPlatform = makeAppPlatform(dataDir, QGuiApplication::applicationVersion(),
+                                      SensorRecording{parser.value(trackOption), parser.value(motionOption)});
+    } catch (const RecordingFormatError &error) {
+        qCritical("Cannot read the sensor recording: %s", error.what());
+        return 1;
     } catch (const std::exception &error) {
         qCritical("Cannot open the app's data in %s: %s", qPrintable(dataDir), error.what());
         return 1;
@@ -72,6 +113,8 @@ int main(int argc, char *argv[])
         installSessionHooks(std::make_shared<PushSessionHooks>());
         // The one session object, before any screen asks for it.
         platform.shared<AuthViewModel>();
+        // The offline relay replaces the safety engine's do-nothing one before anything runs.
+        OfflineSOS::shared();
     }
 
     const QStringList links = parser.positionalArguments();
@@ -80,14 +123,27 @@ int main(int argc, char *argv[])
 
     int exitCode = 1;
     {
-        // A verification link pasted into this terminal confirms the address, as a mail would.
-        LocalLinkConsole mailLinks(*appPlatform.auth, *appPlatform.database, announceLocalMail);
+        // A link of a local mail pasted into this terminal does what opening the mail's link would.
+        LocalLinkConsole mailLinks(*appPlatform.auth, *appPlatform.database, platform.clock(), announceLocalMail);
+        DocumentDatabase *database = appPlatform.database;
+        mailLinks.addOpener([database](QUrl link) {
+            return openLocalSafetyLink(std::move(link), *database, Platform::current().clock());
+        });
         mailLinks.listen();
+        announceStart(dataDir, appPlatform);
 
         // Receives the platform's push and application events for the whole process; activation
         // reaches it through the application's state.
         AppDelegate appDelegate;
         appDelegate.didFinishLaunching();
+        // The embedded backend's pushes reach this app as the push service would bring them; an alert
+        // that reached the contacts is opened at once, as nobody can tap a notification here.
+        appPlatform.pushes->deliver = [&appDelegate](const QString &, const QVariantMap &payload) {
+            appDelegate.willPresentNotification(payload, [](AppDelegate::PresentationOptions) {});
+            if (payload.value(QStringLiteral("type")) == QStringLiteral("safety_alert"))
+                appDelegate.didReceiveNotificationResponse(QStringLiteral("safety-alert"), payload, [] {});
+        };
+        replayRecordingDuringRides(appPlatform, &appDelegate);
         QObject::connect(&app, &QGuiApplication::applicationStateChanged, &appDelegate,
                          [&appDelegate](Qt::ApplicationState state) {
                              if (state == Qt::ApplicationActive)
@@ -103,6 +159,7 @@ int main(int argc, char *argv[])
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/AppWindow.qml")));
         if (!engine.rootObjects().isEmpty())
             exitCode = QGuiApplication::exec();
+        appPlatform.pushes->deliver = nullptr;
     }
     Platform::uninstall();
     return exitCode;

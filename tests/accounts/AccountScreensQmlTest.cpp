@@ -14,7 +14,9 @@
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 
+#include <QDate>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -78,6 +80,51 @@ Item {
         }
     }
     Component { id: login; LoginView { objectName: "loginScreen" } }
+}
+)";
+
+// A button beneath a sheet and one on the sheet at the same place, each counting its taps.
+const QByteArray sheetOverAButton = R"(
+import QtQuick
+import Quillmere.Design
+import Quillmere.Accounts
+
+Item {
+    id: scene
+
+    property int beneathTaps: 0
+    property int sheetTaps: 0
+
+    // What the sheet covers, out of reach while a sheet is open (as the sign-in screen does).
+    Item {
+        anchors.fill: parent
+        enabled: ModalLayers.depth === 0
+
+        QuillmerePrimaryButton {
+            objectName: "beneath"
+            y: 700
+            width: scene.width
+            title: "Unten"
+            onAction: scene.beneathTaps++
+        }
+    }
+
+    AccountSheet {
+        objectName: "sheet"
+        shown: true
+        content: Component {
+            Item {
+                QuillmereSecondaryButton {
+                    objectName: "onSheet"
+                    // The sheet begins 48 below the top: this lies over the button beneath.
+                    y: 700 - 48
+                    width: parent.width
+                    title: "Oben"
+                    onAction: scene.sheetTaps++
+                }
+            }
+        }
+    }
 }
 )";
 
@@ -209,6 +256,103 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(sheet, "close");
         QTRY_VERIFY(!session().needsGoogleProfileCompletion());
         QVERIFY(m_platform.auth->currentAccount());
+    }
+
+    // A tap on a sheet acts on the sheet alone, whether it hits a button there or its background.
+    void sheetsTakeEveryTapOverTheirArea()
+    {
+        ScreenDriver driver;
+        QVERIFY2(driver.loadSource(sheetOverAButton), qPrintable(driver.error()));
+        QVERIFY(sheetOpened(driver, "sheet"));
+        QQuickItem *beneath = driver.find(QStringLiteral("beneath"));
+        QQuickItem *onSheet = driver.find(QStringLiteral("onSheet"));
+        QVERIFY(beneath && onSheet);
+        QVERIFY(qAbs(onSheet->mapToScene(QPointF(0, 0)).y() - beneath->mapToScene(QPointF(0, 0)).y()) < 2);
+
+        QVERIFY(driver.tap(QStringLiteral("onSheet")));
+        QTRY_COMPARE(driver.root()->property("sheetTaps").toInt(), 1);
+        QTest::qWait(50);
+        QCOMPARE(driver.root()->property("beneathTaps").toInt(), 0);
+
+        onSheet->setVisible(false);
+        QVERIFY(driver.tap(QStringLiteral("beneath")));
+        QTest::qWait(50);
+        QCOMPARE(driver.root()->property("beneathTaps").toInt(), 0);
+
+        // Closed, the sheet leaves the button beneath its taps.
+        QObject *sheet = driver.root()->findChild<QObject *>(QStringLiteral("sheet"));
+        QMetaObject::invokeMethod(sheet, "close");
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QVERIFY(driver.tap(QStringLiteral("beneath")));
+        QTRY_COMPARE(driver.root()->property("beneathTaps").toInt(), 1);
+    }
+
+    // A tap on the registration sheet where "Continue with Google" lies beneath it signs nobody in.
+    void theSignInScreenBeneathASheetTakesNoTaps()
+    {
+        ScreenDriver driver;
+        QVERIFY2(driver.load(QStringLiteral("LoginView")), qPrintable(driver.error()));
+        QQuickItem *google = driver.find(QStringLiteral("googleButton"));
+        const QPoint spot = google->mapToScene(QPointF(google->width() / 2, google->height() / 2)).toPoint();
+        QVERIFY(driver.tap(QStringLiteral("registerLink")));
+        QVERIFY(sheetOpened(driver, "registerSheet"));
+        QTest::mouseClick(&driver.window(), Qt::LeftButton, Qt::NoModifier, spot);
+        QTest::qWait(100);
+        QVERIFY(!m_platform.auth->currentAccount());
+        QVERIFY(!session().needsGoogleProfileCompletion());
+        QVERIFY(driver.root()->property("showRegister").toBool());
+    }
+
+    // Cancelling the Google completion over an open registration gives the registration its
+    // name's hint and its button back.
+    void registrationKeepsItsHintWhenASheetAboveCloses()
+    {
+        ScreenDriver driver;
+        QVERIFY2(driver.load(QStringLiteral("LoginView")), qPrintable(driver.error()));
+        QVERIFY(driver.tap(QStringLiteral("registerLink")));
+        QVERIFY(sheetOpened(driver, "registerSheet"));
+        QVERIFY(driver.type(QStringLiteral("registerView/usernameField"), QStringLiteral("Newcomer")));
+        QCoreApplication::processEvents();
+        m_platform.clock->advance(AuthViewModel::usernameCheckDelayMs);
+        QTRY_COMPARE(session().usernameAvailability(), UsernameAvailability::Available);
+
+        session().signInWithGoogle();
+        QTRY_VERIFY(session().needsGoogleProfileCompletion());
+        QVERIFY(sheetOpened(driver, "googleProfileSheet"));
+        QVERIFY(driver.tap(QStringLiteral("googleProfileView/cancelButton")));
+        QTRY_VERIFY(!driver.find(QStringLiteral("googleProfileView")));
+
+        QCoreApplication::processEvents();
+        m_platform.clock->advance(AuthViewModel::usernameCheckDelayMs);
+        QTRY_COMPARE(session().usernameAvailability(), UsernameAvailability::Available);
+        QCOMPARE(driver.find(QStringLiteral("usernameHint"))->property("text").toString(),
+                 QStringLiteral("Username is available."));
+    }
+
+    // The birth-date wheels turn with the mouse wheel and with the arrow keys, and the form follows.
+    void birthDateWheelsTurnWithTheMouseWheelAndTheKeys()
+    {
+        ScreenDriver driver;
+        QVERIFY2(driver.load(QStringLiteral("RegisterView")), qPrintable(driver.error()));
+        QObject *form = driver.root()->property("form").value<QObject *>();
+        QVERIFY(form);
+        const QDate before = form->property("birthDate").toDateTime().date();
+        QVERIFY(driver.tap(QStringLiteral("birthDatePill")));
+        QQuickItem *wheels = nullptr;
+        QTRY_VERIFY((wheels = driver.find(QStringLiteral("dayWheel"))) && wheels->hasActiveFocus());
+
+        // Each wheel turns on its own and round: one notch away from the rider before the first
+        // of the month shows its 31st, two steps down from there the 2nd.
+        QCOMPARE(before.day(), 1);
+        const QPointF centre = wheels->mapToScene(QPointF(wheels->width() / 2, wheels->height() / 2));
+        QWheelEvent notch(centre, driver.window().mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&driver.window(), &notch);
+        QTRY_COMPARE(form->property("birthDate").toDateTime().date(), QDate(before.year(), before.month(), 31));
+
+        QTest::keyClick(&driver.window(), Qt::Key_Down);
+        QTest::keyClick(&driver.window(), Qt::Key_Down);
+        QTRY_COMPARE(form->property("birthDate").toDateTime().date(), before.addDays(1));
     }
 
     void verificationGateActsThroughTheSession()
@@ -380,7 +524,7 @@ private Q_SLOTS:
 
         // The rider opens the link of the mail, as on the terminal of the local app.
         QCOMPARE(m_mails.size(), 1);
-        LocalLinkConsole console(*m_platform.auth, *m_platform.database, {});
+        LocalLinkConsole console(*m_platform.auth, *m_platform.database, *m_platform.clock, {});
         QVERIFY(awaitTask(console.handleLine(m_mails.first())));
 
         QVERIFY(driver.tap(QStringLiteral("confirmedButton")));

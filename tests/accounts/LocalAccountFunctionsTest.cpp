@@ -1,4 +1,5 @@
 #include "localserver/LocalAccountFunctions.h"
+#include "localserver/LocalLegalDocuments.h"
 #include "localserver/LocalLinkConsole.h"
 #include "session/AuthViewModel.h"
 #include "session/LegalConsentViewModel.h"
@@ -6,6 +7,7 @@
 
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
+#include "backend/local/LocalDocumentServer.h"
 #include "backend/local/LocalFunctions.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
@@ -14,6 +16,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +39,30 @@ QUrl linkIn(const QString &line)
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("(quillmere-local://verify-email\\S+)")).match(line);
     return QUrl(match.captured(1), QUrl::StrictMode);
+}
+
+QUrl resetLinkIn(const QString &line)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("(quillmere-local://reset-password\\S+)")).match(line);
+    return QUrl(match.captured(1), QUrl::StrictMode);
+}
+
+// The status and body of a GET (or another method) to the loopback server.
+struct Fetched
+{
+    int status = 0;
+    QByteArray body;
+};
+
+Fetched fetch(const QUrl &url, const QByteArray &method = "GET")
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(url);
+    std::unique_ptr<QNetworkReply> reply(network.sendCustomRequest(request, method));
+    if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }, 5000))
+        return {};
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
 }
 
 } // namespace
@@ -216,7 +244,7 @@ private Q_SLOTS:
     {
         const QString uid = registerRider(email, QStringLiteral("Rider"));
         QStringList replies;
-        LocalLinkConsole console(*m_platform.auth, *m_platform.database,
+        LocalLinkConsole console(*m_platform.auth, *m_platform.database, *m_platform.clock,
                                  [&replies](const QString &line) { replies.append(line); });
         QVERIFY(!awaitTask(console.handleLine(QStringLiteral("hello"))));
         QVERIFY(replies.isEmpty());
@@ -225,6 +253,175 @@ private Q_SLOTS:
         QVERIFY(m_platform.auth->account(uid)->emailVerified);
         QVERIFY(!awaitTask(console.handleLine(mailed)));
         QCOMPARE(replies.size(), 2);
+    }
+
+    // The local client describes its failures in the device language, as the hosted one does.
+    void authErrorsFollowTheDeviceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("wrongPassword");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("de: wrong password") << "de" << email << "wrong1"
+                                            << "Das Passwort ist falsch, oder das Konto hat kein Passwort.";
+        QTest::newRow("en: wrong password") << "en" << email << "wrong1"
+                                            << "The password is wrong, or the account has no password.";
+        QTest::newRow("de: malformed address") << "de" << "not-an-address" << "wrong1"
+                                               << "Die E-Mail-Adresse ist nicht richtig geschrieben.";
+        QTest::newRow("en: unknown account") << "en" << "nobody@example.com" << "wrong1"
+                                             << "There is no account with this identifier. It may have been deleted.";
+    }
+
+    void authErrorsFollowTheDeviceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, address);
+        QFETCH(QString, wrongPassword);
+        QFETCH(QString, expected);
+        registerRider(email, QStringLiteral("Rider"));
+        m_platform.auth->signOut();
+        m_platform.setLanguage(language);
+        try {
+            awaitTask(m_platform.auth->signInWithPassword(address, wrongPassword));
+            QFAIL("signed in");
+        } catch (const BackendError &error) {
+            QCOMPARE(error.message(), expected);
+        }
+    }
+
+    // The terminal's answer names the button as the device shows it.
+    void confirmationNamesTheButtonInTheDeviceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("de") << "de" << "„Ich habe bestätigt – weiter“";
+        QTest::newRow("en") << "en" << "\"I have confirmed – continue\"";
+    }
+
+    void confirmationNamesTheButtonInTheDeviceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, button);
+        m_platform.setLanguage(language);
+        registerRider(email, QStringLiteral("Rider"));
+        QStringList replies;
+        LocalLinkConsole console(*m_platform.auth, *m_platform.database, *m_platform.clock,
+                                 [&replies](const QString &line) { replies.append(line); });
+        QVERIFY(awaitTask(console.handleLine(m_announced.last())));
+        QCOMPARE(replies.size(), 1);
+        QVERIFY2(replies.first().contains(button), qPrintable(replies.first()));
+    }
+
+    // "Forgot password" on one machine: the mail's link, pasted into the terminal, asks for the new
+    // password there; the typed password is never repeated.
+    void aPastedResetLinkSetsANewPassword()
+    {
+        m_platform.setLanguage(QStringLiteral("en"));
+        const QString uid = registerRider(email, QStringLiteral("Rider"));
+        m_platform.auth->signOut();
+        m_announced.clear();
+        call(QStringLiteral("sendPasswordResetEmail"), {{QStringLiteral("email"), QStringLiteral("NEWCOMER@example.com")}});
+        QCOMPARE(m_announced.size(), 1);
+        const QString mailed = m_announced.first();
+        QVERIFY(resetLinkIn(mailed).isValid());
+
+        QStringList replies;
+        LocalLinkConsole console(*m_platform.auth, *m_platform.database, *m_platform.clock,
+                                 [&replies](const QString &line) { replies.append(line); });
+        QVERIFY(!awaitTask(console.handleLine(mailed)));
+        QVERIFY(console.awaitsPassword());
+        QVERIFY2(replies.last().contains(email), qPrintable(replies.last()));
+
+        // Too short: asked again, the link still holds.
+        QVERIFY(!awaitTask(console.handleLine(QStringLiteral("abc"))));
+        QVERIFY(console.awaitsPassword());
+        const QString chosen = QStringLiteral("fresh-secret-9");
+        QVERIFY(awaitTask(console.handleLine(chosen)));
+        QVERIFY(!console.awaitsPassword());
+        for (const QString &reply : std::as_const(replies))
+            QVERIFY(!reply.contains(chosen) && !reply.contains(QStringLiteral("abc")));
+
+        try {
+            awaitTask(m_platform.auth->signInWithPassword(email, password));
+            QFAIL("the old password still signs in");
+        } catch (const BackendError &error) {
+            QVERIFY(isAuthError(error, AuthErrorCode::WrongPassword));
+        }
+        QCOMPARE(awaitTask(m_platform.auth->signInWithPassword(email, chosen)).uid, uid);
+
+        // Used up: the same link asks for nothing any more.
+        QVERIFY(!awaitTask(console.handleLine(mailed)));
+        QVERIFY(!console.awaitsPassword());
+    }
+
+    void resetLinksWorkOnceWithinTheirHour_data()
+    {
+        QTest::addColumn<qint64>("waitedMs");
+        QTest::addColumn<bool>("usesTheFirstMail");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("at once") << qint64(0) << false << true;
+        QTest::newRow("at the hour") << localPasswordResetLinkLifetimeMs << false << true;
+        QTest::newRow("after the hour") << localPasswordResetLinkLifetimeMs + 1 << false << false;
+        QTest::newRow("an older mail's link") << qint64(0) << true << false;
+    }
+
+    void resetLinksWorkOnceWithinTheirHour()
+    {
+        QFETCH(qint64, waitedMs);
+        QFETCH(bool, usesTheFirstMail);
+        QFETCH(bool, valid);
+        registerRider(email, QStringLiteral("Rider"));
+        m_platform.auth->signOut();
+        m_announced.clear();
+        call(QStringLiteral("sendPasswordResetEmail"), {{QStringLiteral("email"), email}});
+        call(QStringLiteral("sendPasswordResetEmail"), {{QStringLiteral("email"), email}});
+        QCOMPARE(m_announced.size(), 2);
+        const QUrl link = resetLinkIn(usesTheFirstMail ? m_announced.first() : m_announced.last());
+        m_platform.clock->advance(waitedMs);
+        QCOMPARE(awaitTask(localPasswordResetAddress(link, *m_platform.auth, *m_platform.database, *m_platform.clock)),
+                 valid ? email : QString());
+        QCOMPARE(awaitTask(resetLocalPassword(link, QStringLiteral("another-secret"), *m_platform.auth,
+                                              *m_platform.database, *m_platform.clock)),
+                 valid ? PasswordResetOutcome::Reset : PasswordResetOutcome::InvalidLink);
+    }
+
+    void anEmptyLineCancelsTheReset()
+    {
+        registerRider(email, QStringLiteral("Rider"));
+        m_platform.auth->signOut();
+        call(QStringLiteral("sendPasswordResetEmail"), {{QStringLiteral("email"), email}});
+        LocalLinkConsole console(*m_platform.auth, *m_platform.database, *m_platform.clock, {});
+        awaitTask(console.handleLine(m_announced.last()));
+        QVERIFY(console.awaitsPassword());
+        QVERIFY(!awaitTask(console.handleLine(QString())));
+        QVERIFY(!console.awaitsPassword());
+        QCOMPARE(awaitTask(m_platform.auth->signInWithPassword(email, password)).email, email);
+    }
+
+    // The legal documents of the installation answer on the loopback host, and only they.
+    void legalDocumentsAreServedOnTheLoopbackHost()
+    {
+        const QString folder = m_mail->filePath(QStringLiteral("data <b>&</b>"));
+        LocalDocumentServer server;
+        serveLocalLegalDocuments(server, folder);
+        QVERIFY(server.start());
+        QCOMPARE(server.origin().host(), QStringLiteral("127.0.0.1"));
+        const QString root = server.origin().toString() + localLegalPath;
+
+        for (const char *name : {"nutzungsbedingungen", "datenschutz", "impressum"}) {
+            const Fetched page = fetch(QUrl(root + QLatin1Char('/') + QLatin1String(name)));
+            QCOMPARE(page.status, 200);
+            QVERIFY(page.body.startsWith("<!DOCTYPE html>"));
+        }
+        // The privacy notice names where everything is kept, as text and not as markup.
+        const QString privacy = QString::fromUtf8(fetch(QUrl(root + QStringLiteral("/datenschutz"))).body);
+        QVERIFY(privacy.contains(QDir::toNativeSeparators(folder).toHtmlEscaped() + QStringLiteral("/backend/accounts.json")));
+        QVERIFY(!privacy.contains(QStringLiteral("<b>&</b>")));
+
+        QCOMPARE(fetch(QUrl(root + QStringLiteral("/datenschutz")), "POST").status, 405);
+        QCOMPARE(fetch(QUrl(root + QStringLiteral("/unknown"))).status, 404);
+        QCOMPARE(fetch(QUrl(server.origin().toString() + QStringLiteral("/quillmereLegal/%2E%2E/datenschutz"))).status, 404);
+        QCOMPARE(fetch(QUrl(root + QStringLiteral("/datenschutz%2F"))).status, 404);
     }
 
     void foreignLinksAreNotConfirmations_data()

@@ -13,7 +13,7 @@ quillmere_add_test(accounts_legal_consent_test
     LIBRARIES quillmere_accounts quillmere_platform_testing)
 quillmere_add_test(accounts_local_functions_test
     SOURCES LocalAccountFunctionsTest.cpp
-    LIBRARIES quillmere_accounts quillmere_platform_testing)
+    LIBRARIES quillmere_accounts quillmere_platform_testing Qt6::Network)
 quillmere_add_test(accounts_session_qml_test
     SOURCES SessionQmlTest.cpp
     LIBRARIES quillmere_accounts quillmere_platform_testing)

@@ -1,3 +1,4 @@
+#include "components/ControlEdge.h"
 #include "components/SealShape.h"
 #include "TestRunner.h"
 
@@ -13,6 +14,20 @@
 #include <memory>
 
 namespace {
+
+// Pixels of the picture within a small distance of `colour`.
+int pixelsOf(const QImage &image, const QColor &colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (qAbs(pixel.red() - colour.red()) + qAbs(pixel.green() - colour.green()) + qAbs(pixel.blue() - colour.blue()) < 30)
+                ++count;
+        }
+    }
+    return count;
+}
 
 bool near(const QPointF &a, const QPointF &b)
 {
@@ -310,6 +325,78 @@ private Q_SLOTS:
         QQuickItem *subtitle = part(row, "subtitle");
         QCOMPARE(subtitle->property("lineCount").toInt(), 2);
         QVERIFY(subtitle->property("truncated").toBool());
+    }
+
+    void controlEdgeFollowsContrast_data()
+    {
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("behind");
+        QTest::addColumn<bool>("needed");
+
+        QTest::newRow("muted field on the light backdrop: edge") << QColor(0xECEEF5) << QColor(0xF5F6FA) << true;
+        QTest::newRow("muted switch track on a white card: edge") << QColor(0xECEEF5) << QColor(Qt::white) << true;
+        QTest::newRow("white on white: edge") << QColor(Qt::white) << QColor(Qt::white) << true;
+        QTest::newRow("invisible fill: edge") << QColor(0, 0, 0, 0) << QColor(Qt::white) << true;
+        QTest::newRow("accent on white: none") << QColor(0x5846E0) << QColor(Qt::white) << false;
+        QTest::newRow("black on white: none") << QColor(Qt::black) << QColor(Qt::white) << false;
+        QTest::newRow("half-transparent black on white: none") << QColor(0, 0, 0, 128) << QColor(Qt::white) << false;
+    }
+
+    void controlEdgeFollowsContrast()
+    {
+        QFETCH(QColor, fill);
+        QFETCH(QColor, behind);
+        QFETCH(bool, needed);
+        QCOMPARE(ControlEdge::needed(fill, behind), needed);
+        QVERIFY(ControlEdge::contrast(fill, behind) >= 1);
+        // Between two opaque colours the ratio does not depend on which lies on top.
+        if (fill.alpha() == 255)
+            QCOMPARE(ControlEdge::contrast(fill, behind), ControlEdge::contrast(behind, fill));
+    }
+
+    // The field's muted fill hardly differs from the light backdrop: it gets the hairline edge there.
+    void textFieldShowsAnEdgeWhereItsFillDisappears_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void textFieldShowsAnEdgeWhereItsFillDisappears()
+    {
+        QFETCH(bool, dark);
+        m_platform.setDark(dark);
+        QQuickItem *field = show("QuillmereTextField { objectName: 'subject'; width: 300; label: 'E-Mail' }");
+        QVERIFY(field);
+        auto *background = qvariant_cast<QQuickItem *>(field->property("background"));
+        QVERIFY(background);
+        const QColor fill = background->property("color").value<QColor>();
+        const QColor behind = field->property("surroundings").value<QColor>();
+        const bool edged = background->property("border").value<QObject *>()->property("width").toReal() > 0;
+        QCOMPARE(edged, ControlEdge::needed(fill, behind));
+        if (!dark)
+            QVERIFY(edged);
+    }
+
+    // A filled symbol's inner mark is drawn again whenever the symbol comes back (a tab selected
+    // anew), not only the first time.
+    void filledSymbolKeepsItsMarkAcrossChanges()
+    {
+        QQuickItem *symbol = show("Rectangle { anchors.fill: parent; color: 'white'\n"
+                                  "QMSymbol { objectName: 'subject'; name: 'play.rectangle'; size: 96;"
+                                  " color: '#0000ff'; cutColor: '#ff0000' } }");
+        QVERIFY(symbol);
+        const QColor mark(Qt::red);
+        QCOMPARE(pixelsOf(m_window->grabWindow(), mark), 0);
+        symbol->setProperty("name", QStringLiteral("play.rectangle.fill"));
+        QTRY_VERIFY(pixelsOf(m_window->grabWindow(), mark) > 20);
+        for (const char *name : {"play.rectangle", "text.bubble.fill", "play.rectangle", "play.rectangle.fill"}) {
+            symbol->setProperty("name", QString::fromLatin1(name));
+            QTest::qWait(20);
+        }
+        QTRY_VERIFY(pixelsOf(m_window->grabWindow(), mark) > 20);
+        symbol->setProperty("name", QStringLiteral("play.rectangle"));
+        QTRY_COMPARE(pixelsOf(m_window->grabWindow(), mark), 0);
     }
 
     void sealShapeCorners()

@@ -4,6 +4,7 @@
 
 #include "testing/TestPlatform.h"
 
+#include <QFont>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -127,6 +128,32 @@ private Q_SLOTS:
         QCOMPARE(requests.count(), 1);
         QVERIFY(CreateRequest::shared().pending());
         QCOMPARE(requests.first().first().toInt(), int(AppTab::Feed));
+    }
+
+    // Every label has one size, fitted to the longest title; none is cut off.
+    void labelsShareOneFittingSize_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("de") << "de";
+        QTest::newRow("en") << "en";
+    }
+
+    void labelsShareOneFittingSize()
+    {
+        QFETCH(QString, language);
+        TestPlatform platform = TestPlatform::install();
+        platform.setLanguage(language);
+        auto bar = showBar(int(AppTab::Repair), false);
+        QList<qreal> sizes;
+        for (int tab = int(AppTab::Feed); tab <= int(AppTab::Profile); ++tab) {
+            QQuickItem *label = find(*bar, QStringLiteral("tabLabel%1").arg(tab));
+            QVERIFY(label);
+            QVERIFY2(!label->property("truncated").toBool(), qPrintable(label->property("text").toString()));
+            sizes.append(label->property("font").value<QFont>().pixelSize());
+        }
+        QVERIFY(sizes.first() >= 8);
+        for (qreal size : std::as_const(sizes))
+            QCOMPARE(size, sizes.first());
     }
 
     void rideDotOnlyOnTheRideTab_data()

@@ -100,6 +100,43 @@ private Q_SLOTS:
         QVERIFY(notice->message.startsWith(QStringLiteral("There is a new version of QuillMere (1.4.0, build 40).")));
     }
 
+    // Only a mandatory update says the app is locked; without an address the text says where the
+    // new version comes from rather than asking for a download nobody can start.
+    void defaultTextFitsTheNotice_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("isMandatory");
+        QTest::addColumn<QUrl>("address");
+        QTest::addColumn<QString>("tail");
+
+        QTest::newRow("optional, en: no lock") << "en" << false << fallback
+                                               << "You have version 1.0.0 (build 1). Please download and install the new version.";
+        QTest::newRow("optional, de: no lock")
+            << "de" << false << fallback
+            << "Du hast Version 1.0.0 (Build 1). Bitte lade die neue Version herunter und installiere sie neu.";
+        QTest::newRow("mandatory, en: locked") << "en" << true << fallback
+                                               << "Please download and install the new version. Until then the app is locked.";
+        QTest::newRow("mandatory without address, en: where it comes from")
+            << "en" << true << QUrl()
+            << "Get the new version from where you obtained QuillMere and install it again. Until then the app is locked.";
+        QTest::newRow("mandatory without address, de: where it comes from")
+            << "de" << true << QUrl()
+            << "Hol dir die neue Version dort, wo du QuillMere bezogen hast, und installiere sie neu. Bis dahin ist die App gesperrt.";
+    }
+
+    void defaultTextFitsTheNotice()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, isMandatory);
+        QFETCH(QUrl, address);
+        QFETCH(QString, tail);
+        m_platform.setLanguage(language);
+        const std::optional<UpdateNotice> notice = readUpdateNotice({{latestBuild, 2}, {mandatory, isMandatory}},
+                                                                    InstalledVersion{QStringLiteral("1.0.0"), 1}, address);
+        QVERIFY(notice);
+        QVERIFY2(notice->message.endsWith(tail), qPrintable(notice->message));
+    }
+
     void documentFields_data()
     {
         QTest::addColumn<QVariantMap>("extra");

@@ -26,6 +26,9 @@ struct ScreenEntry
     QUrl qml;
     std::function<QVariantMap(RenderContext &)> prepare;
     QSize size{390, 844};
+    // Space left free around the item, for a piece shown alone (a card) that must not touch the
+    // picture's edges.
+    int padding = 0;
 };
 
 class ScreenRegistry

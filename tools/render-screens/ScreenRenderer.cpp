@@ -2,16 +2,24 @@
 
 #include "testing/TestPlatform.h"
 
+#include <QAccessible>
 #include <QEventLoop>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
+
+// A tall picture stops here: a list that pages without end must not make an endless one.
+constexpr int maximumPictureHeight = 8000;
 
 // Lets bindings, image loads and animations that start at once settle before the picture is taken,
 // waiting for events rather than polling for them.
@@ -22,9 +30,54 @@ void settle(int ms)
     loop.exec();
 }
 
+template<typename Visit>
+void forEachVisibleItem(QQuickItem *item, const Visit &visit)
+{
+    if (!item->isVisible())
+        return;
+    visit(item);
+    for (QQuickItem *child : item->childItems())
+        forEachVisibleItem(child, visit);
+}
+
+// How much taller the screen must be for its vertically scrolling views to show all they hold.
+qreal hiddenContentHeight(QQuickItem *root)
+{
+    qreal hidden = 0;
+    forEachVisibleItem(root, [&hidden](QQuickItem *item) {
+        if (!item->inherits("QQuickFlickable"))
+            return;
+        const qreal content = item->property("contentHeight").toReal() + item->property("topMargin").toReal()
+            + item->property("bottomMargin").toReal();
+        hidden = std::max(hidden, content - item->height());
+    });
+    return hidden;
+}
+
+bool isButton(QQuickItem *item)
+{
+    const QVariant role = QQmlProperty(item, QStringLiteral("Accessible.role"), qmlContext(item)).read();
+    return role.isValid() && role.toInt() == QAccessible::Button;
+}
+
+QList<ElidedText> elidedTexts(QQuickItem *root)
+{
+    QList<ElidedText> found;
+    forEachVisibleItem(root, [&found](QQuickItem *item) {
+        if (!item->inherits("QQuickText") || !item->property("truncated").toBool())
+            return;
+        ElidedText elided{item->property("text").toString(), false};
+        for (QQuickItem *up = item; up && !elided.inButton; up = up->parentItem())
+            elided.inButton = isButton(up);
+        found.append(elided);
+    });
+    return found;
+}
+
 } // namespace
 
-QImage ScreenRenderer::render(const ScreenEntry &entry, const QString &language, bool dark, QString *error)
+RenderOutcome ScreenRenderer::render(const ScreenEntry &entry, const QString &language, bool dark, Height height,
+                                     QString *error)
 {
     TestPlatform platform = TestPlatform::install();
     platform.setLanguage(language);
@@ -32,7 +85,7 @@ QImage ScreenRenderer::render(const ScreenEntry &entry, const QString &language,
     RenderContext context{platform, language, dark};
     const QVariantMap properties = entry.prepare ? entry.prepare(context) : QVariantMap{};
 
-    QImage image;
+    RenderOutcome outcome;
     {
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -47,16 +100,30 @@ QImage ScreenRenderer::render(const ScreenEntry &entry, const QString &language,
             *error = component.isError() ? component.errorString()
                                          : QStringLiteral("%1 is not a visual item").arg(entry.qml.toString());
         } else {
+            const QSize inner = entry.size - QSize(2 * entry.padding, 2 * entry.padding);
             item->setParentItem(window.contentItem());
-            item->setSize(entry.size);
+            item->setPosition(QPointF(entry.padding, entry.padding));
+            item->setSize(inner);
             window.show();
             settle(150);
-            image = window.grabWindow();
-            if (image.isNull())
+            outcome.scrolls = hiddenContentHeight(item) >= 1;
+            outcome.elided = elidedTexts(item);
+            // Growing the screen can move what its layouts hold: grow until nothing is hidden.
+            for (int round = 0; height == Height::FullContent && round < 4; ++round) {
+                const qreal hidden = hiddenContentHeight(item);
+                if (hidden < 1 || window.height() >= maximumPictureHeight)
+                    break;
+                const int grown = std::min(maximumPictureHeight, window.height() + int(std::ceil(hidden)));
+                window.resize(entry.size.width(), grown);
+                item->setHeight(grown - 2 * entry.padding);
+                settle(100);
+            }
+            outcome.image = window.grabWindow();
+            if (outcome.image.isNull())
                 *error = QStringLiteral("the window could not be grabbed");
             window.hide();
         }
     }
     Platform::uninstall();
-    return image;
+    return outcome;
 }

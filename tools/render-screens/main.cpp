@@ -9,9 +9,14 @@
 #include <QTextStream>
 
 // Writes PNG pictures of the app's screens with fixture state, for review.
-//   render-screens --screen NAME --lang de|en --appearance light|dark --out FILE
-//   render-screens --all DIR        (every screen in German and English, light and dark)
+//   render-screens --screen NAME --lang de|en --appearance light|dark [--full-height] --out FILE
+//   render-screens --all DIR        (every screen in German and English, light and dark; a screen
+//                                    that scrolls also as NAME-LANG-APPEARANCE-full.png, whole)
+//   render-screens --check-elided-buttons de|en
+//                                   (every screen, light, at its own size: fails when a button's
+//                                    label is drawn elided)
 //   render-screens --list
+// --report-elided prints every text drawn elided.
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -25,14 +30,22 @@ int main(int argc, char *argv[])
     const QCommandLineOption appearanceOption(QStringLiteral("appearance"), QStringLiteral("light or dark."),
                                               QStringLiteral("appearance"), QStringLiteral("light"));
     const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("PNG file to write."), QStringLiteral("file"));
+    const QCommandLineOption fullHeightOption(QStringLiteral("full-height"),
+                                              QStringLiteral("Make the picture tall enough for all scrolling content."));
     const QCommandLineOption allOption(QStringLiteral("all"), QStringLiteral("Draw every screen into <dir>."), QStringLiteral("dir"));
+    const QCommandLineOption checkElidedOption(QStringLiteral("check-elided-buttons"),
+                                               QStringLiteral("Fail when a button label of any screen is elided in <lang>."),
+                                               QStringLiteral("lang"));
+    const QCommandLineOption reportElidedOption(QStringLiteral("report-elided"), QStringLiteral("Print every elided text."));
     const QCommandLineOption listOption(QStringLiteral("list"), QStringLiteral("List the registered screens."));
-    parser.addOptions({screenOption, langOption, appearanceOption, outOption, allOption, listOption});
+    parser.addOptions({screenOption, langOption, appearanceOption, outOption, fullHeightOption, allOption,
+                       checkElidedOption, reportElidedOption, listOption});
     parser.process(app);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
     const auto &registry = ScreenRegistry::instance();
+    const bool reportElided = parser.isSet(reportElidedOption);
 
     if (parser.isSet(listOption)) {
         for (const auto &entry : registry.entries())
@@ -40,29 +53,67 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    ScreenRenderer renderer;
-    auto draw = [&](const ScreenEntry &entry, const QString &lang, bool dark, const QString &file) {
-        QString error;
-        const QImage image = renderer.render(entry, lang, dark, &error);
-        if (image.isNull() || !image.save(file, "PNG")) {
-            err << entry.name << ": " << (error.isEmpty() ? QStringLiteral("cannot write ") + file : error) << '\n';
-            return false;
-        }
-        out << file << '\n';
-        return true;
+    const auto isLanguage = [](const QString &lang) { return lang == QLatin1String("de") || lang == QLatin1String("en"); };
+    const auto variant = [](const QString &lang, bool dark) {
+        return lang + QLatin1Char('-') + (dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    };
+    const auto report = [&](const ScreenEntry &entry, const QString &lang, bool dark, const RenderOutcome &outcome) {
+        for (const ElidedText &text : outcome.elided)
+            out << "elided " << entry.name << ' ' << variant(lang, dark) << (text.inButton ? " (button)" : "") << ": \""
+                << text.text << "\"\n";
     };
 
+    ScreenRenderer renderer;
+    using Height = ScreenRenderer::Height;
+    // Draws and writes one picture; the outcome's image is null when that failed.
+    auto draw = [&](const ScreenEntry &entry, const QString &lang, bool dark, Height height, const QString &file) {
+        QString error;
+        RenderOutcome outcome = renderer.render(entry, lang, dark, height, &error);
+        if (outcome.image.isNull() || (!file.isEmpty() && !outcome.image.save(file, "PNG"))) {
+            err << entry.name << ": " << (error.isEmpty() ? QStringLiteral("cannot write ") + file : error) << '\n';
+            outcome.image = QImage();
+            return outcome;
+        }
+        if (!file.isEmpty())
+            out << file << '\n';
+        if (reportElided)
+            report(entry, lang, dark, outcome);
+        return outcome;
+    };
+
+    if (parser.isSet(checkElidedOption)) {
+        const QString lang = parser.value(checkElidedOption);
+        if (!isLanguage(lang)) {
+            err << "--check-elided-buttons takes de or en.\n";
+            return 2;
+        }
+        bool ok = true;
+        for (const auto &entry : registry.entries()) {
+            const RenderOutcome outcome = draw(entry, lang, false, Height::Screen, QString());
+            ok = !outcome.image.isNull() && ok;
+            for (const ElidedText &text : outcome.elided) {
+                if (text.inButton) {
+                    err << entry.name << ' ' << variant(lang, false) << ": button label elided: \"" << text.text << "\"\n";
+                    ok = false;
+                }
+            }
+        }
+        return ok ? 0 : 1;
+    }
+
     if (parser.isSet(allOption)) {
-        const QString dir = parser.value(allOption);
-        QDir().mkpath(dir);
+        const QDir dir(parser.value(allOption));
+        QDir().mkpath(dir.path());
         bool ok = true;
         for (const auto &entry : registry.entries()) {
             for (const QString &lang : {QStringLiteral("de"), QStringLiteral("en")}) {
                 for (const bool dark : {false, true}) {
-                    const QString file = QDir(dir).filePath(QStringLiteral("%1-%2-%3.png")
-                                                                .arg(entry.name, lang, dark ? QStringLiteral("dark")
-                                                                                            : QStringLiteral("light")));
-                    ok = draw(entry, lang, dark, file) && ok;
+                    const QString name = entry.name + QLatin1Char('-') + variant(lang, dark);
+                    const RenderOutcome outcome = draw(entry, lang, dark, Height::Screen, dir.filePath(name + QStringLiteral(".png")));
+                    ok = !outcome.image.isNull() && ok;
+                    if (outcome.scrolls)
+                        ok = !draw(entry, lang, dark, Height::FullContent, dir.filePath(name + QStringLiteral("-full.png"))).image.isNull()
+                            && ok;
                 }
             }
         }
@@ -76,10 +127,10 @@ int main(int argc, char *argv[])
     }
     const QString lang = parser.value(langOption);
     const QString appearance = parser.value(appearanceOption);
-    if ((lang != QLatin1String("de") && lang != QLatin1String("en"))
-        || (appearance != QLatin1String("light") && appearance != QLatin1String("dark"))) {
+    if (!isLanguage(lang) || (appearance != QLatin1String("light") && appearance != QLatin1String("dark"))) {
         err << "--lang takes de or en, --appearance light or dark.\n";
         return 2;
     }
-    return draw(*entry, lang, appearance == QLatin1String("dark"), parser.value(outOption)) ? 0 : 1;
+    const Height height = parser.isSet(fullHeightOption) ? Height::FullContent : Height::Screen;
+    return draw(*entry, lang, appearance == QLatin1String("dark"), height, parser.value(outOption)).image.isNull() ? 1 : 0;
 }

@@ -13,6 +13,7 @@
 #include <QUrlQuery>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -50,6 +51,11 @@ DocumentPath codePath(const QString &uid)
     return DocumentPath(QStringLiteral("localVerificationCodes"), uid);
 }
 
+DocumentPath resetCodePath(const QString &uid)
+{
+    return DocumentPath(QStringLiteral("localPasswordResetCodes"), uid);
+}
+
 DocumentPath consentPath(const QString &uid)
 {
     return DocumentPath(QStringLiteral("legalConsents"), uid);
@@ -78,25 +84,37 @@ QCoro::Task<bool> nameHeldByOther(ServerPtr server, QString username, QString ui
     co_return false;
 }
 
-QCoro::Task<> sendVerificationMail(ServerPtr server, QString uid, QString email)
+// A link that holds the account and a one-time code, as the hosted backend's mails do.
+QString mailLink(const QString &prefix, const QString &uid, const QString &code)
 {
-    const QString code = randomAlphanumeric(32);
-    const QVariantMap sent{{QStringLiteral("code"), code},
-                           {QStringLiteral("email"), email},
-                           {QStringLiteral("sentAtEpochMillis"), server->clock->nowMs()}};
-    co_await server->database->set(codePath(uid), sent);
-    QUrl link(localVerificationLinkPrefix);
+    QUrl link(prefix);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("uid"), uid);
     query.addQueryItem(QStringLiteral("code"), code);
     link.setQuery(query);
-    const QString address = link.toString(QUrl::FullyEncoded);
-    server->mailbox.deliver(
-        email, QStringLiteral("verify"),
-        QStringLiteral("Bitte bestätige deine E-Mail-Adresse für Quillmere mit diesem Link:\n"
-                       "Please confirm your email address for Quillmere with this link:\n\n%1\n")
-            .arg(address),
-        address);
+    return link.toString(QUrl::FullyEncoded);
+}
+
+QVariantMap sentCode(const QString &code, const QString &email, qint64 nowMs)
+{
+    return {{QStringLiteral("code"), code}, {QStringLiteral("email"), email}, {QStringLiteral("sentAtEpochMillis"), nowMs}};
+}
+
+// Stores a fresh one-time code for the account under `codeAt` and mails the link that carries it.
+QCoro::Task<> sendCodeMail(ServerPtr server, DocumentPath codeAt, QString linkPrefix, QString uid, QString email,
+                           QString kind, QString body)
+{
+    const QString code = randomAlphanumeric(32);
+    co_await server->database->set(codeAt, sentCode(code, email, server->clock->nowMs()));
+    const QString address = mailLink(linkPrefix, uid, code);
+    server->mailbox.deliver(email, kind, body.arg(address), address);
+}
+
+QCoro::Task<> sendVerificationMail(ServerPtr server, QString uid, QString email)
+{
+    co_await sendCodeMail(server, codePath(uid), localVerificationLinkPrefix, uid, email, QStringLiteral("verify"),
+                          QStringLiteral("Bitte bestätige deine E-Mail-Adresse für Quillmere mit diesem Link:\n"
+                                         "Please confirm your email address for Quillmere with this link:\n\n%1\n"));
 }
 
 QCoro::Task<QVariant> checkUsernameAvailability(ServerPtr server, QVariantMap request, CallContext context)
@@ -156,20 +174,21 @@ QCoro::Task<QVariant> resendVerificationEmail(ServerPtr server, QVariantMap requ
     co_return QVariantMap();
 }
 
-QVariant sendPasswordResetEmail(ServerPtr server, const QVariantMap &request)
+QCoro::Task<QVariant> sendPasswordResetEmail(ServerPtr server, QVariantMap request, CallContext context)
 {
+    Q_UNUSED(context);
     const QString email = str(request, QStringLiteral("email")).value_or(QString()).trimmed();
     // The answer is the same whether or not an account exists.
-    if (!email.isEmpty() && !server->auth->uidForEmail(email).isEmpty()) {
-        server->mailbox.deliver(
-            email, QStringLiteral("password-reset"),
-            QStringLiteral("Auf dem lokalen Backend lässt sich ein Passwort nicht zurücksetzen. Registriere dich "
-                           "mit einer anderen Adresse oder lösche den Datenordner.\n"
-                           "A password cannot be reset on the local backend. Register with another address or "
-                           "delete the data folder.\n"),
-            {});
-    }
-    return QVariantMap();
+    const QString uid = email.isEmpty() ? QString() : server->auth->uidForEmail(email.toLower());
+    if (uid.isEmpty())
+        co_return QVariantMap();
+    co_await sendCodeMail(
+        server, resetCodePath(uid), localPasswordResetLinkPrefix, uid, email, QStringLiteral("password-reset"),
+        QStringLiteral("Mit diesem Link setzt du dein Quillmere-Passwort zurück. Füge ihn in das Terminal ein, in dem "
+                       "Quillmere läuft; dort wirst du nach dem neuen Passwort gefragt. Der Link gilt eine Stunde.\n"
+                       "Use this link to reset your Quillmere password. Paste it into the terminal where Quillmere "
+                       "runs; it asks for the new password there. The link is valid for one hour.\n\n%1\n"));
+    co_return QVariantMap();
 }
 
 QCoro::Task<QVariant> updateUsername(ServerPtr server, QVariantMap request, CallContext context)
@@ -197,6 +216,7 @@ QCoro::Task<QVariant> deleteAccount(ServerPtr server, QVariantMap request, CallC
     co_await server->database->deleteDocument(userPath(uid));
     co_await server->database->deleteDocument(consentPath(uid));
     co_await server->database->deleteDocument(codePath(uid));
+    co_await server->database->deleteDocument(resetCodePath(uid));
     server->auth->removeAccount(uid);
     co_return QVariantMap();
 }
@@ -261,22 +281,67 @@ void add(LocalFunctions &functions, const ServerPtr &server, const QString &name
                          }));
 }
 
+// The account and code a mail link of `prefix` names; empty when it is no such link.
+struct LinkCode
+{
+    QString uid;
+    QString code;
+};
+
+std::optional<LinkCode> readLink(const QUrl &link, const QString &prefix)
+{
+    const QUrl expected(prefix);
+    if (link.scheme() != expected.scheme() || link.host() != expected.host())
+        return std::nullopt;
+    const QUrlQuery query(link);
+    LinkCode found{query.queryItemValue(QStringLiteral("uid"), QUrl::FullyDecoded),
+                   query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded)};
+    if (!isValidPathId(found.uid) || found.code.isEmpty())
+        return std::nullopt;
+    return found;
+}
+
 QCoro::Task<bool> confirmLink(QUrl link, LocalAuth *auth, DocumentDatabase *database)
 {
-    const QUrl prefix(localVerificationLinkPrefix);
-    if (link.scheme() != prefix.scheme() || link.host() != prefix.host())
+    const std::optional<LinkCode> named = readLink(link, localVerificationLinkPrefix);
+    if (!named)
         co_return false;
-    const QUrlQuery query(link);
-    const QString uid = query.queryItemValue(QStringLiteral("uid"), QUrl::FullyDecoded);
-    const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-    if (!isValidPathId(uid) || code.isEmpty())
-        co_return false;
+    const QString uid = named->uid;
     const DocumentSnapshot sent = co_await database->getDocument(codePath(uid));
-    if (!sent.exists || str(sent.data, QStringLiteral("code")) != code || !auth->account(uid))
+    if (!sent.exists || str(sent.data, QStringLiteral("code")) != named->code || !auth->account(uid))
         co_return false;
     auth->markEmailVerified(uid);
     co_await database->deleteDocument(codePath(uid));
     co_return true;
+}
+
+// The account of a reset link whose code is the last one sent and has not expired.
+QCoro::Task<std::optional<AuthAccount>> resetAccount(QUrl link, LocalAuth *auth, DocumentDatabase *database, Clock *clock)
+{
+    const std::optional<LinkCode> named = readLink(link, localPasswordResetLinkPrefix);
+    if (!named)
+        co_return std::nullopt;
+    const QString uid = named->uid;
+    const QString code = named->code;
+    const DocumentSnapshot sent = co_await database->getDocument(resetCodePath(uid));
+    if (!sent.exists || str(sent.data, QStringLiteral("code")) != code)
+        co_return std::nullopt;
+    if (clock->nowMs() - int64(sent.data, QStringLiteral("sentAtEpochMillis")) > localPasswordResetLinkLifetimeMs)
+        co_return std::nullopt;
+    co_return auth->account(uid);
+}
+
+QCoro::Task<PasswordResetOutcome> resetPassword(QUrl link, QString password, LocalAuth *auth,
+                                                DocumentDatabase *database, Clock *clock)
+{
+    const std::optional<AuthAccount> account = co_await resetAccount(link, auth, database, clock);
+    if (!account)
+        co_return PasswordResetOutcome::InvalidLink;
+    if (password.size() < LocalAuth::minimumPasswordLength)
+        co_return PasswordResetOutcome::WeakPassword;
+    auth->setPassword(account->uid, password);
+    co_await database->deleteDocument(resetCodePath(account->uid));
+    co_return PasswordResetOutcome::Reset;
 }
 
 } // namespace
@@ -290,10 +355,7 @@ void registerLocalAccountFunctions(LocalFunctions &functions, LocalAuth &auth, D
     add(functions, server, QStringLiteral("checkUsernameAvailability"), checkUsernameAvailability);
     add(functions, server, QStringLiteral("createUserProfile"), createUserProfile);
     add(functions, server, QStringLiteral("resendVerificationEmail"), resendVerificationEmail);
-    functions.setHandler(QStringLiteral("sendPasswordResetEmail"),
-                         LocalFunctions::PlainHandler([server](const QVariantMap &request, const CallContext &) {
-                             return sendPasswordResetEmail(server, request);
-                         }));
+    add(functions, server, QStringLiteral("sendPasswordResetEmail"), sendPasswordResetEmail);
     add(functions, server, QStringLiteral("updateUsername"), updateUsername);
     add(functions, server, QStringLiteral("deleteAccount"), deleteAccount);
     add(functions, server, QStringLiteral("getLegalConsent"), getLegalConsent);
@@ -304,4 +366,16 @@ void registerLocalAccountFunctions(LocalFunctions &functions, LocalAuth &auth, D
 QCoro::Task<bool> confirmLocalVerificationLink(QUrl link, LocalAuth &auth, DocumentDatabase &database)
 {
     return confirmLink(std::move(link), &auth, &database);
+}
+
+QCoro::Task<QString> localPasswordResetAddress(QUrl link, LocalAuth &auth, DocumentDatabase &database, Clock &clock)
+{
+    const std::optional<AuthAccount> account = co_await resetAccount(std::move(link), &auth, &database, &clock);
+    co_return account ? account->email : QString();
+}
+
+QCoro::Task<PasswordResetOutcome> resetLocalPassword(QUrl link, QString password, LocalAuth &auth,
+                                                     DocumentDatabase &database, Clock &clock)
+{
+    return resetPassword(std::move(link), std::move(password), &auth, &database, &clock);
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QtGlobal>
 #include <qcorotask.h>
 
 class Clock;
@@ -38,3 +39,18 @@ inline const QString localVerificationLinkPrefix = QStringLiteral("quillmere-loc
 // Confirms the address behind a link of a local verification mail: true when the link is one and
 // its code is the one last sent to that account (the code is then used up).
 QCoro::Task<bool> confirmLocalVerificationLink(QUrl link, LocalAuth &auth, DocumentDatabase &database);
+
+// The scheme and host of the links in local password reset mails, and how long such a link works.
+inline const QString localPasswordResetLinkPrefix = QStringLiteral("quillmere-local://reset-password");
+constexpr qint64 localPasswordResetLinkLifetimeMs = 3'600'000;
+
+// The address of the account a password reset link may reset: the link is one, its code is the one
+// last sent and it has not expired. Empty otherwise.
+QCoro::Task<QString> localPasswordResetAddress(QUrl link, LocalAuth &auth, DocumentDatabase &database, Clock &clock);
+
+enum class PasswordResetOutcome { Reset, InvalidLink, WeakPassword };
+
+// Sets the new password of the account behind a valid reset link; the link is then used up. A
+// password shorter than the sign-in allows leaves the link valid.
+QCoro::Task<PasswordResetOutcome> resetLocalPassword(QUrl link, QString password, LocalAuth &auth,
+                                                     DocumentDatabase &database, Clock &clock);

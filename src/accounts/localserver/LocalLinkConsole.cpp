@@ -2,20 +2,26 @@
 
 #include "LocalAccountFunctions.h"
 
+#include "text/FeatureText.h"
+
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSocketNotifier>
-#include <QUrl>
 
+#include <termios.h>
 #include <unistd.h>
 
-LocalLinkConsole::LocalLinkConsole(LocalAuth &auth, DocumentDatabase &database, LocalMailbox::Announce announce,
-                                   QObject *parent)
-    : QObject(parent), m_auth(auth), m_database(database), m_announce(std::move(announce))
+LocalLinkConsole::LocalLinkConsole(LocalAuth &auth, DocumentDatabase &database, Clock &clock,
+                                   LocalMailbox::Announce announce, QObject *parent)
+    : QObject(parent), m_auth(auth), m_database(database), m_clock(clock), m_announce(std::move(announce))
 {
 }
 
-LocalLinkConsole::~LocalLinkConsole() = default;
+LocalLinkConsole::~LocalLinkConsole()
+{
+    // The terminal must not stay silent after the app has gone.
+    setEcho(true);
+}
 
 void LocalLinkConsole::listen()
 {
@@ -37,7 +43,9 @@ void LocalLinkConsole::readAvailable()
     m_pending.append(buffer, count);
     qsizetype end;
     while ((end = m_pending.indexOf('\n')) >= 0) {
-        const QString line = QString::fromUtf8(m_pending.left(end));
+        QString line = QString::fromUtf8(m_pending.left(end));
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
         m_pending.remove(0, end + 1);
         handleLine(line);
     }
@@ -48,16 +56,109 @@ void LocalLinkConsole::readAvailable()
 
 QCoro::Task<bool> LocalLinkConsole::handleLine(QString line)
 {
-    static const QRegularExpression linkPattern(QStringLiteral("(quillmere-local://verify-email\\S*)"));
-    const QRegularExpressionMatch match = linkPattern.match(line);
-    if (!match.hasMatch())
-        co_return false;
+    if (awaitsPassword())
+        co_return co_await finishReset(line);
+
+    static const QRegularExpression verifyPattern(QStringLiteral("(quillmere-local://verify-email\\S*)"));
+    static const QRegularExpression resetPattern(QStringLiteral("(quillmere-local://reset-password\\S*)"));
+    if (const QRegularExpressionMatch match = verifyPattern.match(line); match.hasMatch())
+        co_return co_await confirmAddress(QUrl(match.captured(1), QUrl::StrictMode));
+    if (const QRegularExpressionMatch match = resetPattern.match(line); match.hasMatch())
+        co_return co_await beginReset(QUrl(match.captured(1), QUrl::StrictMode));
+    co_return false;
+}
+
+QCoro::Task<bool> LocalLinkConsole::confirmAddress(QUrl link)
+{
     QPointer<LocalLinkConsole> self(this);
-    const bool confirmed =
-        co_await confirmLocalVerificationLink(QUrl(match.captured(1), QUrl::StrictMode), m_auth, m_database);
-    if (self && m_announce) {
-        m_announce(confirmed ? QStringLiteral("Quillmere local mail: address confirmed. Press \"Ich habe bestätigt – weiter\" in the app.")
-                             : QStringLiteral("Quillmere local mail: this link is not (or no longer) valid."));
+    const bool confirmed = co_await confirmLocalVerificationLink(link, m_auth, m_database);
+    if (!self)
+        co_return confirmed;
+    if (confirmed) {
+        say(QStringLiteral("Quillmere (lokale Mail): Adresse bestätigt. Tippe in der App auf „Ich habe bestätigt – weiter“."),
+            QStringLiteral("Quillmere local mail: address confirmed. Press \"I have confirmed – continue\" in the app."));
+    } else {
+        say(QStringLiteral("Quillmere (lokale Mail): Dieser Link ist nicht (mehr) gültig."),
+            QStringLiteral("Quillmere local mail: this link is not (or no longer) valid."));
     }
     co_return confirmed;
+}
+
+QCoro::Task<bool> LocalLinkConsole::beginReset(QUrl link)
+{
+    QPointer<LocalLinkConsole> self(this);
+    const QString address = co_await localPasswordResetAddress(link, m_auth, m_database, m_clock);
+    if (!self)
+        co_return false;
+    if (address.isEmpty()) {
+        say(QStringLiteral("Quillmere (lokale Mail): Dieser Link ist nicht (mehr) gültig."),
+            QStringLiteral("Quillmere local mail: this link is not (or no longer) valid."));
+        co_return false;
+    }
+    m_resetLink = link;
+    setEcho(false);
+    say(QStringLiteral("Quillmere (lokale Mail): Neues Passwort für %1 (mindestens 6 Zeichen, wird nicht angezeigt; "
+                       "leere Zeile bricht ab):")
+            .arg(address),
+        QStringLiteral("Quillmere local mail: new password for %1 (at least 6 characters, not shown; an empty line "
+                       "cancels):")
+            .arg(address));
+    co_return false;
+}
+
+QCoro::Task<bool> LocalLinkConsole::finishReset(QString password)
+{
+    const QUrl link = m_resetLink;
+    if (password.isEmpty()) {
+        m_resetLink.clear();
+        setEcho(true);
+        say(QStringLiteral("Quillmere (lokale Mail): Passwort nicht geändert."),
+            QStringLiteral("Quillmere local mail: password not changed."));
+        co_return false;
+    }
+    QPointer<LocalLinkConsole> self(this);
+    const PasswordResetOutcome outcome = co_await resetLocalPassword(link, password, m_auth, m_database, m_clock);
+    if (!self)
+        co_return outcome == PasswordResetOutcome::Reset;
+    switch (outcome) {
+    case PasswordResetOutcome::WeakPassword:
+        // The link still holds: ask again.
+        say(QStringLiteral("Quillmere (lokale Mail): Zu kurz – mindestens 6 Zeichen. Neues Passwort:"),
+            QStringLiteral("Quillmere local mail: too short – at least 6 characters. New password:"));
+        co_return false;
+    case PasswordResetOutcome::InvalidLink:
+        m_resetLink.clear();
+        setEcho(true);
+        say(QStringLiteral("Quillmere (lokale Mail): Dieser Link ist nicht (mehr) gültig."),
+            QStringLiteral("Quillmere local mail: this link is not (or no longer) valid."));
+        co_return false;
+    case PasswordResetOutcome::Reset:
+        break;
+    }
+    m_resetLink.clear();
+    setEcho(true);
+    say(QStringLiteral("Quillmere (lokale Mail): Passwort geändert. Du kannst dich in der App damit anmelden."),
+        QStringLiteral("Quillmere local mail: password changed. You can sign in with it in the app."));
+    co_return true;
+}
+
+void LocalLinkConsole::say(const QString &german, const QString &english) const
+{
+    if (m_announce)
+        m_announce(featureText(german, english));
+}
+
+void LocalLinkConsole::setEcho(bool on)
+{
+    if (m_echoHidden == !on || !::isatty(STDIN_FILENO))
+        return;
+    termios settings{};
+    if (::tcgetattr(STDIN_FILENO, &settings) != 0)
+        return;
+    if (on)
+        settings.c_lflag |= ECHO;
+    else
+        settings.c_lflag &= ~tcflag_t(ECHO);
+    if (::tcsetattr(STDIN_FILENO, TCSANOW, &settings) == 0)
+        m_echoHidden = !on;
 }

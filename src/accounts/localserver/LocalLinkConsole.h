@@ -4,39 +4,56 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <qcorotask.h>
 
 #include <memory>
 
+class Clock;
 class DocumentDatabase;
 class LocalAuth;
 class QSocketNotifier;
 
 // Lets the person at the terminal "open" a link of a local account mail: a line pasted into the
-// app's standard input that holds a verification link confirms the address, and the answer is
-// announced. Nothing happens when standard input is closed or not readable.
+// app's standard input that holds a verification link confirms the address; one that holds a
+// password reset link asks for the new password on the next line, with the terminal's echo off,
+// as the hosted backend's link would open a page that asks for it. Answers are announced in the
+// device language. Nothing happens when standard input is closed or not readable.
 class LocalLinkConsole : public QObject
 {
     Q_OBJECT
 
 public:
-    // The clients must outlive the console.
-    LocalLinkConsole(LocalAuth &auth, DocumentDatabase &database, LocalMailbox::Announce announce,
+    // The clients and the clock must outlive the console.
+    LocalLinkConsole(LocalAuth &auth, DocumentDatabase &database, Clock &clock, LocalMailbox::Announce announce,
                      QObject *parent = nullptr);
     ~LocalLinkConsole() override;
 
     // Starts reading standard input.
     void listen();
 
-    // Handles one typed line; true when it confirmed an address.
+    // Handles one typed line; true when it completed an action (an address confirmed, a password
+    // set).
     QCoro::Task<bool> handleLine(QString line);
+
+    // A reset link was accepted and the next line is taken as its new password.
+    bool awaitsPassword() const { return !m_resetLink.isEmpty(); }
 
 private:
     void readAvailable();
+    QCoro::Task<bool> confirmAddress(QUrl link);
+    QCoro::Task<bool> beginReset(QUrl link);
+    QCoro::Task<bool> finishReset(QString password);
+    void say(const QString &german, const QString &english) const;
+    // Hides what is typed while a password is asked for; only when standard input is a terminal.
+    void setEcho(bool on);
 
     LocalAuth &m_auth;
     DocumentDatabase &m_database;
+    Clock &m_clock;
     LocalMailbox::Announce m_announce;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QByteArray m_pending;
+    QUrl m_resetLink;
+    bool m_echoHidden = false;
 };

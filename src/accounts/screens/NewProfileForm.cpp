@@ -8,7 +8,21 @@
 #include "core/Clock.h"
 #include "device/DeviceLocale.h"
 
+#include <QList>
+
 #include <algorithm>
+
+namespace {
+
+// The forms whose sheets are open, oldest first. The session holds one username check for all of
+// them; it belongs to the newest.
+QList<NewProfileForm *> &openForms()
+{
+    static QList<NewProfileForm *> forms;
+    return forms;
+}
+
+} // namespace
 
 NewProfileForm::NewProfileForm(QObject *parent)
     : QObject(parent)
@@ -21,14 +35,21 @@ NewProfileForm::NewProfileForm(QObject *parent)
 
 NewProfileForm::~NewProfileForm()
 {
+    openForms().removeOne(this);
+    if (!m_checking || !m_session)
+        return;
     // The sheet went away: its check must not publish into the next sheet.
-    if (m_checking && m_session)
-        m_session->cancelUsernameCheck();
+    m_session->cancelUsernameCheck();
+    // A sheet still open beneath (the registration under the Google completion) gets the hint of
+    // its own name back, and with it its button.
+    if (!openForms().isEmpty())
+        m_session->startUsernameCheck(openForms().last()->m_username);
 }
 
 void NewProfileForm::componentComplete()
 {
     m_checking = true;
+    openForms().append(this);
     if (m_session)
         m_session->startUsernameCheck(m_username);
 }

@@ -27,6 +27,8 @@ include_directories(${CMAKE_CURRENT_LIST_DIR})
 list(APPEND ACCOUNTS_SOURCES
     localserver/LocalAccountFunctions.cpp
     localserver/LocalAccountFunctions.h
+    localserver/LocalLegalDocuments.cpp
+    localserver/LocalLegalDocuments.h
     localserver/LocalLinkConsole.cpp
     localserver/LocalLinkConsole.h
     localserver/LocalMailbox.cpp

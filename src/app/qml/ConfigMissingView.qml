@@ -38,7 +38,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
-            text: Texts.localizedString("Die Datei GoogleService-Info.plist wurde nicht mit in die App gebaut. Lege sie in den Ordner Quillmere/Resources, bevor du den Build startest (siehe README_IOS.md).")
+            text: Texts.localizedString("Die Backend-Konfiguration GoogleService-Info.plist wurde nicht mit in die App gebaut. Lege sie in den Ordner resources/backend des Quelltexts und baue die App neu (scripts/run).")
             font.pixelSize: QMFont.subheadline
             color: AppColor.textSecondary
         }

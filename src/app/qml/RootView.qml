@@ -48,10 +48,13 @@ Item {
         Item {
             anchors.fill: parent
 
-            // The gate content.
+            // The gate content. Out of reach while a cover or a dialog lies over it: Qt Quick would
+            // hand a tap that the cover took on to the tap handlers beneath it.
             Loader {
                 objectName: "gate"
                 anchors.fill: parent
+                enabled: !root.model.showsUpdateRequired && !root.model.showsReceivedAlert && !root.model.showsCountdown
+                         && !(root.model.updateNotice.isShowing && root.model.updateNotice.hasNotice)
                 sourceComponent: {
                     switch (root.model.gate) {
                     case RootGate.Checking: return waiting;

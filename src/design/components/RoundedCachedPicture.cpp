@@ -58,12 +58,17 @@ void RoundedCachedPicture::paint(QPainter *painter)
     shape.addRoundedRect(bounds, radius, radius);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->setClipPath(shape);
 
-    // Fill the item, keeping the picture's aspect ratio and cutting what overflows, centred.
+    // Fill the item, keeping the picture's aspect ratio and cutting what overflows, centred. The
+    // picture is the brush of the rounded shape rather than clipped by it: a clip path has hard,
+    // stepped edges, a filled path smooth ones.
     const QSizeF picture = m_image.size();
     const qreal scale = std::max(width() / picture.width(), height() / picture.height());
     const QSizeF drawn = picture * scale;
-    const QRectF target((width() - drawn.width()) / 2, (height() - drawn.height()) / 2, drawn.width(), drawn.height());
-    painter->drawImage(target, m_image);
+    QBrush brush(m_image);
+    brush.setTransform(QTransform::fromTranslate((width() - drawn.width()) / 2, (height() - drawn.height()) / 2)
+                           .scale(scale, scale));
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(brush);
+    painter->drawPath(shape);
 }

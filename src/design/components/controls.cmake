@@ -1,6 +1,7 @@
 # Buttons, chips and the press style; rows, groups, headers and the search field; the empty, error
 # and loading states and the toast; badges and the feature card.
 list(APPEND DESIGN_SOURCES
+    components/ControlEdge.cpp components/ControlEdge.h
     components/SealShape.cpp components/SealShape.h
     components/ToastTimer.cpp components/ToastTimer.h
 )
@@ -11,6 +12,7 @@ list(APPEND DESIGN_QML
     components/qml/EmptyStateView.qml
     components/qml/ErrorStateView.qml
     components/qml/FeatureCard.qml
+    components/qml/ModalLayers.qml
     components/qml/QMActivityIndicator.qml
     components/qml/QMBadge.qml
     components/qml/QMDivider.qml
@@ -27,7 +29,8 @@ list(APPEND DESIGN_QML
     components/qml/ToastModifier.qml
     components/qml/VerifiedBadge.qml
 )
-set_source_files_properties(components/qml/SymbolPaths.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+set_source_files_properties(components/qml/SymbolPaths.qml components/qml/ModalLayers.qml
+    PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 # The English texts of the controls' string-table keys; German devices show the keys themselves.
 list(APPEND DESIGN_TRANSLATIONS
     components/i18n/controls_en.ts

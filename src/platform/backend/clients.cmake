@@ -15,6 +15,7 @@ target_sources(quillmere_platform PRIVATE
     backend/local/JsonFile.cpp backend/local/JsonFile.h
     backend/local/LocalAuth.cpp backend/local/LocalAuth.h
     backend/local/LocalBackend.cpp backend/local/LocalBackend.h
+    backend/local/LocalDocumentServer.cpp backend/local/LocalDocumentServer.h
     backend/local/LocalFileStorage.cpp backend/local/LocalFileStorage.h
     backend/local/LocalFunctions.cpp backend/local/LocalFunctions.h
     backend/local/LocalGoogleSignIn.cpp backend/local/LocalGoogleSignIn.h
@@ -24,3 +25,5 @@ target_sources(quillmere_platform PRIVATE
     backend/local/RandomText.cpp backend/local/RandomText.h
 )
 target_link_libraries(quillmere_platform PUBLIC OpenSSL::Crypto)
+# Only the loopback document server speaks HTTP; its header does not show it.
+target_link_libraries(quillmere_platform PRIVATE Qt6::HttpServer)

@@ -64,6 +64,9 @@ QVariantList HelpPage::legalDocuments()
 
 QString HelpPage::defaultLegalRoot()
 {
+    // A backend that serves its own documents (the embedded one, on this computer) names them.
+    if (const QString served = Platform::current().settings().text(legalRootKey).value_or(QString()); !served.isEmpty())
+        return served;
     const QString host = Platform::current().settings().text(functionsHostKey).value_or(defaultFunctionsHost);
     return QStringLiteral("https://") + host + QStringLiteral("/quillmereLegal");
 }

@@ -17,13 +17,17 @@ class HelpPage : public QObject
     Q_PROPERTY(QVariantList topics READ topics CONSTANT)
     // The legal documents in order, each {title, icon, suffix}.
     Q_PROPERTY(QVariantList legalDocuments READ legalDocuments CONSTANT)
-    // The legal endpoint of the configured functions host ("https://<host>/quillmereLegal").
+    // The legal endpoint the backend names, else that of the configured functions host
+    // ("https://<host>/quillmereLegal").
     Q_PROPERTY(QString defaultLegalRoot READ defaultLegalRoot CONSTANT)
 
 public:
     // The device setting naming the backend's functions host, and the host used while it is unset.
     static inline const QString functionsHostKey = QStringLiteral("quillmere.functionsHost");
     static inline const QString defaultFunctionsHost = QStringLiteral("functions.quillmere.app");
+    // The device setting naming the whole legal endpoint of a backend that serves its own documents
+    // (the embedded one, on this computer, sets it at every start); unset: built from the host.
+    static inline const QString legalRootKey = QStringLiteral("quillmere.legalRoot");
 
     using QObject::QObject;
 

@@ -29,18 +29,27 @@ bool isDownloadAddress(const QUrl &url)
         && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
 }
 
-QString defaultMessage(const QString &version, qint64 build, const InstalledVersion &installed)
+// The text shown when the backend gives none. Only a mandatory update locks the app, so only its
+// text says so; without a download address there is nothing to press, so it says where the new
+// version comes from instead of asking for a download.
+QString defaultMessage(const QString &version, qint64 build, const InstalledVersion &installed, bool mandatory,
+                       bool hasAddress)
 {
     const QString shownBuild = QString::number(std::max(build, installed.build));
-    const QString text = featureText(
+    QString text = featureText(
         QStringLiteral("Es gibt eine neue Version von QuillMere ({version}, Build {build}). Du hast Version "
-                       "{installed} (Build {installedBuild}). Bitte lade die neue Version herunter und installiere sie "
-                       "neu. Bis dahin ist die App gesperrt."),
+                       "{installed} (Build {installedBuild})."),
         QStringLiteral("There is a new version of QuillMere ({version}, build {build}). You have version {installed} "
-                       "(build {installedBuild}). Please download and install the new version. Until then the app "
-                       "is locked."));
-    return QString(text)
-        .replace(QStringLiteral("{version}"), version)
+                       "(build {installedBuild})."));
+    text += hasAddress ? featureText(QStringLiteral(" Bitte lade die neue Version herunter und installiere sie neu."),
+                                     QStringLiteral(" Please download and install the new version."))
+                       : featureText(QStringLiteral(" Hol dir die neue Version dort, wo du QuillMere bezogen hast, und "
+                                                    "installiere sie neu."),
+                                     QStringLiteral(" Get the new version from where you obtained QuillMere and "
+                                                    "install it again."));
+    if (mandatory)
+        text += featureText(QStringLiteral(" Bis dahin ist die App gesperrt."), QStringLiteral(" Until then the app is locked."));
+    return text.replace(QStringLiteral("{version}"), version)
         .replace(QStringLiteral("{build}"), shownBuild)
         .replace(QStringLiteral("{installedBuild}"), QString::number(installed.build))
         .replace(QStringLiteral("{installed}"), installed.version);
@@ -99,11 +108,13 @@ std::optional<UpdateNotice> readUpdateNotice(const QVariantMap &document, const 
     UpdateNotice notice;
     notice.version = latestVersion.isEmpty() ? installed.version : latestVersion;
     notice.build = latestBuild;
-    const QString message = str(document, QStringLiteral("message")).value_or(QString());
-    notice.message = message.isEmpty() ? defaultMessage(notice.version, latestBuild, installed) : message;
     const QUrl download(str(document, QStringLiteral("downloadUrl")).value_or(QString()), QUrl::StrictMode);
     notice.url = isDownloadAddress(download) ? download : fallbackUrl;
     const QVariant mandatory = document.value(QStringLiteral("mandatory"));
     notice.mandatory = mandatory.typeId() == QMetaType::Bool ? mandatory.toBool() : true;
+    const QString message = str(document, QStringLiteral("message")).value_or(QString());
+    notice.message = message.isEmpty()
+        ? defaultMessage(notice.version, latestBuild, installed, notice.mandatory, !notice.url.isEmpty())
+        : message;
     return notice;
 }

@@ -110,6 +110,31 @@ private Q_SLOTS:
         QCOMPARE(find(QStringLiteral("counter"))->property("text").toString(), QStringLiteral("2000 / 2000"));
     }
 
+    // A click anywhere in the text box (below the first line, or on its margin) focuses the editor,
+    // and what is typed next lands in it.
+    void aClickAnywhereInTheBoxFocusesTheEditor_data()
+    {
+        QTest::addColumn<qreal>("fromBottom");
+        QTest::newRow("below the first line") << 30.0;
+        QTest::newRow("on the margin") << 4.0;
+    }
+
+    void aClickAnywhereInTheBoxFocusesTheEditor()
+    {
+        QFETCH(qreal, fromBottom);
+        show(false);
+        QQuickItem *editor = find(QStringLiteral("feedbackEditor"));
+        editor->setProperty("text", QStringLiteral("Hallo"));
+        QQuickItem *box = editor->parentItem()->parentItem()->parentItem();
+        QVERIFY(box->height() > 4 * editor->property("cursorRectangle").toRectF().height());
+        const QPointF spot = box->mapToScene(QPointF(box->width() / 2, box->height() - fromBottom));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, spot.toPoint());
+        QTRY_VERIFY(editor->hasActiveFocus());
+        for (const char c : QByteArrayLiteral(" Welt"))
+            QTest::keyClick(m_view.get(), c);
+        QCOMPARE(editor->property("text").toString(), QStringLiteral("Hallo Welt"));
+    }
+
     void acceptedSendClearsTheFieldAndReloads()
     {
         show(true);

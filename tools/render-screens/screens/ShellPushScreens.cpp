@@ -23,6 +23,7 @@ const ScreenRegistration missing({
         return shownFor(PushDeviceRegistration::shared());
     },
     QSize(390, 260),
+    16,
 });
 
 // Registered and allowed: the label and the sound caption only.
@@ -35,6 +36,7 @@ const ScreenRegistration ready({
         return shownFor(PushDeviceRegistration::shared());
     },
     QSize(390, 260),
+    16,
 });
 
 } // namespace

@@ -5,7 +5,9 @@ import Quillmere.Design
 
 // A sheet of the sign-in screen: it rises from the bottom while `shown`, builds its content afresh
 // for every presentation, and goes when the rider swipes it down or the content asks to close.
-// Either way it reports `dismissed`, and the owner lowers its flag.
+// Either way it reports `dismissed`, and the owner lowers its flag. While it is open it is a modal
+// layer (ModalLayers): a sheet opened above it takes its content out of reach, and what lies
+// beneath it is the owner's to disable.
 Drawer {
     id: root
 
@@ -16,6 +18,9 @@ Drawer {
 
     // The sheet closed (swiped away or closed by its content).
     signal dismissed()
+
+    // This sheet's token among the open modal layers; 0 while closed.
+    property int layer: 0
 
     edge: Qt.BottomEdge
     // Swiping up from the edge must not open a sheet; swiping an open one down closes it.
@@ -35,6 +40,7 @@ Drawer {
         id: loader
 
         active: root.visible
+        enabled: root.layer !== 0 && ModalLayers.top === root.layer
         sourceComponent: root.content
         clip: true
     }
@@ -49,6 +55,12 @@ Drawer {
     }
 
     onShownChanged: root.shown ? root.open() : root.close()
-    onClosed: root.dismissed()
+    onAboutToShow: if (root.layer === 0) root.layer = ModalLayers.enter()
+    onClosed: {
+        ModalLayers.leave(root.layer);
+        root.layer = 0;
+        root.dismissed();
+    }
     Component.onCompleted: if (root.shown) root.open()
+    Component.onDestruction: ModalLayers.leave(root.layer)
 }

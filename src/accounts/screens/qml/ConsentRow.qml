@@ -10,6 +10,8 @@ Item {
     required property string title
     required property string detail
     property bool checked: false
+    // What lies behind the row (the consent card); decides whether the switch needs an edge.
+    property color surroundings: AppColor.card
 
     // The rider flipped the switch; `on` is its new position.
     signal toggled(bool on)
@@ -61,7 +63,11 @@ Item {
         width: implicitWidth
         height: implicitHeight
         radius: height / 2
+        antialiasing: true
         color: root.checked ? AppColor.accent : AppColor.surfaceMuted
+        // The off track is hardly lighter than a light card: the separator's hairline shows its edge.
+        border.width: ControlEdge.needed(color, root.surroundings) ? 1 : 0
+        border.color: AppColor.separator
 
         Behavior on color {
             ColorAnimation { duration: 150 }
@@ -71,9 +77,12 @@ Item {
             width: parent.height - 4
             height: width
             radius: width / 2
+            antialiasing: true
             y: 2
             x: root.checked ? parent.width - width - 2 : 2
             color: AppColor.onMedia
+            border.width: ControlEdge.needed(color, toggle.color) ? 1 : 0
+            border.color: AppColor.separator
 
             Behavior on x {
                 NumberAnimation { duration: 150 }

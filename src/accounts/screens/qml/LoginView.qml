@@ -27,10 +27,12 @@ Item {
         anchors.fill: parent
     }
 
+    // Out of reach while a sheet lies over it.
     Flickable {
         id: scroller
 
         anchors.fill: parent
+        enabled: ModalLayers.depth === 0
         contentWidth: width
         contentHeight: Math.max(column.implicitHeight, height)
         boundsBehavior: Flickable.StopAtBounds

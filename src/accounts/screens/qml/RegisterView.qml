@@ -77,9 +77,14 @@ Item {
                 color: AppColor.textSecondary
             }
 
+            // The chips scroll to the screen's edges and rest at the content margin.
             VehicleCategoryMultiSelectRow {
                 objectName: "categories"
-                width: parent.width
+                x: -column.x
+                width: parent.width + 2 * column.x
+                leftMargin: column.x
+                rightMargin: column.x
+                Component.onCompleted: contentX = -leftMargin
                 selected: entries.selectedCategories
                 onToggled: (category, selection) => entries.selectedCategories = selection
             }

@@ -20,14 +20,15 @@ Rectangle {
     Text {
         id: titleText
 
-        // Centred when it fits between the button and its mirror image; otherwise it starts after
-        // the button and takes the rest of the bar.
-        readonly property real besideButton: cancelButton.x + cancelButton.implicitWidth + QMSpacing.s
+        // Centred on the bar when it fits between the button and its mirror image; otherwise
+        // centred in the space the button leaves, and elided only when it does not fit there either.
+        readonly property real besideButton: cancelButton.x + cancelButton.implicitWidth + QMSpacing.l
+        readonly property real room: parent.width - besideButton - QMSpacing.l
         readonly property bool fitsCentred: implicitWidth <= parent.width - 2 * besideButton
 
         anchors.verticalCenter: parent.verticalCenter
-        x: fitsCentred ? (parent.width - implicitWidth) / 2 : besideButton
-        width: Math.min(implicitWidth, parent.width - x - QMSpacing.l)
+        x: fitsCentred ? (parent.width - implicitWidth) / 2 : besideButton + Math.max(0, (room - implicitWidth) / 2)
+        width: Math.min(implicitWidth, room)
         text: root.title
         textFormat: Text.PlainText
         elide: Text.ElideRight

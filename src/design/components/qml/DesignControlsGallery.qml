@@ -24,11 +24,20 @@ Rectangle {
         color: AppColor.textSecondary
     }
 
-    Loader {
+    // A page longer than the screen scrolls, so every control can be reached (and drawn whole).
+    Flickable {
         anchors.fill: parent
-        sourceComponent: root.page === "lists" ? listsPage
-                       : root.page === "states" ? statesPage
-                       : root.page === "symbols" ? symbolsPage : controlsPage
+        contentWidth: width
+        contentHeight: Math.max(height, pageLoader.item ? pageLoader.item.y + pageLoader.item.height + QMSpacing.l : 0)
+        boundsBehavior: Flickable.StopAtBounds
+
+        Loader {
+            id: pageLoader
+
+            sourceComponent: root.page === "lists" ? listsPage
+                           : root.page === "states" ? statesPage
+                           : root.page === "symbols" ? symbolsPage : controlsPage
+        }
     }
 
     Component {
@@ -48,7 +57,7 @@ Rectangle {
                 spacing: QMSpacing.s
                 QuillmerePrimaryButton { width: (parent.width - 2 * QMSpacing.s) / 3; title: "Erneut versuchen"; isLoading: true }
                 QuillmerePrimaryButton { width: (parent.width - 2 * QMSpacing.s) / 3; title: "Erneut versuchen"; isLoading: true; isEnabled: false }
-                QuillmerePrimaryButton { width: (parent.width - 2 * QMSpacing.s) / 3; title: "Erneut versuchen"; scale: 0.97 }
+                QuillmerePrimaryButton { width: (parent.width - 2 * QMSpacing.s) / 3; title: "Weiter"; scale: 0.97 }
             }
 
             Caption { text: "QuillmereSecondaryButton — enabled · disabled · destructive · destructive disabled" }
@@ -56,7 +65,7 @@ Rectangle {
             Row {
                 width: parent.width
                 spacing: QMSpacing.s
-                QuillmereSecondaryButton { width: (parent.width - 2 * QMSpacing.s) / 3; title: "Erneut versuchen"; isEnabled: false }
+                QuillmereSecondaryButton { width: (parent.width - 2 * QMSpacing.s) / 3; title: "Weiter"; isEnabled: false }
                 QuillmereSecondaryButton { width: (parent.width - 2 * QMSpacing.s) / 3; title: Texts.featureText("Löschen", "Delete"); isDestructive: true }
                 QuillmereSecondaryButton { width: (parent.width - 2 * QMSpacing.s) / 3; title: Texts.featureText("Löschen", "Delete"); isDestructive: true; isEnabled: false }
             }

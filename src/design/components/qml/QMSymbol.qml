@@ -29,27 +29,43 @@ Item {
 
     Accessible.ignored: true
 
-    // Drawn in a 24 × 24 box and scaled to the requested size.
+    // Drawn in a 24 × 24 box and scaled to the requested size. Each part keeps its colour and only
+    // its path changes with the name (an empty path when the symbol has no such part): a path whose
+    // colour turns from transparent to visible is not drawn again by every scene-graph renderer, and
+    // a selected tab's symbol would lose its mark.
     Shape {
         width: 24
         height: 24
         scale: root.size / 24
         transformOrigin: Item.TopLeft
 
+        // The strokes of an outlined symbol.
         ShapePath {
-            strokeColor: root.drawing.fill ? "transparent" : root.color
-            fillColor: root.drawing.fill ? root.color : "transparent"
+            strokeColor: root.color
+            fillColor: "transparent"
             strokeWidth: SymbolPaths.strokeWidth(root.weight)
             capStyle: ShapePath.RoundCap
             joinStyle: ShapePath.RoundJoin
 
             PathSvg {
-                path: root.drawing.path
+                path: root.drawing.fill ? "M 0 0" : root.drawing.path
             }
         }
 
+        // The body of a filled symbol.
         ShapePath {
-            strokeColor: root.drawing.cut ? root.cutColor : "transparent"
+            strokeColor: "transparent"
+            fillColor: root.color
+            strokeWidth: -1
+
+            PathSvg {
+                path: root.drawing.fill ? root.drawing.path : "M 0 0"
+            }
+        }
+
+        // The mark cut out of a filled symbol, in the colour behind it.
+        ShapePath {
+            strokeColor: root.cutColor
             fillColor: "transparent"
             strokeWidth: SymbolPaths.strokeWidth(root.weight)
             capStyle: ShapePath.RoundCap

@@ -3,8 +3,9 @@ import QtQuick
 import QtQuick.Templates as T
 import Quillmere.Design
 
-// The single-line input of forms: body text on the muted surface, 14-point corners, no border, at
-// least 46 points high. The edited text lives with the caller:
+// The single-line input of forms: body text on the muted surface, 14-point corners, at least 46
+// points high. Where the muted surface hardly differs from what lies behind the field (the light
+// backdrop), the separator's hairline edge keeps it visible. The edited text lives with the caller:
 //
 //     QuillmereTextField { label: "E-Mail"; keyboardType: TextFieldInput.EmailAddress
 //                          text: form.email; onTextEdited: form.email = text }
@@ -19,6 +20,8 @@ T.TextField {
     property int keyboardType: TextFieldInput.Default
     // The automatic capitalisation of a plain field.
     property int capitalization: TextFieldInput.Sentences
+    // What lies behind the field (the screen background unless it sits on a card); decides the edge.
+    property color surroundings: AppColor.background
 
     implicitWidth: Math.max(implicitBackgroundWidth, contentWidth + leftPadding + rightPadding,
                             placeholder.implicitWidth + leftPadding + rightPadding)
@@ -60,5 +63,7 @@ T.TextField {
         radius: QMRadius.m
         color: AppColor.surfaceMuted
         antialiasing: true
+        border.width: ControlEdge.needed(color, root.surroundings) ? 1 : 0
+        border.color: AppColor.separator
     }
 }

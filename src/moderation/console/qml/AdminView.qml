@@ -167,7 +167,6 @@ Item {
 
             required property var modelData
             readonly property var actions: root.vm.cardActions(card.modelData.type, root.isAdmin)
-            readonly property real buttonWidth: (cardColumn.width - 8) / 2
 
             objectName: "reportCard"
             x: 16
@@ -215,30 +214,19 @@ Item {
                     elide: Text.ElideRight
                 }
 
+                // One above the other, as in the user console: side by side the German labels do not
+                // fit a phone's width.
                 Repeater {
-                    // Two buttons to a row.
-                    model: Math.ceil(card.actions.length / 2)
+                    model: card.actions
 
-                    Row {
-                        id: buttonRow
+                    QuillmereSecondaryButton {
+                        required property var modelData
 
-                        required property int index
-
-                        spacing: 8
-
-                        Repeater {
-                            model: card.actions.slice(buttonRow.index * 2, buttonRow.index * 2 + 2)
-
-                            QuillmereSecondaryButton {
-                                required property var modelData
-
-                                objectName: "action_" + modelData.action
-                                width: card.buttonWidth
-                                title: modelData.label
-                                isDestructive: modelData.destructive
-                                onAction: root.vm.startResolve(card.modelData, modelData.action)
-                            }
-                        }
+                        objectName: "action_" + modelData.action
+                        width: cardColumn.width
+                        title: modelData.label
+                        isDestructive: modelData.destructive
+                        onAction: root.vm.startResolve(card.modelData, modelData.action)
                     }
                 }
             }

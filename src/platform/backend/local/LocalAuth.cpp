@@ -2,7 +2,9 @@
 
 #include "GoogleTokenRegistry.h"
 #include "RandomText.h"
+#include "Platform.h"
 #include "core/Clock.h"
+#include "device/DeviceLocale.h"
 
 #include <QRegularExpression>
 
@@ -11,43 +13,61 @@ namespace {
 // A token is handed out again until this close to its expiry.
 constexpr qint64 tokenRefreshMarginMs = 300'000;
 
+// The client's own description of a failure, in the device's language as the hosted client gives
+// it: German on a German device, English elsewhere.
 QString describe(AuthErrorCode code)
 {
+    const bool german = Platform::isInstalled() && Platform::current().locale().isGerman();
+    const auto text = [german](const char *de, const char *en) {
+        return QString::fromUtf8(german ? de : en);
+    };
     switch (code) {
     case AuthErrorCode::InvalidCredential:
-        return QStringLiteral("The sign-in credential is malformed or has expired.");
+        return text("Die Anmeldedaten sind fehlerhaft oder abgelaufen.",
+                    "The sign-in credential is malformed or has expired.");
     case AuthErrorCode::UserDisabled:
-        return QStringLiteral("This account has been disabled by an administrator.");
+        return text("Dieses Konto wurde von einem Administrator deaktiviert.",
+                    "This account has been disabled by an administrator.");
     case AuthErrorCode::OperationNotAllowed:
-        return QStringLiteral("This sign-in method is not enabled.");
+        return text("Diese Anmeldemethode ist nicht aktiviert.", "This sign-in method is not enabled.");
     case AuthErrorCode::EmailAlreadyInUse:
-        return QStringLiteral("The email address is already used by another account.");
+        return text("Diese E-Mail-Adresse wird bereits von einem anderen Konto verwendet.",
+                    "The email address is already used by another account.");
     case AuthErrorCode::InvalidEmail:
-        return QStringLiteral("The email address is badly formatted.");
+        return text("Die E-Mail-Adresse ist nicht richtig geschrieben.", "The email address is badly formatted.");
     case AuthErrorCode::WrongPassword:
-        return QStringLiteral("The password is wrong, or the account has no password.");
+        return text("Das Passwort ist falsch, oder das Konto hat kein Passwort.",
+                    "The password is wrong, or the account has no password.");
     case AuthErrorCode::TooManyRequests:
-        return QStringLiteral("Too many attempts from this device. Try again later.");
+        return text("Zu viele Versuche von diesem Gerät. Versuche es später noch einmal.",
+                    "Too many attempts from this device. Try again later.");
     case AuthErrorCode::UserNotFound:
-        return QStringLiteral("There is no account with this identifier. It may have been deleted.");
+        return text("Zu dieser Angabe gibt es kein Konto. Vielleicht wurde es gelöscht.",
+                    "There is no account with this identifier. It may have been deleted.");
     case AuthErrorCode::AccountExistsWithDifferentCredential:
-        return QStringLiteral("An account with this email address already exists with another sign-in method.");
+        return text("Zu dieser E-Mail-Adresse gibt es schon ein Konto mit einer anderen Anmeldemethode.",
+                    "An account with this email address already exists with another sign-in method.");
     case AuthErrorCode::RequiresRecentLogin:
-        return QStringLiteral("This operation needs a recent sign-in. Sign in again and retry.");
+        return text("Dafür musst du dich kürzlich angemeldet haben. Melde dich erneut an und versuche es noch einmal.",
+                    "This operation needs a recent sign-in. Sign in again and retry.");
     case AuthErrorCode::NetworkError:
-        return QStringLiteral("A network error occurred (time-out, interrupted connection or unreachable host).");
+        return text("Ein Netzwerkfehler ist aufgetreten (Zeitüberschreitung, unterbrochene Verbindung oder "
+                    "nicht erreichbarer Server).",
+                    "A network error occurred (time-out, interrupted connection or unreachable host).");
     case AuthErrorCode::UserTokenExpired:
-        return QStringLiteral("The sign-in is no longer valid. Sign in again.");
+        return text("Die Anmeldung ist nicht mehr gültig. Melde dich erneut an.",
+                    "The sign-in is no longer valid. Sign in again.");
     case AuthErrorCode::WeakPassword:
-        return QStringLiteral("The password must be at least 6 characters long.");
+        return text("Das Passwort muss mindestens 6 Zeichen lang sein.",
+                    "The password must be at least 6 characters long.");
     case AuthErrorCode::MissingEmail:
-        return QStringLiteral("An email address must be given.");
+        return text("Eine E-Mail-Adresse muss angegeben werden.", "An email address must be given.");
     case AuthErrorCode::NullUser:
-        return QStringLiteral("Nobody is signed in.");
+        return text("Niemand ist angemeldet.", "Nobody is signed in.");
     case AuthErrorCode::InternalError:
-        return QStringLiteral("An internal error occurred.");
+        break;
     }
-    return QStringLiteral("An internal error occurred.");
+    return text("Ein interner Fehler ist aufgetreten.", "An internal error occurred.");
 }
 
 BackendError authError(AuthErrorCode code)
@@ -257,6 +277,14 @@ QString LocalAuth::uidForEmail(const QString &email) const
 void LocalAuth::markEmailVerified(const QString &uid, bool verified)
 {
     changeAccount(uid, [verified](StoredAccount &account) { account.emailVerified = verified; });
+}
+
+void LocalAuth::setPassword(const QString &uid, const QString &password)
+{
+    if (password.size() < minimumPasswordLength)
+        throw authError(AuthErrorCode::WeakPassword);
+    const PasswordHash hash = PasswordHash::create(password, m_passwordIterations);
+    changeAccount(uid, [&hash](StoredAccount &account) { account.password = hash; });
 }
 
 void LocalAuth::setAuthTime(const QString &uid, qint64 authTimeMs)

@@ -47,6 +47,8 @@ public:
     std::optional<AuthAccount> account(const QString &uid) const;
     QString uidForEmail(const QString &email) const;
     void markEmailVerified(const QString &uid, bool verified = true);
+    // Gives the account a new password (a password reset); throws WeakPassword when it is too short.
+    void setPassword(const QString &uid, const QString &password);
     // Moves the account's last sign-in (the identity token's authentication time) to `authTimeMs`.
     void setAuthTime(const QString &uid, qint64 authTimeMs);
     void setDisabled(const QString &uid, bool disabled);

@@ -132,12 +132,25 @@ Item {
                 width: parent.width
                 height: Math.min(Math.max(editor.contentHeight, 4 * lineHeight), 10 * lineHeight) + 2 * 14
                 radius: QMRadius.m
+                antialiasing: true
                 color: AppColor.surfaceMuted
+                border.width: ControlEdge.needed(color, AppColor.background) ? 1 : 0
+                border.color: AppColor.separator
 
                 FontMetrics {
                     id: editorMetrics
 
                     font: editor.font
+                }
+
+                // A tap on the box's margin focuses the editor as a tap on its text would.
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.IBeamCursor
+                    onClicked: {
+                        editor.forceActiveFocus();
+                        editor.cursorPosition = editor.length;
+                    }
                 }
 
                 Flickable {
@@ -148,7 +161,7 @@ Item {
                     width: parent.width - 2 * 14
                     height: parent.height - 2 * 14
                     contentWidth: width
-                    contentHeight: editor.contentHeight
+                    contentHeight: editor.height
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
 
@@ -157,6 +170,8 @@ Item {
 
                         objectName: "feedbackEditor"
                         width: editorScroller.width
+                        // The editor covers the whole box, so a click below the last line lands in it.
+                        height: Math.max(contentHeight, editorScroller.height)
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.PlainText
                         font.pixelSize: QMFont.body

@@ -32,22 +32,22 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.PlainText
             text: root.state.apnsReady
-                  ? Texts.featureText("Apple-Push-Registrierung vorhanden", "Apple push registration available")
-                  : Texts.featureText("Apple-Push-Registrierung fehlt", "Apple push registration unavailable")
+                  ? Texts.featureText("Push-Registrierung vorhanden", "Push registration available")
+                  : Texts.featureText("Push-Registrierung fehlt", "Push registration unavailable")
             font.pixelSize: QMFont.caption
             color: AppColor.textPrimary
         }
     }
 
     Text {
-        objectName: "sideloadCaption"
+        objectName: "pushServiceCaption"
         visible: !root.state.apnsReady
         width: root.width
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         text: Texts.featureText(
-                  "Bei deiner Sideloadly-Installation sind normale iPhone-Pushs derzeit nicht eingerichtet. Lokale SOS-Warnungen funktionieren unabhängig davon.",
-                  "Ordinary iPhone pushes are not currently configured for this Sideloadly installation. Local SOS alerts work independently.")
+                  "Diese Desktop-Installation hat keinen Push-Dienst: Pushs erreichen sie nicht. Lokale SOS-Warnungen funktionieren unabhängig davon.",
+                  "This desktop installation has no push service: pushes do not reach it. Local SOS alerts work independently.")
         font.pixelSize: QMFont.caption
         color: AppColor.textSecondary
     }
@@ -57,8 +57,8 @@ Column {
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         text: Texts.featureText(
-                  "Ton und Sperrbildschirm-Anzeige richten sich nach deinen iPhone-Einstellungen. Entfernte Mitteilungstöne können nicht unbegrenzt klingeln.",
-                  "Sound and lock-screen display follow your iPhone settings. Remote notification sounds cannot ring indefinitely.")
+                  "Ton und Anzeige richten sich nach den Mitteilungseinstellungen deines Systems. Entfernte Mitteilungstöne können nicht unbegrenzt klingeln.",
+                  "Sound and display follow your system's notification settings. Remote notification sounds cannot ring indefinitely.")
         font.pixelSize: QMFont.caption
         color: AppColor.textSecondary
     }

@@ -24,9 +24,9 @@
         <translation>Die Backend-Konfiguration fehlt</translation>
     </message>
     <message>
-        <source>Die Datei GoogleService-Info.plist wurde nicht mit in die App gebaut. Lege sie in den Ordner Quillmere/Resources, bevor du den Build startest (siehe README_IOS.md).</source>
+        <source>Die Backend-Konfiguration GoogleService-Info.plist wurde nicht mit in die App gebaut. Lege sie in den Ordner resources/backend des Quelltexts und baue die App neu (scripts/run).</source>
         <extracomment>Start-up notice without backend configuration: explanation</extracomment>
-        <translation>Die Datei GoogleService-Info.plist wurde nicht mit in die App gebaut. Lege sie in den Ordner Quillmere/Resources, bevor du den Build startest (siehe README_IOS.md).</translation>
+        <translation>Die Backend-Konfiguration GoogleService-Info.plist wurde nicht mit in die App gebaut. Lege sie in den Ordner resources/backend des Quelltexts und baue die App neu (scripts/run).</translation>
     </message>
 </context>
 </TS>

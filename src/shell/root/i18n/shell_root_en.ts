@@ -24,9 +24,9 @@
         <translation>The backend configuration is missing</translation>
     </message>
     <message>
-        <source>Die Datei GoogleService-Info.plist wurde nicht mit in die App gebaut. Lege sie in den Ordner Quillmere/Resources, bevor du den Build startest (siehe README_IOS.md).</source>
+        <source>Die Backend-Konfiguration GoogleService-Info.plist wurde nicht mit in die App gebaut. Lege sie in den Ordner resources/backend des Quelltexts und baue die App neu (scripts/run).</source>
         <extracomment>Start-up notice without backend configuration: explanation</extracomment>
-        <translation>The file GoogleService-Info.plist was not built into the app. Put it in the folder Quillmere/Resources before you start the build (see README_IOS.md).</translation>
+        <translation>The backend configuration GoogleService-Info.plist was not built into the app. Put it in the folder resources/backend of the source tree and build the app again (scripts/run).</translation>
     </message>
 </context>
 </TS>

@@ -25,20 +25,68 @@ Item {
     implicitWidth: 390
     implicitHeight: bar.height + 8 + 4
 
-    // The shadow under the glass: black at 0.35 with a 14-point blur, 6 down.
-    Repeater {
-        model: 4
+    // The shadow around the glass: black at 0.35 with a 14-point blur, 6 down. It is cut away where
+    // the bar lies, so the translucent glass shows what is behind it and not its own shadow.
+    Canvas {
+        id: shadow
 
-        Rectangle {
-            required property int index
+        readonly property real reach: 24
 
-            x: bar.x - index * 3
-            y: bar.y + 6 - index * 3
-            width: bar.width + index * 6
-            height: bar.height + index * 6
-            radius: 30 + index * 3
-            color: "black"
-            opacity: 0.35 / 4
+        x: bar.x - reach
+        y: bar.y - reach
+        width: bar.width + 2 * reach
+        height: bar.height + 2 * reach
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
+        onPaint: {
+            const ctx = getContext("2d");
+            ctx.reset();
+            ctx.save();
+            ctx.shadowColor = Qt.rgba(0, 0, 0, 0.35);
+            ctx.shadowBlur = 14;
+            ctx.shadowOffsetY = 6;
+            ctx.fillStyle = "black";
+            ctx.beginPath();
+            ctx.roundedRect(reach, reach, bar.width, bar.height, bar.radius, bar.radius);
+            ctx.fill();
+            ctx.restore();
+            ctx.globalCompositeOperation = "destination-out";
+            ctx.beginPath();
+            ctx.roundedRect(reach, reach, bar.width, bar.height, bar.radius, bar.radius);
+            ctx.fill();
+        }
+    }
+
+    // One size for every label: 10 points, smaller only as far as the longest title needs to fit
+    // its slot.
+    readonly property real slotWidth: (bar.width - 12) / (root.items.length + 1)
+    readonly property real labelPixelSize: {
+        let widest = 0;
+        for (let i = 0; i < labelMeasures.count; ++i) {
+            const measure = labelMeasures.itemAt(i);
+            if (measure)
+                widest = Math.max(widest, measure.implicitWidth);
+        }
+        const room = root.slotWidth - 4;
+        return widest <= room || widest === 0 ? 10 : Math.max(8, Math.floor(10 * room / widest * 2) / 2);
+    }
+
+    Item {
+        visible: false
+
+        Repeater {
+            id: labelMeasures
+
+            model: root.items
+
+            Text {
+                required property var modelData
+
+                text: modelData.title
+                textFormat: Text.PlainText
+                font.pixelSize: 10
+                font.weight: Font.DemiBold
+            }
         }
     }
 
@@ -57,7 +105,7 @@ Item {
             height: bar.height
 
             // Feed, Garage, Reparatur, the create button, the ride tab, Feedback, Profil: seven equal slots.
-            readonly property real slotWidth: width / (root.items.length + 1)
+            readonly property real slotWidth: root.slotWidth
 
             Repeater {
                 model: root.items.slice(0, root.middle)
@@ -227,14 +275,14 @@ Item {
             }
 
             Text {
+                objectName: "tabLabel" + button.tab
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: button.title
                 textFormat: Text.PlainText
                 maximumLineCount: 1
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 8
-                font.pixelSize: 10
+                elide: Text.ElideRight
+                font.pixelSize: root.labelPixelSize
                 font.weight: button.selected ? Font.DemiBold : Font.Medium
                 color: button.tint
             }

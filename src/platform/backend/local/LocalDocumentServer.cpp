@@ -1,0 +1,65 @@
+#include "LocalDocumentServer.h"
+
+#include <QAbstractHttpServer>
+#include <QHash>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+
+class LocalDocumentServer::Server final : public QAbstractHttpServer
+{
+public:
+    struct Document
+    {
+        QByteArray mimeType;
+        QByteArray body;
+    };
+
+    QHash<QString, Document> documents;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        using Status = QHttpServerResponder::StatusCode;
+        QHttpServerResponder responder = makeResponder(request, socket);
+        if (request.method() != QHttpServerRequest::Method::Get) {
+            responder.write(Status::MethodNotAllowed);
+            return true;
+        }
+        // The path exactly as registered; "..", encoded slashes or a query never reach anything else.
+        const auto found = documents.constFind(request.url().path(QUrl::FullyEncoded));
+        if (found == documents.constEnd()) {
+            responder.write(Status::NotFound);
+            return true;
+        }
+        responder.write(found->body, found->mimeType);
+        return true;
+    }
+
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+    }
+};
+
+LocalDocumentServer::LocalDocumentServer(QObject *parent) : QObject(parent), m_server(std::make_unique<Server>())
+{
+}
+
+LocalDocumentServer::~LocalDocumentServer() = default;
+
+void LocalDocumentServer::addDocument(const QString &path, const QByteArray &mimeType, const QByteArray &body)
+{
+    m_server->documents.insert(path, Server::Document{mimeType, body});
+}
+
+bool LocalDocumentServer::start()
+{
+    if (!m_origin.isEmpty())
+        return true;
+    const quint16 port = m_server->listen(QHostAddress::LocalHost, 0);
+    if (port == 0)
+        return false;
+    m_origin = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+// A web server on the loopback interface that serves a fixed set of documents, as the hosted
+// backend serves its pages (the legal documents). Only a GET of a registered path answers; nothing
+// a request names is ever looked up on disk. Other machines cannot reach it.
+class LocalDocumentServer final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LocalDocumentServer(QObject *parent = nullptr);
+    ~LocalDocumentServer() override;
+
+    // Serves `body` as `mimeType` under `path` ("/quillmereLegal/datenschutz"); replaces an earlier one.
+    void addDocument(const QString &path, const QByteArray &mimeType, const QByteArray &body);
+
+    // Starts listening on 127.0.0.1 at a free port; false when no port could be had.
+    bool start();
+    // "http://127.0.0.1:<port>" once started; empty before.
+    QUrl origin() const { return m_origin; }
+
+private:
+    class Server;
+    std::unique_ptr<Server> m_server;
+    QUrl m_origin;
+};
