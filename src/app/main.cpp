@@ -3,6 +3,7 @@
 #include "localserver/LocalLinkConsole.h"
 
 #include "push/PushSessionHooks.h"
+#include "relay/OfflineSOS.h"
 #include "routing/AppDelegate.h"
 #include "session/AuthViewModel.h"
 #include "session/SessionHooks.h"
@@ -67,6 +68,8 @@ int main(int argc, char *argv[])
         installSessionHooks(std::make_shared<PushSessionHooks>());
         // The one session object, before any screen asks for it.
         platform.shared<AuthViewModel>();
+        // The offline relay replaces the safety engine's do-nothing one before anything runs.
+        OfflineSOS::shared();
     }
 
     const QStringList links = parser.positionalArguments();
