@@ -69,6 +69,8 @@ private Q_SLOTS:
     void readRequests_data();
     void readRequests();
     void unauthorizedBluetoothShowsTheText();
+    void radioOffAndOnServesAgain();
+    void restorationReaddsTheService();
 };
 
 void OfflineSOSTest::refreshLoadsTheSignedInAccount()
@@ -751,6 +753,42 @@ void OfflineSOSTest::unauthorizedBluetoothShowsTheText()
     f.settle();
     QVERIFY(!f.relay->bluetoothReady());
     QCOMPARE(f.relay->message(), QStringLiteral("Bluetooth permission is missing. Please allow it in Settings."));
+}
+
+void OfflineSOSTest::radioOffAndOnServesAgain()
+{
+    RelayFixture f;
+    f.start(true, false);
+    f.p.networkPath->setSatisfied(false);
+    f.relay->updateAlert(true, false, std::nullopt, false);
+    f.settle();
+    QVERIFY(f.relay->broadcasting());
+    f.p.radio->setState(f.p.radio->thisPhone(), BluetoothState::PoweredOff);
+    f.settle();
+    QVERIFY(!f.relay->broadcasting());
+    QVERIFY(!f.relay->bluetoothReady());
+    f.p.radio->setState(f.p.radio->thisPhone(), BluetoothState::PoweredOn);
+    f.settle();
+    QVERIFY(f.relay->bluetoothReady());
+    QVERIFY(f.relay->broadcasting());
+    QCOMPARE(f.p.radio->thisPhone().peripheral()->services(), QList<QUuid>{OfflineSOS::serviceId});
+}
+
+void OfflineSOSTest::restorationReaddsTheService()
+{
+    RelayFixture f;
+    f.start(true, false);
+    f.p.networkPath->setSatisfied(false);
+    f.relay->updateAlert(true, false, std::nullopt, false);
+    f.settle();
+    QVERIFY(f.relay->broadcasting());
+    f.p.radio->restore(f.p.radio->thisPhone());
+    f.settle(1);
+    QVERIFY(f.p.radio->thisPhone().peripheral()->services().isEmpty());
+    f.settle();
+    QCOMPARE(f.p.radio->thisPhone().peripheral()->services(), QList<QUuid>{OfflineSOS::serviceId});
+    QVERIFY(f.p.radio->thisPhone().peripheral()->isAdvertising());
+    QVERIFY(f.relay->broadcasting());
 }
 
 QTEST_GUILESS_MAIN(OfflineSOSTest)

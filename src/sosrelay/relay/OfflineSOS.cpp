@@ -66,9 +66,6 @@ OfflineSOS::OfflineSOS(Environment environment, QObject *parent)
 
 OfflineSOS::~OfflineSOS()
 {
-    m_lifetime.cancel();
-    if (m_maintenance)
-        m_maintenance->cancel();
     QObject::disconnect(m_monitor);
 }
 
@@ -356,10 +353,7 @@ void OfflineSOS::stopBluetooth()
     m_serving = m_wanted;
     QObject::disconnect(m_monitor);
     m_monitor = {};
-    if (m_maintenance) {
-        m_maintenance->cancel();
-        m_maintenance.reset();
-    }
+    m_maintenance.stop();
 }
 
 // ---- published values ----

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "bluetooth/Bluetooth.h"
-#include "core/Cancellation.h"
 #include "core/Clock.h"
 #include "engine/OfflineRelay.h"
 #include "packet/RelayTransport.h"
@@ -199,7 +198,7 @@ private:
     void persistQueue();
     void startNetworkMonitor();
     void startMaintenance();
-    static QCoro::Task<> runMaintenance(QPointer<OfflineSOS> self, CancellationToken token);
+    void runMaintenanceTick();
     static QCoro::Task<> runDetached(QPointer<OfflineSOS> self, bool refreshFirst);
     static QCoro::Task<> runDetachedSet(QPointer<OfflineSOS> self, bool send, bool receive);
     // Enrolment and withdrawal of the keys, one at a time.
@@ -254,7 +253,7 @@ private:
     bool m_usedForAlert = false;
     bool m_rideActive = false;
     QMetaObject::Connection m_monitor;
-    std::optional<CancellationSource> m_maintenance;
+    TimerHandle m_maintenance; // the 30 s maintenance while held
     bool m_flushing = false;
     bool m_networkAvailable = true;
 
@@ -262,7 +261,6 @@ private:
     // began is dropped: the epoch moves at every withdrawal.
     std::unique_ptr<TurnQueue> m_keyTurns;
     quint64 m_keyEpoch = 0;
-    CancellationSource m_lifetime;
 };
 
 // Hands the shared relay to QML as the singleton OfflineSOS of Quillmere.SosRelay.

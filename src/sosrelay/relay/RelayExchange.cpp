@@ -96,27 +96,25 @@ void OfflineSOS::makeManagers()
 
 void OfflineSOS::startMaintenance()
 {
-    if (m_maintenance)
+    if (m_maintenance.isHeld())
         return;
-    m_maintenance.emplace();
-    runMaintenance(QPointer<OfflineSOS>(this), m_maintenance->token());
+    QPointer<OfflineSOS> self(this);
+    m_maintenance = m_env.clock->repeat(maintenanceMs, [self] {
+        if (self)
+            self->runMaintenanceTick();
+    });
 }
 
-QCoro::Task<> OfflineSOS::runMaintenance(QPointer<OfflineSOS> self, CancellationToken token)
+void OfflineSOS::runMaintenanceTick()
 {
-    while (self && !token.isCancelled()) {
-        Clock &clock = *self->m_env.clock;
-        const bool elapsed = co_await clock.sleep(maintenanceMs, token);
-        if (!elapsed || !self || token.isCancelled())
-            co_return;
-        if (self->m_central)
-            self->m_central->stopScan();
-        self->sync();
-        if (!self || token.isCancelled())
-            co_return;
-        self->persistQueue();
-        co_await self->maintain();
-    }
+    // Restarting the scan reports every phone around again; the 60 s revisit rule decides.
+    if (m_central)
+        m_central->stopScan();
+    sync();
+    if (!m_maintenance.isHeld())
+        return;
+    persistQueue();
+    runDetached(QPointer<OfflineSOS>(this), false);
 }
 
 // ---- peripheral side ----
@@ -162,6 +160,7 @@ void OfflineSOS::onPeripheralRestored()
     m_peripheral->removeAllServices();
     m_served = false;
     m_publishing = false;
+    setBroadcasting(false);
     runDetached(QPointer<OfflineSOS>(this), true);
 }
 
