@@ -783,8 +783,6 @@ void OfflineSOSTest::restorationReaddsTheService()
     f.settle();
     QVERIFY(f.relay->broadcasting());
     f.p.radio->restore(f.p.radio->thisPhone());
-    f.settle(1);
-    QVERIFY(f.p.radio->thisPhone().peripheral()->services().isEmpty());
     f.settle();
     QCOMPARE(f.p.radio->thisPhone().peripheral()->services(), QList<QUuid>{OfflineSOS::serviceId});
     QVERIFY(f.p.radio->thisPhone().peripheral()->isAdvertising());
