@@ -7,8 +7,10 @@
 #include "localserver/LocalLegalDocuments.h"
 #include "localserver/LocalModerationFunctions.h"
 #include "push/LocalPushFunctions.h"
+#include "localserver/LocalRelayFunctions.h"
 
 #include "backend/database/LocalDocumentDatabase.h"
+#include "bluetooth/QtBluetoothStack.h"
 #include "backend/local/LocalBackend.h"
 #include "backend/local/LocalDocumentServer.h"
 #include "core/RealClock.h"
@@ -16,7 +18,9 @@
 #include "device/DesktopHaptics.h"
 #include "device/DesktopUrlOpener.h"
 #include "device/LocalNotificationCenter.h"
+#include "device/QtNetworkPath.h"
 #include "device/QSettingsStore.h"
+#include "device/SealedKeychain.h"
 #include "device/StaticAppInfo.h"
 #include "device/SystemClipboard.h"
 #include "device/SystemDeviceLocale.h"
@@ -50,6 +54,10 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version)
     services.clipboard = std::make_unique<SystemClipboard>(*clock);
     services.haptics = std::make_unique<DesktopHaptics>();
     services.notifications = std::make_unique<LocalNotificationCenter>();
+    // The settings file alone never yields a secret: the key that seals them is in its own file.
+    services.keychain = std::make_unique<SealedKeychain>(*services.settings, dir.filePath(QStringLiteral("keychain.secret")));
+    services.networkPath = std::make_unique<QtNetworkPath>();
+    services.bluetooth = std::make_unique<QtBluetoothStack>();
 
     LocalBackendOptions backend;
     backend.dataFolder = dir.filePath(QStringLiteral("backend"));
@@ -83,6 +91,8 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version)
     registerLocalFeedbackFunctions(*local.functions, *database, *clock);
     registerLocalModerationFunctions(*local.functions, *database, *clock);
     registerLocalFeedFunctions(*local.functions, *database, *clock);
+    registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,
+                                dir.filePath(QStringLiteral("backend/relay-server-key")));
 
     services.backend = std::move(local.clients);
     services.clock = std::move(clock);

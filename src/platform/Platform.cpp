@@ -1,10 +1,13 @@
 #include "Platform.h"
 
+#include "bluetooth/NoBluetooth.h"
 #include "core/Clock.h"
 #include "device/AppInfo.h"
 #include "device/Clipboard.h"
 #include "device/DeviceLocale.h"
 #include "device/Haptics.h"
+#include "device/SteadyNetworkPath.h"
+#include "device/UnavailableKeychain.h"
 #include "device/Notifications.h"
 #include "device/Settings.h"
 #include "device/SystemAppearance.h"
@@ -35,6 +38,13 @@ Platform::Platform(Services services) : m_services(std::move(services))
              && m_services.appInfo && m_services.urlOpener && m_services.clipboard && m_services.haptics
              && m_services.notifications && m_services.location && m_services.motion && m_services.audioSession
              && m_services.alarmPlayers);
+    // Platforms made before these services existed get the stand-ins of a device without them.
+    if (!m_services.keychain)
+        m_services.keychain = std::make_unique<UnavailableKeychain>();
+    if (!m_services.networkPath)
+        m_services.networkPath = std::make_unique<SteadyNetworkPath>();
+    if (!m_services.bluetooth)
+        m_services.bluetooth = std::make_unique<NoBluetooth>();
 }
 
 Platform::~Platform()
@@ -97,3 +107,6 @@ LocationService &Platform::location() const { return *m_services.location; }
 MotionService &Platform::motion() const { return *m_services.motion; }
 AudioSession &Platform::audioSession() const { return *m_services.audioSession; }
 AlarmPlayerFactory &Platform::alarmPlayers() const { return *m_services.alarmPlayers; }
+Keychain &Platform::keychain() const { return *m_services.keychain; }
+NetworkPath &Platform::networkPath() const { return *m_services.networkPath; }
+BluetoothStack &Platform::bluetooth() const { return *m_services.bluetooth; }

@@ -13,12 +13,15 @@
 class AlarmPlayerFactory;
 class AppInfo;
 class AudioSession;
+class BluetoothStack;
 class Clipboard;
 class Clock;
 class DeviceLocale;
 class Haptics;
+class Keychain;
 class LocationService;
 class MotionService;
+class NetworkPath;
 class Notifications;
 class Settings;
 class SystemAppearance;
@@ -52,6 +55,10 @@ public:
         std::unique_ptr<Clipboard> clipboard;
         std::unique_ptr<Haptics> haptics;
         std::unique_ptr<Notifications> notifications;
+        std::unique_ptr<Keychain> keychain;
+        std::unique_ptr<NetworkPath> networkPath;
+        // Holds the clock: it comes after it, so it goes before it.
+        std::unique_ptr<BluetoothStack> bluetooth;
         BackendClients backend;
     };
 
@@ -82,6 +89,9 @@ public:
     MotionService &motion() const;
     AudioSession &audioSession() const;
     AlarmPlayerFactory &alarmPlayers() const;
+    Keychain &keychain() const;
+    NetworkPath &networkPath() const;
+    BluetoothStack &bluetooth() const;
     const BackendClients &backend() const { return m_services.backend; }
 
     // The process-wide object of type T, made with `new T()` on first use.

@@ -8,21 +8,30 @@ target_sources(quillmere_platform PRIVATE
     device/DeviceLocale.cpp device/DeviceLocale.h
     device/ExpiringClipboard.cpp device/ExpiringClipboard.h
     device/Haptics.h
+    device/Keychain.h
     device/LocalNotificationCenter.cpp device/LocalNotificationCenter.h
+    device/NetworkPath.h
     device/Notifications.h
+    device/OwnerOnlyFile.cpp device/OwnerOnlyFile.h
     device/QSettingsStore.cpp device/QSettingsStore.h
+    device/QtNetworkPath.cpp device/QtNetworkPath.h
+    device/SealedKeychain.cpp device/SealedKeychain.h
     device/Settings.cpp device/Settings.h
     device/SettingsValue.cpp device/SettingsValue.h
     device/StaticAppInfo.cpp device/StaticAppInfo.h
+    device/SteadyNetworkPath.h
     device/SystemAppearance.h
     device/SystemClipboard.cpp device/SystemClipboard.h
     device/SystemDeviceLocale.cpp device/SystemDeviceLocale.h
+    device/UnavailableKeychain.h
     device/UrlOpener.h
 )
 target_sources(quillmere_platform_testing PRIVATE
     testing/FakeClipboard.cpp testing/FakeClipboard.h
     testing/FakeDeviceLocale.cpp testing/FakeDeviceLocale.h
+    testing/FakeNetworkPath.h
     testing/FakeSystemAppearance.cpp testing/FakeSystemAppearance.h
+    testing/InMemoryKeychain.cpp testing/InMemoryKeychain.h
     testing/InMemorySettings.cpp testing/InMemorySettings.h
     testing/RecordingHaptics.cpp testing/RecordingHaptics.h
     testing/RecordingUrlOpener.cpp testing/RecordingUrlOpener.h

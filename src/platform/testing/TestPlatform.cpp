@@ -3,6 +3,9 @@
 #include "FakeClipboard.h"
 #include "FakeDeviceLocale.h"
 #include "FakeLocationService.h"
+#include "FakeNetworkPath.h"
+#include "InMemoryKeychain.h"
+#include "bluetooth/FakeRadio.h"
 #include "FakeMotionService.h"
 #include "RecordingAlarmPlayer.h"
 #include "FakeSystemAppearance.h"
@@ -54,6 +57,13 @@ TestPlatform TestPlatform::install()
     auto alarmPlayers = std::make_unique<RecordingAlarmPlayerFactory>();
     parts.alarmPlayers = alarmPlayers.get();
 
+    auto keychain = std::make_unique<InMemoryKeychain>();
+    parts.keychain = keychain.get();
+    auto networkPath = std::make_unique<FakeNetworkPath>();
+    parts.networkPath = networkPath.get();
+    auto radio = std::make_unique<FakeRadio>(*clock);
+    parts.radio = radio.get();
+
     auto database = std::make_unique<LocalDocumentDatabase>(*clock);
     parts.database = database.get();
     LocalBackendOptions options;
@@ -81,6 +91,9 @@ TestPlatform TestPlatform::install()
     services.clipboard = std::move(clipboard);
     services.haptics = std::move(haptics);
     services.notifications = std::move(notifications);
+    services.keychain = std::move(keychain);
+    services.networkPath = std::move(networkPath);
+    services.bluetooth = std::move(radio);
     services.backend = std::move(backend.clients);
 
     Platform::install(std::make_unique<Platform>(std::move(services)));

@@ -10,6 +10,9 @@ class FakeMotionService;
 class RecordingAlarmPlayerFactory;
 class RecordingAudioSession;
 class FakeDeviceLocale;
+class FakeNetworkPath;
+class FakeRadio;
+class InMemoryKeychain;
 class FakeSystemAppearance;
 class InMemorySettings;
 class LocalAuth;
@@ -43,6 +46,9 @@ struct TestPlatform
     FakeMotionService *motion = nullptr;
     RecordingAudioSession *audioSession = nullptr;
     RecordingAlarmPlayerFactory *alarmPlayers = nullptr;
+    InMemoryKeychain *keychain = nullptr;
+    FakeNetworkPath *networkPath = nullptr;
+    FakeRadio *radio = nullptr;
 
     LocalDocumentDatabase *database = nullptr;
     LocalFunctions *functions = nullptr;

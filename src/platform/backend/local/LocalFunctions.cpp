@@ -80,6 +80,16 @@ QCoro::Task<QVariant> LocalFunctions::invoke(QString name, QVariantMap data, qin
     }
 }
 
+QCoro::Task<QVariant> LocalFunctions::callAs(CallContext context, QString name, QVariantMap data)
+{
+    QVariantMap request = toCallableMap(data, QStringLiteral("data"));
+    std::shared_ptr<const Entry> entry = m_handlers.value(name);
+    if (!entry)
+        throw functionsError(BackendCode::NotFound,
+                             QStringLiteral("The function \"%1\" does not exist in region %2.").arg(name, m_region));
+    co_return co_await runHandler(std::move(entry), std::move(request), std::move(context));
+}
+
 QCoro::Task<QVariant> LocalFunctions::runHandler(std::shared_ptr<const Entry> entry, QVariantMap request,
                                                  CallContext context)
 {

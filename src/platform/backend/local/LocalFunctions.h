@@ -57,6 +57,10 @@ public:
     QList<RecordedCall> callsTo(const QString &name) const;
     void clearCalls();
 
+    // One server function calling another on behalf of `context`, as the hosted backend does
+    // internally: not recorded, no injected failure, no time-out; answers and failures as a call.
+    QCoro::Task<QVariant> callAs(CallContext context, QString name, QVariantMap data);
+
     // The next `times` calls are recorded and then fail without reaching their handler.
     void failNext(BackendCode code, int times = 1, QVariantMap details = {});
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class Clock;
+class DocumentDatabase;
+class LocalAuth;
+class LocalFunctions;
+
+// Registers the offline relay's server functions on the embedded backend:
+// - "registerSafetyRelayKey" {publicKey}: enrols a device's P-256 signing key for the caller and
+//   answers {keyId (16 hex digits), serverPublicKey (base64 of the backend's relay key)};
+// - "unregisterSafetyRelayKeys" {}: drops every enrolled key of the caller;
+// - "relaySafetyAlert" {packet}: checks a packet that a phone collected (signature with the enrolled
+//   key, age, seal), opens its position and raises the owner's incident through the registered
+//   "triggerSafetyAlert", called as the owner with "source" "relay". A packet is delivered once.
+//
+// The backend's relay key pair is made once per install and kept in `keyFile` (owner-only); an
+// empty `keyFile` keeps it in memory. Enrolled keys live in "safetyRelayKeys", delivered packets in
+// "safetyRelayPackets". The clients and the clock must outlive the handlers.
+void registerLocalRelayFunctions(LocalFunctions &functions, DocumentDatabase &database, Clock &clock,
+                                 LocalAuth *auth, QString keyFile = {});

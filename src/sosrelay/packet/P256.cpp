@@ -1,0 +1,203 @@
+#include "P256.h"
+
+#include "crypto/Symmetric.h"
+
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <openssl/ec.h>
+#include <openssl/evp.h>
+#include <openssl/param_build.h>
+
+namespace {
+
+constexpr int scalarLength = 32;
+constexpr int pointLength = 65;
+char groupName[] = "prime256v1";
+
+void require(bool ok, const char *what)
+{
+    if (!ok)
+        throw CryptoError(what);
+}
+
+struct ContextFree
+{
+    void operator()(EVP_PKEY_CTX *context) const { EVP_PKEY_CTX_free(context); }
+};
+struct MdContextFree
+{
+    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
+};
+struct BnFree
+{
+    void operator()(BIGNUM *number) const { BN_clear_free(number); }
+};
+struct BuildFree
+{
+    void operator()(OSSL_PARAM_BLD *build) const { OSSL_PARAM_BLD_free(build); }
+};
+struct ParamsFree
+{
+    void operator()(OSSL_PARAM *params) const { OSSL_PARAM_free(params); }
+};
+struct SigFree
+{
+    void operator()(ECDSA_SIG *signature) const { ECDSA_SIG_free(signature); }
+};
+
+using Context = std::unique_ptr<EVP_PKEY_CTX, ContextFree>;
+
+EVP_PKEY *fromData(const QByteArray *scalar, const QByteArray &point)
+{
+    std::unique_ptr<OSSL_PARAM_BLD, BuildFree> build(OSSL_PARAM_BLD_new());
+    require(build != nullptr, "P-256: no parameters");
+    std::unique_ptr<BIGNUM, BnFree> privateNumber;
+    require(OSSL_PARAM_BLD_push_utf8_string(build.get(), OSSL_PKEY_PARAM_GROUP_NAME, groupName, 0) == 1
+                && OSSL_PARAM_BLD_push_octet_string(build.get(), OSSL_PKEY_PARAM_PUB_KEY, point.constData(),
+                                                    size_t(point.size()))
+                       == 1,
+            "P-256: parameters");
+    if (scalar) {
+        privateNumber.reset(BN_bin2bn(reinterpret_cast<const unsigned char *>(scalar->constData()),
+                                      int(scalar->size()), nullptr));
+        require(privateNumber && OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_PRIV_KEY, privateNumber.get()) == 1,
+                "P-256: private parameters");
+    }
+    std::unique_ptr<OSSL_PARAM, ParamsFree> params(OSSL_PARAM_BLD_to_param(build.get()));
+    require(params != nullptr, "P-256: parameters");
+    Context context(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
+    require(context && EVP_PKEY_fromdata_init(context.get()) == 1, "P-256: import");
+    EVP_PKEY *key = nullptr;
+    require(EVP_PKEY_fromdata(context.get(), &key, scalar ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY, params.get()) == 1
+                && key,
+            "P-256: not a key of the curve");
+    return key;
+}
+
+} // namespace
+
+void P256Key::Free::operator()(evp_pkey_st *key) const
+{
+    EVP_PKEY_free(key);
+}
+
+P256Key::P256Key(evp_pkey_st *key, bool hasPrivate) : m_key(key, Free()), m_private(hasPrivate) {}
+
+P256Key P256Key::generate()
+{
+    EVP_PKEY *key = EVP_EC_gen(groupName);
+    require(key != nullptr, "P-256: key generation");
+    return P256Key(key, true);
+}
+
+P256Key P256Key::fromStored(const QByteArray &stored)
+{
+    require(stored.size() == scalarLength + pointLength, "P-256: stored key has the wrong length");
+    const QByteArray scalar = stored.left(scalarLength);
+    P256Key key(fromData(&scalar, stored.mid(scalarLength)), true);
+    Context check(EVP_PKEY_CTX_new_from_pkey(nullptr, key.m_key.get(), nullptr));
+    require(check && EVP_PKEY_pairwise_check(check.get()) == 1, "P-256: stored key is not a valid pair");
+    return key;
+}
+
+P256Key P256Key::fromPublic(const QByteArray &x963)
+{
+    require(x963.size() == pointLength && x963.at(0) == 0x04, "P-256: not an uncompressed point");
+    P256Key key(fromData(nullptr, x963), false);
+    Context check(EVP_PKEY_CTX_new_from_pkey(nullptr, key.m_key.get(), nullptr));
+    require(check && EVP_PKEY_public_check(check.get()) == 1, "P-256: the point is not on the curve");
+    return key;
+}
+
+QByteArray P256Key::publicX963() const
+{
+    QByteArray point(pointLength, '\0');
+    size_t length = 0;
+    require(EVP_PKEY_set_utf8_string_param(m_key.get(), OSSL_PKEY_PARAM_EC_POINT_CONVERSION_FORMAT, "uncompressed") == 1,
+            "P-256: point format");
+    require(EVP_PKEY_get_octet_string_param(m_key.get(), OSSL_PKEY_PARAM_PUB_KEY,
+                                            reinterpret_cast<unsigned char *>(point.data()), size_t(point.size()),
+                                            &length)
+                    == 1
+                && length == size_t(pointLength),
+            "P-256: public point");
+    return point;
+}
+
+QByteArray P256Key::stored() const
+{
+    require(m_private, "P-256: no private key");
+    BIGNUM *raw = nullptr;
+    require(EVP_PKEY_get_bn_param(m_key.get(), OSSL_PKEY_PARAM_PRIV_KEY, &raw) == 1, "P-256: private scalar");
+    std::unique_ptr<BIGNUM, BnFree> number(raw);
+    QByteArray scalar(scalarLength, '\0');
+    require(BN_bn2binpad(number.get(), reinterpret_cast<unsigned char *>(scalar.data()), scalarLength) == scalarLength,
+            "P-256: private scalar");
+    return scalar + publicX963();
+}
+
+QByteArray P256Key::sharedSecret(const P256Key &peer) const
+{
+    require(m_private, "P-256: no private key");
+    Context context(EVP_PKEY_CTX_new_from_pkey(nullptr, m_key.get(), nullptr));
+    require(context && EVP_PKEY_derive_init(context.get()) == 1
+                && EVP_PKEY_derive_set_peer(context.get(), peer.m_key.get()) == 1,
+            "ECDH: init");
+    size_t length = 0;
+    require(EVP_PKEY_derive(context.get(), nullptr, &length) == 1 && length == 32, "ECDH: length");
+    QByteArray secret(int(length), '\0');
+    require(EVP_PKEY_derive(context.get(), reinterpret_cast<unsigned char *>(secret.data()), &length) == 1,
+            "ECDH: derive");
+    return secret;
+}
+
+QByteArray P256Key::signRaw(const QByteArray &data) const
+{
+    require(m_private, "P-256: no private key");
+    std::unique_ptr<EVP_MD_CTX, MdContextFree> context(EVP_MD_CTX_new());
+    require(context && EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, m_key.get()) == 1,
+            "ECDSA: init");
+    size_t length = 0;
+    const auto *input = reinterpret_cast<const unsigned char *>(data.constData());
+    require(EVP_DigestSign(context.get(), nullptr, &length, input, size_t(data.size())) == 1, "ECDSA: length");
+    QByteArray der(int(length), '\0');
+    require(EVP_DigestSign(context.get(), reinterpret_cast<unsigned char *>(der.data()), &length, input,
+                           size_t(data.size()))
+                == 1,
+            "ECDSA: sign");
+    const auto *cursor = reinterpret_cast<const unsigned char *>(der.constData());
+    std::unique_ptr<ECDSA_SIG, SigFree> signature(d2i_ECDSA_SIG(nullptr, &cursor, long(length)));
+    require(signature != nullptr, "ECDSA: signature form");
+    QByteArray raw(2 * scalarLength, '\0');
+    auto *out = reinterpret_cast<unsigned char *>(raw.data());
+    require(BN_bn2binpad(ECDSA_SIG_get0_r(signature.get()), out, scalarLength) == scalarLength
+                && BN_bn2binpad(ECDSA_SIG_get0_s(signature.get()), out + scalarLength, scalarLength) == scalarLength,
+            "ECDSA: raw form");
+    return raw;
+}
+
+bool P256Key::verifyRaw(const QByteArray &data, const QByteArray &signature) const
+{
+    if (signature.size() != 2 * scalarLength)
+        return false;
+    const auto *in = reinterpret_cast<const unsigned char *>(signature.constData());
+    std::unique_ptr<ECDSA_SIG, SigFree> parsed(ECDSA_SIG_new());
+    BIGNUM *r = BN_bin2bn(in, scalarLength, nullptr);
+    BIGNUM *s = BN_bin2bn(in + scalarLength, scalarLength, nullptr);
+    if (!parsed || !r || !s || ECDSA_SIG_set0(parsed.get(), r, s) != 1) {
+        BN_free(r);
+        BN_free(s);
+        return false;
+    }
+    unsigned char *der = nullptr;
+    const int derLength = i2d_ECDSA_SIG(parsed.get(), &der);
+    if (derLength <= 0)
+        return false;
+    std::unique_ptr<unsigned char, void (*)(unsigned char *)> derOwner(der, [](unsigned char *p) { OPENSSL_free(p); });
+    std::unique_ptr<EVP_MD_CTX, MdContextFree> context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, m_key.get()) != 1)
+        return false;
+    return EVP_DigestVerify(context.get(), der, size_t(derLength), reinterpret_cast<const unsigned char *>(data.constData()),
+                            size_t(data.size()))
+           == 1;
+}
