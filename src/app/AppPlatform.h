@@ -1,13 +1,37 @@
 #pragma once
 
 #include "Platform.h"
+#include "sensors/LocationTrack.h"
+#include "sensors/MotionRecording.h"
 
 #include <QString>
+#include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 class DocumentDatabase;
+class FakeLocationService;
+class FakeMotionService;
 class LocalAuth;
+
+// Where the embedded backend's pushes go on the desktop: the app points `deliver` at its
+// application delegate once that exists; until then pushes are dropped, as for a phone that is off.
+struct LocalPushOutlet
+{
+    std::function<void(const QString &recipientUid, const QVariantMap &payload)> deliver;
+};
+
+// Recorded sensor files that stand in for the desktop's missing position and motion sensors: a
+// track in the format of tools/replay-detector and a motion recording; empty paths keep the real
+// sensors.
+struct SensorRecording
+{
+    QString trackPath;
+    QString motionPath;
+
+    bool isEmpty() const { return trackPath.isEmpty() && motionPath.isEmpty(); }
+};
 
 // The services of the desktop build and the parts of its embedded backend that the app itself
 // works with (the terminal that "opens" local account mails).
@@ -16,12 +40,20 @@ struct AppPlatform
     std::unique_ptr<Platform> platform;
     LocalAuth *auth = nullptr;
     DocumentDatabase *database = nullptr;
+    std::shared_ptr<LocalPushOutlet> pushes;
+    // The recorded sensors, when a recording replaces the real ones; null otherwise.
+    FakeLocationService *recordedLocation = nullptr;
+    FakeMotionService *recordedMotion = nullptr;
+    LocationTrack track;
+    MotionRecording motion;
 };
 
 // Real clock, settings, locale, sensors and clipboard, and the embedded local backend with its data
 // under `dataDir` and its account functions answering. Local account mails are written under
-// `dataDir`/mail and announced on standard output.
-AppPlatform makeAppPlatform(const QString &dataDir, const QString &version);
+// `dataDir`/mail and announced on standard output. With a `recording`, position and motion come
+// from its files instead of the real sensors (see replayRecording()); a file that cannot be read
+// throws RecordingFormatError.
+AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, const SensorRecording &recording = {});
 
 // Prints one line of the local backend for the person at the terminal.
 void announceLocalMail(const QString &line);

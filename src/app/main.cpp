@@ -1,6 +1,8 @@
 #include "AppPlatform.h"
+#include "RecordedRides.h"
 #include "WebCache.h"
 #include "localserver/LocalLinkConsole.h"
+#include "localserver/LocalSafetyFunctions.h"
 
 #include "push/PushSessionHooks.h"
 #include "routing/AppDelegate.h"
@@ -8,6 +10,7 @@
 #include "session/SessionHooks.h"
 
 #include "sensors/AudioSession.h"
+#include "sensors/RecordingFormat.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -33,6 +36,16 @@ int main(int argc, char *argv[])
                                      QStringLiteral("Keep the app's data in <dir> instead of the user's data folder."),
                                      QStringLiteral("dir"));
     parser.addOption(dataDirOption);
+    QCommandLineOption trackOption(QStringLiteral("replay-track"),
+                                   QStringLiteral("Ride the recorded track <file> (offset_s, latitude, longitude, accuracy_m, "
+                                                  "speed_mps) whenever a ride runs, instead of the position sensor."),
+                                   QStringLiteral("file"));
+    QCommandLineOption motionOption(QStringLiteral("replay-motion"),
+                                    QStringLiteral("Feed the recorded motion <file> (uptime_s, kind, x, y, z[, gravity]) to "
+                                                   "every ride, instead of the motion sensors."),
+                                    QStringLiteral("file"));
+    parser.addOption(trackOption);
+    parser.addOption(motionOption);
     parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("A shared link to open, as if the system handed it over."),
                                  QStringLiteral("[link]"));
     parser.process(app);
@@ -47,7 +60,11 @@ int main(int argc, char *argv[])
 
     AppPlatform appPlatform;
     try {
-        appPlatform = makeAppPlatform(dataDir, QGuiApplication::applicationVersion());
+        appPlatform = makeAppPlatform(dataDir, QGuiApplication::applicationVersion(),
+                                      SensorRecording{parser.value(trackOption), parser.value(motionOption)});
+    } catch (const RecordingFormatError &error) {
+        qCritical("Cannot read the sensor recording: %s", error.what());
+        return 1;
     } catch (const std::exception &error) {
         // Most often another instance holds the same data folder.
         qCritical("Cannot open the app's data in %s: %s", qPrintable(dataDir), error.what());
@@ -77,12 +94,24 @@ int main(int argc, char *argv[])
     {
         // A verification link pasted into this terminal confirms the address, as a mail would.
         LocalLinkConsole mailLinks(*appPlatform.auth, *appPlatform.database, announceLocalMail);
+        DocumentDatabase *database = appPlatform.database;
+        mailLinks.addOpener([database](QUrl link) {
+            return openLocalSafetyLink(std::move(link), *database, Platform::current().clock());
+        });
         mailLinks.listen();
 
         // Receives the platform's push and application events for the whole process; activation
         // reaches it through the application's state.
         AppDelegate appDelegate;
         appDelegate.didFinishLaunching();
+        // The embedded backend's pushes reach this app as the push service would bring them; an alert
+        // that reached the contacts is opened at once, as nobody can tap a notification here.
+        appPlatform.pushes->deliver = [&appDelegate](const QString &, const QVariantMap &payload) {
+            appDelegate.willPresentNotification(payload, [](AppDelegate::PresentationOptions) {});
+            if (payload.value(QStringLiteral("type")) == QStringLiteral("safety_alert"))
+                appDelegate.didReceiveNotificationResponse(QStringLiteral("safety-alert"), payload, [] {});
+        };
+        replayRecordingDuringRides(appPlatform, &appDelegate);
         QObject::connect(&app, &QGuiApplication::applicationStateChanged, &appDelegate,
                          [&appDelegate](Qt::ApplicationState state) {
                              if (state == Qt::ApplicationActive)
@@ -98,6 +127,7 @@ int main(int argc, char *argv[])
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/AppWindow.qml")));
         if (!engine.rootObjects().isEmpty())
             exitCode = QGuiApplication::exec();
+        appPlatform.pushes->deliver = nullptr;
     }
     Platform::uninstall();
     return exitCode;

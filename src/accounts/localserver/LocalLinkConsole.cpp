@@ -46,13 +46,35 @@ void LocalLinkConsole::readAvailable()
         m_pending.clear();
 }
 
+void LocalLinkConsole::addOpener(Opener opener)
+{
+    m_openers.append(std::move(opener));
+}
+
 QCoro::Task<bool> LocalLinkConsole::handleLine(QString line)
 {
     static const QRegularExpression linkPattern(QStringLiteral("(quillmere-local://verify-email\\S*)"));
+    static const QRegularExpression otherPattern(QStringLiteral("(quillmere-local://\\S+)"));
     const QRegularExpressionMatch match = linkPattern.match(line);
-    if (!match.hasMatch())
-        co_return false;
     QPointer<LocalLinkConsole> self(this);
+    if (!match.hasMatch()) {
+        const QRegularExpressionMatch other = otherPattern.match(line);
+        if (!other.hasMatch())
+            co_return false;
+        const QUrl link(other.captured(1), QUrl::StrictMode);
+        const QList<Opener> openers = m_openers;
+        for (const Opener &opener : openers) {
+            const QString reply = co_await opener(link);
+            if (!self)
+                co_return false;
+            if (!reply.isEmpty()) {
+                if (m_announce)
+                    m_announce(reply);
+                co_return false;
+            }
+        }
+        co_return false;
+    }
     const bool confirmed =
         co_await confirmLocalVerificationLink(QUrl(match.captured(1), QUrl::StrictMode), m_auth, m_database);
     if (self && m_announce) {
