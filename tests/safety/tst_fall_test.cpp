@@ -50,6 +50,8 @@ private Q_SLOTS:
         p = TestPlatform::install();
         p.setLanguage(QStringLiteral("en"));
         p.motion->setDeviceMotionAvailable(false);
+        // A phone that has been on for a while: the simulated ride lies after its start.
+        p.clock->advance(600'000);
     }
 
     void aRunIsTravelReadyFromItsFirstMoment()

@@ -13,7 +13,7 @@ namespace {
 
 RideRecord ride(double distance, double seconds, double maxSpeed = 0)
 {
-    return {QDateTime(QDate(2026, 5, 3), QTime(14, 7), QTimeZone::UTC), seconds, distance, maxSpeed};
+    return {QDateTime(QDate(2026, 5, 3), QTime(14, 7), Qt::UTC), seconds, distance, maxSpeed};
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "SafetyViewModel.h"
 
 #include <QSignalSpy>
+#include <memory>
 #include <QTest>
 
 class SafetyActionsTest : public QObject
@@ -15,6 +16,21 @@ private:
     MonitorFixture f;
 
     QVariantMap lastRequest(const QString &name) const { return f.callsTo(name).last().data; }
+
+    // The hub's model with the served status loaded, and the card's actions on it.
+    struct Card
+    {
+        SafetyViewModel vm;
+        SafetyActions actions;
+    };
+
+    std::unique_ptr<Card> loadedCard()
+    {
+        auto card = std::make_unique<Card>();
+        awaitTask(card->vm.refreshNow());
+        card->actions.setVm(&card->vm);
+        return card;
+    }
 
 private Q_SLOTS:
     void init()
@@ -31,10 +47,8 @@ private Q_SLOTS:
 
     void withoutConsentTheCardAsksFirst()
     {
-        SafetyViewModel vm;
-        awaitTask(vm.refreshNow());
-        SafetyActions actions;
-        actions.setVm(&vm);
+        const std::unique_ptr<Card> card = loadedCard();
+        SafetyActions &actions = card->actions;
         QVERIFY(!actions.startSos());
         f.p.clock->advance(0);
         QVERIFY(!f.monitor().hasAlert());
@@ -44,10 +58,8 @@ private Q_SLOTS:
     void withConsentOnRecordTheAlertStartsAtOnce()
     {
         f.status.insert(QStringLiteral("consentAccepted"), true);
-        SafetyViewModel vm;
-        awaitTask(vm.refreshNow());
-        SafetyActions actions;
-        actions.setVm(&vm);
+        const std::unique_ptr<Card> card = loadedCard();
+        SafetyActions &actions = card->actions;
         QVERIFY(actions.startSos());
         f.p.clock->advance(0);
         QVERIFY(f.monitor().hasAlert());
@@ -70,10 +82,9 @@ private Q_SLOTS:
         QFETCH(bool, sent);
         if (autoOptIn.isValid())
             f.status.insert(QStringLiteral("autoOptIn"), autoOptIn);
-        SafetyViewModel vm;
-        awaitTask(vm.refreshNow());
-        SafetyActions actions;
-        actions.setVm(&vm);
+        const std::unique_ptr<Card> card = loadedCard();
+        SafetyViewModel &vm = card->vm;
+        SafetyActions &actions = card->actions;
         awaitTask(actions.consentAndStart());
         f.p.clock->advance(0);
         const QVariantMap request = lastRequest(QStringLiteral("saveSafetyPreferences"));
@@ -86,10 +97,9 @@ private Q_SLOTS:
     void aRefusedConsentStartsNothing()
     {
         f.refuse(QStringLiteral("saveSafetyPreferences"), BackendCode::FailedPrecondition);
-        SafetyViewModel vm;
-        awaitTask(vm.refreshNow());
-        SafetyActions actions;
-        actions.setVm(&vm);
+        const std::unique_ptr<Card> card = loadedCard();
+        SafetyViewModel &vm = card->vm;
+        SafetyActions &actions = card->actions;
         awaitTask(actions.consentAndStart());
         f.p.clock->advance(0);
         QVERIFY(!f.monitor().hasAlert());

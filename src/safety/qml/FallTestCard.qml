@@ -33,7 +33,6 @@ FeatureCard {
             text: parent.value
             font.pixelSize: QMFont.title3
             font.weight: Font.Bold
-            font.features: { "tnum": 1 }
             color: AppColor.textPrimary
         }
 

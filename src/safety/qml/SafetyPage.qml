@@ -93,7 +93,6 @@ Item {
                 anchors.centerIn: parent
                 width: 22
                 height: 22
-                preferredRendererType: Shape.CurveRenderer
                 antialiasing: true
 
                 ShapePath {

@@ -88,7 +88,6 @@ Rectangle {
 
             Shape {
                 anchors.fill: parent
-                preferredRendererType: Shape.CurveRenderer
                 antialiasing: true
 
                 ShapePath {
@@ -130,7 +129,6 @@ Rectangle {
                 textFormat: Text.PlainText
                 font.pixelSize: 96
                 font.weight: Font.Black
-                font.features: { "tnum": 1 }
                 color: "white"
             }
         }

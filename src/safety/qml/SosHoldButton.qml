@@ -65,7 +65,6 @@ Item {
 
             Shape {
                 anchors.fill: parent
-                preferredRendererType: Shape.CurveRenderer
                 antialiasing: true
 
                 // The track.
@@ -109,8 +108,7 @@ Item {
                 anchors.margins: 18
                 radius: width / 2
                 antialiasing: true
-                color: root.enabled ? AppColor.signal : SafetyRules.neutralSurface(AppColor.dark, AppColor.paletteName)
-                gradient: root.enabled ? signalGradient : null
+                color: SafetyRules.neutralSurface(AppColor.dark, AppColor.paletteName)
                 border.width: 1
                 border.color: Qt.rgba(1, 1, 1, root.enabled ? 0.28 : 0.08)
                 scale: hold.progress > 0 ? 0.95 : 1
@@ -119,8 +117,13 @@ Item {
                     SpringAnimation { spring: 4; damping: 0.3 }
                 }
 
-                SignalGradient {
-                    id: signalGradient
+                // The red disc of an enabled button.
+                Rectangle {
+                    anchors.fill: parent
+                    visible: root.enabled
+                    radius: width / 2
+                    antialiasing: true
+                    gradient: SignalGradient {}
                 }
 
                 Column {

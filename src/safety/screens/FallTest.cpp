@@ -95,12 +95,12 @@ void FallTest::feed(double at, double x, double y, double z)
 
 QString FallTest::currentText() const
 {
-    return m_session ? QString::asprintf("%.1f g", m_session->detector.diagnostics(m_now).currentG) : QString();
+    return m_session ? RideCheckTexts::cFormat("%.1f g", m_session->detector.diagnostics(m_now).currentG) : QString();
 }
 
 QString FallTest::peakText() const
 {
-    return m_session ? QString::asprintf("%.1f g", m_session->detector.diagnostics(m_now).sessionPeakG) : QString();
+    return m_session ? RideCheckTexts::cFormat("%.1f g", m_session->detector.diagnostics(m_now).sessionPeakG) : QString();
 }
 
 QString FallTest::timeText() const
@@ -121,13 +121,13 @@ QVariantList FallTest::criteria() const
                   true),
         criterion(featureText(QStringLiteral("Aufprall ≥ 3,5 g (oder ≥ 3 g nach freiem Fall)"),
                               QStringLiteral("Impact ≥ 3.5 g (or ≥ 3 g after free fall)"))
-                      + (d.impactDetected ? QString::asprintf(" · %.1f g", d.impactPeakG) : QString()),
+                      + (d.impactDetected ? RideCheckTexts::cFormat(" · %.1f g", d.impactPeakG) : QString()),
                   d.impactDetected),
         criterion(featureText(QStringLiteral("Stillstand nach dem Aufprall"), QStringLiteral("Stop after impact")),
                   d.stoppedAfterImpact),
         criterion(featureText(QStringLiteral("Ruhe "), QStringLiteral("Stillness "))
-                      + QString::asprintf("%.0f / %.0f s", std::min(d.stillSeconds, RideCheckTexts::stillnessGoal),
-                                          RideCheckTexts::stillnessGoal),
+                      + RideCheckTexts::cFormat("%.0f", std::min(d.stillSeconds, RideCheckTexts::stillnessGoal))
+                      + RideCheckTexts::cFormat(" / %.0f s", RideCheckTexts::stillnessGoal),
                   RideCheckTexts::stillnessMet(d)),
         criterion(featureText(QStringLiteral("Lage geändert ≥ 30° oder Aufprall ≥ 6 g"),
                               QStringLiteral("Orientation changed ≥ 30° or impact ≥ 6 g"))

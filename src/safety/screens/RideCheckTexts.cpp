@@ -3,6 +3,7 @@
 #include "text/FeatureText.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -24,6 +25,13 @@ bool isTrue(const QVariantMap &map, const QString &key)
 }
 
 } // namespace
+
+QString RideCheckTexts::cFormat(const char *pattern, double value)
+{
+    char buffer[64];
+    const int length = std::snprintf(buffer, sizeof buffer, pattern, value);
+    return length < 0 ? QString() : QString::fromUtf8(buffer, std::min<int>(length, int(sizeof buffer) - 1));
+}
 
 RideRecognition::Diagnostics RideCheckTexts::diagnosticsOf(const QVariantMap &check)
 {
@@ -54,16 +62,16 @@ bool RideCheckTexts::orientationMet(const RideRecognition::Diagnostics &d)
 
 QString RideCheckTexts::orientationSuffix(const RideRecognition::Diagnostics &d)
 {
-    return d.orientationChangeDegrees ? QString::asprintf(" · %.0f°", *d.orientationChangeDegrees) : QString();
+    return d.orientationChangeDegrees ? cFormat(" · %.0f°", *d.orientationChangeDegrees) : QString();
 }
 
 QString RideCheckTexts::gpsText(const QVariantMap &check)
 {
     QString text = check.contains(QStringLiteral("speedKmh"))
-                       ? QString::asprintf("%.0f km/h", number(check, QStringLiteral("speedKmh")))
+                       ? cFormat("%.0f km/h", number(check, QStringLiteral("speedKmh")))
                        : featureText(QStringLiteral("keine Geschwindigkeit"), QStringLiteral("no speed"));
     if (check.contains(QStringLiteral("accuracyMeters")))
-        text += QString::asprintf(" · ±%.0f m", number(check, QStringLiteral("accuracyMeters")));
+        text += cFormat(" · ±%.0f m", number(check, QStringLiteral("accuracyMeters")));
     return text;
 }
 
@@ -85,19 +93,19 @@ QString RideCheckTexts::allClearText(const QVariantMap &check)
     return featureText(QStringLiteral("Alles unauffällig – die Fahrt wird überwacht."),
                        QStringLiteral("All clear – the ride is being monitored."))
            + QLatin1Char(' ') + featureText(QStringLiteral("Spitze bisher "), QStringLiteral("peak so far "))
-           + QString::asprintf("%.1f g", diagnosticsOf(check).sessionPeakG);
+           + cFormat("%.1f g", diagnosticsOf(check).sessionPeakG);
 }
 
 QVariantList RideCheckTexts::checkLines(const QVariantMap &check)
 {
     const RideRecognition::Diagnostics d = diagnosticsOf(check);
     return {
-        line(featureText(QStringLiteral("Aufprall"), QStringLiteral("Impact")) + QString::asprintf(" · %.1f g", d.impactPeakG),
+        line(featureText(QStringLiteral("Aufprall"), QStringLiteral("Impact")) + cFormat(" · %.1f g", d.impactPeakG),
              true),
         line(featureText(QStringLiteral("Stillstand nach dem Aufprall"), QStringLiteral("Stop after impact")),
              d.stoppedAfterImpact),
         line(featureText(QStringLiteral("Ruhe "), QStringLiteral("Stillness "))
-                 + QString::asprintf("%.0f / %d s", std::min(d.stillSeconds, stillnessGoal), int(stillnessGoal)),
+                 + cFormat("%.0f", std::min(d.stillSeconds, stillnessGoal)) + QStringLiteral(" / %1 s").arg(int(stillnessGoal)),
              stillnessMet(d)),
         line(featureText(QStringLiteral("Lage ≥ 30° oder Aufprall ≥ 6 g"), QStringLiteral("Orientation ≥ 30° or impact ≥ 6 g"))
                  + orientationSuffix(d),

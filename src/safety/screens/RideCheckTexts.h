@@ -20,6 +20,10 @@ class RideCheckTexts : public QObject
 public:
     using QObject::QObject;
 
+    // `value` written with the C format `pattern` (one conversion of a double): rounded as the C
+    // library rounds, with the full stop in every language.
+    static QString cFormat(const char *pattern, double value);
+
     // The detector's values of a published check; defaults for what is missing.
     static RideRecognition::Diagnostics diagnosticsOf(const QVariantMap &check);
     // Stillness counts up to this many seconds.

@@ -1,5 +1,7 @@
 #include "RideLogModel.h"
 
+#include "RideCheckTexts.h"
+
 #include "engine/RideLog.h"
 
 #include "Platform.h"
@@ -61,15 +63,16 @@ QString RideLogModel::distanceLine(const RideRecord &ride)
     // A duration the log's writer never produces (not finite, or beyond any clock) shows as 1 min.
     const double minutes = ride.durationSeconds / 60.0;
     const qint64 whole = std::isfinite(minutes) && std::abs(minutes) < 9.0e15 ? qint64(minutes) : 1;
-    return QString::asprintf("%.1f km · %lld min", ride.distanceMeters / 1000.0, static_cast<long long>(std::max<qint64>(whole, 1)));
+    return RideCheckTexts::cFormat("%.1f km", ride.distanceMeters / 1000.0)
+           + QStringLiteral(" · %1 min").arg(std::max<qint64>(whole, 1));
 }
 
 QString RideLogModel::speedLine(const RideRecord &ride)
 {
     const double average = ride.durationSeconds > 0 ? ride.distanceMeters / ride.durationSeconds * 3.6 : 0;
-    return featureText(QStringLiteral("Ø "), QStringLiteral("Avg ")) + QString::asprintf(" %.0f km/h", average)
+    return featureText(QStringLiteral("Ø "), QStringLiteral("Avg ")) + RideCheckTexts::cFormat(" %.0f km/h", average)
            + QStringLiteral(" · ") + featureText(QStringLiteral("Höchstens "), QStringLiteral("Max "))
-           + QString::asprintf(" %.0f km/h", ride.maxSpeedMps * 3.6);
+           + RideCheckTexts::cFormat(" %.0f km/h", ride.maxSpeedMps * 3.6);
 }
 
 QString RideLogModel::startedLine(const RideRecord &ride)

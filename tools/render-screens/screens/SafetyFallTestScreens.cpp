@@ -40,6 +40,8 @@ void dropOnceShown(RenderContext &context)
         FallTest *test = shownTest();
         if (!test || !motion)
             return;
+        // A phone that has been on for a while: the simulated ride lies after its start.
+        clock->advance(600'000);
         test->start();
         for (int i = 1; i <= 1650; ++i) {
             clock->advance(20);

@@ -66,7 +66,7 @@ const ScreenRegistration log({
     QStringLiteral("safety-ride-log"),
     rideLog,
     [](RenderContext &context) {
-        const QDateTime day(QDate(2026, 5, 3), QTime(14, 7), QTimeZone::UTC);
+        const QDateTime day(QDate(2026, 5, 3), QTime(14, 7), Qt::UTC);
         const QList<RideRecord> rides{{day, 1530, 12345.6, 13.9}, {day.addDays(-1), 640, 4200, 11.2}, {day.addDays(-3), 40, 300, 8}};
         context.platform.settings->setValue(QString::fromLatin1(RideLog::settingsKey), RideLog::encode(rides));
         return QVariantMap{};
