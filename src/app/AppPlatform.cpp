@@ -6,6 +6,7 @@
 #include "localserver/LocalAccountFunctions.h"
 #include "localserver/LocalLegalDocuments.h"
 #include "localserver/LocalModerationFunctions.h"
+#include "localserver/LocalSafetyFunctions.h"
 #include "push/LocalPushFunctions.h"
 #include "localserver/LocalRelayFunctions.h"
 
@@ -28,6 +29,8 @@
 #include "sensors/QtAlarmPlayer.h"
 #include "sensors/QtLocationService.h"
 #include "sensors/QtMotionService.h"
+#include "testing/FakeLocationService.h"
+#include "testing/FakeMotionService.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -37,13 +40,47 @@ void announceLocalMail(const QString &line)
     QTextStream(stdout) << line << Qt::endl;
 }
 
-AppPlatform makeAppPlatform(const QString &dataDir, const QString &version)
+AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, const SensorRecording &recording)
 {
     const QDir dir(dataDir);
     Platform::Services services;
     auto clock = std::make_unique<RealClock>();
-    services.location = std::make_unique<QtLocationService>(*clock);
-    services.motion = std::make_unique<QtMotionService>(*clock);
+    FakeLocationService *recordedLocation = nullptr;
+    FakeMotionService *recordedMotion = nullptr;
+    LocationTrack track;
+    MotionRecording motion;
+    if (recording.isEmpty()) {
+        services.location = std::make_unique<QtLocationService>(*clock);
+        services.motion = std::make_unique<QtMotionService>(*clock);
+    } else {
+        // Read both files first: a broken one stops the start with its line number.
+        if (!recording.trackPath.isEmpty())
+            track = LocationTrack::load(recording.trackPath);
+        if (!recording.motionPath.isEmpty())
+            motion = MotionRecording::load(recording.motionPath);
+        auto location = std::make_unique<FakeLocationService>(*clock);
+        location->presetAuthorization(LocationService::Authorization::AuthorizedAlways);
+        location->setPromptAnswer(LocationService::Authorization::AuthorizedAlways);
+        if (!track.points.isEmpty()) {
+            const LocationTrack::Point &first = track.points.first();
+            LocationFix start = location->fixNow(first.latitude, first.longitude, first.horizontalAccuracy, first.speed);
+            location->setRequestAnswer(LocationOutcome(start));
+        }
+        auto sensors = std::make_unique<FakeMotionService>(*clock);
+        // Only the kinds the recording holds: a ride listens to device motion whenever it exists.
+        bool hasDeviceMotion = false;
+        bool hasAccelerometer = false;
+        for (const MotionRecording::Sample &sample : motion.samples) {
+            hasDeviceMotion = hasDeviceMotion || std::holds_alternative<DeviceMotionSample>(sample);
+            hasAccelerometer = hasAccelerometer || std::holds_alternative<AccelerometerSample>(sample);
+        }
+        sensors->setDeviceMotionAvailable(hasDeviceMotion);
+        sensors->setAccelerometerAvailable(hasAccelerometer);
+        recordedLocation = location.get();
+        recordedMotion = sensors.get();
+        services.location = std::move(location);
+        services.motion = std::move(sensors);
+    }
     services.audioSession = std::make_unique<DesktopAudioSession>();
     services.alarmPlayers = std::make_unique<QtAlarmPlayerFactory>();
     services.settings = std::make_unique<QSettingsStore>(dir.filePath(QStringLiteral("settings.ini")));
@@ -94,7 +131,25 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version)
     registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,
                                 dir.filePath(QStringLiteral("backend/relay-server-key")));
 
+    auto pushes = std::make_shared<LocalPushOutlet>();
+    LocalSafetyOptions safety;
+    safety.mailFolder = dir.filePath(QStringLiteral("mail"));
+    safety.announce = announceLocalMail;
+    safety.push = [pushes](const QString &recipientUid, const QVariantMap &payload) {
+        if (pushes->deliver)
+            pushes->deliver(recipientUid, payload);
+    };
+    registerLocalSafetyFunctions(*local.functions, *local.auth, *database, *clock, std::move(safety));
+
     services.backend = std::move(local.clients);
     services.clock = std::move(clock);
-    return {std::make_unique<Platform>(std::move(services)), local.auth, database, std::move(documents)};
+    return {std::make_unique<Platform>(std::move(services)),
+            local.auth,
+            database,
+            std::move(documents),
+            pushes,
+            recordedLocation,
+            recordedMotion,
+            std::move(track),
+            std::move(motion)};
 }

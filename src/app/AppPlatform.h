@@ -1,14 +1,38 @@
 #pragma once
 
 #include "Platform.h"
+#include "sensors/LocationTrack.h"
+#include "sensors/MotionRecording.h"
 
 #include <QString>
+#include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 class DocumentDatabase;
+class FakeLocationService;
+class FakeMotionService;
 class LocalAuth;
 class LocalDocumentServer;
+
+// Where the embedded backend's pushes go on the desktop: the app points `deliver` at its
+// application delegate once that exists; until then pushes are dropped, as for a phone that is off.
+struct LocalPushOutlet
+{
+    std::function<void(const QString &recipientUid, const QVariantMap &payload)> deliver;
+};
+
+// Recorded sensor files that stand in for the desktop's missing position and motion sensors: a
+// track in the format of tools/replay-detector and a motion recording; empty paths keep the real
+// sensors.
+struct SensorRecording
+{
+    QString trackPath;
+    QString motionPath;
+
+    bool isEmpty() const { return trackPath.isEmpty() && motionPath.isEmpty(); }
+};
 
 // The services of the desktop build and the parts of its embedded backend that the app itself
 // works with (the terminal that "opens" local account mails).
@@ -20,13 +44,20 @@ struct AppPlatform
     // Serves the installation's legal documents on the loopback interface; null when no port could
     // be had (the documents then have no address).
     std::shared_ptr<LocalDocumentServer> documents;
+    std::shared_ptr<LocalPushOutlet> pushes;
+    // The recorded sensors, when a recording replaces the real ones; null otherwise.
+    FakeLocationService *recordedLocation = nullptr;
+    FakeMotionService *recordedMotion = nullptr;
+    LocationTrack track;
+    MotionRecording motion;
 };
 
 // Real clock, settings, locale, sensors and clipboard, and the embedded local backend with its data
 // under `dataDir` and its account functions answering. Local account mails are written under
 // `dataDir`/mail and announced on standard output; the legal documents are served on the loopback
-// interface.
-AppPlatform makeAppPlatform(const QString &dataDir, const QString &version);
+// interface. With a `recording`, position and motion come from its files instead of the real sensors
+// (see replayRecording()); a file that cannot be read throws RecordingFormatError.
+AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, const SensorRecording &recording = {});
 
 // Prints one line of the local backend for the person at the terminal.
 void announceLocalMail(const QString &line);

@@ -54,6 +54,11 @@ void LocalLinkConsole::readAvailable()
         m_pending.clear();
 }
 
+void LocalLinkConsole::addOpener(Opener opener)
+{
+    m_openers.append(std::move(opener));
+}
+
 QCoro::Task<bool> LocalLinkConsole::handleLine(QString line)
 {
     if (awaitsPassword())
@@ -65,6 +70,26 @@ QCoro::Task<bool> LocalLinkConsole::handleLine(QString line)
         co_return co_await confirmAddress(QUrl(match.captured(1), QUrl::StrictMode));
     if (const QRegularExpressionMatch match = resetPattern.match(line); match.hasMatch())
         co_return co_await beginReset(QUrl(match.captured(1), QUrl::StrictMode));
+    static const QRegularExpression otherPattern(QStringLiteral("(quillmere-local://\\S+)"));
+    if (const QRegularExpressionMatch match = otherPattern.match(line); match.hasMatch())
+        co_return co_await openOther(QUrl(match.captured(1), QUrl::StrictMode));
+    co_return false;
+}
+
+QCoro::Task<bool> LocalLinkConsole::openOther(QUrl link)
+{
+    QPointer<LocalLinkConsole> self(this);
+    const QList<Opener> openers = m_openers;
+    for (const Opener &opener : openers) {
+        const QString reply = co_await opener(link);
+        if (!self)
+            co_return false;
+        if (!reply.isEmpty()) {
+            if (m_announce)
+                m_announce(reply);
+            co_return false;
+        }
+    }
     co_return false;
 }
 

@@ -2,11 +2,13 @@
 
 #include "LocalMailbox.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 class Clock;
@@ -17,7 +19,8 @@ class QSocketNotifier;
 // Lets the person at the terminal "open" a link of a local account mail: a line pasted into the
 // app's standard input that holds a verification link confirms the address; one that holds a
 // password reset link asks for the new password on the next line, with the terminal's echo off,
-// as the hosted backend's link would open a page that asks for it. Answers are announced in the
+// as the hosted backend's link would open a page that asks for it; any other local link goes to the
+// openers other parts added. Answers are announced in the
 // device language. Nothing happens when standard input is closed or not readable.
 class LocalLinkConsole : public QObject
 {
@@ -28,6 +31,11 @@ public:
     LocalLinkConsole(LocalAuth &auth, DocumentDatabase &database, Clock &clock, LocalMailbox::Announce announce,
                      QObject *parent = nullptr);
     ~LocalLinkConsole() override;
+
+    // Opens a local link of another part's mail; answers the line to announce, or an empty text when
+    // the link is not its own.
+    using Opener = std::function<QCoro::Task<QString>(QUrl link)>;
+    void addOpener(Opener opener);
 
     // Starts reading standard input.
     void listen();
@@ -44,6 +52,7 @@ private:
     QCoro::Task<bool> confirmAddress(QUrl link);
     QCoro::Task<bool> beginReset(QUrl link);
     QCoro::Task<bool> finishReset(QString password);
+    QCoro::Task<bool> openOther(QUrl link);
     void say(const QString &german, const QString &english) const;
     // Hides what is typed while a password is asked for; only when standard input is a terminal.
     void setEcho(bool on);
@@ -56,4 +65,5 @@ private:
     QByteArray m_pending;
     QUrl m_resetLink;
     bool m_echoHidden = false;
+    QList<Opener> m_openers;
 };

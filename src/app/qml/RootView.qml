@@ -178,9 +178,10 @@ Item {
                 z: 30
                 active: root.model.showsCountdown
 
-                sourceComponent: CountdownCoverPlaceholder {
+                sourceComponent: SosCountdownOverlay {
                     endsAt: root.model.countdownEndsAt
                     isFall: root.model.countdownIsFall
+                    delivery: RideSafetyMonitor.delivery
                     onCancel: root.model.cancelCountdown()
                 }
             }
@@ -268,12 +269,19 @@ Item {
                         page.active = true;
                     }
 
-                    sourceComponent: page.modelData.tab === AppTab.Feedback ? feedbackPage : placeholderPage
+                    sourceComponent: page.modelData.tab === AppTab.Feedback ? feedbackPage
+                                   : page.modelData.tab === AppTab.Safety ? safetyPage : placeholderPage
 
                     Component {
                         id: feedbackPage
 
                         FeedbackView {}
+                    }
+
+                    Component {
+                        id: safetyPage
+
+                        SafetyView {}
                     }
 
                     Component {

@@ -107,6 +107,24 @@ public:
     // status line then says whether the server ended it.
     QCoro::Task<> cancelAlert();
 
+    // For the screens: the operations above, started without waiting for them. QML cannot name
+    // the lower-case modes, hence one call per mode.
+    Q_INVOKABLE void beginRide() { begin(Mode::ride); }
+    Q_INVOKABLE void beginAutomatic() { begin(Mode::automatic); }
+    Q_INVOKABLE void beginAlert() { begin(Mode::alert); }
+    Q_INVOKABLE void finishRide() { finish(); }
+    Q_INVOKABLE void cancelAlertNow() { cancelAlert(); }
+    // Learning rides were switched off: stop watching for an automatic start, and stop the sensors
+    // too unless a ride or the own alert still needs them.
+    Q_INVOKABLE void stopWatching()
+    {
+        m_watching = false;
+        if (!m_rideId && !m_localAlert)
+            stopLocal();
+    }
+    // The device has a motion sensor that fall detection can use.
+    Q_INVOKABLE bool motionAvailable() const { return hasMotionSensor(); }
+
     // Set by the safety status model from every fresh status of the rider.
     void setFallDetectionEnabled(bool enabled) { m_fallDetectionEnabled = enabled; }
     void setFallOptIn(bool optIn) { m_fallOptIn = optIn; }

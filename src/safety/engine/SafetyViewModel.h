@@ -28,7 +28,7 @@ class SafetyViewModel : public QObject
     // True while an action started through perform() or fallDetection() runs.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     // The last failure or result text of an action; empty when there is none.
-    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(QString message READ message WRITE announce NOTIFY messageChanged)
     // The collection at which the next search-index run continues; "shorts" when none is pending.
     Q_PROPERTY(QString searchCollection READ searchCollection NOTIFY searchProgressChanged)
     // The position within that collection; empty to start at its beginning.
@@ -80,6 +80,18 @@ public:
     QCoro::Task<> fallDetection(bool enabled);
     // Rebuilds the feed search index, continuing where the last unfinished run stopped.
     QCoro::Task<> rebuildSearch();
+
+    // For the screens: the actions above, started without waiting for them.
+    Q_INVOKABLE void startRefresh() { refresh(); }
+    Q_INVOKABLE void startInvite(const QString &email) { invite(email); }
+    Q_INVOKABLE void startRemove(const QString &contactId) { remove(contactId); }
+    Q_INVOKABLE void startAutoOptIn(bool optIn) { autoOptIn(optIn); }
+    Q_INVOKABLE void startFallDetection(bool enabled) { fallDetection(enabled); }
+    Q_INVOKABLE void startRebuildSearch() { rebuildSearch(); }
+    // Clears the message once the screen has shown it.
+    Q_INVOKABLE void clearMessage() { setMessage(QString()); }
+    // A result for the screens to show, such as a sent invitation.
+    void announce(const QString &text) { setMessage(text); }
 
 Q_SIGNALS:
     void safetyChanged();

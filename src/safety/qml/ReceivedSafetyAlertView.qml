@@ -31,42 +31,6 @@ Rectangle {
         color: AppColor.textPrimary
     }
 
-    // The main action of a safety screen, in the palette's brand colours.
-    component PrimaryButton: Rectangle {
-        id: button
-
-        property alias text: label.text
-        property bool enabled: true
-        signal clicked()
-
-        width: parent ? parent.width : 0
-        implicitHeight: Math.max(52, label.implicitHeight + 2 * QMSpacing.m)
-        radius: QMRadius.m + 2
-        color: AppColor.brand
-        opacity: !button.enabled ? 0.35 : (tap.pressed ? 0.75 : 1.0)
-        scale: button.enabled && tap.pressed ? 0.985 : 1
-
-        Text {
-            id: label
-
-            anchors.centerIn: parent
-            width: parent.width - 2 * QMSpacing.l
-            horizontalAlignment: Text.AlignHCenter
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pixelSize: QMFont.headline
-            font.weight: Font.DemiBold
-            color: AppColor.onBrand
-        }
-
-        TapHandler {
-            id: tap
-
-            enabled: button.enabled
-            onTapped: button.clicked()
-        }
-    }
-
     // A text button in the tint colour.
     component LinkButton: Text {
         id: link
@@ -182,33 +146,9 @@ Rectangle {
                     text: Texts.featureText("Noch keine Position verfügbar.", "No location available yet.")
                 }
 
-                // Waiting for the first answer: a dot circling a faint ring.
-                Rectangle {
-                    id: spinner
-
+                // Waiting for the first answer.
+                QMActivityIndicator {
                     visible: !alert.failed && !alert.pending && !alert.hasAnswer
-                    width: 28
-                    height: 28
-                    radius: width / 2
-                    color: "transparent"
-                    border.width: 3
-                    border.color: AppColor.separator
-
-                    Rectangle {
-                        x: (spinner.width - width) / 2
-                        width: 7
-                        height: 7
-                        radius: width / 2
-                        color: AppColor.textSecondary
-                    }
-
-                    RotationAnimator on rotation {
-                        running: spinner.visible
-                        from: 0
-                        to: 360
-                        duration: 900
-                        loops: Animation.Infinite
-                    }
                 }
             }
 
@@ -218,27 +158,9 @@ Rectangle {
                 width: parent.width
                 spacing: QMSpacing.m
 
-                Rectangle {
-                    visible: alert.caretakers.length > 0
+                CaretakerStatusView {
                     width: parent.width
-                    height: caretakerLine.implicitHeight + 2 * QMSpacing.m
-                    radius: 12
-                    color: Qt.rgba(AppColor.brandGradientStart.r, AppColor.brandGradientStart.g,
-                                   AppColor.brandGradientStart.b, 0.15)
-
-                    Text {
-                        id: caretakerLine
-
-                        x: QMSpacing.m
-                        y: QMSpacing.m
-                        width: parent.width - 2 * QMSpacing.m
-                        text: Texts.featureText("Kümmert sich: ", "Taking care: ") + alert.caretakers.join(", ")
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.pixelSize: QMFont.subheadline
-                        font.weight: Font.DemiBold
-                        color: AppColor.accent
-                    }
+                    incident: ({ caretakers: alert.caretakers.map(name => ({ label: name })) })
                 }
 
                 BodyText {
@@ -247,10 +169,11 @@ Rectangle {
                     color: AppColor.accent
                 }
 
-                PrimaryButton {
+                SafetyPrimaryStyle {
                     visible: !alert.iAmCaring
+                    width: parent.width
                     enabled: !alert.busy
-                    text: Texts.featureText("Ich kümmere mich", "I'm on it")
+                    title: Texts.featureText("Ich kümmere mich", "I'm on it")
                     onClicked: alert.acknowledge()
                 }
             }

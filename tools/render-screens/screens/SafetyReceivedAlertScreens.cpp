@@ -68,7 +68,7 @@ const ScreenRegistration caring({
                                        {QStringLiteral("location"), QVariantMap{{QStringLiteral("latitude"), 91.0},
                                                                                 {QStringLiteral("longitude"), 11.5}}},
                                        {QStringLiteral("iAmCaring"), true},
-                                       {QStringLiteral("caretakers"), caretakers({QStringLiteral("Du")})}});
+                                       {QStringLiteral("caretakers"), caretakers({QStringLiteral("Jonas")})}});
     },
 });
 

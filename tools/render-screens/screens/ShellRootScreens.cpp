@@ -135,14 +135,4 @@ const ScreenRegistration waiting({
     {},
 });
 
-// The stand-in of the SOS countdown cover, twelve seconds before the alert goes out.
-const ScreenRegistration countdown({
-    QStringLiteral("shell-root-countdown-placeholder"),
-    QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/CountdownCoverPlaceholder.qml")),
-    [](RenderContext &) {
-        return QVariantMap{{QStringLiteral("endsAt"), QDateTime::currentDateTimeUtc().addSecs(12)},
-                           {QStringLiteral("isFall"), true}};
-    },
-});
-
 } // namespace

@@ -1,0 +1,8 @@
+# The safety functions of the embedded local backend (paths relative to src/safety/). Their mails
+# go through the accounts' local mailbox.
+list(APPEND SAFETY_SOURCES
+    localserver/LocalSafetyFunctions.cpp localserver/LocalSafetyFunctions.h
+    localserver/SafetyIncidentFunctions.cpp
+    localserver/SafetyServer.h
+)
+list(APPEND SAFETY_LIBRARIES quillmere_accounts)

@@ -1,0 +1,99 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quillmere.Design
+import Quillmere.Safety
+
+// While a ride is active: that it is, that safety keeps running in the background, "Finish" and
+// the live detection check. Without a ride it shows nothing and takes no space.
+Item {
+    id: root
+
+    readonly property bool rideActive: RideSafetyMonitor.rideActive
+    readonly property var check: RideSafetyMonitor.rideCheck
+
+    visible: root.rideActive
+    implicitWidth: 320
+    implicitHeight: root.rideActive ? column.implicitHeight + 2 * (QMSpacing.m + 2) : 0
+
+    Rectangle {
+        anchors.fill: parent
+        radius: QMRadius.l
+        antialiasing: true
+        color: Qt.rgba(AppColor.accent.r, AppColor.accent.g, AppColor.accent.b, 0.14)
+    }
+
+    Column {
+        id: column
+
+        x: QMSpacing.m + 2
+        y: QMSpacing.m + 2
+        width: root.width - 2 * (QMSpacing.m + 2)
+        spacing: QMSpacing.s + 2
+
+        Row {
+            width: parent.width
+            spacing: QMSpacing.m
+
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 10
+                height: 10
+                radius: 5
+                antialiasing: true
+                color: AppColor.accent
+            }
+
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 10 - finish.width - 2 * QMSpacing.m
+                spacing: 2
+
+                Text {
+                    width: parent.width
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    text: Texts.featureText("Fahrt aktiv", "Ride active")
+                    font.pixelSize: QMFont.headline
+                    font.weight: Font.DemiBold
+                    color: AppColor.textPrimary
+                }
+
+                Text {
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    text: Texts.featureText("Sicherheitsfunktion läuft – auch im Hintergrund.",
+                                            "Safety feature running – also in the background.")
+                    font.pixelSize: QMFont.caption
+                    color: AppColor.textSecondary
+                }
+            }
+
+            Text {
+                id: finish
+
+                objectName: "finishRide"
+                anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
+                text: Texts.featureText("Beenden", "Finish")
+                font.pixelSize: QMFont.body
+                font.weight: Font.DemiBold
+                color: AppColor.error
+
+                Accessible.role: Accessible.Button
+                Accessible.name: finish.text
+                Accessible.onPressAction: RideSafetyMonitor.finishRide()
+
+                TapHandler {
+                    onTapped: RideSafetyMonitor.finishRide()
+                }
+            }
+        }
+
+        RideCheckPanel {
+            visible: root.check && Object.keys(root.check).length > 0
+            width: parent.width
+            check: root.check || ({})
+        }
+    }
+}

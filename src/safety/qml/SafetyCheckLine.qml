@@ -1,0 +1,52 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quillmere.Design
+
+// One criterion of a fall check: a filled tick in the tint colour when met, an empty circle and
+// faint text when not.
+Row {
+    id: root
+
+    required property string text
+    required property bool met
+    // The text size.
+    property real pixelSize: QMFont.caption
+
+    spacing: 6
+
+    Item {
+        width: root.pixelSize + 2
+        height: label.implicitHeight
+
+        Rectangle {
+            anchors.centerIn: parent
+            width: root.pixelSize
+            height: root.pixelSize
+            radius: width / 2
+            antialiasing: true
+            color: root.met ? AppColor.accent : "transparent"
+            border.width: root.met ? 0 : 1.5
+            border.color: AppColor.textSecondary
+
+            QMSymbol {
+                anchors.centerIn: parent
+                visible: root.met
+                name: "checkmark"
+                size: root.pixelSize * 0.7
+                weight: Font.Bold
+                color: AppColor.onAccent
+            }
+        }
+    }
+
+    Text {
+        id: label
+
+        width: root.width - root.pixelSize - 2 - root.spacing
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        text: root.text
+        font.pixelSize: root.pixelSize
+        color: root.met ? AppColor.textPrimary : AppColor.textSecondary
+    }
+}

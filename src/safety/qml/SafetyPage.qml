@@ -1,0 +1,161 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Shapes
+import Quillmere.Design
+
+// A page of the safety tab's own navigation: a bar with the title (and a way back when the page
+// was pushed, and an optional trailing action) over a scrolling column on the backdrop.
+Item {
+    id: root
+
+    // The inline title.
+    required property string title
+    // Shows the back button; the host pops the page on `back`.
+    property bool canGoBack: false
+    // Offers the trailing "refresh" bar action.
+    property bool refreshable: false
+    property bool trailingEnabled: true
+    // The screen's status model, whose message shows as a toast; null for none.
+    property QtObject toastTarget: null
+    // Padding of the content column.
+    property real contentPadding: QMSpacing.xl
+    // The content of the scrolling column.
+    default property alias content: column.data
+    readonly property alias flickable: scroller
+
+    signal back()
+    signal trailingTriggered()
+
+    QMBackdrop {
+        anchors.fill: parent
+    }
+
+    Item {
+        id: bar
+
+        width: root.width
+        height: 44 + QMSpacing.s
+
+        Text {
+            anchors.centerIn: parent
+            width: root.width - 2 * 88
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            text: root.title
+            font.pixelSize: QMFont.headline
+            font.weight: Font.DemiBold
+            color: AppColor.textPrimary
+        }
+
+        Item {
+            objectName: "backButton"
+            visible: root.canGoBack
+            x: QMSpacing.s
+            width: 44
+            height: parent.height
+
+            Accessible.role: Accessible.Button
+            Accessible.name: Texts.featureText("Zurück", "Back")
+            Accessible.onPressAction: root.back()
+
+            QMSymbol {
+                anchors.centerIn: parent
+                name: "chevron.right"
+                rotation: 180
+                size: QMFont.title3
+                weight: Font.DemiBold
+                color: AppColor.accent
+            }
+
+            TapHandler {
+                onTapped: root.back()
+            }
+        }
+
+        Item {
+            objectName: "trailingButton"
+            visible: root.refreshable
+            anchors.right: parent.right
+            anchors.rightMargin: QMSpacing.s
+            width: 44
+            height: parent.height
+            enabled: root.trailingEnabled
+            opacity: enabled ? 1 : 0.35
+
+            Accessible.role: Accessible.Button
+            Accessible.name: Texts.featureText("Aktualisieren", "Refresh")
+            Accessible.onPressAction: root.trailingTriggered()
+
+            // A circular arrow.
+            Shape {
+                anchors.centerIn: parent
+                width: 22
+                height: 22
+                antialiasing: true
+
+                ShapePath {
+                    strokeWidth: 2
+                    strokeColor: AppColor.accent
+                    fillColor: "transparent"
+                    capStyle: ShapePath.RoundCap
+
+                    PathAngleArc {
+                        centerX: 11
+                        centerY: 11
+                        radiusX: 8
+                        radiusY: 8
+                        startAngle: -60
+                        sweepAngle: 300
+                    }
+                }
+
+                ShapePath {
+                    strokeWidth: 0
+                    strokeColor: "transparent"
+                    fillColor: AppColor.accent
+                    startX: 15
+                    startY: 1
+
+                    PathLine { x: 20; y: 6.5 }
+                    PathLine { x: 13; y: 8.5 }
+                    PathLine { x: 15; y: 1 }
+                }
+            }
+
+            TapHandler {
+                onTapped: root.trailingTriggered()
+            }
+        }
+    }
+
+    Flickable {
+        id: scroller
+
+        anchors.top: bar.bottom
+        width: root.width
+        anchors.bottom: parent.bottom
+        contentHeight: column.implicitHeight + 2 * root.contentPadding
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        ScrollIndicator.vertical: ScrollIndicator {}
+
+        Column {
+            id: column
+
+            x: root.contentPadding
+            y: root.contentPadding
+            width: scroller.width - 2 * root.contentPadding
+            spacing: QMSpacing.xl
+        }
+    }
+
+    ToastModifier {
+        anchors.fill: parent
+        visible: root.toastTarget !== null
+        target: root.toastTarget
+        property: "message"
+    }
+}

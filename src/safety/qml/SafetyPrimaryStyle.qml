@@ -1,0 +1,53 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quillmere.Design
+
+// The main action of a safety screen: full width, at least 52 points high, in the palette's brand
+// colours, or white on the error colour for an alarming action. Pressed it dims and shrinks a
+// little; disabled it stays faint, also under a finger.
+Item {
+    id: root
+
+    // The button's label.
+    required property string title
+    // The red variant for alarming actions.
+    property bool danger: false
+
+    signal clicked()
+
+    implicitWidth: 320
+    implicitHeight: Math.max(52, label.implicitHeight + 2 * QMSpacing.m)
+    opacity: !root.enabled ? 0.35 : (tap.pressed ? 0.75 : 1.0)
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.title
+    Accessible.onPressAction: if (root.enabled) root.clicked()
+
+    Rectangle {
+        anchors.fill: parent
+        radius: QMRadius.m + 2
+        color: root.danger ? AppColor.error : AppColor.brand
+        scale: tap.pressed && root.enabled ? 0.985 : 1
+
+        Text {
+            id: label
+
+            anchors.centerIn: parent
+            width: parent.width - 2 * QMSpacing.l
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: root.title
+            font.pixelSize: QMFont.headline
+            font.weight: Font.DemiBold
+            color: root.danger ? "white" : AppColor.onBrand
+        }
+    }
+
+    TapHandler {
+        id: tap
+
+        enabled: root.enabled
+        onTapped: root.clicked()
+    }
+}

@@ -1,0 +1,109 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quillmere.Design
+import Quillmere.Safety
+
+// Where the rider starts an SOS by hand and, once an alert or incident is known, follows and ends
+// it. The ready face holds the SOS button (with the missing set-up step while SOS cannot start);
+// the incident face shows how the alert is going and "I am safe · Stop sharing".
+Item {
+    id: root
+
+    // The hub's status model.
+    required property SafetyViewModel vm
+
+    readonly property var incident: SafetyRules.incident(root.vm.safety)
+    // Whether the relay could send offline; read again with every status.
+    readonly property bool canStartOffline: {
+        root.vm.safety;
+        return actions.canStartOffline();
+    }
+    readonly property bool canStart: SafetyRules.canStart(root.vm.safety, root.canStartOffline)
+    readonly property bool showsIncident: RideSafetyMonitor.hasAlert || Object.keys(root.incident).length > 0
+
+    implicitWidth: 320
+    implicitHeight: faces.implicitHeight
+
+    SafetyActions {
+        id: actions
+
+        vm: root.vm
+    }
+
+    function startSos() {
+        if (!actions.startSos())
+            consentDialog.open();
+    }
+
+    Column {
+        id: faces
+
+        width: root.width
+        spacing: 14
+
+        // The incident face.
+        SafetyIncidentStatus {
+            objectName: "incidentStatus"
+            visible: root.showsIncident
+            incident: root.incident
+            serverNow: Number(root.vm.safety.serverNow) || 0
+        }
+
+        CaretakerStatusView {
+            width: parent.width
+            visible: root.showsIncident && line.length > 0
+            incident: root.incident
+        }
+
+        SafetyPrimaryStyle {
+            objectName: "stopSharing"
+            visible: root.showsIncident
+            width: parent.width
+            title: Texts.featureText("Mir geht’s gut · Beenden", "I am safe · Stop sharing")
+            onClicked: actions.cancelSos()
+        }
+
+        // The ready face.
+        SosHoldButton {
+            objectName: "sosButton"
+            visible: !root.showsIncident
+            width: parent.width
+            enabled: root.canStart
+            onTriggered: root.startSos()
+            onTapToConfirm: triggerDialog.open()
+        }
+
+        Text {
+            objectName: "setupHint"
+            visible: !root.showsIncident && !root.canStart
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: SafetyRules.setupHint(root.vm.safety)
+            font.pixelSize: QMFont.caption
+            color: AppColor.textSecondary
+        }
+    }
+
+    SafetyConfirmDialog {
+        id: triggerDialog
+
+        title: Texts.featureText("SOS jetzt auslösen?", "Trigger SOS now?")
+        message: Texts.featureText("Es startet ein Countdown von 60 Sekunden. Danach werden deine bestätigten Notfallkontakte per E-Mail und, falls verfügbar, in ihrer App alarmiert.",
+                                   "A 60-second countdown starts. Afterwards your confirmed emergency contacts are alerted by email and, where available, in their app.")
+        actionTitle: Texts.featureText("SOS auslösen", "Trigger SOS")
+        destructive: true
+        onAccepted: root.startSos()
+    }
+
+    SafetyConfirmDialog {
+        id: consentDialog
+
+        title: Texts.featureText("Private Sicherheitsmeldung erlauben?", "Allow private safety alerts?")
+        message: Texts.featureText("Ich willige ausdrücklich ein, dass QuillMere meine Sicherheitsmeldung, mögliche Sturzhinweise, meinen Namen und die letzte Position für bis zu 120 Minuten an meine bestätigten Kontakte weitergibt. Ich kann die Freigabe beenden.",
+                                   "I explicitly consent to QuillMere sharing my safety alert, possible fall indication, name and latest location with my confirmed contacts for up to 120 minutes. I can stop sharing.")
+        actionTitle: Texts.featureText("Einwilligen und SOS starten", "Consent and start SOS")
+        onAccepted: actions.consentAndStartSos()
+    }
+}

@@ -1,0 +1,74 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quillmere.Design
+
+// A labelled switch whose value belongs to someone else: it shows `checked` and asks for the
+// other value with `toggled`; the owner decides whether `checked` follows.
+Item {
+    id: root
+
+    required property string title
+    // The value shown.
+    property bool checked: false
+
+    signal toggled(bool value)
+
+    implicitWidth: 320
+    implicitHeight: Math.max(label.implicitHeight, track.height)
+    opacity: root.enabled ? 1 : 0.45
+
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: root.title
+    Accessible.checkable: true
+    Accessible.checked: root.checked
+    Accessible.onToggleAction: if (root.enabled) root.toggled(!root.checked)
+    Accessible.onPressAction: if (root.enabled) root.toggled(!root.checked)
+
+    Text {
+        id: label
+
+        anchors.verticalCenter: parent.verticalCenter
+        width: root.width - track.width - QMSpacing.m
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        text: root.title
+        font.pixelSize: QMFont.body
+        color: AppColor.textPrimary
+    }
+
+    Rectangle {
+        id: track
+
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        width: 51
+        height: 31
+        radius: height / 2
+        antialiasing: true
+        color: root.checked ? AppColor.accent : AppColor.surfaceMuted
+        // Without an edge the off track would vanish on a light card.
+        border.width: root.checked ? 0 : 1
+        border.color: AppColor.separator
+
+        Rectangle {
+            x: root.checked ? track.width - width - 2 : 2
+            anchors.verticalCenter: parent.verticalCenter
+            width: 27
+            height: 27
+            radius: width / 2
+            antialiasing: true
+            color: "white"
+            border.width: 1
+            border.color: AppColor.separator
+
+            Behavior on x {
+                NumberAnimation { duration: 150 }
+            }
+        }
+    }
+
+    TapHandler {
+        enabled: root.enabled
+        onTapped: root.toggled(!root.checked)
+    }
+}

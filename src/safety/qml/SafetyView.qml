@@ -1,0 +1,290 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Quillmere.Design
+import Quillmere.Safety
+
+// The safety hub, the ride tab's root: the way back to a running incident, the active ride, the
+// SOS card, a quick ride start, the emergency pass and the links to the ride settings, the ride
+// log and the other safety tools, then the disclaimer and the legal links. It has its own
+// navigation and keeps the status fresh while its root page is shown.
+Item {
+    id: root
+
+    // The hub's status model, shared with every page it opens; starts from the cached status.
+    readonly property SafetyViewModel vm: model
+
+    SafetyViewModel {
+        id: model
+    }
+
+    SafetyStatusPoller {
+        vm: model
+        active: root.visible && stack.depth === 1
+    }
+
+    SafetyActions {
+        id: actions
+
+        vm: model
+    }
+
+    function open(component: Component) {
+        stack.push(component);
+    }
+
+    StackView {
+        id: stack
+
+        objectName: "safetyStack"
+        anchors.fill: parent
+        initialItem: hub
+    }
+
+    Component {
+        id: hub
+
+        SafetyPage {
+            id: page
+
+            readonly property var status: model.safety
+            readonly property var incident: SafetyRules.incident(page.status)
+
+            title: Texts.featureText("Fahrt & Sicherheit", "Ride & safety")
+            refreshable: true
+            trailingEnabled: !model.busy
+            toastTarget: model
+            onTrailingTriggered: model.startRefresh()
+
+            // The way back to a running incident.
+            Rectangle {
+                objectName: "activeIncident"
+                visible: Object.keys(page.incident).length > 0
+                width: parent.width
+                height: incidentLabel.implicitHeight + 2 * QMSpacing.l
+                radius: 16
+                antialiasing: true
+                color: AppColor.card
+
+                Row {
+                    id: incidentLabel
+
+                    x: QMSpacing.l
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 2 * QMSpacing.l
+                    spacing: QMSpacing.s
+
+                    QMSymbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "exclamationmark.triangle"
+                        size: QMFont.headline
+                        color: AppColor.error
+                    }
+
+                    Text {
+                        width: parent.width - QMFont.headline - QMSpacing.s
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        text: Texts.featureText("Aktive Sicherheitsmeldung öffnen", "Open active safety alert")
+                        font.pixelSize: QMFont.headline
+                        font.weight: Font.DemiBold
+                        color: AppColor.error
+                    }
+                }
+
+                TapHandler {
+                    onTapped: root.open(ridePage)
+                }
+            }
+
+            RideStatusCard {
+                width: parent.width
+            }
+
+            SafetySOSCard {
+                objectName: "sosCard"
+                width: parent.width
+                vm: model
+            }
+
+            SafetyPrimaryStyle {
+                objectName: "hubStartRide"
+                visible: SafetyRules.offersStartRide(page.status, RideSafetyMonitor.rideActive)
+                width: parent.width
+                title: Texts.featureText("Fahrt starten", "Start ride")
+                enabled: !model.busy
+                onClicked: RideSafetyMonitor.beginRide()
+            }
+
+            Rectangle {
+                objectName: "setUpPass"
+                width: parent.width
+                height: Math.max(52, setUpLabel.implicitHeight + 2 * QMSpacing.m)
+                radius: QMRadius.m + 2
+                antialiasing: true
+                color: AppColor.brand
+
+                Text {
+                    id: setUpLabel
+
+                    anchors.centerIn: parent
+                    textFormat: Text.PlainText
+                    text: Texts.featureText("Einrichten", "Set up")
+                    font.pixelSize: QMFont.headline
+                    font.weight: Font.DemiBold
+                    color: AppColor.onBrand
+                }
+
+                TapHandler {
+                    onTapped: root.open(passPage)
+                }
+            }
+
+            Column {
+                width: parent.width
+                spacing: QMSpacing.s
+
+                QMSectionHeader {
+                    width: parent.width
+                    title: Texts.featureText("Unterwegs", "On the road")
+                }
+
+                QMGroup {
+                    x: -QMSpacing.l
+                    width: parent.width + 2 * QMSpacing.l
+
+                    Repeater {
+                        model: [
+                            { icon: "shield", title: Texts.featureText("Fahrt & Sturzerkennung", "Ride & fall detection"),
+                              subtitle: Texts.featureText("Fahrt starten, Sturzerkennung, Sturztest", "Start a ride, fall detection, fall test"),
+                              badge: "Beta", page: ridePage },
+                            { icon: "doc.text", title: Texts.featureText("Meine Fahrten", "My rides"),
+                              subtitle: Texts.featureText("Strecke, Dauer und Geschwindigkeit", "Distance, duration and speed"),
+                              badge: "", page: rideLogPage },
+                            { icon: "person", title: Texts.featureText("Freunde-Karte", "Friends map"),
+                              subtitle: Texts.featureText("Standort zeitlich begrenzt mit Freunden teilen", "Share your location with friends for a limited time"),
+                              badge: "Beta", page: friendsMapPage },
+                            { icon: "exclamationmark.triangle", title: Texts.featureText("Meldungen", "Reports"),
+                              subtitle: Texts.featureText("Gefahren und Hindernisse – nur im Stand", "Hazards and obstacles – only while stationary"),
+                              badge: "Beta", page: hazardsPage },
+                            { icon: "magnifyingglass", title: Texts.featureText("In deiner Nähe", "Nearby"),
+                              subtitle: Texts.featureText("Tankstellen und Ladestationen", "Fuel and charging stations"),
+                              badge: "", page: mobilityPage }
+                        ]
+
+                        Column {
+                            id: link
+
+                            required property var modelData
+                            required property int index
+
+                            QMDivider {
+                                visible: link.index > 0
+                                width: link.width
+                                inset: 58
+                            }
+
+                            QMListRow {
+                                width: link.width
+                                icon: link.modelData.icon
+                                title: link.modelData.title
+                                subtitle: link.modelData.subtitle
+                                badge: link.modelData.badge
+                                tint: AppColor.accent
+                                showsChevron: true
+
+                                TapHandler {
+                                    onTapped: root.open(link.modelData.page)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            Text {
+                width: parent.width
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: Texts.featureText("Kein Ersatz für 112. Erkennung und E-Mail-Zustellung sind nicht garantiert.",
+                                        "Not a replacement for emergency services. Detection and email delivery are not guaranteed.")
+                font.pixelSize: QMFont.caption
+                color: AppColor.textSecondary
+            }
+
+            LegalLinks {
+                dictionary: model.postal
+            }
+        }
+    }
+
+    Component {
+        id: ridePage
+
+        SafetyRideView {
+            vm: model
+            canGoBack: true
+            onBack: stack.pop()
+        }
+    }
+
+    Component {
+        id: passPage
+
+        SafetyPassView {
+            vm: model
+            canGoBack: true
+            onBack: stack.pop()
+        }
+    }
+
+    Component {
+        id: rideLogPage
+
+        RideLogView {
+            canGoBack: true
+            onBack: stack.pop()
+        }
+    }
+
+    component SlotPage: SafetyPage {
+        id: slotPage
+
+        required property url source
+
+        canGoBack: true
+        onBack: stack.pop()
+
+        SafetyViewSlot {
+            width: parent.width
+            source: slotPage.source
+        }
+    }
+
+    Component {
+        id: friendsMapPage
+
+        SlotPage {
+            title: Texts.featureText("Freunde-Karte", "Friends map")
+            source: "qrc:/qt/qml/Quillmere/Friends/qml/FriendsMapView.qml"
+        }
+    }
+
+    Component {
+        id: hazardsPage
+
+        SlotPage {
+            title: Texts.featureText("Meldungen", "Reports")
+            source: "qrc:/qt/qml/Quillmere/Hazards/qml/HazardsView.qml"
+        }
+    }
+
+    Component {
+        id: mobilityPage
+
+        SlotPage {
+            title: Texts.featureText("In deiner Nähe", "Nearby")
+            source: "qrc:/qt/qml/Quillmere/Garage/qml/MobilityMapView.qml"
+        }
+    }
+}

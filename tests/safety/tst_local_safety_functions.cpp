@@ -1,0 +1,375 @@
+#include "LocalSafetyBackend.h"
+
+#include <QTest>
+
+namespace {
+
+const QString contactEmail = QStringLiteral("ben@example.com");
+const QString version = QStringLiteral("safety-de-v2");
+
+QVariantMap manualAlert()
+{
+    return {{QStringLiteral("automatic"), false},
+            {QStringLiteral("localElapsedMs"), qint64(0)},
+            {QStringLiteral("location"), QVariantMap{{QStringLiteral("latitude"), 48.2},
+                                                     {QStringLiteral("longitude"), 16.37},
+                                                     {QStringLiteral("accuracy"), 8.0}}}};
+}
+
+QVariantMap incidentRequest(const QString &id)
+{
+    return {{QStringLiteral("incidentId"), id}};
+}
+
+} // namespace
+
+class LocalSafetyFunctionsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    LocalSafetyBackend b;
+    QString mara;
+    QString ben;
+
+    // Mara (signed in) with her pass complete and Ben as confirmed contact; both verified riders.
+    void maraWithBen(bool consent = true)
+    {
+        ben = b.rider(contactEmail);
+        mara = b.rider(QStringLiteral("mara@example.com"));
+        b.completePass(contactEmail, consent);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        b = LocalSafetyBackend();
+        b.setUp();
+    }
+
+    void aNewRiderHasAnEmptyPassAndNoIncident()
+    {
+        b.rider(QStringLiteral("mara@example.com"));
+        const QVariantMap status = b.call(QStringLiteral("getSafetyStatus"));
+        QCOMPARE(status.value(QStringLiteral("enabled")), QVariant(true));
+        QCOMPARE(status.value(QStringLiteral("profileReady")), QVariant(false));
+        QCOMPARE(status.value(QStringLiteral("consentAccepted")), QVariant(false));
+        QCOMPARE(status.value(QStringLiteral("contacts")).toList().size(), 0);
+        QVERIFY(!status.contains(QStringLiteral("incident")));
+        QCOMPARE(status.value(QStringLiteral("serverNow")).toLongLong(), b.p.clock->nowMs());
+    }
+
+    void everyFunctionRefusesAnAnonymousCaller_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"getSafetyStatus", "saveSafetyPass", "inviteSafetyContact", "removeSafetyContact",
+                                 "saveSafetyPreferences", "saveEmergencyAlertPreference", "startSafetyRide",
+                                 "finishSafetyRide", "triggerSafetyAlert", "updateSafetyLocation", "stopSafetyAlert",
+                                 "getReceivedSafetyAlert", "acknowledgeSafetyAlert", "inviteSafetyGuardian"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void everyFunctionRefusesAnAnonymousCaller()
+    {
+        QFETCH(QString, name);
+        QCOMPARE(b.refusal(name), BackendCode::Unauthenticated);
+    }
+
+    void theNameCompletesThePassAndBlankNamesAreRefused()
+    {
+        b.rider(QStringLiteral("mara@example.com"));
+        QCOMPARE(b.refusal(QStringLiteral("saveSafetyPass"),
+                           {{QStringLiteral("firstName"), QStringLiteral("  ")}, {QStringLiteral("lastName"), QStringLiteral("L")}}),
+                 BackendCode::InvalidArgument);
+        b.call(QStringLiteral("saveSafetyPass"),
+               {{QStringLiteral("firstName"), QStringLiteral(" Mara ")}, {QStringLiteral("lastName"), QStringLiteral("Lindqvist")}});
+        const QVariantMap status = b.call(QStringLiteral("getSafetyStatus"));
+        QCOMPARE(status.value(QStringLiteral("profileReady")), QVariant(true));
+        QCOMPARE(status.value(QStringLiteral("firstName")), QVariant(QStringLiteral("Mara")));
+    }
+
+    void anInvitedContactIsConfirmedByTheMailsLink()
+    {
+        b.rider(QStringLiteral("mara@example.com"));
+        QCOMPARE(b.refusal(QStringLiteral("inviteSafetyContact"), {{QStringLiteral("email"), contactEmail}}),
+                 BackendCode::FailedPrecondition);
+        b.call(QStringLiteral("saveSafetyPass"),
+               {{QStringLiteral("firstName"), QStringLiteral("Mara")}, {QStringLiteral("lastName"), QStringLiteral("L")}});
+        b.call(QStringLiteral("inviteSafetyContact"), {{QStringLiteral("email"), contactEmail}});
+        QVariantList contacts = b.call(QStringLiteral("getSafetyStatus")).value(QStringLiteral("contacts")).toList();
+        QCOMPARE(contacts.size(), 1);
+        QCOMPARE(contacts.first().toMap().value(QStringLiteral("status")), QVariant(QStringLiteral("INVITED")));
+        QVERIFY(!contacts.first().toMap().contains(QStringLiteral("code")));
+
+        const QUrl link = b.lastLink(localContactLinkPrefix);
+        QVERIFY(link.isValid());
+        QUrl forged = link;
+        forged.setQuery(link.query().replace(QStringLiteral("code="), QStringLiteral("code=x")));
+        QVERIFY(b.open(forged).contains(QStringLiteral("not")));
+        QVERIFY(b.open(link).contains(QStringLiteral("confirmed")));
+        contacts = b.call(QStringLiteral("getSafetyStatus")).value(QStringLiteral("contacts")).toList();
+        QCOMPARE(contacts.first().toMap().value(QStringLiteral("status")), QVariant(QStringLiteral("CONFIRMED")));
+    }
+
+    void invitationsAreCheckedAsTheServerWould_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<int>("code");
+        QTest::newRow("no at sign") << QStringLiteral("ben.example.com") << int(BackendCode::InvalidArgument);
+        QTest::newRow("blank inside") << QStringLiteral("ben @example.com") << int(BackendCode::InvalidArgument);
+        QTest::newRow("own address") << QStringLiteral("MARA@example.com") << int(BackendCode::InvalidArgument);
+        QTest::newRow("listed already, other case") << QStringLiteral("First@Example.com") << int(BackendCode::AlreadyExists);
+    }
+
+    void invitationsAreCheckedAsTheServerWould()
+    {
+        QFETCH(QString, email);
+        QFETCH(int, code);
+        b.rider(QStringLiteral("mara@example.com"));
+        b.call(QStringLiteral("saveSafetyPass"),
+               {{QStringLiteral("firstName"), QStringLiteral("Mara")}, {QStringLiteral("lastName"), QStringLiteral("L")}});
+        b.call(QStringLiteral("inviteSafetyContact"), {{QStringLiteral("email"), QStringLiteral("first@example.com")}});
+        QCOMPARE(int(b.refusal(QStringLiteral("inviteSafetyContact"), {{QStringLiteral("email"), email}})), code);
+    }
+
+    void aFourthContactIsRefused()
+    {
+        b.rider(QStringLiteral("mara@example.com"));
+        b.call(QStringLiteral("saveSafetyPass"),
+               {{QStringLiteral("firstName"), QStringLiteral("Mara")}, {QStringLiteral("lastName"), QStringLiteral("L")}});
+        for (int i = 1; i <= 3; ++i)
+            b.call(QStringLiteral("inviteSafetyContact"), {{QStringLiteral("email"), QStringLiteral("c%1@example.com").arg(i)}});
+        QCOMPARE(b.refusal(QStringLiteral("inviteSafetyContact"), {{QStringLiteral("email"), QStringLiteral("c4@example.com")}}),
+                 BackendCode::ResourceExhausted);
+    }
+
+    void onlyTheOwnerRemovesAContact()
+    {
+        maraWithBen();
+        const QString contactId =
+            b.call(QStringLiteral("getSafetyStatus")).value(QStringLiteral("contacts")).toList().first().toMap().value(QStringLiteral("id")).toString();
+        b.signIn(contactEmail);
+        QCOMPARE(b.refusal(QStringLiteral("removeSafetyContact"), {{QStringLiteral("contactId"), contactId}}), BackendCode::NotFound);
+        QCOMPARE(b.refusal(QStringLiteral("removeSafetyContact"), {{QStringLiteral("contactId"), QStringLiteral("../x")}}),
+                 BackendCode::InvalidArgument);
+        b.signIn(QStringLiteral("mara@example.com"));
+        b.call(QStringLiteral("removeSafetyContact"), {{QStringLiteral("contactId"), contactId}});
+        QCOMPARE(b.call(QStringLiteral("getSafetyStatus")).value(QStringLiteral("contacts")).toList().size(), 0);
+    }
+
+    void preferencesNeedTheCurrentConsentVersionAndRealFlags()
+    {
+        b.rider(QStringLiteral("mara@example.com"));
+        QCOMPARE(b.refusal(QStringLiteral("saveSafetyPreferences"), {{QStringLiteral("autoOptIn"), true}}), BackendCode::InvalidArgument);
+        QCOMPARE(b.refusal(QStringLiteral("saveSafetyPreferences"),
+                           {{QStringLiteral("autoOptIn"), 1}, {QStringLiteral("consentVersion"), version}}),
+                 BackendCode::InvalidArgument);
+        b.call(QStringLiteral("saveSafetyPreferences"), {{QStringLiteral("fallDetectionOptIn"), true}, {QStringLiteral("consentVersion"), version}});
+        const QVariantMap status = b.call(QStringLiteral("getSafetyStatus"));
+        QCOMPARE(status.value(QStringLiteral("consentAccepted")), QVariant(true));
+        QCOMPARE(status.value(QStringLiteral("fallDetectionOptIn")), QVariant(true));
+        QCOMPARE(status.value(QStringLiteral("autoOptIn")), QVariant(false));
+    }
+
+    void anAlertNeedsACompletePassAndTheMatchingConsent_data()
+    {
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<bool>("consent");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<bool>("adminFallDetection");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("manual with consent") << true << true << false << true << true;
+        QTest::newRow("manual without consent") << true << false << false << true << false;
+        QTest::newRow("no confirmed contact") << false << true << false << true << false;
+        QTest::newRow("fall with both switches on") << true << true << true << true << true;
+        QTest::newRow("fall with the administration's switch off") << true << true << true << false << false;
+        QTest::newRow("fall without the rider's opt-in") << true << false << true << true << false;
+    }
+
+    void anAlertNeedsACompletePassAndTheMatchingConsent()
+    {
+        QFETCH(bool, complete);
+        QFETCH(bool, consent);
+        QFETCH(bool, automatic);
+        QFETCH(bool, adminFallDetection);
+        QFETCH(bool, accepted);
+        b = LocalSafetyBackend();
+        b.setUp(adminFallDetection);
+        b.rider(contactEmail);
+        b.rider(QStringLiteral("mara@example.com"));
+        if (complete)
+            b.completePass(contactEmail, consent);
+        else
+            b.call(QStringLiteral("saveSafetyPreferences"), {{QStringLiteral("fallDetectionOptIn"), true}, {QStringLiteral("consentVersion"), version}});
+        QVariantMap request = manualAlert();
+        request.insert(QStringLiteral("automatic"), automatic);
+        QCOMPARE(b.refusal(QStringLiteral("triggerSafetyAlert"), request) == BackendCode::Ok, accepted);
+    }
+
+    void theServerTimesTheDispatchAndARetryGetsTheSameIncident()
+    {
+        maraWithBen();
+        QVariantMap request = manualAlert();
+        request.insert(QStringLiteral("localElapsedMs"), qint64(20'000));
+        const qint64 now = b.p.clock->nowMs();
+        const QVariantMap first = b.call(QStringLiteral("triggerSafetyAlert"), request);
+        QCOMPARE(first.value(QStringLiteral("serverNow")).toLongLong(), now);
+        QCOMPARE(first.value(QStringLiteral("dispatchAt")).toLongLong(), now + 40'000);
+        QCOMPARE(first.value(QStringLiteral("endsAt")).toLongLong(), now + 7'200'000);
+        const QString id = first.value(QStringLiteral("incidentId")).toString();
+        QVERIFY(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{10,40}$")).match(id).hasMatch());
+        b.p.clock->advance(5'000);
+        QCOMPARE(b.call(QStringLiteral("triggerSafetyAlert"), request).value(QStringLiteral("incidentId")).toString(), id);
+        const QVariantMap incident = b.call(QStringLiteral("getSafetyStatus")).value(QStringLiteral("incident")).toMap();
+        QCOMPARE(incident.value(QStringLiteral("id")).toString(), id);
+        QCOMPARE(incident.value(QStringLiteral("dispatchAt")).toLongLong(), now + 40'000);
+    }
+
+    void aRelayedAlertIsTheCallersOwn()
+    {
+        maraWithBen();
+        QVariantMap request = manualAlert();
+        request.insert(QStringLiteral("source"), QStringLiteral("relay"));
+        request.insert(QStringLiteral("ownerUid"), ben);
+        const QString id = b.call(QStringLiteral("triggerSafetyAlert"), request).value(QStringLiteral("incidentId")).toString();
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(b.call(QStringLiteral("getSafetyStatus")).value(QStringLiteral("incident")).toMap().value(QStringLiteral("id")).toString(), id);
+        request.insert(QStringLiteral("source"), QStringLiteral("somewhere"));
+        QCOMPARE(b.refusal(QStringLiteral("triggerSafetyAlert"), request), BackendCode::InvalidArgument);
+    }
+
+    void onlyTheOwnerUpdatesOrStopsAnIncident()
+    {
+        maraWithBen();
+        const QString id = b.call(QStringLiteral("triggerSafetyAlert"), manualAlert()).value(QStringLiteral("incidentId")).toString();
+        b.signIn(contactEmail);
+        QVariantMap update = incidentRequest(id);
+        update.insert(QStringLiteral("location"), QVariantMap{{QStringLiteral("latitude"), 1.0}, {QStringLiteral("longitude"), 2.0}});
+        QCOMPARE(b.refusal(QStringLiteral("updateSafetyLocation"), update), BackendCode::NotFound);
+        QCOMPARE(b.refusal(QStringLiteral("stopSafetyAlert"), incidentRequest(id)), BackendCode::NotFound);
+        b.signIn(QStringLiteral("mara@example.com"));
+        QCOMPARE(b.call(QStringLiteral("updateSafetyLocation"), update).value(QStringLiteral("active")), QVariant(true));
+        update.insert(QStringLiteral("location"), QVariantMap{{QStringLiteral("latitude"), 91.0}, {QStringLiteral("longitude"), 2.0}});
+        QCOMPARE(b.refusal(QStringLiteral("updateSafetyLocation"), update), BackendCode::InvalidArgument);
+        QCOMPARE(b.refusal(QStringLiteral("stopSafetyAlert"), incidentRequest(QString())), BackendCode::InvalidArgument);
+        b.call(QStringLiteral("stopSafetyAlert"), incidentRequest(id));
+        QVERIFY(!b.call(QStringLiteral("getSafetyStatus")).contains(QStringLiteral("incident")));
+        update.insert(QStringLiteral("location"), QVariantMap{{QStringLiteral("latitude"), 1.0}, {QStringLiteral("longitude"), 2.0}});
+        QCOMPARE(b.call(QStringLiteral("updateSafetyLocation"), update).value(QStringLiteral("active")), QVariant(false));
+    }
+
+    void onlyConfirmedContactsReadAnIncidentAndSeeNoPositionBeforeTheDispatch()
+    {
+        const QString stranger = QStringLiteral("eve@example.com");
+        b.rider(stranger);
+        maraWithBen();
+        const QString id = b.call(QStringLiteral("triggerSafetyAlert"), manualAlert()).value(QStringLiteral("incidentId")).toString();
+
+        b.signIn(stranger);
+        QCOMPARE(b.refusal(QStringLiteral("getReceivedSafetyAlert"), incidentRequest(id)), BackendCode::PermissionDenied);
+        QCOMPARE(b.refusal(QStringLiteral("acknowledgeSafetyAlert"), incidentRequest(id)), BackendCode::PermissionDenied);
+
+        b.signIn(contactEmail);
+        QVariantMap seen = b.call(QStringLiteral("getReceivedSafetyAlert"), incidentRequest(id));
+        QCOMPARE(seen.value(QStringLiteral("displayName")), QVariant(QStringLiteral("Mara Lindqvist")));
+        QCOMPARE(seen.value(QStringLiteral("pending")), QVariant(true));
+        QVERIFY(!seen.contains(QStringLiteral("location")));
+
+        b.p.clock->advance(60'000);
+        seen = b.call(QStringLiteral("getReceivedSafetyAlert"), incidentRequest(id));
+        QCOMPARE(seen.value(QStringLiteral("pending")), QVariant(false));
+        QCOMPARE(seen.value(QStringLiteral("location")).toMap().value(QStringLiteral("latitude")).toDouble(), 48.2);
+
+        b.call(QStringLiteral("acknowledgeSafetyAlert"), incidentRequest(id));
+        seen = b.call(QStringLiteral("getReceivedSafetyAlert"), incidentRequest(id));
+        QCOMPARE(seen.value(QStringLiteral("iAmCaring")), QVariant(true));
+        QCOMPARE(seen.value(QStringLiteral("caretakers")).toList().size(), 1);
+
+        b.signIn(QStringLiteral("mara@example.com"));
+        const QVariantMap incident = b.call(QStringLiteral("getSafetyStatus")).value(QStringLiteral("incident")).toMap();
+        QVERIFY(incident.value(QStringLiteral("viewerOpenedAt")).toLongLong() > 0);
+        QCOMPARE(incident.value(QStringLiteral("deliveryState")), QVariant(QStringLiteral("ACCEPTED_BY_MAIL_PROVIDER")));
+        QCOMPARE(incident.value(QStringLiteral("caretakers")).toList().size(), 1);
+    }
+
+    void anUnverifiedAccountWithTheContactsAddressReadsNothing()
+    {
+        maraWithBen();
+        const QString id = b.call(QStringLiteral("triggerSafetyAlert"), manualAlert()).value(QStringLiteral("incidentId")).toString();
+        b.signIn(contactEmail);
+        b.p.auth->markEmailVerified(ben, false);
+        awaitTask(b.p.auth->reload());
+        QCOMPARE(b.refusal(QStringLiteral("getReceivedSafetyAlert"), incidentRequest(id)), BackendCode::PermissionDenied);
+    }
+
+    void theContactsAreAlertedAtTheDispatchTime()
+    {
+        maraWithBen();
+        b.call(QStringLiteral("saveEmergencyAlertPreference"), {{QStringLiteral("enabled"), true}});
+        b.signIn(contactEmail);
+        b.call(QStringLiteral("saveEmergencyAlertPreference"), {{QStringLiteral("enabled"), true}});
+        b.signIn(QStringLiteral("mara@example.com"));
+        const QVariantMap answer = b.call(QStringLiteral("triggerSafetyAlert"), manualAlert());
+        const QString id = answer.value(QStringLiteral("incidentId")).toString();
+        QCOMPARE(b.pushes->size(), 1);
+        QCOMPARE(b.pushes->first().recipientUid, ben);
+        QCOMPARE(b.pushes->first().payload.value(QStringLiteral("type")), QVariant(QStringLiteral("safety_countdown")));
+        QCOMPARE(b.pushes->first().payload.value(QStringLiteral("dispatchAt")),
+                 QVariant(QString::number(answer.value(QStringLiteral("dispatchAt")).toLongLong())));
+
+        b.p.clock->advance(59'999);
+        QCOMPARE(b.pushes->size(), 1);
+        b.p.clock->advance(1);
+        QCOMPARE(b.pushes->size(), 2);
+        QCOMPARE(b.pushes->last().payload.value(QStringLiteral("type")), QVariant(QStringLiteral("safety_alert")));
+        QCOMPARE(b.pushes->last().payload.value(QStringLiteral("incidentId")), QVariant(id));
+        const QUrl location = b.lastLink(localAlertLinkPrefix);
+        QVERIFY(b.open(location).contains(QStringLiteral("48.200000")));
+
+        b.call(QStringLiteral("stopSafetyAlert"), incidentRequest(id));
+        QCOMPARE(b.pushes->last().payload.value(QStringLiteral("type")), QVariant(QStringLiteral("safety_cancelled")));
+        QVERIFY(b.open(location).contains(QStringLiteral("ended")));
+        b.signIn(contactEmail);
+        QCOMPARE(b.refusal(QStringLiteral("getReceivedSafetyAlert"), incidentRequest(id)), BackendCode::NotFound);
+    }
+
+    void anIncidentEndsAfterTwoHours()
+    {
+        maraWithBen();
+        const QString id = b.call(QStringLiteral("triggerSafetyAlert"), manualAlert()).value(QStringLiteral("incidentId")).toString();
+        b.p.clock->advance(7'200'000);
+        QVERIFY(!b.call(QStringLiteral("getSafetyStatus")).contains(QStringLiteral("incident")));
+        QVariantMap update = incidentRequest(id);
+        update.insert(QStringLiteral("location"), QVariantMap{{QStringLiteral("latitude"), 1.0}, {QStringLiteral("longitude"), 2.0}});
+        QCOMPARE(b.call(QStringLiteral("updateSafetyLocation"), update).value(QStringLiteral("active")), QVariant(false));
+    }
+
+    void aGuardianMustApproveBeforeTheNameIsSaved()
+    {
+        const QString uid = b.rider(QStringLiteral("kid@example.com"));
+        awaitTask(b.p.database->set(DocumentPath(QStringLiteral("users"), uid), {{QStringLiteral("ageMode"), QStringLiteral("kids")}}));
+        QVariantMap status = b.call(QStringLiteral("getSafetyStatus"));
+        QCOMPARE(status.value(QStringLiteral("guardianRequired")), QVariant(true));
+        QCOMPARE(status.value(QStringLiteral("guardianApproved")), QVariant(false));
+        const QVariantMap name{{QStringLiteral("firstName"), QStringLiteral("Kim")}, {QStringLiteral("lastName"), QStringLiteral("K")}};
+        QCOMPARE(b.refusal(QStringLiteral("saveSafetyPass"), name), BackendCode::FailedPrecondition);
+        b.call(QStringLiteral("inviteSafetyGuardian"), {{QStringLiteral("email"), QStringLiteral("parent@example.com")}});
+        QVERIFY(b.open(b.lastLink(localGuardianLinkPrefix)).contains(QStringLiteral("recorded")));
+        QCOMPARE(b.call(QStringLiteral("getSafetyStatus")).value(QStringLiteral("guardianApproved")), QVariant(true));
+        b.call(QStringLiteral("saveSafetyPass"), name);
+    }
+
+    void ridesStartAndFinishForTheCaller()
+    {
+        b.rider(QStringLiteral("mara@example.com"));
+        QCOMPARE(b.refusal(QStringLiteral("startSafetyRide"), {{QStringLiteral("automatic"), false}}), BackendCode::FailedPrecondition);
+        b.call(QStringLiteral("saveSafetyPass"),
+               {{QStringLiteral("firstName"), QStringLiteral("Mara")}, {QStringLiteral("lastName"), QStringLiteral("L")}});
+        QVERIFY(!b.call(QStringLiteral("startSafetyRide"), {{QStringLiteral("automatic"), false}}).value(QStringLiteral("rideId")).toString().isEmpty());
+        QCOMPARE(b.refusal(QStringLiteral("startSafetyRide"), {{QStringLiteral("automatic"), true}}), BackendCode::FailedPrecondition);
+        b.call(QStringLiteral("finishSafetyRide"), {{QStringLiteral("summary"), QVariantMap{{QStringLiteral("movingSeconds"), 600.0}}}});
+    }
+};
+
+QTEST_GUILESS_MAIN(LocalSafetyFunctionsTest)
+#include "tst_local_safety_functions.moc"

@@ -1,0 +1,120 @@
+#include "RideCheckTexts.h"
+
+#include "engine/RideCheck.h"
+
+#include "testing/TestPlatform.h"
+
+#include <QTest>
+
+namespace {
+
+RideCheck check(bool fallActive)
+{
+    RideCheck c;
+    c.fallActive = fallActive;
+    return c;
+}
+
+QStringList texts(const QVariantList &lines)
+{
+    QStringList result;
+    for (const QVariant &line : lines)
+        result.append(line.toMap().value(QStringLiteral("text")).toString() + (line.toMap().value(QStringLiteral("met")).toBool() ? "+" : "-"));
+    return result;
+}
+
+} // namespace
+
+class RideCheckTextsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestPlatform p;
+
+private Q_SLOTS:
+    void init()
+    {
+        p = TestPlatform::install();
+        p.setLanguage(QStringLiteral("en"));
+    }
+
+    void theGpsTextShowsSpeedAndAccuracy_data()
+    {
+        QTest::addColumn<QVariant>("speed");
+        QTest::addColumn<QVariant>("accuracy");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("both") << QVariant(23.4) << QVariant(5.0) << QStringLiteral("23 km/h · ±5 m");
+        QTest::newRow("no fresh fix, accuracy known") << QVariant() << QVariant(12.0) << QStringLiteral("no speed · ±12 m");
+        QTest::newRow("nothing") << QVariant() << QVariant() << QStringLiteral("no speed");
+    }
+
+    void theGpsTextShowsSpeedAndAccuracy()
+    {
+        QFETCH(QVariant, speed);
+        QFETCH(QVariant, accuracy);
+        QFETCH(QString, text);
+        RideCheck c = check(true);
+        if (speed.isValid())
+            c.speedKmh = speed.toDouble();
+        if (accuracy.isValid())
+            c.accuracyMeters = accuracy.toDouble();
+        QCOMPARE(RideCheckTexts::gpsText(c.toVariantMap()), text);
+    }
+
+    void anImpactUnderExaminationShowsItsFourLines()
+    {
+        RideCheck c = check(true);
+        c.diagnostics.impactDetected = true;
+        c.diagnostics.impactPeakG = 4.25;
+        c.diagnostics.stoppedAfterImpact = true;
+        c.diagnostics.stillSeconds = 41;
+        const QVariantMap map = c.toVariantMap();
+        QVERIFY(RideCheckTexts::checking(map));
+        QVERIFY(RideCheckTexts::rideLine(map).value(QStringLiteral("met")).toBool());
+        QCOMPARE(texts(RideCheckTexts::checkLines(map)),
+                 (QStringList{QStringLiteral("Impact · 4.2 g+"), QStringLiteral("Stop after impact+"), QStringLiteral("Stillness 30 / 30 s+"),
+                              QStringLiteral("Orientation ≥ 30° or impact ≥ 6 g-")}));
+        c.diagnostics.orientationChangeDegrees = 35.4;
+        QCOMPARE(texts(RideCheckTexts::checkLines(c.toVariantMap())).last(), QStringLiteral("Orientation ≥ 30° or impact ≥ 6 g · 35°+"));
+        c.diagnostics.orientationChangeDegrees.reset();
+        c.diagnostics.impactPeakG = 6;
+        QCOMPARE(texts(RideCheckTexts::checkLines(c.toVariantMap())).last(), QStringLiteral("Orientation ≥ 30° or impact ≥ 6 g+"));
+    }
+
+    void aReportedFallShowsTheAllClearAgain()
+    {
+        RideCheck c = check(true);
+        c.diagnostics.impactDetected = true;
+        c.diagnostics.alreadyReported = true;
+        c.diagnostics.sessionPeakG = 1.44;
+        QVERIFY(!RideCheckTexts::checking(c.toVariantMap()));
+        QCOMPARE(RideCheckTexts::allClearText(c.toVariantMap()), QStringLiteral("All clear – the ride is being monitored. peak so far 1.4 g"));
+    }
+
+    void theReasonSaysWhyFallDetectionIsOff_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no sensor") << int(RideCheck::Reason::noSensor) << QStringLiteral("Fall detection off for this ride: no motion sensor.");
+        QTest::newRow("opt-in off") << int(RideCheck::Reason::optInOff)
+                                    << QStringLiteral("Fall detection off for this ride: “Allow fall detection” is off.");
+        QTest::newRow("globally off") << int(RideCheck::Reason::globallyOff)
+                                      << QStringLiteral("Fall detection off for this ride: automatic detection is not yet enabled in SOS administration.");
+        QTest::newRow("no reason") << -1
+                                   << QStringLiteral("Fall detection off for this ride: automatic detection is not yet enabled in SOS administration.");
+    }
+
+    void theReasonSaysWhyFallDetectionIsOff()
+    {
+        QFETCH(int, reason);
+        QFETCH(QString, text);
+        RideCheck c = check(false);
+        if (reason >= 0)
+            c.reason = RideCheck::Reason(reason);
+        QCOMPARE(RideCheckTexts::reasonText(c.toVariantMap()), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(RideCheckTextsTest)
+#include "tst_ride_check_texts.moc"

@@ -1,0 +1,173 @@
+#include "MonitorFixture.h"
+
+#include "SafetyActions.h"
+
+#include "SafetyViewModel.h"
+
+#include <QSignalSpy>
+#include <memory>
+#include <QTest>
+
+class SafetyActionsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    MonitorFixture f;
+
+    QVariantMap lastRequest(const QString &name) const { return f.callsTo(name).last().data; }
+
+    // The hub's model with the served status loaded, and the card's actions on it.
+    struct Card
+    {
+        SafetyViewModel vm;
+        SafetyActions actions;
+    };
+
+    std::unique_ptr<Card> loadedCard()
+    {
+        auto card = std::make_unique<Card>();
+        awaitTask(card->vm.refreshNow());
+        card->actions.setVm(&card->vm);
+        return card;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f.setUp();
+        f.answer(QStringLiteral("saveSafetyPreferences"), [this](const QVariantMap &) {
+            f.status.insert(QStringLiteral("consentAccepted"), true);
+            return QVariant(QVariantMap());
+        });
+        f.answer(QStringLiteral("triggerSafetyAlert"), [](const QVariantMap &) { return QVariant(QVariantMap()); });
+    }
+
+    void cleanup() { f.tearDown(); }
+
+    void withoutConsentTheCardAsksFirst()
+    {
+        const std::unique_ptr<Card> card = loadedCard();
+        SafetyActions &actions = card->actions;
+        QVERIFY(!actions.startSos());
+        f.p.clock->advance(0);
+        QVERIFY(!f.monitor().hasAlert());
+        QVERIFY(f.callsTo(QStringLiteral("triggerSafetyAlert")).isEmpty());
+    }
+
+    void withConsentOnRecordTheAlertStartsAtOnce()
+    {
+        f.status.insert(QStringLiteral("consentAccepted"), true);
+        const std::unique_ptr<Card> card = loadedCard();
+        SafetyActions &actions = card->actions;
+        QVERIFY(actions.startSos());
+        f.p.clock->advance(0);
+        QVERIFY(f.monitor().hasAlert());
+        QVERIFY(!f.monitor().countdownIsFall());
+    }
+
+    void consentIsRecordedWithTheRidersSettingBeforeTheAlertStarts_data()
+    {
+        QTest::addColumn<QVariant>("autoOptIn");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("true stays true") << QVariant(true) << true;
+        QTest::newRow("false") << QVariant(false) << false;
+        QTest::newRow("missing") << QVariant() << false;
+        QTest::newRow("not a flag") << QVariant(1) << false;
+    }
+
+    void consentIsRecordedWithTheRidersSettingBeforeTheAlertStarts()
+    {
+        QFETCH(QVariant, autoOptIn);
+        QFETCH(bool, sent);
+        if (autoOptIn.isValid())
+            f.status.insert(QStringLiteral("autoOptIn"), autoOptIn);
+        const std::unique_ptr<Card> card = loadedCard();
+        SafetyViewModel &vm = card->vm;
+        SafetyActions &actions = card->actions;
+        awaitTask(actions.consentAndStart());
+        f.p.clock->advance(0);
+        const QVariantMap request = lastRequest(QStringLiteral("saveSafetyPreferences"));
+        QCOMPARE(request.value(QStringLiteral("autoOptIn")), QVariant(sent));
+        QCOMPARE(request.value(QStringLiteral("consentVersion")), QVariant(QStringLiteral("safety-de-v2")));
+        QCOMPARE(vm.safety().value(QStringLiteral("consentAccepted")), QVariant(true));
+        QVERIFY(f.monitor().hasAlert());
+    }
+
+    void aRefusedConsentStartsNothing()
+    {
+        f.refuse(QStringLiteral("saveSafetyPreferences"), BackendCode::FailedPrecondition);
+        const std::unique_ptr<Card> card = loadedCard();
+        SafetyViewModel &vm = card->vm;
+        SafetyActions &actions = card->actions;
+        awaitTask(actions.consentAndStart());
+        f.p.clock->advance(0);
+        QVERIFY(!f.monitor().hasAlert());
+        QCOMPARE(vm.message(), QStringLiteral("This action could not be completed. Please check the setup and try again."));
+        QVERIFY(!vm.busy());
+    }
+
+    void iAmSafeStopsTheIncidentTheStatusStillLists_data()
+    {
+        QTest::addColumn<QVariantMap>("incident");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<QString>("incidentId");
+        QTest::newRow("an incident with its id") << QVariantMap{{QStringLiteral("id"), QStringLiteral("Inc1234567")}} << true
+                                                 << QStringLiteral("Inc1234567");
+        QTest::newRow("an incident without id") << QVariantMap{{QStringLiteral("dispatchAt"), 5}} << true << QString();
+        QTest::newRow("no incident") << QVariantMap() << false << QString();
+    }
+
+    void iAmSafeStopsTheIncidentTheStatusStillLists()
+    {
+        QFETCH(QVariantMap, incident);
+        QFETCH(bool, stopped);
+        QFETCH(QString, incidentId);
+        if (!incident.isEmpty())
+            f.status.insert(QStringLiteral("incident"), incident);
+        SafetyViewModel vm;
+        awaitTask(vm.refreshNow());
+        f.p.functions->clearCalls();
+        SafetyActions actions;
+        actions.setVm(&vm);
+        awaitTask(actions.cancel());
+        f.p.clock->advance(0);
+        const QList<RecordedCall> stops = f.callsTo(QStringLiteral("stopSafetyAlert"));
+        QCOMPARE(stops.isEmpty(), !stopped);
+        if (stopped) {
+            QCOMPARE(stops.last().data.value(QStringLiteral("incidentId")), QVariant(incidentId));
+            QVERIFY(!f.callsTo(QStringLiteral("getSafetyStatus")).isEmpty());
+        }
+    }
+
+    void aFailedInvitationKeepsTheAddress()
+    {
+        f.refuse(QStringLiteral("inviteSafetyContact"), BackendCode::InvalidArgument);
+        SafetyViewModel vm;
+        SafetyActions actions;
+        actions.setVm(&vm);
+        QSignalSpy finished(&actions, &SafetyActions::inviteFinished);
+        awaitTask(actions.invite(QStringLiteral("ben@")));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first(), QVariant(false));
+        f.answer(QStringLiteral("inviteSafetyContact"), [](const QVariantMap &) { return QVariant(QVariantMap()); });
+        awaitTask(actions.invite(QStringLiteral("ben@example.com")));
+        QCOMPARE(finished.last().first(), QVariant(true));
+    }
+
+    void aGuardianInvitationSaysItWasSent()
+    {
+        f.answer(QStringLiteral("inviteSafetyGuardian"), [](const QVariantMap &) { return QVariant(QVariantMap()); });
+        SafetyViewModel vm;
+        SafetyActions actions;
+        actions.setVm(&vm);
+        actions.requestGuardianConsent(QStringLiteral("parent@example.com"));
+        f.p.clock->advance(0);
+        QCOMPARE(lastRequest(QStringLiteral("inviteSafetyGuardian")).value(QStringLiteral("email")), QVariant(QStringLiteral("parent@example.com")));
+        QCOMPARE(vm.message(), QStringLiteral("Invitation sent."));
+        QVERIFY(f.callsTo(QStringLiteral("getSafetyStatus")).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(SafetyActionsTest)
+#include "tst_safety_actions.moc"

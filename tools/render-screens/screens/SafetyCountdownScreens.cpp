@@ -1,0 +1,28 @@
+#include "SafetyFixture.h"
+
+namespace {
+
+const QUrl overlay(QStringLiteral("qrc:/qt/qml/Quillmere/Safety/qml/SosCountdownOverlay.qml"));
+
+QVariantMap countdown(bool isFall, const QString &delivery, int seconds)
+{
+    return {{QStringLiteral("endsAt"), QDateTime::currentDateTimeUtc().addSecs(seconds)},
+            {QStringLiteral("isFall"), isFall},
+            {QStringLiteral("delivery"), delivery}};
+}
+
+// A fall counted down, the alert already on the server.
+const ScreenRegistration fall({
+    QStringLiteral("safety-countdown-fall"),
+    overlay,
+    [](RenderContext &) { return countdown(true, QStringLiteral("CONFIRMED"), 23); },
+});
+
+// A manual SOS that cannot reach the server.
+const ScreenRegistration retrying({
+    QStringLiteral("safety-countdown-retrying"),
+    overlay,
+    [](RenderContext &) { return countdown(false, QStringLiteral("RETRYING"), 48); },
+});
+
+} // namespace

@@ -1,0 +1,56 @@
+#include "SafetyFixture.h"
+
+namespace {
+
+using namespace safetyfixture;
+
+const QUrl hub(QStringLiteral("qrc:/qt/qml/Quillmere/Safety/qml/SafetyView.qml"));
+
+// A new rider: nothing set up, the SOS button neutral with its hint.
+const ScreenRegistration notSetUp({
+    QStringLiteral("safety-hub-not-set-up"),
+    hub,
+    [](RenderContext &context) {
+        serve(context, {{QStringLiteral("enabled"), true}});
+        return QVariantMap{};
+    },
+});
+
+// Everything in place: the red SOS button and "Start ride".
+const ScreenRegistration ready({
+    QStringLiteral("safety-hub-ready"),
+    hub,
+    [](RenderContext &context) {
+        serve(context, readyStatus());
+        return QVariantMap{};
+    },
+});
+
+// A ride runs: the active-ride card with its live check above the SOS button.
+const ScreenRegistration riding({
+    QStringLiteral("safety-hub-ride-active"),
+    hub,
+    [](RenderContext &context) {
+        serve(context, readyStatus());
+        startRide(context);
+        return QVariantMap{};
+    },
+});
+
+// An alert runs: the way back to it, and the card's incident face with who takes care.
+const ScreenRegistration alerting({
+    QStringLiteral("safety-hub-alert-running"),
+    hub,
+    [](RenderContext &context) {
+        QVariantMap status = readyStatus();
+        status.insert(QStringLiteral("incident"),
+                      QVariantMap{{QStringLiteral("id"), QStringLiteral("Inc7Qm2Lx9Pa4Rt")},
+                                  {QStringLiteral("dispatchAt"), context.platform.clock->nowMs() - 1000},
+                                  {QStringLiteral("deliveryState"), QStringLiteral("ACCEPTED_BY_MAIL_PROVIDER")},
+                                  {QStringLiteral("caretakers"), QVariantList{QVariantMap{{QStringLiteral("label"), QStringLiteral("Ben")}}}}});
+        serve(context, status);
+        return QVariantMap{};
+    },
+});
+
+} // namespace
