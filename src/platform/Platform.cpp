@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "device/AppInfo.h"
 #include "device/Clipboard.h"
+#include "device/ClipboardShareSheet.h"
 #include "device/DeviceLocale.h"
 #include "device/Haptics.h"
 #include "device/Notifications.h"
@@ -35,6 +36,8 @@ Platform::Platform(Services services) : m_services(std::move(services))
              && m_services.appInfo && m_services.urlOpener && m_services.clipboard && m_services.haptics
              && m_services.notifications && m_services.location && m_services.motion && m_services.audioSession
              && m_services.alarmPlayers);
+    if (!m_services.shareSheet)
+        m_services.shareSheet = std::make_unique<ClipboardShareSheet>(*m_services.clipboard);
 }
 
 Platform::~Platform()
@@ -91,6 +94,7 @@ SystemAppearance &Platform::appearance() const { return *m_services.appearance; 
 AppInfo &Platform::appInfo() const { return *m_services.appInfo; }
 UrlOpener &Platform::urlOpener() const { return *m_services.urlOpener; }
 Clipboard &Platform::clipboard() const { return *m_services.clipboard; }
+ShareSheet &Platform::shareSheet() const { return *m_services.shareSheet; }
 Haptics &Platform::haptics() const { return *m_services.haptics; }
 Notifications &Platform::notifications() const { return *m_services.notifications; }
 LocationService &Platform::location() const { return *m_services.location; }

@@ -21,6 +21,7 @@ class LocationService;
 class MotionService;
 class Notifications;
 class Settings;
+class ShareSheet;
 class SystemAppearance;
 class UrlOpener;
 
@@ -50,6 +51,8 @@ public:
         std::unique_ptr<AppInfo> appInfo;
         std::unique_ptr<UrlOpener> urlOpener;
         std::unique_ptr<Clipboard> clipboard;
+        // Optional: without one, shared texts go to the clipboard (the desktop's way).
+        std::unique_ptr<ShareSheet> shareSheet;
         std::unique_ptr<Haptics> haptics;
         std::unique_ptr<Notifications> notifications;
         BackendClients backend;
@@ -76,6 +79,7 @@ public:
     AppInfo &appInfo() const;
     UrlOpener &urlOpener() const;
     Clipboard &clipboard() const;
+    ShareSheet &shareSheet() const;
     Haptics &haptics() const;
     Notifications &notifications() const;
     LocationService &location() const;

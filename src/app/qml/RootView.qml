@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Quillmere.Accounts
 import Quillmere.Design
+import Quillmere.FeedScreens
 import Quillmere.Safety
 import Quillmere.Shell
 
@@ -265,7 +266,17 @@ Item {
                         page.active = true;
                     }
 
-                    sourceComponent: page.modelData.tab === AppTab.Feedback ? feedbackPage : placeholderPage
+                    sourceComponent: page.modelData.tab === AppTab.Feed ? feedPage
+                                   : page.modelData.tab === AppTab.Feedback ? feedbackPage : placeholderPage
+
+                    Component {
+                        id: feedPage
+
+                        FeedView {
+                            isActive: root.model.selectedTab === AppTab.Feed
+                            onOpenOwnProfile: root.model.selectedTab = AppTab.Profile
+                        }
+                    }
 
                     Component {
                         id: feedbackPage

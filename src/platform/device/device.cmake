@@ -2,6 +2,7 @@
 target_sources(quillmere_platform PRIVATE
     device/AppInfo.h
     device/Clipboard.h
+    device/ClipboardShareSheet.cpp device/ClipboardShareSheet.h
     device/ConfiguredAppearance.cpp device/ConfiguredAppearance.h
     device/DesktopHaptics.h
     device/DesktopUrlOpener.cpp device/DesktopUrlOpener.h
@@ -13,6 +14,7 @@ target_sources(quillmere_platform PRIVATE
     device/QSettingsStore.cpp device/QSettingsStore.h
     device/Settings.cpp device/Settings.h
     device/SettingsValue.cpp device/SettingsValue.h
+    device/ShareSheet.h
     device/StaticAppInfo.cpp device/StaticAppInfo.h
     device/SystemAppearance.h
     device/SystemClipboard.cpp device/SystemClipboard.h
@@ -25,5 +27,6 @@ target_sources(quillmere_platform_testing PRIVATE
     testing/FakeSystemAppearance.cpp testing/FakeSystemAppearance.h
     testing/InMemorySettings.cpp testing/InMemorySettings.h
     testing/RecordingHaptics.cpp testing/RecordingHaptics.h
+    testing/RecordingShareSheet.h
     testing/RecordingUrlOpener.cpp testing/RecordingUrlOpener.h
 )

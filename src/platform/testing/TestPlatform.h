@@ -21,6 +21,7 @@ class LocalMessaging;
 class LocalNotificationCenter;
 class LocalRemoteConfig;
 class RecordingHaptics;
+class RecordingShareSheet;
 class RecordingUrlOpener;
 class TestClock;
 
@@ -37,6 +38,7 @@ struct TestPlatform
     FakeSystemAppearance *appearance = nullptr;
     RecordingUrlOpener *urlOpener = nullptr;
     FakeClipboard *clipboard = nullptr;
+    RecordingShareSheet *shareSheet = nullptr;
     RecordingHaptics *haptics = nullptr;
     LocalNotificationCenter *notifications = nullptr;
     FakeLocationService *location = nullptr;
