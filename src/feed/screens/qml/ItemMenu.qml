@@ -86,6 +86,14 @@ Item {
         objectName: "itemMenu"
         y: root.height
 
+        background: Rectangle {
+            implicitWidth: 220
+            radius: QMRadius.m
+            color: AppColor.card
+            border.width: 0.5
+            border.color: AppColor.separator
+        }
+
         Instantiator {
             model: root.entries
             onObjectAdded: (index, object) => menu.insertItem(index, object)
@@ -99,6 +107,10 @@ Item {
                 // No check marks or submenus here: their pictures would only load unseen.
                 arrow: null
                 indicator: null
+                background: Rectangle {
+                    color: parent.highlighted ? AppColor.surface : "transparent"
+                    radius: QMRadius.m
+                }
                 onTriggered: root.choose(modelData)
 
                 contentItem: Row {
