@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "device/AppInfo.h"
 #include "device/Clipboard.h"
+#include "device/ClipboardShareSheet.h"
 #include "device/DeviceLocale.h"
 #include "device/Haptics.h"
 #include "device/SteadyNetworkPath.h"
@@ -45,6 +46,8 @@ Platform::Platform(Services services) : m_services(std::move(services))
         m_services.networkPath = std::make_unique<SteadyNetworkPath>();
     if (!m_services.bluetooth)
         m_services.bluetooth = std::make_unique<NoBluetooth>();
+    if (!m_services.shareSheet)
+        m_services.shareSheet = std::make_unique<ClipboardShareSheet>(*m_services.clipboard);
 }
 
 Platform::~Platform()
@@ -101,6 +104,7 @@ SystemAppearance &Platform::appearance() const { return *m_services.appearance; 
 AppInfo &Platform::appInfo() const { return *m_services.appInfo; }
 UrlOpener &Platform::urlOpener() const { return *m_services.urlOpener; }
 Clipboard &Platform::clipboard() const { return *m_services.clipboard; }
+ShareSheet &Platform::shareSheet() const { return *m_services.shareSheet; }
 Haptics &Platform::haptics() const { return *m_services.haptics; }
 Notifications &Platform::notifications() const { return *m_services.notifications; }
 LocationService &Platform::location() const { return *m_services.location; }

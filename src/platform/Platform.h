@@ -24,6 +24,7 @@ class MotionService;
 class NetworkPath;
 class Notifications;
 class Settings;
+class ShareSheet;
 class SystemAppearance;
 class UrlOpener;
 
@@ -53,6 +54,8 @@ public:
         std::unique_ptr<AppInfo> appInfo;
         std::unique_ptr<UrlOpener> urlOpener;
         std::unique_ptr<Clipboard> clipboard;
+        // Optional: without one, shared texts go to the clipboard (the desktop's way).
+        std::unique_ptr<ShareSheet> shareSheet;
         std::unique_ptr<Haptics> haptics;
         std::unique_ptr<Notifications> notifications;
         std::unique_ptr<Keychain> keychain;
@@ -83,6 +86,7 @@ public:
     AppInfo &appInfo() const;
     UrlOpener &urlOpener() const;
     Clipboard &clipboard() const;
+    ShareSheet &shareSheet() const;
     Haptics &haptics() const;
     Notifications &notifications() const;
     LocationService &location() const;

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Quillmere.Accounts
 import Quillmere.Design
+import Quillmere.FeedScreens
 import Quillmere.Safety
 import Quillmere.Shell
 
@@ -269,8 +270,18 @@ Item {
                         page.active = true;
                     }
 
-                    sourceComponent: page.modelData.tab === AppTab.Feedback ? feedbackPage
+                    sourceComponent: page.modelData.tab === AppTab.Feed ? feedPage
+                                   : page.modelData.tab === AppTab.Feedback ? feedbackPage
                                    : page.modelData.tab === AppTab.Safety ? safetyPage : placeholderPage
+
+                    Component {
+                        id: feedPage
+
+                        FeedView {
+                            isActive: root.model.selectedTab === AppTab.Feed
+                            onOpenOwnProfile: root.model.selectedTab = AppTab.Profile
+                        }
+                    }
 
                     Component {
                         id: feedbackPage

@@ -2,8 +2,10 @@
 list(APPEND DESIGN_SOURCES
     text/DictionaryReaders.cpp text/DictionaryReaders.h
     text/FeatureText.cpp text/FeatureText.h
+    text/Graphemes.cpp text/Graphemes.h
     text/StringTables.cpp text/StringTables.h
     text/Texts.cpp text/Texts.h
+    text/WebAddress.cpp text/WebAddress.h
 )
 # Compiled into the resources under ":/i18n/" (see StringTables.h).
 list(APPEND DESIGN_TRANSLATIONS

@@ -12,5 +12,9 @@ include_directories(${CMAKE_CURRENT_LIST_DIR}/repository)
 # The embedded backend's answers to the feed's server functions.
 list(APPEND FEED_SOURCES
     data/localserver/LocalFeedFunctions.cpp
-    data/localserver/LocalFeedFunctions.h)
+    data/localserver/LocalFeedFunctions.h
+    data/localserver/LocalFeedSearch.cpp
+    data/localserver/LocalFeedSearch.h
+    data/localserver/LocalLinkPreview.cpp
+    data/localserver/LocalLinkPreview.h)
 include_directories(${CMAKE_CURRENT_LIST_DIR}/localserver)

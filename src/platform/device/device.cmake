@@ -2,6 +2,7 @@
 target_sources(quillmere_platform PRIVATE
     device/AppInfo.h
     device/Clipboard.h
+    device/ClipboardShareSheet.cpp device/ClipboardShareSheet.h
     device/ConfiguredAppearance.cpp device/ConfiguredAppearance.h
     device/DesktopHaptics.h
     device/DesktopUrlOpener.cpp device/DesktopUrlOpener.h
@@ -18,6 +19,7 @@ target_sources(quillmere_platform PRIVATE
     device/SealedKeychain.cpp device/SealedKeychain.h
     device/Settings.cpp device/Settings.h
     device/SettingsValue.cpp device/SettingsValue.h
+    device/ShareSheet.h
     device/StaticAppInfo.cpp device/StaticAppInfo.h
     device/SteadyNetworkPath.h
     device/SystemAppearance.h
@@ -34,5 +36,6 @@ target_sources(quillmere_platform_testing PRIVATE
     testing/InMemoryKeychain.cpp testing/InMemoryKeychain.h
     testing/InMemorySettings.cpp testing/InMemorySettings.h
     testing/RecordingHaptics.cpp testing/RecordingHaptics.h
+    testing/RecordingShareSheet.h
     testing/RecordingUrlOpener.cpp testing/RecordingUrlOpener.h
 )

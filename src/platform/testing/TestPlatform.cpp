@@ -1,6 +1,7 @@
 #include "TestPlatform.h"
 
 #include "FakeClipboard.h"
+#include "RecordingShareSheet.h"
 #include "FakeDeviceLocale.h"
 #include "FakeLocationService.h"
 #include "FakeNetworkPath.h"
@@ -43,6 +44,8 @@ TestPlatform TestPlatform::install()
     parts.urlOpener = urlOpener.get();
     auto clipboard = std::make_unique<FakeClipboard>(*clock);
     parts.clipboard = clipboard.get();
+    auto shareSheet = std::make_unique<RecordingShareSheet>();
+    parts.shareSheet = shareSheet.get();
     auto haptics = std::make_unique<RecordingHaptics>();
     parts.haptics = haptics.get();
     auto notifications = std::make_unique<LocalNotificationCenter>();
@@ -89,6 +92,7 @@ TestPlatform TestPlatform::install()
     services.appInfo = std::make_unique<StaticAppInfo>(QStringLiteral("1.0.0"), QStringLiteral("1"));
     services.urlOpener = std::move(urlOpener);
     services.clipboard = std::move(clipboard);
+    services.shareSheet = std::move(shareSheet);
     services.haptics = std::move(haptics);
     services.notifications = std::move(notifications);
     services.keychain = std::move(keychain);

@@ -24,6 +24,7 @@ class LocalMessaging;
 class LocalNotificationCenter;
 class LocalRemoteConfig;
 class RecordingHaptics;
+class RecordingShareSheet;
 class RecordingUrlOpener;
 class TestClock;
 
@@ -40,6 +41,7 @@ struct TestPlatform
     FakeSystemAppearance *appearance = nullptr;
     RecordingUrlOpener *urlOpener = nullptr;
     FakeClipboard *clipboard = nullptr;
+    RecordingShareSheet *shareSheet = nullptr;
     RecordingHaptics *haptics = nullptr;
     LocalNotificationCenter *notifications = nullptr;
     FakeLocationService *location = nullptr;

@@ -1,5 +1,8 @@
 #include "LocalFeedFunctions.h"
 
+#include "LocalFeedSearch.h"
+#include "LocalLinkPreview.h"
+
 #include "Comment.h"
 #include "CommentSticker.h"
 #include "FeedItem.h"
@@ -283,4 +286,6 @@ void registerLocalFeedFunctions(LocalFunctions &functions, DocumentDatabase &dat
     functions.setHandler(QStringLiteral("prepareBunnyShortUpload"), handlerOf(server, prepareBunnyShortUpload));
     functions.setHandler(QStringLiteral("finalizeShortUpload"), handlerOf(server, finalizeShortUpload));
     functions.setHandler(QStringLiteral("checkBunnyShortStatus"), handlerOf(server, checkBunnyShortStatus));
+    LocalFeedSearch::registerHandler(functions, database);
+    LocalLinkPreview::registerHandler(functions);
 }

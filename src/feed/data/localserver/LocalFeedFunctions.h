@@ -7,7 +7,8 @@ class LocalFunctions;
 // Registers the server functions of the feed on the embedded backend, with the least behaviour the
 // app relies on: "setFeedContentModeration", "setProfileSpotlight", "setFeedLike",
 // "sendCommentSticker", "reserveShortUpload", "prepareBunnyShortUpload", "finalizeShortUpload" and
-// "checkBunnyShortStatus". Reports ("submitContentReport") belong to the moderation functions.
+// "checkBunnyShortStatus", and those of the feed's screens, "searchCommunityFeed" and
+// "getLinkPreview" (see LocalFeedSearch.h and LocalLinkPreview.h). Reports ("submitContentReport") belong to the moderation functions.
 // Without a video host nearby, a finalised short is published ready at once. The database and the
 // clock must outlive the handlers.
 void registerLocalFeedFunctions(LocalFunctions &functions, DocumentDatabase &database, Clock &clock);

@@ -1,0 +1,17 @@
+#include "FeedViewSlots.h"
+
+void FeedViewSlots::provide(const QString &name, const QUrl &qml)
+{
+    views().insert(name, qml);
+}
+
+QUrl FeedViewSlots::view(const QString &name) const
+{
+    return views().value(name);
+}
+
+QHash<QString, QUrl> &FeedViewSlots::views()
+{
+    static QHash<QString, QUrl> registered;
+    return registered;
+}

@@ -1,0 +1,244 @@
+import QtQuick
+import Quillmere.Design
+import Quillmere.FeedScreens
+
+// The feed tab: the short-video pager ("Für dich", "Gefolgt") or the post list ("Beiträge") under
+// the feed header, with the search sheet, the comment and composer sheets, pushed chats and
+// profiles, the upload banner and the toasts. Its state (FeedScreenState) decides everything; this
+// file only draws it.
+//
+// (Without "pragma ComponentBehavior: Bound": the content components reach this file's ids, which
+// Qt 6.4 refuses for bound components.)
+//
+//     FeedView { isActive: tabs.currentIndex === 0; onOpenOwnProfile: tabs.currentIndex = 5 }
+Item {
+    id: root
+
+    // The feed tab is the shell's selected tab.
+    property bool isActive: true
+    // The screen's state, owned by the screen.
+    readonly property FeedScreenState screen: FeedScreenState {
+        isActive: root.isActive
+        onOwnProfileRequested: root.openOwnProfile()
+    }
+    readonly property bool onVideo: root.screen.tab === FeedTab.Shorts
+
+    // The rider tapped their own name: the shell shows the own profile tab.
+    signal openOwnProfile()
+
+    onVisibleChanged: root.visible ? root.screen.appear() : root.screen.disappear()
+    Component.onCompleted: if (root.visible) root.screen.appear()
+
+    Rectangle {
+        anchors.fill: parent
+        visible: root.onVideo
+        color: "black"
+    }
+
+    QMBackdrop {
+        anchors.fill: parent
+        visible: !root.onVideo
+    }
+
+    Loader {
+        id: content
+
+        objectName: "content"
+        anchors.fill: parent
+        anchors.topMargin: root.screen.content === FeedContent.Pager ? 0 : header.height
+        sourceComponent: {
+            switch (root.screen.content) {
+            case FeedContent.Loading: return loading;
+            case FeedContent.LoadError: return loadError;
+            case FeedContent.PostsError: return loadError;
+            case FeedContent.VideosError: return loadError;
+            case FeedContent.FollowingError: return followingError;
+            case FeedContent.PostsEmpty: return postsEmpty;
+            case FeedContent.VideosEmpty: return videosEmpty;
+            case FeedContent.PostList: return postList;
+            case FeedContent.FollowingLoading: return spinner;
+            case FeedContent.Pager: return pager;
+            default: return null;
+            }
+        }
+    }
+
+    FeedHeader {
+        id: header
+
+        objectName: "header"
+        width: root.width
+        screen: root.screen
+    }
+
+    // The upload banner, just below the header; it takes no touches.
+    Rectangle {
+        objectName: "uploadBanner"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: header.height + 8
+        visible: root.screen.uploadBanner !== ""
+        width: bannerText.implicitWidth + 2 * 18
+        height: bannerText.implicitHeight + 2 * 10
+        radius: height / 2
+        color: Qt.rgba(0, 0, 0, 0.75)
+
+        Text {
+            id: bannerText
+
+            anchors.centerIn: parent
+            text: root.screen.uploadBanner
+            textFormat: Text.PlainText
+            font.pixelSize: QMFont.footnote
+            font.weight: Font.DemiBold
+            color: "white"
+        }
+    }
+
+    // The comment sheet, the composer, a pushed chat and a pushed profile, while their parts of the
+    // app provide them.
+    FeedSlot {
+        anchors.fill: parent
+        view: "comments"
+        visible: filled && root.screen.showsComments
+        arguments: ({ screen: root.screen })
+    }
+
+    FeedSlot {
+        anchors.fill: parent
+        view: "composer"
+        visible: filled && root.screen.showCreate
+        arguments: ({ screen: root.screen, defaultCategory: root.screen.composerCategory })
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.screen.chatUid !== ""
+
+        sourceComponent: FeedSlot {
+            view: "chat"
+            arguments: ({ otherUid: root.screen.chatUid })
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.screen.openUid !== ""
+
+        sourceComponent: FeedSlot {
+            view: "profile"
+            arguments: ({ uid: root.screen.openUid })
+        }
+    }
+
+    // The search sheet.
+    Loader {
+        objectName: "searchSheet"
+        anchors.fill: parent
+        active: root.screen.showSearch && root.screen.search !== null
+
+        sourceComponent: Item {
+            Rectangle {
+                anchors.fill: parent
+                color: "black"
+                opacity: 0.35
+            }
+
+            MouseArea {
+                anchors.fill: parent
+            }
+
+            FeedSearchView {
+                y: parent.height * 0.06
+                width: parent.width
+                height: parent.height * 0.94
+                model: root.screen.search
+            }
+        }
+    }
+
+    ToastModifier {
+        anchors.fill: parent
+        target: root.screen.feed
+        property: "toast"
+    }
+
+    ToastModifier {
+        anchors.fill: parent
+        target: root.screen.feed
+        property: "errorToast"
+        isError: true
+    }
+
+    Component {
+        id: loading
+
+        ContentLoadingView {}
+    }
+
+    Component {
+        id: loadError
+
+        ErrorStateView {
+            message: root.screen.contentMessage
+            canRetry: true
+            onRetry: root.screen.retryLoad()
+        }
+    }
+
+    Component {
+        id: followingError
+
+        ErrorStateView {
+            message: root.screen.contentMessage
+            canRetry: true
+            onRetry: root.screen.retryFollowing()
+        }
+    }
+
+    Component {
+        id: postsEmpty
+
+        EmptyStateView {
+            message: root.screen.contentMessage
+            systemImage: "text.bubble"
+        }
+    }
+
+    Component {
+        id: videosEmpty
+
+        EmptyStateView {
+            message: root.screen.contentMessage
+            systemImage: "video"
+        }
+    }
+
+    Component {
+        id: spinner
+
+        Item {
+            QMActivityIndicator {
+                anchors.centerIn: parent
+                color: AppColor.paletteAccent
+            }
+        }
+    }
+
+    Component {
+        id: postList
+
+        PostListView {
+            screen: root.screen
+            onAuthorTapped: uid => root.screen.openAuthor(uid)
+        }
+    }
+
+    Component {
+        id: pager
+
+        FeedSlot {
+            view: "pager"
+            arguments: ({ screen: root.screen })
+        }
+    }
+}

@@ -1,0 +1,80 @@
+#include "ScreenFixtures.h"
+
+#include "data/localserver/LocalFeedFunctions.h"
+#include "localserver/LocalModerationFunctions.h"
+
+#include "Platform.h"
+#include "backend/database/LocalDocumentDatabase.h"
+#include "backend/local/LocalAuth.h"
+#include "backend/local/LocalFunctions.h"
+#include "testing/TestClock.h"
+#include "session/AuthViewModel.h"
+#include "testing/TaskProbe.h"
+
+namespace screenfixtures {
+
+void registerFunctions(TestPlatform &platform)
+{
+    registerLocalFeedFunctions(*platform.functions, *platform.database, *platform.clock);
+    registerLocalModerationFunctions(*platform.functions, *platform.database, *platform.clock);
+}
+
+QString signInRider(TestPlatform &platform, const QString &username, const QString &role)
+{
+    const QString email = username + QStringLiteral("@example.com");
+    const QString uid = awaitTask(platform.auth->createAccount(email, QStringLiteral("secret-123"))).uid;
+    platform.auth->markEmailVerified(uid);
+    awaitTask(platform.auth->reload());
+    awaitTask(platform.database->set(DocumentPath(QStringLiteral("users"), uid),
+                                     {{QStringLiteral("username"), username},
+                                      {QStringLiteral("usernameLower"), username},
+                                      {QStringLiteral("email"), email},
+                                      {QStringLiteral("role"), role}}));
+    AuthViewModel &session = Platform::current().shared<AuthViewModel>();
+    const UserRole expected = role == QStringLiteral("ADMIN")       ? UserRole::admin
+                              : role == QStringLiteral("MODERATOR") ? UserRole::moderator
+                                                                    : UserRole::member;
+    waitFor([&] {
+        return session.hasCurrentUser() && session.currentUser()->uid == uid
+            && session.currentUser()->role == expected;
+    });
+    return uid;
+}
+
+namespace {
+
+void storeItem(TestPlatform &platform, const QString &collection, const QString &id, qint64 createdAt,
+               const QString &authorUid, QVariantMap extra)
+{
+    QVariantMap data{{QStringLiteral("authorUid"), authorUid},
+                     {QStringLiteral("authorUsername"), authorUid + QStringLiteral("_rides")},
+                     {QStringLiteral("createdAtEpochMillis"), createdAt},
+                     {QStringLiteral("likeCount"), qint64(0)},
+                     {QStringLiteral("commentCount"), qint64(0)}};
+    if (collection == QStringLiteral("posts")) {
+        data.insert(QStringLiteral("type"), QStringLiteral("TEXT"));
+        data.insert(QStringLiteral("text"), QStringLiteral("Beitrag ") + id);
+    } else {
+        data.insert(QStringLiteral("caption"), QStringLiteral("Video ") + id);
+        data.insert(QStringLiteral("processingStatus"), QStringLiteral("ready"));
+        data.insert(QStringLiteral("videoUrl"), QStringLiteral("https://video.example/") + id);
+    }
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        data.insert(it.key(), it.value());
+    awaitTask(platform.database->set(DocumentPath(collection, id), data));
+}
+
+} // namespace
+
+void storePost(TestPlatform &platform, const QString &id, qint64 createdAt, const QString &authorUid, QVariantMap extra)
+{
+    storeItem(platform, QStringLiteral("posts"), id, createdAt, authorUid, std::move(extra));
+}
+
+void storeShort(TestPlatform &platform, const QString &id, qint64 createdAt, const QString &authorUid,
+                QVariantMap extra)
+{
+    storeItem(platform, QStringLiteral("shorts"), id, createdAt, authorUid, std::move(extra));
+}
+
+} // namespace screenfixtures

@@ -1,0 +1,244 @@
+#include "../ScreenRegistry.h"
+
+#include "FeedSearchModel.h"
+#include "imagecache/QMImageCache.h"
+#include "activity/ActivityBaseline.h"
+#include "data/localserver/LocalFeedFunctions.h"
+#include "links/ContentLinkRouter.h"
+#include "localserver/LocalModerationFunctions.h"
+#include "session/AuthViewModel.h"
+
+#include "backend/local/LocalFileStorage.h"
+#include "backend/database/LocalDocumentDatabase.h"
+#include "backend/local/LocalAuth.h"
+#include "backend/local/LocalFunctions.h"
+#include "testing/InMemorySettings.h"
+#include "testing/TaskProbe.h"
+#include "testing/TestClock.h"
+#include "testing/TestPlatform.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QDeadlineTimer>
+
+namespace {
+
+const QUrl feedView(QStringLiteral("qrc:/qt/qml/Quillmere/FeedScreens/qml/FeedView.qml"));
+const QUrl searchView(QStringLiteral("qrc:/qt/qml/Quillmere/FeedScreens/qml/FeedSearchView.qml"));
+const QUrl itemMenu(QStringLiteral("qrc:/qt/qml/Quillmere/FeedScreens/qml/ItemMenu.qml"));
+const QUrl linkCard(QStringLiteral("qrc:/qt/qml/Quillmere/FeedScreens/qml/LinkPreviewCard.qml"));
+
+void waitUntil(const std::function<bool()> &done)
+{
+    QDeadlineTimer deadline(3000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void store(TestPlatform &platform, const QString &path, const QVariantMap &data)
+{
+    awaitTask(platform.database->set(DocumentPath::parse(path), data));
+}
+
+QVariantMap postData(const QString &author, const QString &username, qint64 createdAt, const QString &text,
+                     QVariantMap extra = {})
+{
+    QVariantMap data{{QStringLiteral("authorUid"), author},
+                     {QStringLiteral("authorUsername"), username},
+                     {QStringLiteral("type"), QStringLiteral("TEXT")},
+                     {QStringLiteral("text"), text},
+                     {QStringLiteral("createdAtEpochMillis"), createdAt},
+                     {QStringLiteral("likeCount"), qint64(4)},
+                     {QStringLiteral("commentCount"), qint64(2)}};
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        data.insert(it.key(), it.value());
+    return data;
+}
+
+// A picture in the local file store (a sky over a road), so that the image post shows one.
+QUrl storePicture(TestPlatform &platform)
+{
+    QImage image(800, 500, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 500);
+    sky.setColorAt(0, QColor(0x56, 0xAE, 0xF2));
+    sky.setColorAt(1, QColor(0xFF, 0xC2, 0x47));
+    painter.fillRect(image.rect(), sky);
+    painter.fillRect(QRect(0, 380, 800, 120), QColor(0x3A, 0x3A, 0x44));
+    painter.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    const QString path = QStringLiteral("posts/p3/image.jpg");
+    awaitTask(platform.storage->putData(path, jpeg, QStringLiteral("image/jpeg")));
+    const QUrl address = awaitTask(platform.storage->downloadUrl(path));
+    // Read once now, so the card shows it from memory at its first frame.
+    awaitTask(QMImageCache::shared().image(address, {}));
+    return address;
+}
+
+// Lena signed in, the feed's functions answering (link previews with a page's details), and the
+// session's record published. Returns her uid.
+QString signIn(RenderContext &context)
+{
+    TestPlatform &platform = context.platform;
+    registerLocalFeedFunctions(*platform.functions, *platform.database, *platform.clock);
+    registerLocalModerationFunctions(*platform.functions, *platform.database, *platform.clock);
+    platform.functions->setHandler(
+        QStringLiteral("getLinkPreview"), LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
+            return QVariant(QVariantMap{
+                {QStringLiteral("domain"), QStringLiteral("roller-treff.example")},
+                {QStringLiteral("title"), QStringLiteral("Roller-Treff am Stausee – Sonntag, 10 Uhr")},
+                {QStringLiteral("description"), QStringLiteral("Gemeinsame Ausfahrt, danach Kaffee und Kuchen am Kiosk.")},
+                {QStringLiteral("imageUrl"), QString()}});
+        }));
+    const QString uid = awaitTask(platform.auth->createAccount(QStringLiteral("lena@example.com"),
+                                                               QStringLiteral("secret-123")))
+                            .uid;
+    platform.auth->markEmailVerified(uid);
+    awaitTask(platform.auth->reload());
+    store(platform, QStringLiteral("users/") + uid,
+          {{QStringLiteral("username"), QStringLiteral("lena")},
+           {QStringLiteral("usernameLower"), QStringLiteral("lena")},
+           {QStringLiteral("email"), QStringLiteral("lena@example.com")}});
+    AuthViewModel &session = Platform::current().shared<AuthViewModel>();
+    waitUntil([&] { return session.hasCurrentUser(); });
+    return uid;
+}
+
+// A feed with a text post, an image post, a post with a link, a post Lena reported and her own post
+// with new likes (the bell); a shared link opens the posts tab.
+void preparePosts(RenderContext &context)
+{
+    TestPlatform &platform = context.platform;
+    const QString me = signIn(context);
+    platform.settings->setValue(ActivityBaseline::likesKey(me), qint64(0));
+    platform.settings->setValue(ActivityBaseline::commentsKey(me), qint64(0));
+    platform.settings->setValue(ActivityBaseline::followersKey(me), qint64(0));
+    store(platform, QStringLiteral("posts/p1"),
+          postData(QStringLiteral("mara"), QStringLiteral("mara_rides"), 5'000,
+                   QStringLiteral("Erste Ausfahrt mit dem neuen Roller – 42 km ohne Ladepause!")));
+    store(platform, QStringLiteral("posts/p2"),
+          postData(QStringLiteral("jo"), QStringLiteral("jo_schrauber"), 4'000,
+                   QStringLiteral("Wer kommt am Sonntag mit? Alle Infos: roller-treff.example/stausee")));
+    store(platform, QStringLiteral("posts/p3"),
+          postData(QStringLiteral("ben"), QStringLiteral("ben_e_bike"), 3'000, QStringLiteral("Neuer Akku ist drin."),
+                   {{QStringLiteral("type"), QStringLiteral("IMAGE")},
+                    {QStringLiteral("imageUrl"), storePicture(platform).toString()}}));
+    store(platform, QStringLiteral("posts/p4"),
+          postData(QStringLiteral("troll"), QStringLiteral("troll"), 2'000, QStringLiteral("Unangemessen")));
+    store(platform, QStringLiteral("posts/p5"),
+          postData(me, QStringLiteral("lena"), 1'000, QStringLiteral("Meine Simson läuft wieder."),
+                   {{QStringLiteral("likeCount"), qint64(3)}, {QStringLiteral("isHiddenByModerator"), true}}));
+    store(platform, QStringLiteral("contentReports/r1"),
+          {{QStringLiteral("reporterUid"), me},
+           {QStringLiteral("status"), QStringLiteral("OPEN")},
+           {QStringLiteral("targetType"), QStringLiteral("post")},
+           {QStringLiteral("targetId"), QStringLiteral("p4")}});
+    ContentLinkRouter::shared().open(QStringLiteral("post"), QStringLiteral("p1"));
+}
+
+const ScreenRegistration posts({
+    QStringLiteral("feed-posts"),
+    feedView,
+    [](RenderContext &context) {
+        preparePosts(context);
+        return QVariantMap{};
+    },
+    QSize(390, 1900),
+});
+
+// The video tab without videos.
+const ScreenRegistration videosEmpty({
+    QStringLiteral("feed-videos-empty"),
+    feedView,
+    [](RenderContext &context) {
+        signIn(context);
+        return QVariantMap{};
+    },
+});
+
+// The posts tab without posts (a link to a hidden post switches to it).
+const ScreenRegistration postsEmpty({
+    QStringLiteral("feed-posts-empty"),
+    feedView,
+    [](RenderContext &context) {
+        signIn(context);
+        store(context.platform, QStringLiteral("posts/hidden"),
+              postData(QStringLiteral("mara"), QStringLiteral("mara_rides"), 1, QStringLiteral("x"),
+                       {{QStringLiteral("isHiddenByModerator"), true}}));
+        ContentLinkRouter::shared().open(QStringLiteral("post"), QStringLiteral("hidden"));
+        return QVariantMap{};
+    },
+});
+
+// Loading failed with nothing loaded.
+const ScreenRegistration loadError({
+    QStringLiteral("feed-load-error"),
+    feedView,
+    [](RenderContext &context) {
+        signIn(context);
+        context.platform.database->injectFailure(DatabaseOperation::Read, QStringLiteral("shorts"),
+                                                 BackendCode::Unavailable, 5);
+        context.platform.database->injectFailure(DatabaseOperation::Read, QStringLiteral("posts"),
+                                                 BackendCode::Unavailable, 5);
+        return QVariantMap{};
+    },
+});
+
+// The search sheet with a rider, a video and a post found.
+const ScreenRegistration search({
+    QStringLiteral("feed-search"),
+    searchView,
+    [](RenderContext &context) {
+        signIn(context);
+        TestPlatform &platform = context.platform;
+        store(platform, QStringLiteral("users/mara"),
+              {{QStringLiteral("username"), QStringLiteral("mara_rides")},
+               {QStringLiteral("displayName"), QStringLiteral("Mara Stausee")}});
+        store(platform, QStringLiteral("shorts/s1"),
+              {{QStringLiteral("authorUid"), QStringLiteral("jo")},
+               {QStringLiteral("authorUsername"), QStringLiteral("jo_schrauber")},
+               {QStringLiteral("caption"), QStringLiteral("Sonnenaufgang am Stausee mit der Schwalbe")},
+               {QStringLiteral("processingStatus"), QStringLiteral("ready")},
+               {QStringLiteral("createdAtEpochMillis"), qint64(2)}});
+        store(platform, QStringLiteral("posts/p1"),
+              postData(QStringLiteral("ben"), QStringLiteral("ben_e_bike"), 1,
+                       QStringLiteral("Treffen am Stausee: wer bringt Werkzeug mit?")));
+        // Owned by the platform's shared objects, so it lives as long as the picture takes.
+        auto *model = new FeedSearchModel(&Platform::current().shared<AuthViewModel>());
+        model->setQuery(QStringLiteral("stausee"));
+        platform.clock->advance(FeedSearchModel::debounceMs);
+        waitUntil([&] { return model->results()->count() > 0 && !model->busy(); });
+        return QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model)}};
+    },
+});
+
+// The menu of another rider's post as the administrator sees it.
+const ScreenRegistration menu({
+    QStringLiteral("feed-item-menu"),
+    itemMenu,
+    [](RenderContext &) {
+        return QVariantMap{{QStringLiteral("canDelete"), true},
+                           {QStringLiteral("authorName"), QStringLiteral("mara_rides")},
+                           {QStringLiteral("initiallyOpen"), true}};
+    },
+    QSize(390, 420),
+});
+
+// A link card with the page's details.
+const ScreenRegistration preview({
+    QStringLiteral("feed-link-preview"),
+    linkCard,
+    [](RenderContext &context) {
+        signIn(context);
+        return QVariantMap{{QStringLiteral("url"), QUrl(QStringLiteral("https://roller-treff.example/stausee"))}};
+    },
+    QSize(390, 120),
+});
+
+} // namespace
