@@ -43,6 +43,7 @@ public:
     }
     void stopAllAlarms() override { m_log->append(QStringLiteral("stopAlarms")); }
     void clearComposerDrafts(QString uid) override { m_log->append(QStringLiteral("clearDrafts:") + uid); }
+    void forgetRiderData(QString uid) override { m_log->append(QStringLiteral("forget:") + uid); }
 
     qint64 unregisterDelayMs = 0;
     QString lastToken;
@@ -476,7 +477,8 @@ private Q_SLOTS:
         QSignalSpy deleting(&vm, &AuthViewModel::isDeletingAccountChanged);
         awaitTask(vm.deleteAccount());
         QCOMPARE(m_log, (QStringList{QStringLiteral("auth:out"), QStringLiteral("clearDrafts:") + uid,
-                                     QStringLiteral("stopAlarms"), QStringLiteral("currentUser:none")}));
+                                     QStringLiteral("forget:") + uid, QStringLiteral("stopAlarms"),
+                                     QStringLiteral("currentUser:none")}));
         QVERIFY(!vm.isListening());
         QVERIFY(!vm.isDeletingAccount());
         QCOMPARE(deleting.size(), 2);

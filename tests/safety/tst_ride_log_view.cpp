@@ -2,8 +2,10 @@
 
 #include "engine/RideLog.h"
 
+#include "backend/local/LocalAuth.h"
 #include "device/Settings.h"
 #include "testing/InMemorySettings.h"
+#include "testing/TaskProbe.h"
 #include "testing/TestPlatform.h"
 
 #include <QAbstractItemModelTester>
@@ -25,9 +27,12 @@ class RideLogViewTest : public QObject
 private:
     TestPlatform p;
 
+    QString rider;
+
+    // Stores `rides` as the signed-in rider's log.
     void store(const QList<RideRecord> &rides)
     {
-        p.settings->setValue(QString::fromLatin1(RideLog::settingsKey), RideLog::encode(rides));
+        p.settings->setValue(RideLog::keyFor(rider), RideLog::encode(rides));
     }
 
 private Q_SLOTS:
@@ -35,6 +40,7 @@ private Q_SLOTS:
     {
         p = TestPlatform::install();
         p.setLanguage(QStringLiteral("en"));
+        rider = awaitTask(p.auth->createAccount(QStringLiteral("mara@example.com"), QStringLiteral("secret-123"))).uid;
     }
 
     void aRowShowsDistanceDurationAndSpeeds_data()
@@ -82,14 +88,14 @@ private Q_SLOTS:
         QVERIFY(model.data(model.index(0), RideLogModel::StartedLineRole).toString().contains(QStringLiteral("2026")));
         model.clear();
         QCOMPARE(model.rowCount(), 0);
-        QVERIFY(!p.settings->value(QString::fromLatin1(RideLog::settingsKey)).isValid());
+        QVERIFY(!p.settings->value(RideLog::keyFor(rider)).isValid());
         RideLogModel reopened;
         QCOMPARE(reopened.rowCount(), 0);
     }
 
     void anUnreadableLogShowsNoRows()
     {
-        p.settings->setValue(QString::fromLatin1(RideLog::settingsKey), QStringLiteral("garbage|x\n"));
+        p.settings->setValue(RideLog::keyFor(rider), QStringLiteral("garbage|x\n"));
         RideLogModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.rowCount(), 0);

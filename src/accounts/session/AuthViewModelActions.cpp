@@ -391,6 +391,7 @@ QCoro::Task<> AuthViewModel::deleteAccount()
     }
     const std::shared_ptr<SessionHooks> hooks = sessionHooks();
     hooks->clearComposerDrafts(uid);
+    hooks->forgetRiderData(uid);
     hooks->stopAllAlarms();
     if (!self)
         co_return;

@@ -34,6 +34,11 @@ void SessionHooks::clearComposerDrafts(QString uid)
     Q_UNUSED(uid);
 }
 
+void SessionHooks::forgetRiderData(QString uid)
+{
+    Q_UNUSED(uid);
+}
+
 std::shared_ptr<SessionHooks> sessionHooks()
 {
     return Platform::current().shared<InstalledSessionHooks>().hooks;

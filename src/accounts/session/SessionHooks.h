@@ -6,7 +6,7 @@
 #include <memory>
 
 // What the session asks of subsystems that sit above it: the push device registration, the alarm
-// sound and the composer's drafts. Each of them installs its own implementation at start-up; until
+// sound, the composer's drafts and what the safety engine keeps of a rider. Each of them installs its own implementation at start-up; until
 // then (and in tests that do not care) every hook does nothing.
 class SessionHooks
 {
@@ -22,6 +22,9 @@ public:
     virtual void stopAllAlarms();
     // Deletes the composer drafts of the rider `uid`.
     virtual void clearComposerDrafts(QString uid);
+    // Deletes what the device keeps of the rider `uid` beyond the drafts (ride log, cached safety
+    // status); the account is gone.
+    virtual void forgetRiderData(QString uid);
 };
 
 // The hooks in use for the installed platform; replaced by installSessionHooks(). Work that

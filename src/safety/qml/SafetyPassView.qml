@@ -259,10 +259,10 @@ SafetyPage {
         }
     }
 
-    // The offline SOS card of the Bluetooth relay, once the relay has its screens.
+    // The offline SOS card of the Bluetooth relay, where the relay is part of the build.
     SafetyViewSlot {
         width: parent.width
-        source: "qrc:/qt/qml/Quillmere/Relay/qml/OfflineSOSCard.qml"
+        source: "qrc:/qt/qml/Quillmere/SosRelay/qml/OfflineSOSCard.qml"
     }
 
     LegalLinks {

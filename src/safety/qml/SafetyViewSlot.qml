@@ -7,7 +7,7 @@ import Quillmere.Safety
 Item {
     id: root
 
-    // The view's QML file; shown only when it is part of the build.
+    // The view's QML file; shown only when it is part of the build. Read once, when the slot is made.
     required property url source
     // Properties handed to the view once it is loaded.
     property var properties: ({})
@@ -19,11 +19,10 @@ Item {
         id: loader
 
         width: root.width
-        active: SafetyRules.viewExists(root.source)
-        source: active ? root.source : ""
-        onLoaded: {
-            for (const key in root.properties)
-                loader.item[key] = root.properties[key];
+        // The properties go in at creation, so a view may declare them required.
+        Component.onCompleted: {
+            if (SafetyRules.viewExists(root.source))
+                loader.setSource(root.source, root.properties);
         }
     }
 }

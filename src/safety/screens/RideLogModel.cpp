@@ -16,8 +16,7 @@
 
 RideLogModel::RideLogModel(QObject *parent) : QAbstractListModel(parent)
 {
-    const QVariant stored = Platform::current().settings().value(QString::fromLatin1(RideLog::settingsKey));
-    m_rides = RideLog::decode(stored.typeId() == QMetaType::QString ? stored.toString() : QString());
+    m_rides = RideLog::load();
 }
 
 int RideLogModel::rowCount(const QModelIndex &parent) const
@@ -49,7 +48,7 @@ QHash<int, QByteArray> RideLogModel::roleNames() const
 
 void RideLogModel::clear()
 {
-    Platform::current().settings().remove(QString::fromLatin1(RideLog::settingsKey));
+    RideLog::clear();
     if (m_rides.isEmpty())
         return;
     beginResetModel();

@@ -1,6 +1,7 @@
 #include "PushSessionHooks.h"
 
 #include "engine/CountdownAudio.h"
+#include "engine/SafetyRiderData.h"
 #include "PushDeviceRegistration.h"
 
 QCoro::Task<> PushSessionHooks::unregisterPushDevice()
@@ -16,4 +17,9 @@ QCoro::Task<> PushSessionHooks::registerPushToken(QString token)
 void PushSessionHooks::stopAllAlarms()
 {
     CountdownAudio::shared().stopAll();
+}
+
+void PushSessionHooks::forgetRiderData(QString uid)
+{
+    forgetSafetyDataOf(uid);
 }

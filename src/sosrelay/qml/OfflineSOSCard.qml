@@ -10,8 +10,8 @@ import Quillmere.SosRelay
 Item {
     id: root
 
-    // The relay engine (the OfflineSOS singleton in the app).
-    required property QtObject relay
+    // The relay engine; the app's shared relay unless a test hands in its own.
+    property QtObject relay: OfflineSOS
 
     implicitWidth: 390
     implicitHeight: root.relay.enabled ? card.implicitHeight : 0
