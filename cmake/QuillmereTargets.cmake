@@ -5,6 +5,32 @@ if(QUILLMERE_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(QUILLMERE_DEBUG_INFO STREQUAL "lines")
+    # After the build type's -g, so it decides.
+    add_compile_options($<$<CONFIG:Debug>:-g1>)
+elseif(NOT QUILLMERE_DEBUG_INFO STREQUAL "full")
+    message(FATAL_ERROR "QUILLMERE_DEBUG_INFO is full or lines, not ${QUILLMERE_DEBUG_INFO}")
+endif()
+
+# The linker: lld links the instrumented libraries and test programs in a fraction of the time (and
+# memory) GNU ld takes (docs/ci.md). Empty: the compiler's default.
+find_program(QUILLMERE_LLD_PROGRAM ld.lld)
+mark_as_advanced(QUILLMERE_LLD_PROGRAM)
+if(QUILLMERE_LLD_PROGRAM)
+    set(linker_default lld)
+else()
+    set(linker_default "")
+endif()
+set(QUILLMERE_LINKER "${linker_default}" CACHE STRING "Linker to link with (-fuse-ld=): lld, gold, bfd, or empty for the default")
+if(QUILLMERE_LINKER)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "-fuse-ld=${QUILLMERE_LINKER}" QUILLMERE_LINKER_WORKS_${QUILLMERE_LINKER})
+    if(NOT QUILLMERE_LINKER_WORKS_${QUILLMERE_LINKER})
+        message(FATAL_ERROR "The compiler cannot link with -fuse-ld=${QUILLMERE_LINKER}: install it or set QUILLMERE_LINKER empty")
+    endif()
+    add_link_options(-fuse-ld=${QUILLMERE_LINKER})
+endif()
+
 # quillmere_target_defaults(<target>): the warnings every library, executable and test shares.
 function(quillmere_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -51,6 +77,19 @@ function(quillmere_precompile_headers target kind)
         set_property(GLOBAL PROPERTY QUILLMERE_PCH_${kind} ${anchor})
     endif()
     target_precompile_headers(${target} REUSE_FROM ${anchor})
+endfunction()
+
+# quillmere_unity_build(<target>): with QUILLMERE_UNITY_BUILD, compiles the target's sources in
+# batches, the generated ones (QML cache, moc) as well. Functions and constants of two sources of one
+# batch share one scope: two helpers of the same name in anonymous namespaces collide. Keep such a
+# source out of the batches next to where it is listed:
+#   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# or a whole library with NO_UNITY_BUILD (quillmere_add_module).
+set(QUILLMERE_UNITY_BATCH_SIZE 8 CACHE STRING "Sources a unity batch compiles at most")
+function(quillmere_unity_build target)
+    if(QUILLMERE_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILLMERE_UNITY_BATCH_SIZE})
+    endif()
 endfunction()
 
 # quillmere_add_test(<name> SOURCES ... LIBRARIES ...): one Qt Test class registered with CTest as
@@ -127,9 +166,10 @@ endfunction()
 # one subsystem as a shared library with its QML module. LIBRARIES lists the subsystems it builds on.
 # Shared, so that each of the many test executables carries only its own code: linked statically,
 # every one of them held the whole instrumented application. Loading the library registers its QML
-# types and resources, so the module needs no plugin of its own.
+# types and resources, so the module needs no plugin of its own. NO_UNITY_BUILD keeps its sources out
+# of unity batches (quillmere_unity_build).
 function(quillmere_add_module target)
-    cmake_parse_arguments(ARG "" "URI" "SOURCES;QML_FILES;RESOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "NO_UNITY_BUILD" "URI" "SOURCES;QML_FILES;RESOURCES;LIBRARIES" ${ARGN})
     add_library(${target} SHARED ${ARG_SOURCES})
     string(REPLACE "." "/" uri_path "${ARG_URI}")
     qt_add_qml_module(${target}
@@ -146,6 +186,9 @@ function(quillmere_add_module target)
     endif()
     quillmere_target_defaults(${target})
     quillmere_precompile_headers(${target} QML)
+    if(NOT ARG_NO_UNITY_BUILD)
+        quillmere_unity_build(${target})
+    endif()
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC Qt6::Quick ${ARG_LIBRARIES})
     set_property(GLOBAL APPEND PROPERTY QUILLMERE_QML_MODULES ${target})

@@ -1,5 +1,6 @@
 #include "FallTest.h"
 #include "FallTestSession.h"
+#include "TestRunner.h"
 
 #include "sensors/MotionSample.h"
 #include "testing/FakeMotionService.h"
@@ -145,5 +146,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FallTestTest)
+QUILLMERE_TEST_GUILESS_MAIN(FallTestTest)
 #include "tst_fall_test.moc"

@@ -1,4 +1,5 @@
 #include "LocalSafetyBackend.h"
+#include "TestRunner.h"
 
 #include <QTest>
 
@@ -371,5 +372,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalSafetyFunctionsTest)
+QUILLMERE_TEST_GUILESS_MAIN(LocalSafetyFunctionsTest)
 #include "tst_local_safety_functions.moc"

@@ -1,4 +1,5 @@
 #include "RideCheckTexts.h"
+#include "TestRunner.h"
 
 #include "engine/RideCheck.h"
 
@@ -116,5 +117,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(RideCheckTextsTest)
+QUILLMERE_TEST_GUILESS_MAIN(RideCheckTextsTest)
 #include "tst_ride_check_texts.moc"

@@ -1,4 +1,5 @@
 #include "RideLogModel.h"
+#include "TestRunner.h"
 
 #include "engine/RideLog.h"
 
@@ -102,5 +103,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(RideLogViewTest)
+QUILLMERE_TEST_GUILESS_MAIN(RideLogViewTest)
 #include "tst_ride_log_view.moc"

@@ -1,4 +1,5 @@
 #include "MonitorFixture.h"
+#include "TestRunner.h"
 
 #include "SafetyActions.h"
 
@@ -169,5 +170,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SafetyActionsTest)
+QUILLMERE_TEST_GUILESS_MAIN(SafetyActionsTest)
 #include "tst_safety_actions.moc"

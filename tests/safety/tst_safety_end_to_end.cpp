@@ -3,6 +3,7 @@
 // the rider's "I am safe" ends the alert for the contact too.
 
 #include "LocalSafetyBackend.h"
+#include "TestRunner.h"
 
 #include "SafetyActions.h"
 #include "SafetyRules.h"
@@ -160,5 +161,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SafetyEndToEndTest)
+QUILLMERE_TEST_GUILESS_MAIN(SafetyEndToEndTest)
 #include "tst_safety_end_to_end.moc"

@@ -1,4 +1,5 @@
 #include "SafetyRules.h"
+#include "TestRunner.h"
 
 #include "testing/TestPlatform.h"
 
@@ -225,5 +226,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SafetyRulesTest)
+QUILLMERE_TEST_GUILESS_MAIN(SafetyRulesTest)
 #include "tst_safety_rules.moc"

@@ -1,4 +1,5 @@
 #include "SosHoldController.h"
+#include "TestRunner.h"
 
 #include "testing/RecordingHaptics.h"
 #include "testing/TestClock.h"
@@ -131,5 +132,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SosHoldTest)
+QUILLMERE_TEST_GUILESS_MAIN(SosHoldTest)
 #include "tst_sos_hold.moc"

@@ -1,4 +1,5 @@
 #include "SosTexts.h"
+#include "TestRunner.h"
 
 #include "testing/TestPlatform.h"
 
@@ -180,5 +181,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SosTextsTest)
+QUILLMERE_TEST_GUILESS_MAIN(SosTextsTest)
 #include "tst_sos_texts.moc"

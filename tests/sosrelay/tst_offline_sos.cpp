@@ -1,5 +1,6 @@
 #include "PacketFixture.h"
 #include "RelayFixture.h"
+#include "TestRunner.h"
 
 #include "localserver/RelayPacketOpening.h"
 #include "packet/RelayTransport.h"
@@ -789,5 +790,5 @@ void OfflineSOSTest::restorationReaddsTheService()
     QVERIFY(f.relay->broadcasting());
 }
 
-QTEST_GUILESS_MAIN(OfflineSOSTest)
+QUILLMERE_TEST_GUILESS_MAIN(OfflineSOSTest)
 #include "tst_offline_sos.moc"

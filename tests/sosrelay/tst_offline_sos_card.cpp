@@ -1,4 +1,5 @@
 #include "RelayFixture.h"
+#include "TestRunner.h"
 
 #include "backend/database/LocalDocumentDatabase.h"
 
@@ -93,5 +94,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(OfflineSOSCardTest)
+QUILLMERE_TEST_MAIN(OfflineSOSCardTest)
 #include "tst_offline_sos_card.moc"

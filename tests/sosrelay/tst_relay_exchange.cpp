@@ -1,5 +1,6 @@
 #include "PacketFixture.h"
 #include "RelayFixture.h"
+#include "TestRunner.h"
 
 #include "backend/local/GoogleTokenRegistry.h"
 
@@ -205,5 +206,5 @@ void RelayExchangeTest::aPhoneOnlyReceivingServesNothingUntilARide()
     QVERIFY(f.relay->broadcasting());
 }
 
-QTEST_GUILESS_MAIN(RelayExchangeTest)
+QUILLMERE_TEST_GUILESS_MAIN(RelayExchangeTest)
 #include "tst_relay_exchange.moc"

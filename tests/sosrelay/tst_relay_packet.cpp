@@ -1,4 +1,5 @@
 #include "PacketFixture.h"
+#include "TestRunner.h"
 
 #include "localserver/RelayPacketOpening.h"
 
@@ -226,5 +227,5 @@ void RelayPacketTest::everySingleBitFlipIsRejected()
     }
 }
 
-QTEST_GUILESS_MAIN(RelayPacketTest)
+QUILLMERE_TEST_GUILESS_MAIN(RelayPacketTest)
 #include "tst_relay_packet.moc"

@@ -1,4 +1,5 @@
 #include "PacketFixture.h"
+#include "TestRunner.h"
 
 #include "packet/RelayTransport.h"
 
@@ -196,5 +197,5 @@ void RelayTransportTest::decode()
         QCOMPARE(packets.at(i), frame.mid(1 + 171 * i, 171));
 }
 
-QTEST_GUILESS_MAIN(RelayTransportTest)
+QUILLMERE_TEST_GUILESS_MAIN(RelayTransportTest)
 #include "tst_relay_transport.moc"

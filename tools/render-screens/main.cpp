@@ -16,6 +16,8 @@
 //                                   (every screen, light, at its own size: fails when a button's
 //                                    label is drawn elided)
 //   render-screens --list
+// --share K/N (with --all or --check-elided-buttons) takes only every N-th screen, starting at the
+// K-th (1 to N): N processes, each with its own share, draw them all at once.
 // --report-elided prints every text drawn elided.
 int main(int argc, char *argv[])
 {
@@ -38,8 +40,11 @@ int main(int argc, char *argv[])
                                                QStringLiteral("lang"));
     const QCommandLineOption reportElidedOption(QStringLiteral("report-elided"), QStringLiteral("Print every elided text."));
     const QCommandLineOption listOption(QStringLiteral("list"), QStringLiteral("List the registered screens."));
+    const QCommandLineOption shareOption(QStringLiteral("share"),
+                                         QStringLiteral("Take every N-th screen, starting at the K-th (1 to N)."),
+                                         QStringLiteral("K/N"), QStringLiteral("1/1"));
     parser.addOptions({screenOption, langOption, appearanceOption, outOption, fullHeightOption, allOption,
-                       checkElidedOption, reportElidedOption, listOption});
+                       checkElidedOption, reportElidedOption, listOption, shareOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -62,6 +67,23 @@ int main(int argc, char *argv[])
             out << "elided " << entry.name << ' ' << variant(lang, dark) << (text.inButton ? " (button)" : "") << ": \""
                 << text.text << "\"\n";
     };
+
+    // The screens of this process's share, in the registry's order.
+    QList<const ScreenEntry *> share;
+    {
+        const QStringList parts = parser.value(shareOption).split(QLatin1Char('/'));
+        bool kOk = false;
+        bool nOk = false;
+        const qsizetype k = parts.size() == 2 ? parts[0].toInt(&kOk) : 0;
+        const qsizetype n = parts.size() == 2 ? parts[1].toInt(&nOk) : 0;
+        if (!kOk || !nOk || n < 1 || k < 1 || k > n) {
+            err << "--share takes K/N with 1 <= K <= N.\n";
+            return 2;
+        }
+        const auto &entries = registry.entries();
+        for (qsizetype i = k - 1; i < entries.size(); i += n)
+            share.append(&entries[i]);
+    }
 
     ScreenRenderer renderer;
     using Height = ScreenRenderer::Height;
@@ -88,7 +110,8 @@ int main(int argc, char *argv[])
             return 2;
         }
         bool ok = true;
-        for (const auto &entry : registry.entries()) {
+        for (const ScreenEntry *screen : std::as_const(share)) {
+            const ScreenEntry &entry = *screen;
             const RenderOutcome outcome = draw(entry, lang, false, Height::Screen, QString());
             ok = !outcome.image.isNull() && ok;
             for (const ElidedText &text : outcome.elided) {
@@ -105,7 +128,8 @@ int main(int argc, char *argv[])
         const QDir dir(parser.value(allOption));
         QDir().mkpath(dir.path());
         bool ok = true;
-        for (const auto &entry : registry.entries()) {
+        for (const ScreenEntry *screen : std::as_const(share)) {
+            const ScreenEntry &entry = *screen;
             for (const QString &lang : {QStringLiteral("de"), QStringLiteral("en")}) {
                 for (const bool dark : {false, true}) {
                     const QString name = entry.name + QLatin1Char('-') + variant(lang, dark);

@@ -34,3 +34,6 @@ list(APPEND ACCOUNTS_SOURCES
     localserver/LocalMailbox.cpp
     localserver/LocalMailbox.h)
 include_directories(${CMAKE_CURRENT_LIST_DIR}/../localserver)
+
+# Kept out of unity batches (docs/ci.md): a helper of the same name as another source's (flag), and a using-directive that makes another source's userPath ambiguous.
+set_source_files_properties(session/LegalConsentState.cpp session/AuthRepository.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -20,3 +20,6 @@ list(APPEND DESIGN_QML
 )
 # The generated QML type registrations include the headers of QML types by their bare file names.
 include_directories(${CMAKE_CURRENT_LIST_DIR})
+
+# Kept out of unity batches (docs/ci.md): its names table has the name of another source's.
+set_source_files_properties(theme/QMPalette.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

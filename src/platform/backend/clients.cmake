@@ -27,3 +27,6 @@ target_sources(quillmere_platform PRIVATE
 target_link_libraries(quillmere_platform PUBLIC OpenSSL::Crypto)
 # Only the loopback document server speaks HTTP; its header does not show it.
 target_link_libraries(quillmere_platform PRIVATE Qt6::HttpServer)
+
+# Kept out of unity batches (docs/ci.md): its formatVersion has the name of another source's.
+set_source_files_properties(backend/local/AccountStore.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

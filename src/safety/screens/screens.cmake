@@ -34,3 +34,6 @@ list(APPEND SAFETY_QML
 )
 # The generated QML type registrations include the headers of QML types by their bare file names.
 include_directories(${CMAKE_CURRENT_LIST_DIR})
+
+# Kept out of unity batches (docs/ci.md): it defines an isTrue helper, as other sources of the library do.
+set_source_files_properties(screens/RideCheckTexts.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -19,3 +19,6 @@ list(APPEND SHELL_QML
     launch/qml/SplashView.qml)
 # The generated QML type registrations include the headers of QML types by their bare file names.
 include_directories(${CMAKE_CURRENT_LIST_DIR})
+
+# Kept out of unity batches (docs/ci.md): their colour and easing helpers (cyan, volt, unit) have the names of other sources'.
+set_source_files_properties(launch/SplashBackdropDrawing.cpp launch/SplashMetrics.cpp launch/SplashMoped.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -1,5 +1,6 @@
 #include "FeedItemListModel.h"
 #include "ScreenFixtures.h"
+#include "TestRunner.h"
 
 #include "state/FeedViewModel.h"
 
@@ -166,5 +167,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FeedItemListModelTest)
+QUILLMERE_TEST_MAIN(FeedItemListModelTest)
 #include "FeedItemListModelTest.moc"

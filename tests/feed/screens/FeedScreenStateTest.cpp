@@ -1,5 +1,6 @@
 #include "FeedScreenState.h"
 #include "ScreenFixtures.h"
+#include "TestRunner.h"
 
 #include "links/ContentLinkRouter.h"
 #include "tabs/CreateRequest.h"
@@ -322,5 +323,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FeedScreenStateTest)
+QUILLMERE_TEST_MAIN(FeedScreenStateTest)
 #include "FeedScreenStateTest.moc"

@@ -1,5 +1,6 @@
 #include "FeedSearchModel.h"
 #include "ScreenFixtures.h"
+#include "TestRunner.h"
 
 #include "Platform.h"
 #include "backend/local/LocalFunctions.h"
@@ -284,5 +285,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FeedSearchModelTest)
+QUILLMERE_TEST_MAIN(FeedSearchModelTest)
 #include "FeedSearchModelTest.moc"

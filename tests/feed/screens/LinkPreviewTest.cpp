@@ -1,5 +1,6 @@
 #include "LinkPreviewLoader.h"
 #include "ScreenFixtures.h"
+#include "TestRunner.h"
 
 #include "data/localserver/LocalLinkPreview.h"
 
@@ -187,5 +188,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(LinkPreviewTest)
+QUILLMERE_TEST_MAIN(LinkPreviewTest)
 #include "LinkPreviewTest.moc"

@@ -1,4 +1,5 @@
 #include "ScreenFixtures.h"
+#include "TestRunner.h"
 
 #include "data/localserver/LocalFeedSearch.h"
 
@@ -98,5 +99,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(LocalFeedSearchTest)
+QUILLMERE_TEST_MAIN(LocalFeedSearchTest)
 #include "LocalFeedSearchTest.moc"

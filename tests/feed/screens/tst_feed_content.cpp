@@ -1,4 +1,5 @@
 #include "FeedContent.h"
+#include "TestRunner.h"
 
 #include "testing/TestPlatform.h"
 
@@ -169,5 +170,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FeedContentTest)
+QUILLMERE_TEST_GUILESS_MAIN(FeedContentTest)
 #include "tst_feed_content.moc"

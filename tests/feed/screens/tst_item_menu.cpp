@@ -1,4 +1,5 @@
 #include "ItemMenuEntries.h"
+#include "TestRunner.h"
 
 #include "testing/TestPlatform.h"
 
@@ -105,5 +106,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ItemMenuTest)
+QUILLMERE_TEST_GUILESS_MAIN(ItemMenuTest)
 #include "tst_item_menu.moc"

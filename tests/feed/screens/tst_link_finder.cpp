@@ -1,4 +1,5 @@
 #include "LinkFinder.h"
+#include "TestRunner.h"
 
 #include <QTest>
 
@@ -49,5 +50,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LinkFinderTest)
+QUILLMERE_TEST_GUILESS_MAIN(LinkFinderTest)
 #include "tst_link_finder.moc"

@@ -5,6 +5,7 @@
 #include "backend/local/LocalBackend.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
+#include "TestRunner.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -145,5 +146,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalBackendDamageTest)
+QUILLMERE_TEST_GUILESS_MAIN(LocalBackendDamageTest)
 #include "tst_local_backend_damage.moc"

@@ -7,6 +7,7 @@
 #include "device/QSettingsStore.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
+#include "TestRunner.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -135,5 +136,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalDataFolderTest)
+QUILLMERE_TEST_GUILESS_MAIN(LocalDataFolderTest)
 #include "tst_local_data_folder.moc"

@@ -3,6 +3,7 @@
 #include "backend/database/DocumentValues.h"
 #include "backend/database/LevelDbDocumentStorage.h"
 #include "backend/database/LevelDbLog.h"
+#include "TestRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -255,5 +256,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DatabaseDamageTest)
+QUILLMERE_TEST_GUILESS_MAIN(DatabaseDamageTest)
 #include "tst_database_damage.moc"
