@@ -104,15 +104,15 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     backend.clock = clock.get();
     backend.configuration = BackendConfiguration::fromFile(QStringLiteral(":/backend/GoogleService-Info.plist"));
     std::optional<DocumentStoreRecovery> recovery;
-    std::unique_ptr<DocumentDatabase> documents =
+    std::unique_ptr<DocumentDatabase> store =
         LocalDocumentDatabase::openLevelDb(*clock, dir.filePath(QStringLiteral("backend/documents")), &recovery);
     if (recovery)
         announceLocalMail(recovery->describe(services.locale->isGerman()));
     // The server functions work on the store itself; the app's own reads and writes pass the
     // backend's access rules first, as a hosted client's would.
-    DocumentDatabase *database = documents.get();
+    DocumentDatabase *database = store.get();
     auto rulesAuth = std::make_shared<LocalAuth *>(nullptr);
-    backend.database = std::make_unique<SocialGraphRules>(std::move(documents), [rulesAuth] {
+    backend.database = std::make_unique<SocialGraphRules>(std::move(store), [rulesAuth] {
         const std::optional<AuthAccount> account = *rulesAuth ? (*rulesAuth)->currentAccount() : std::nullopt;
         return account ? account->uid : QString();
     });

@@ -309,25 +309,25 @@ Item {
                 }
             }
 
-            Row {
+            // The German "Freundschaft annehmen" does not fit half a phone's width: the decline
+            // button of an incoming request goes below it.
+            Column {
                 objectName: "friendRow"
                 visible: !root.vm.isBlocked && !root.vm.isOwnProfile
                 width: parent.width
                 height: visible ? implicitHeight : 0
                 spacing: QMSpacing.s
 
-                readonly property string state_: root.vm.friendState
-                readonly property real buttonWidth: state_ === "INCOMING" ? (width - spacing) / 2 : width
-
                 Loader {
-                    width: parent.buttonWidth
-                    sourceComponent: parent.state_ === "NONE" || parent.state_ === "INCOMING" ? friendPrimary : friendSecondary
+                    width: parent.width
+                    sourceComponent: root.vm.friendState === "NONE" || root.vm.friendState === "INCOMING" ? friendPrimary
+                                                                                                       : friendSecondary
                 }
 
                 QuillmereSecondaryButton {
                     objectName: "declineButton"
-                    visible: parent.state_ === "INCOMING"
-                    width: parent.buttonWidth
+                    visible: root.vm.friendState === "INCOMING"
+                    width: parent.width
                     title: Texts.featureText("Ablehnen", "Decline")
                     isDestructive: true
                     onAction: root.vm.startDeclineFriendRequest()

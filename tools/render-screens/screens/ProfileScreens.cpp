@@ -6,6 +6,7 @@
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
 #include "testing/TaskProbe.h"
+#include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
 namespace {
