@@ -9,9 +9,12 @@
 #include "localserver/LocalSafetyFunctions.h"
 #include "push/LocalPushFunctions.h"
 #include "localserver/LocalRelayFunctions.h"
+#include "localserver/LocalFriendFunctions.h"
+#include "localserver/SocialGraphRules.h"
 
 #include "backend/database/LocalDocumentDatabase.h"
 #include "bluetooth/QtBluetoothStack.h"
+#include "backend/local/LocalAuth.h"
 #include "backend/local/LocalBackend.h"
 #include "backend/local/LocalDocumentServer.h"
 #include "core/RealClock.h"
@@ -101,12 +104,20 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     backend.clock = clock.get();
     backend.configuration = BackendConfiguration::fromFile(QStringLiteral(":/backend/GoogleService-Info.plist"));
     std::optional<DocumentStoreRecovery> recovery;
-    backend.database =
+    std::unique_ptr<DocumentDatabase> store =
         LocalDocumentDatabase::openLevelDb(*clock, dir.filePath(QStringLiteral("backend/documents")), &recovery);
     if (recovery)
         announceLocalMail(recovery->describe(services.locale->isGerman()));
-    DocumentDatabase *database = backend.database.get();
+    // The server functions work on the store itself; the app's own reads and writes pass the
+    // backend's access rules first, as a hosted client's would.
+    DocumentDatabase *database = store.get();
+    auto rulesAuth = std::make_shared<LocalAuth *>(nullptr);
+    backend.database = std::make_unique<SocialGraphRules>(std::move(store), [rulesAuth] {
+        const std::optional<AuthAccount> account = *rulesAuth ? (*rulesAuth)->currentAccount() : std::nullopt;
+        return account ? account->uid : QString();
+    });
     LocalBackend local = makeLocalBackend(std::move(backend));
+    *rulesAuth = local.auth;
 
     auto documents = std::make_shared<LocalDocumentServer>();
     serveLocalLegalDocuments(*documents, dir.absolutePath());
@@ -128,6 +139,7 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     registerLocalFeedbackFunctions(*local.functions, *database, *clock);
     registerLocalModerationFunctions(*local.functions, *database, *clock);
     registerLocalFeedFunctions(*local.functions, *database, *clock);
+    registerLocalFriendFunctions(*local.functions, *database, *clock);
     registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,
                                 dir.filePath(QStringLiteral("backend/relay-server-key")));
 

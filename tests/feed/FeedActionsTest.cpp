@@ -192,6 +192,9 @@ private Q_SLOTS:
 
     void aFailedUnfollowComesBackButKeepsTheNudge()
     {
+        // A follow moves both riders' counters, so both have their documents.
+        awaitTask(p.database->set(DocumentPath("users", me), {{"username", "ria"}}));
+        awaitTask(p.database->set(DocumentPath("users", "friend"), {{"username", "friend"}}));
         awaitTask(model->toggleFollow("friend", rider(me)));
         QCOMPARE(model->followingUids(), QSet<QString>{"friend"});
         QVERIFY(exists(p, "users/" + me + "/following/friend"));

@@ -16,7 +16,8 @@
 // - "comments": the comment sheet of `screen.feed`'s open item; `screen`.
 // - "composer": the post composer; `screen`, `defaultCategory` (raw value).
 // - "chat": the one-to-one chat; `otherUid`.
-// - "profile": another rider's profile; `uid`.
+// - "profile": another rider's profile; `uid`. It emits `closeRequested()` when the rider goes back.
+// - "privacySettings": the rider's privacy settings, opened from the own follower lists; `uid`.
 class FeedViewSlots : public QObject
 {
     Q_OBJECT

@@ -42,22 +42,32 @@ QString withoutTrailingPunctuation(QString link)
 
 } // namespace
 
-std::optional<QUrl> firstURL(const QString &text)
+QList<FoundLink> findLinks(const QString &text)
 {
+    QList<FoundLink> links;
     QRegularExpressionMatchIterator matches = candidates().globalMatch(text);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
+        const QString link = withoutTrailingPunctuation(match.captured(0));
         std::optional<QUrl> url;
         if (match.hasCaptured(QStringLiteral("scheme"))) {
             const QString scheme = match.captured(QStringLiteral("scheme")).toLower();
             if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))
                 continue;
-            url = webAddress(withoutTrailingPunctuation(match.captured(0)));
+            url = webAddress(link);
         } else {
-            url = webAddress(QStringLiteral("http://") + withoutTrailingPunctuation(match.captured(0)));
+            url = webAddress(QStringLiteral("http://") + link);
         }
         if (url)
-            return url;
+            links.append({match.capturedStart(0), link.size(), *url});
     }
-    return std::nullopt;
+    return links;
+}
+
+std::optional<QUrl> firstURL(const QString &text)
+{
+    const QList<FoundLink> links = findLinks(text);
+    if (links.isEmpty())
+        return std::nullopt;
+    return links.first().url;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -17,3 +18,16 @@
 //   what stands before the "@" can pose as the site;
 // Links are tried in the order they stand in the text; the first that qualifies is returned.
 std::optional<QUrl> firstURL(const QString &text);
+
+// One web link of a text: where it stands (UTF-16 positions of `text`) and its address.
+struct FoundLink
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+    QUrl url;
+
+    bool operator==(const FoundLink &) const = default;
+};
+
+// Every web link of `text` by the rules above, in the order they stand.
+QList<FoundLink> findLinks(const QString &text);

@@ -1,5 +1,5 @@
-# The feed state: loading and paging, item actions, uploads and the processing watch, and the
-# follow and block graph it needs (paths relative to src/feed/).
+# The feed state: loading and paging, item actions, uploads and the processing watch (paths
+# relative to src/feed/). The follow and block graph it reads and writes is quillmere_social's.
 list(APPEND FEED_SOURCES
     state/ComposerServices.cpp
     state/ComposerServices.h
@@ -8,7 +8,5 @@ list(APPEND FEED_SOURCES
     state/FeedViewModelActions.cpp
     state/FeedViewModelLoading.cpp
     state/FeedViewModelUploads.cpp
-    state/SocialRepository.cpp
-    state/SocialRepository.h
     state/UploadState.h)
 include_directories(${CMAKE_CURRENT_LIST_DIR})

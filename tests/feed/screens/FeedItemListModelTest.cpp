@@ -5,6 +5,7 @@
 #include "state/FeedViewModel.h"
 
 #include "Platform.h"
+#include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalFunctions.h"
 #include "testing/TaskProbe.h"
 
@@ -129,6 +130,9 @@ private Q_SLOTS:
 
     void aFollowMarksTheAuthorsRowsOnly()
     {
+        // A follow moves both riders' counters, so both have their documents.
+        awaitTask(p.database->set(DocumentPath("users", me), {{"username", "ria"}}));
+        awaitTask(p.database->set(DocumentPath("users", "mara"), {{"username", "mara"}}));
         loadAs(UserRole::member);
         QSignalSpy resets(posts, &QAbstractItemModel::modelReset);
         TaskProbe<void> follow(feed->toggleFollow(QStringLiteral("mara"), rider(me, UserRole::member)));

@@ -185,6 +185,25 @@ private Q_SLOTS:
         auto db = LocalDocumentDatabase::openLevelDb(m_clock, dir.path());
         QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(CollectionPath(s("b")))))), QStringList{s("3")});
     }
+
+    // A pair of edges created only when absent and removed only when present: a batch that fails its
+    // precondition stores nothing, also after a restart.
+    void preconditionsHoldOnDisk()
+    {
+        QTemporaryDir dir;
+        {
+            auto db = LocalDocumentDatabase::openLevelDb(m_clock, dir.path());
+            awaitTask(db->commit(WriteBatch().create(doc(s("e/1")), {{s("v"), 1}}).set(doc(s("n/1")), {{s("c"), 1}})));
+            QCOMPARE(codeOf(db->commit(WriteBatch().create(doc(s("e/1")), {{s("v"), 2}}).set(doc(s("n/1")), {{s("c"), 2}}))),
+                     code(BackendCode::AlreadyExists));
+            QCOMPARE(codeOf(db->commit(WriteBatch().deleteExisting(doc(s("e/2"))).set(doc(s("n/1")), {{s("c"), 3}}))),
+                     code(BackendCode::NotFound));
+            awaitTask(db->commit(WriteBatch().deleteExisting(doc(s("e/1"))).set(doc(s("n/1")), {{s("c"), 4}})));
+        }
+        auto db = LocalDocumentDatabase::openLevelDb(m_clock, dir.path());
+        QVERIFY(!awaitTask(db->getDocument(doc(s("e/1")))).exists);
+        QCOMPARE(awaitTask(db->getDocument(doc(s("n/1")))).data.value(s("c")), QVariant::fromValue(qint64(4)));
+    }
 };
 
 QUILLMERE_TEST_GUILESS_MAIN(DatabaseLevelDbTest)

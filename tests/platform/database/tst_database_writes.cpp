@@ -80,6 +80,16 @@ private Q_SLOTS:
         QCOMPARE(dataOf(*m_db, s("c/x")).value(s("v")), QVariant::fromValue(qint64(1)));
     }
 
+    void deleteExistingFailsTheBatchWhenTheDocumentIsMissing()
+    {
+        awaitTask(m_db->set(doc(s("c/x")), {{s("v"), 1}}));
+        QCOMPARE(codeOf(m_db->commit(WriteBatch().deleteExisting(doc(s("c/gone"))).deleteDocument(doc(s("c/x"))))),
+                 code(BackendCode::NotFound));
+        QVERIFY(existsIn(*m_db, s("c/x")));
+        awaitTask(m_db->commit(WriteBatch().deleteExisting(doc(s("c/x")))));
+        QVERIFY(!existsIn(*m_db, s("c/x")));
+    }
+
     void deleteFieldRemovesFields()
     {
         const DocumentPath path(s("d"), s("1"));

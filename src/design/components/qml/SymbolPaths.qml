@@ -65,7 +65,14 @@ QtObject {
         "bell.badge": { path: "M 6 16 L 6 11 C 6 4 18 4 18 11 L 18 16 L 20 18 L 4 18 Z M 10 20.5 L 14 20.5 M 21 5 A 2 2 0 1 1 17 5 A 2 2 0 1 1 21 5 Z" },
         "video": { path: "M 2.5 6.5 L 15.5 6.5 L 15.5 17.5 L 2.5 17.5 Z M 15.5 10.5 L 21.5 7 L 21.5 17 L 15.5 13.5" },
         "person.fill": { fill: true, path: "M 16.5 7.5 A 4.5 4.5 0 1 1 7.5 7.5 A 4.5 4.5 0 1 1 16.5 7.5 Z M 3.5 21 C 3.5 15.5 7.5 13.5 12 13.5 C 16.5 13.5 20.5 15.5 20.5 21 Z" },
-        "play.fill": { fill: true, path: "M 6 3.5 L 20 12 L 6 20.5 Z" }
+        "play.fill": { fill: true, path: "M 6 3.5 L 20 12 L 6 20.5 Z" },
+        "play": { path: "M 7 4.5 L 19 12 L 7 19.5 Z" },
+        "flag": { path: "M 5 21 L 5 3.5 M 5 4 L 18.5 4 L 15.5 8.5 L 18.5 13 L 5 13" },
+        "star": { path: "M 12 3 L 14.6 9 L 21 9.5 L 16.1 13.7 L 17.6 20 L 12 16.6 L 6.4 20 L 7.9 13.7 L 3 9.5 L 9.4 9 Z" },
+        "star.fill": { fill: true, path: "M 12 3 L 14.6 9 L 21 9.5 L 16.1 13.7 L 17.6 20 L 12 16.6 L 6.4 20 L 7.9 13.7 L 3 9.5 L 9.4 9 Z" },
+        "pin.fill": { fill: true, path: "M 8 3 L 16 3 L 15 5 L 15 10 L 18 13.5 L 18 15 L 12.8 15 L 12 21.5 L 11.2 15 L 6 15 L 6 13.5 L 9 10 L 9 5 Z" },
+        "square.grid.3x3.fill": { fill: true, path: "M 3 3 L 8.5 3 L 8.5 8.5 L 3 8.5 Z M 9.3 3 L 14.7 3 L 14.7 8.5 L 9.3 8.5 Z M 15.5 3 L 21 3 L 21 8.5 L 15.5 8.5 Z M 3 9.3 L 8.5 9.3 L 8.5 14.7 L 3 14.7 Z M 9.3 9.3 L 14.7 9.3 L 14.7 14.7 L 9.3 14.7 Z M 15.5 9.3 L 21 9.3 L 21 14.7 L 15.5 14.7 Z M 3 15.5 L 8.5 15.5 L 8.5 21 L 3 21 Z M 9.3 15.5 L 14.7 15.5 L 14.7 21 L 9.3 21 Z M 15.5 15.5 L 21 15.5 L 21 21 L 15.5 21 Z" },
+        "photo.on.rectangle": { path: "M 6 7 L 21 7 L 21 19 L 6 19 Z M 3 4 L 18 4 L 18 7 M 3 4 L 3 16 L 6 16 M 6 17 L 11 12 L 14 15 L 16 13 L 21 18 M 17.5 10 A 1.3 1.3 0 1 1 14.9 10 A 1.3 1.3 0 1 1 17.5 10 Z" }
     })
     readonly property var missing: ({ path: "M 17 12 A 5 5 0 1 1 7 12 A 5 5 0 1 1 17 12 Z" })
 

@@ -23,6 +23,14 @@ Item {
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
     visible: root.filled
 
+    // Later arguments reach the loaded view too (a follow capsule's new state).
+    onArgumentsChanged: {
+        if (!loader.item)
+            return;
+        for (const name in root.arguments)
+            loader.item[name] = root.arguments[name];
+    }
+
     Loader {
         id: loader
 

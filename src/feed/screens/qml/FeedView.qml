@@ -125,8 +125,19 @@ Item {
         active: root.screen.openUid !== ""
 
         sourceComponent: FeedSlot {
+            id: profileSlot
+
             view: "profile"
             arguments: ({ uid: root.screen.openUid })
+
+            Connections {
+                target: profileSlot.item
+                ignoreUnknownSignals: true
+
+                function onCloseRequested() {
+                    root.screen.openUid = "";
+                }
+            }
         }
     }
 

@@ -223,6 +223,7 @@ WriteBatch::Write prepare(const WriteBatch::Write &write)
     case Kind::Update:
         return {write.kind, write.path, preparedUpdate(write.data)};
     case Kind::Delete:
+    case Kind::DeleteExisting:
         return {write.kind, write.path, {}};
     }
     Q_UNREACHABLE();
@@ -254,6 +255,11 @@ std::optional<QVariantMap> apply(const WriteBatch::Write &write, const std::opti
             throw databaseError(BackendCode::NotFound,
                                 QStringLiteral("no document to update at \"%1\"").arg(write.path.toString()));
         return updated(*before, write.data, now);
+    case Kind::DeleteExisting:
+        if (!before)
+            throw databaseError(BackendCode::NotFound,
+                                QStringLiteral("no document to delete at \"%1\"").arg(write.path.toString()));
+        [[fallthrough]];
     case Kind::Delete:
         return std::nullopt;
     }

@@ -17,8 +17,8 @@ WriteBatch::Write prepare(const WriteBatch::Write &write);
 
 // The document after the prepared `write`, given the document before it (none when missing, and
 // none after a deletion). Server time stamps become `now`; increments and array operations start
-// from the field's value before the write. Throws BackendError: NotFound for an update of a missing
-// document, AlreadyExists for a create of an existing one.
+// from the field's value before the write. Throws BackendError: NotFound for an update or a
+// deleteExisting of a missing document, AlreadyExists for a create of an existing one.
 std::optional<QVariantMap> apply(const WriteBatch::Write &write, const std::optional<QVariantMap> &before,
                                  const QDateTime &now);
 

@@ -24,3 +24,9 @@ WriteBatch &WriteBatch::deleteDocument(DocumentPath path)
     m_writes.append({Write::Kind::Delete, std::move(path), {}});
     return *this;
 }
+
+WriteBatch &WriteBatch::deleteExisting(DocumentPath path)
+{
+    m_writes.append({Write::Kind::DeleteExisting, std::move(path), {}});
+    return *this;
+}

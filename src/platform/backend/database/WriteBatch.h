@@ -21,6 +21,7 @@ public:
             Update, // change fields of an existing document; keys are dotted field paths
             Create, // create the document; fails with AlreadyExists when it exists
             Delete, // remove the document (nothing happens when it is missing)
+            DeleteExisting, // remove the document; fails with NotFound when it is missing
         };
 
         Kind kind = Kind::Set;
@@ -36,6 +37,9 @@ public:
     WriteBatch &update(DocumentPath path, QVariantMap fields);
     WriteBatch &create(DocumentPath path, QVariantMap data);
     WriteBatch &deleteDocument(DocumentPath path);
+    // Fails the batch with NotFound when the document does not exist: a batch that must undo exactly
+    // what another one created (a pair of edges and their counters) applies once or not at all.
+    WriteBatch &deleteExisting(DocumentPath path);
 
     const QList<Write> &writes() const { return m_writes; }
     qsizetype size() const { return m_writes.size(); }

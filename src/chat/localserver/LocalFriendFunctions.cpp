@@ -1,0 +1,223 @@
+#include "LocalFriendFunctions.h"
+
+#include "friends/FriendRecords.h"
+
+#include "SocialIds.h"
+
+#include "backend/BackendError.h"
+#include "backend/DocumentDatabase.h"
+#include "backend/local/LocalFunctions.h"
+#include "core/Clock.h"
+#include "text/DictionaryReaders.h"
+
+namespace {
+
+const QString relations = QStringLiteral("friendRelations");
+const QString pending = QStringLiteral("PENDING");
+const QString accepted = QStringLiteral("FRIENDS");
+
+[[noreturn]] void refuse(BackendCode code, const QString &message)
+{
+    throw BackendError(ErrorDomain::functions, code, message);
+}
+
+// The caller and the other rider of a single-rider request, both checked.
+struct Pair
+{
+    QString me;
+    QString other;
+};
+
+Pair pairOf(const QVariantMap &request, const CallContext &context)
+{
+    if (context.uid.isEmpty())
+        refuse(BackendCode::Unauthenticated, QStringLiteral("Sign-in required."));
+    const std::optional<QString> other = str(request, QStringLiteral("uid"));
+    if (!other || !SocialIds::isValidUid(*other) || !SocialIds::isValidUid(context.uid))
+        refuse(BackendCode::InvalidArgument, QStringLiteral("Missing or invalid \"uid\"."));
+    if (*other == context.uid)
+        refuse(BackendCode::InvalidArgument, QStringLiteral("A rider cannot befriend themself."));
+    return {context.uid, *other};
+}
+
+DocumentPath relationPath(const Pair &pair)
+{
+    const bool meFirst = pair.me < pair.other;
+    return DocumentPath(relations, (meFirst ? pair.me : pair.other) + QLatin1Char('_') + (meFirst ? pair.other : pair.me));
+}
+
+FriendState stateFor(const DocumentSnapshot &relation, const QString &me)
+{
+    if (!relation.exists)
+        return FriendState::none;
+    if (str(relation.data, QStringLiteral("status")) == accepted)
+        return FriendState::friends;
+    return str(relation.data, QStringLiteral("requesterUid")) == me ? FriendState::requested : FriendState::incoming;
+}
+
+QVariant answer(FriendState state)
+{
+    return QVariantMap{{QStringLiteral("status"), rawValue(state)}};
+}
+
+QVariantMap relationData(const Pair &pair, qint64 now)
+{
+    return {{QStringLiteral("members"), QVariantList{pair.me, pair.other}},
+            {QStringLiteral("requesterUid"), pair.me},
+            {QStringLiteral("status"), pending},
+            {QStringLiteral("createdAtEpochMillis"), now},
+            {QStringLiteral("updatedAtEpochMillis"), now}};
+}
+
+QVariantMap acceptance(qint64 now)
+{
+    return {{QStringLiteral("status"), accepted}, {QStringLiteral("updatedAtEpochMillis"), now}};
+}
+
+QCoro::Task<FriendState> currentState(DocumentDatabase *database, Pair pair)
+{
+    const DocumentSnapshot relation = co_await database->getDocument(relationPath(pair));
+    co_return stateFor(relation, pair.me);
+}
+
+QCoro::Task<QVariant> getStatus(DocumentDatabase *database, QVariantMap request, CallContext context)
+{
+    const Pair pair = pairOf(request, context);
+    co_return answer(co_await currentState(database, pair));
+}
+
+QCoro::Task<> requireRequestable(DocumentDatabase *database, Pair pair)
+{
+    const DocumentSnapshot other = co_await database->getDocument(SocialIds::userDocument(pair.other));
+    if (!other.exists)
+        refuse(BackendCode::NotFound, QStringLiteral("Dieses Profil gibt es nicht mehr."));
+    const DocumentSnapshot theirs = co_await database->getDocument(SocialIds::blockRecord(pair.other, pair.me));
+    const DocumentSnapshot mine = co_await database->getDocument(SocialIds::blockRecord(pair.me, pair.other));
+    if (theirs.exists || mine.exists)
+        refuse(BackendCode::PermissionDenied, QStringLiteral("Freundschaftsanfragen sind hier nicht möglich."));
+}
+
+QCoro::Task<QVariant> sendRequest(DocumentDatabase *database, Clock *clock, QVariantMap request, CallContext context)
+{
+    const Pair pair = pairOf(request, context);
+    const FriendState state = co_await currentState(database, pair);
+    if (state == FriendState::requested || state == FriendState::friends)
+        co_return answer(state);
+    co_await requireRequestable(database, pair);
+    // Asking a rider who already asked is saying yes.
+    if (state == FriendState::incoming) {
+        co_await database->update(relationPath(pair), acceptance(clock->nowMs()));
+    } else {
+        WriteBatch create;
+        create.create(relationPath(pair), relationData(pair, clock->nowMs()));
+        co_await database->commit(std::move(create));
+    }
+    co_return answer(co_await currentState(database, pair));
+}
+
+QCoro::Task<QVariant> respond(DocumentDatabase *database, Clock *clock, QVariantMap request, CallContext context)
+{
+    const Pair pair = pairOf(request, context);
+    const QVariant accept = request.value(QStringLiteral("accept"));
+    if (accept.typeId() != QMetaType::Bool)
+        refuse(BackendCode::InvalidArgument, QStringLiteral("\"accept\" must be a boolean."));
+    if (co_await currentState(database, pair) != FriendState::incoming)
+        refuse(BackendCode::FailedPrecondition, QStringLiteral("Es gibt keine offene Anfrage."));
+    if (accept.toBool())
+        co_await database->update(relationPath(pair), acceptance(clock->nowMs()));
+    else
+        co_await database->deleteDocument(relationPath(pair));
+    co_return answer(co_await currentState(database, pair));
+}
+
+QCoro::Task<QVariant> removeFriend(DocumentDatabase *database, QVariantMap request, CallContext context)
+{
+    const Pair pair = pairOf(request, context);
+    const FriendState state = co_await currentState(database, pair);
+    if (state == FriendState::incoming)
+        refuse(BackendCode::FailedPrecondition, QStringLiteral("Eine fremde Anfrage wird beantwortet, nicht zurückgezogen."));
+    if (state != FriendState::none)
+        co_await database->deleteDocument(relationPath(pair));
+    co_return answer(FriendState::none);
+}
+
+QVariantMap personFrom(const QString &uid, const QVariantMap &user)
+{
+    QVariantMap person{{QStringLiteral("uid"), uid}};
+    for (const QString &key : {QStringLiteral("username"), QStringLiteral("displayName"), QStringLiteral("avatarUrl")}) {
+        if (const std::optional<QString> value = str(user, key))
+            person.insert(key, *value);
+    }
+    return person;
+}
+
+QVariantMap overviewAnswer(const QVariantList &friends, const QVariantList &incoming, const QVariantList &outgoing)
+{
+    return {{QStringLiteral("friends"), friends},
+            {QStringLiteral("incoming"), incoming},
+            {QStringLiteral("outgoing"), outgoing}};
+}
+
+QCoro::Task<QVariant> listFriends(DocumentDatabase *database, QVariantMap, CallContext context)
+{
+    if (context.uid.isEmpty())
+        refuse(BackendCode::Unauthenticated, QStringLiteral("Sign-in required."));
+    const Query query = Query(CollectionPath(relations)).where(QStringLiteral("members"), Query::Op::ArrayContains, context.uid);
+    const QuerySnapshot found = co_await database->getDocuments(query);
+    QVariantList friends;
+    QVariantList incoming;
+    QVariantList outgoing;
+    for (const DocumentSnapshot &relation : found.documents) {
+        QString other;
+        for (const QVariant &member : relation.data.value(QStringLiteral("members")).toList()) {
+            if (member.toString() != context.uid)
+                other = member.toString();
+        }
+        if (!SocialIds::isValidUid(other))
+            continue;
+        const DocumentSnapshot user = co_await database->getDocument(SocialIds::userDocument(other));
+        const QVariantMap person = personFrom(other, user.data);
+        switch (stateFor(relation, context.uid)) {
+        case FriendState::friends:
+            friends.append(person);
+            break;
+        case FriendState::incoming:
+            incoming.append(person);
+            break;
+        case FriendState::requested:
+            outgoing.append(person);
+            break;
+        case FriendState::none:
+            break;
+        }
+    }
+    co_return overviewAnswer(friends, incoming, outgoing);
+}
+
+} // namespace
+
+void registerLocalFriendFunctions(LocalFunctions &functions, DocumentDatabase &database, Clock &clock)
+{
+    DocumentDatabase *db = &database;
+    Clock *time = &clock;
+    functions.setHandler(QStringLiteral("getFriendStatus"),
+                         LocalFunctions::Handler([db](QVariantMap request, CallContext context) {
+                             return getStatus(db, std::move(request), std::move(context));
+                         }));
+    functions.setHandler(QStringLiteral("sendFriendRequest"),
+                         LocalFunctions::Handler([db, time](QVariantMap request, CallContext context) {
+                             return sendRequest(db, time, std::move(request), std::move(context));
+                         }));
+    functions.setHandler(QStringLiteral("respondFriendRequest"),
+                         LocalFunctions::Handler([db, time](QVariantMap request, CallContext context) {
+                             return respond(db, time, std::move(request), std::move(context));
+                         }));
+    functions.setHandler(QStringLiteral("removeFriend"),
+                         LocalFunctions::Handler([db](QVariantMap request, CallContext context) {
+                             return removeFriend(db, std::move(request), std::move(context));
+                         }));
+    functions.setHandler(QStringLiteral("listFriends"),
+                         LocalFunctions::Handler([db](QVariantMap request, CallContext context) {
+                             return listFriends(db, std::move(request), std::move(context));
+                         }));
+}

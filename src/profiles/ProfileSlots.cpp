@@ -1,0 +1,19 @@
+#include "FeedViewSlots.h"
+
+#include <QCoreApplication>
+#include <QUrl>
+
+namespace {
+
+// The feed hosts another rider's profile (with the screens it opens) and the follow capsule of its
+// post cards once this library is loaded.
+void provideProfileViews()
+{
+    FeedViewSlots::provide(QStringLiteral("profile"), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Profiles/qml/ProfileStack.qml")));
+    FeedViewSlots::provide(QStringLiteral("followPill"),
+                           QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Profiles/qml/FeedFollowPill.qml")));
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(provideProfileViews)

@@ -1,0 +1,266 @@
+#include "SocialGraphRules.h"
+
+#include "SocialIds.h"
+
+#include "backend/FieldValue.h"
+#include "text/DictionaryReaders.h"
+
+#include <QSet>
+
+namespace {
+
+const QString followerCount = QStringLiteral("followerCount");
+const QString followingCount = QStringLiteral("followingCount");
+const QString createdAt = QStringLiteral("createdAtEpochMillis");
+const QStringList counterFields{followerCount, followingCount};
+
+using Kind = WriteBatch::Write::Kind;
+
+[[noreturn]] void deny()
+{
+    throw BackendError(ErrorDomain::database, BackendCode::PermissionDenied,
+                       QStringLiteral("Missing or insufficient permissions."));
+}
+
+// One follow edge as a batch writes it: who follows whom, and whether it comes or goes.
+struct Edge
+{
+    QString follower;
+    QString followed;
+    bool created = false;
+
+    bool operator==(const Edge &) const = default;
+};
+
+size_t qHash(const Edge &edge, size_t seed = 0)
+{
+    return qHashMulti(seed, edge.follower, edge.followed, edge.created);
+}
+
+// "users/<a>/following/<b>" or "users/<b>/followers/<a>", and which side it is.
+std::optional<std::pair<Edge, bool>> edgeOf(const WriteBatch::Write &write)
+{
+    const QStringList segments = write.path.toString().split(QLatin1Char('/'));
+    if (segments.size() != 4 || segments.at(0) != QLatin1String("users"))
+        return std::nullopt;
+    const bool followingSide = segments.at(2) == QLatin1String("following");
+    if (!followingSide && segments.at(2) != QLatin1String("followers"))
+        return std::nullopt;
+    Edge edge;
+    edge.follower = followingSide ? segments.at(1) : segments.at(3);
+    edge.followed = followingSide ? segments.at(3) : segments.at(1);
+    edge.created = write.kind == Kind::Create;
+    return std::make_pair(edge, followingSide);
+}
+
+bool isUserDocument(const WriteBatch::Write &write, QString *uid)
+{
+    const QStringList segments = write.path.toString().split(QLatin1Char('/'));
+    if (segments.size() != 2 || segments.at(0) != QLatin1String("users"))
+        return false;
+    *uid = segments.at(1);
+    return true;
+}
+
+// A whole number as the database stores it.
+bool isTimestamp(const QVariant &value)
+{
+    return value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int;
+}
+
+// The counter change an edge batch must hold: "users/<uid>" field, +1 or -1.
+struct Counter
+{
+    QString uid;
+    QString field;
+    qint64 delta = 0;
+
+    bool operator==(const Counter &) const = default;
+};
+
+size_t qHash(const Counter &counter, size_t seed = 0)
+{
+    return qHashMulti(seed, counter.uid, counter.field, counter.delta);
+}
+
+std::optional<qint64> incrementOf(const QVariant &value)
+{
+    const FieldValue *fieldValue = FieldValue::from(value);
+    if (!fieldValue || fieldValue->kind != FieldValue::Kind::Increment
+        || fieldValue->operand.typeId() != QMetaType::LongLong)
+        return std::nullopt;
+    return fieldValue->operand.toLongLong();
+}
+
+void checkBlockRecord(const WriteBatch::Write &write, const QString &caller)
+{
+    const QString id = write.path.id();
+    const QString prefix = caller + QLatin1Char('_');
+    const QString blocked = id.mid(prefix.size());
+    if (caller.isEmpty() || !id.startsWith(prefix) || !SocialIds::isValidUid(blocked) || blocked == caller)
+        deny();
+    if (write.kind == Kind::Delete || write.kind == Kind::DeleteExisting)
+        return;
+    const QVariantMap &data = write.data;
+    const bool wellFormed = (write.kind == Kind::Set || write.kind == Kind::Create) && data.size() == 3
+                            && str(data, QStringLiteral("currentUserId")) == caller
+                            && str(data, QStringLiteral("blockedUserId")) == blocked && isTimestamp(data.value(createdAt));
+    if (!wellFormed)
+        deny();
+}
+
+} // namespace
+
+SocialGraphRules::SocialGraphRules(std::unique_ptr<DocumentDatabase> inner, Caller caller)
+    : m_inner(std::move(inner)), m_caller(std::move(caller))
+{
+}
+
+SocialGraphRules::~SocialGraphRules() = default;
+
+QCoro::Task<> SocialGraphRules::check(QList<WriteBatch::Write> writes)
+{
+    const QString caller = m_caller();
+    // The edges of the batch, each side seen, and the counter changes they ask for.
+    QHash<Edge, QList<bool>> sides;
+    QHash<Edge, QVariantMap> edgeData;
+    QSet<Counter> counters;
+    QList<WriteBatch::Write> userWrites;
+    for (const WriteBatch::Write &write : std::as_const(writes)) {
+        if (const std::optional<std::pair<Edge, bool>> found = edgeOf(write)) {
+            const Edge &edge = found->first;
+            const bool allowedKind = write.kind == Kind::Create || write.kind == Kind::DeleteExisting;
+            if (!allowedKind || caller.isEmpty() || edge.follower != caller || edge.followed == caller
+                || !SocialIds::isValidUid(edge.followed))
+                deny();
+            if (edge.created && (write.data.size() != 1 || !isTimestamp(write.data.value(createdAt))))
+                deny();
+            if (sides[edge].contains(found->second))
+                deny();
+            sides[edge].append(found->second);
+            // Both sides of a new edge carry the same time stamp.
+            if (edgeData.contains(edge) && edgeData.value(edge) != write.data)
+                deny();
+            edgeData.insert(edge, write.data);
+            continue;
+        }
+        QString uid;
+        if (isUserDocument(write, &uid)) {
+            userWrites.append(write);
+            continue;
+        }
+        if (write.path.toString().startsWith(QLatin1String("blockedUsers/")))
+            checkBlockRecord(write, caller);
+    }
+
+    QSet<Counter> expected;
+    for (auto it = sides.cbegin(); it != sides.cend(); ++it) {
+        if (it->size() != 2)
+            deny();
+        const qint64 delta = it.key().created ? 1 : -1;
+        expected.insert({it.key().follower, followingCount, delta});
+        expected.insert({it.key().followed, followerCount, delta});
+    }
+
+    for (const WriteBatch::Write &write : std::as_const(userWrites)) {
+        QString uid;
+        isUserDocument(write, &uid);
+        for (const QString &field : counterFields) {
+            if (!write.data.contains(field)) {
+                // A whole replacement without the counter drops it.
+                if (write.kind == Kind::Set) {
+                    const DocumentSnapshot before = co_await m_inner->getDocument(write.path);
+                    if (before.exists && before.data.contains(field))
+                        deny();
+                }
+                continue;
+            }
+            const QVariant value = write.data.value(field);
+            if (const std::optional<qint64> delta = incrementOf(value)) {
+                const Counter counter{uid, field, *delta};
+                if (write.kind != Kind::Update || !expected.contains(counter) || counters.contains(counter))
+                    deny();
+                counters.insert(counter);
+                continue;
+            }
+            // A plain value: a new document starts at 0; an existing one keeps what it has.
+            const DocumentSnapshot before = co_await m_inner->getDocument(write.path);
+            const bool starts = !before.exists && isTimestamp(value) && value.toLongLong() == 0;
+            const bool unchanged = before.exists && before.data.value(field) == value;
+            if (!starts && !unchanged)
+                deny();
+        }
+    }
+    if (counters != expected)
+        deny();
+}
+
+QCoro::Task<> SocialGraphRules::checkListRead(CollectionPath collection)
+{
+    const QStringList segments = collection.toString().split(QLatin1Char('/'));
+    if (segments.size() != 3 || segments.at(0) != QLatin1String("users")
+        || (segments.at(2) != QLatin1String("followers") && segments.at(2) != QLatin1String("following")))
+        co_return;
+    const QString owner = segments.at(1);
+    const QString caller = m_caller();
+    if (caller == owner)
+        co_return;
+    const DocumentSnapshot ownerDocument = co_await m_inner->getDocument(SocialIds::userDocument(owner));
+    const QString visibility = str(ownerDocument.data, QStringLiteral("followListVisibility")).value_or(QStringLiteral("EVERYONE"));
+    if (visibility == QLatin1String("EVERYONE"))
+        co_return;
+    if (visibility == QLatin1String("FOLLOWERS") && SocialIds::isValidUid(caller)) {
+        const DocumentSnapshot edge = co_await m_inner->getDocument(SocialIds::followerEdge(owner, caller));
+        if (edge.exists)
+            co_return;
+    }
+    deny();
+}
+
+QCoro::Task<DocumentSnapshot> SocialGraphRules::getDocument(DocumentPath path)
+{
+    return m_inner->getDocument(std::move(path));
+}
+
+QCoro::Task<QuerySnapshot> SocialGraphRules::getDocuments(Query query)
+{
+    co_await checkListRead(query.collection());
+    co_return co_await m_inner->getDocuments(std::move(query));
+}
+
+QCoro::Task<> SocialGraphRules::set(DocumentPath path, QVariantMap data, SetMode mode)
+{
+    const QList<WriteBatch::Write> writes = WriteBatch().set(path, data, mode).writes();
+    co_await check(writes);
+    co_await m_inner->set(std::move(path), std::move(data), mode);
+}
+
+QCoro::Task<> SocialGraphRules::update(DocumentPath path, QVariantMap fields)
+{
+    const QList<WriteBatch::Write> writes = WriteBatch().update(path, fields).writes();
+    co_await check(writes);
+    co_await m_inner->update(std::move(path), std::move(fields));
+}
+
+QCoro::Task<> SocialGraphRules::deleteDocument(DocumentPath path)
+{
+    const QList<WriteBatch::Write> writes = WriteBatch().deleteDocument(path).writes();
+    co_await check(writes);
+    co_await m_inner->deleteDocument(std::move(path));
+}
+
+QCoro::Task<> SocialGraphRules::commit(WriteBatch batch)
+{
+    co_await check(batch.writes());
+    co_await m_inner->commit(std::move(batch));
+}
+
+ListenerRegistration SocialGraphRules::addSnapshotListener(DocumentPath path, DocumentListener listener)
+{
+    return m_inner->addSnapshotListener(std::move(path), std::move(listener));
+}
+
+ListenerRegistration SocialGraphRules::addSnapshotListener(Query query, QueryListener listener)
+{
+    return m_inner->addSnapshotListener(std::move(query), std::move(listener));
+}
