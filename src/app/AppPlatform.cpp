@@ -7,6 +7,7 @@
 #include "localserver/LocalLegalDocuments.h"
 #include "localserver/LocalModerationFunctions.h"
 #include "localserver/LocalSafetyFunctions.h"
+#include "localserver/LocalStoryFunctions.h"
 #include "push/LocalPushFunctions.h"
 #include "localserver/LocalRelayFunctions.h"
 
@@ -128,6 +129,7 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     registerLocalFeedbackFunctions(*local.functions, *database, *clock);
     registerLocalModerationFunctions(*local.functions, *database, *clock);
     registerLocalFeedFunctions(*local.functions, *database, *clock);
+    registerLocalStoryFunctions(*local.functions, *database, *local.clients.storage, *clock);
     registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,
                                 dir.filePath(QStringLiteral("backend/relay-server-key")));
 
