@@ -7,6 +7,7 @@
 #include "localserver/LocalLegalDocuments.h"
 #include "localserver/LocalModerationFunctions.h"
 #include "localserver/LocalSafetyFunctions.h"
+#include "localserver/LocalStoryFunctions.h"
 #include "push/LocalPushFunctions.h"
 #include "localserver/LocalRelayFunctions.h"
 #include "localserver/LocalFriendFunctions.h"
@@ -140,6 +141,7 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     registerLocalModerationFunctions(*local.functions, *database, *clock);
     registerLocalFeedFunctions(*local.functions, *database, *clock);
     registerLocalFriendFunctions(*local.functions, *database, *clock);
+    registerLocalStoryFunctions(*local.functions, *database, *local.clients.storage, *clock);
     registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,
                                 dir.filePath(QStringLiteral("backend/relay-server-key")));
 

@@ -82,6 +82,8 @@ ReportTarget targetOf(const QVariantMap &report)
         return {DocumentPath(QStringLiteral("users"), id), {}};
     if (type == QStringLiteral("repair"))
         return {DocumentPath(QStringLiteral("repairEntries"), id), {}};
+    if (type == QStringLiteral("story"))
+        return {DocumentPath(QStringLiteral("stories"), id), {}};
     if (type == QStringLiteral("comment")) {
         const DocumentPath parent(parentCollection, parentId);
         return {parent.collection(QStringLiteral("comments")).document(id), parent};

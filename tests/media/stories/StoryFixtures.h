@@ -1,0 +1,50 @@
+#pragma once
+
+#include "testing/TestPlatform.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSize>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class QTemporaryDir;
+
+// Riders, pictures and stories on a test platform, for the tests of the stories.
+namespace storyfixtures {
+
+// Registers the story and the moderation server functions on the local backend.
+void registerFunctions(TestPlatform &platform);
+// Creates a verified account with a rider record (it is then signed in); returns its uid.
+QString createRider(TestPlatform &platform, const QString &username);
+// Signs the rider with that username in (after createRider).
+void signIn(TestPlatform &platform, const QString &username);
+// A PNG picture of `size` under `dir`; its address as a local file.
+QUrl writePicture(const QTemporaryDir &dir, const QString &name, QSize size);
+// A story document as the embedded backend keeps it; `expiresAt` in ms since 1970.
+void storeStory(TestPlatform &platform, const QString &id, const QString &authorUid, qint64 createdAt,
+                qint64 expiresAt);
+// An entry of a "listStories" answer.
+QVariantMap storyEntry(const QString &id, const QString &authorUid, qint64 expiresAt);
+// Answers "listStories" with `entries` and counts the calls.
+void answerList(TestPlatform &platform, const QVariantList &entries);
+
+// Runs the event loop until `done` holds or `timeoutMs` of real time passed; returns `done()`.
+inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 3000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+// Lets queued work (local backend answers, deferred signals) run.
+inline void settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace storyfixtures
