@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -12,6 +13,7 @@ extern "C" {
 #include <algorithm>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -64,6 +66,9 @@ namespace VideoThumbnail {
 
 std::optional<QImage> firstFrame(const QString &moviePath, int longestEdge)
 {
+    // A file that is no movie is an answer here, not news for the terminal.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     AVFormatContext *opened = nullptr;
     if (avformat_open_input(&opened, QFile::encodeName(moviePath).constData(), nullptr, nullptr) < 0)
         return std::nullopt;
