@@ -8,6 +8,9 @@
 #include "localserver/LocalModerationFunctions.h"
 #include "localserver/LocalSafetyFunctions.h"
 #include "localserver/LocalStoryFunctions.h"
+#include "localserver/LocalShortUploadFunctions.h"
+#include "localserver/LocalVideoHost.h"
+#include "upload/BunnyTusUploader.h"
 #include "push/LocalPushFunctions.h"
 #include "localserver/LocalRelayFunctions.h"
 #include "localserver/LocalFriendFunctions.h"
@@ -43,6 +46,26 @@ void announceLocalMail(const QString &line)
 {
     QTextStream(stdout) << line << Qt::endl;
 }
+
+namespace {
+
+// The video host on the port of the last run when it is free, so the addresses in stored shorts
+// keep working; the uploader finds it through its setting.
+std::shared_ptr<LocalVideoHost> startVideoHost(const QDir &dir, Clock &clock, DocumentDatabase &database,
+                                               Settings &settings)
+{
+    auto host = std::make_shared<LocalVideoHost>(dir.filePath(QStringLiteral("backend/videos")), clock, database);
+    const QUrl earlier(settings.text(BunnyTusUploader::uploadHostKey).value_or(QString()));
+    const int port = earlier.scheme() == QLatin1String("http") ? earlier.port(0) : 0;
+    if (!host->start(quint16(std::clamp(port, 0, 65535)))) {
+        settings.remove(BunnyTusUploader::uploadHostKey);
+        return nullptr;
+    }
+    settings.setValue(BunnyTusUploader::uploadHostKey, host->origin().toString());
+    return host;
+}
+
+} // namespace
 
 AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, const SensorRecording &recording)
 {
@@ -142,6 +165,9 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     registerLocalFeedFunctions(*local.functions, *database, *clock);
     registerLocalFriendFunctions(*local.functions, *database, *clock);
     registerLocalStoryFunctions(*local.functions, *database, *local.clients.storage, *clock);
+    auto videoHost = startVideoHost(dir, *clock, *database, *services.settings);
+    if (videoHost)
+        registerLocalShortUploadFunctions(*local.functions, *database, *clock, *videoHost);
     registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,
                                 dir.filePath(QStringLiteral("backend/relay-server-key")));
 
@@ -161,6 +187,7 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
             local.auth,
             database,
             std::move(documents),
+            std::move(videoHost),
             pushes,
             recordedLocation,
             recordedMotion,

@@ -15,6 +15,7 @@ class FakeLocationService;
 class FakeMotionService;
 class LocalAuth;
 class LocalDocumentServer;
+class LocalVideoHost;
 
 // Where the embedded backend's pushes go on the desktop: the app points `deliver` at its
 // application delegate once that exists; until then pushes are dropped, as for a phone that is off.
@@ -44,6 +45,9 @@ struct AppPlatform
     // Serves the installation's legal documents on the loopback interface; null when no port could
     // be had (the documents then have no address).
     std::shared_ptr<LocalDocumentServer> documents;
+    // Takes short videos on the loopback interface; null when no port could be had (uploads are
+    // then refused as the host not starting them).
+    std::shared_ptr<LocalVideoHost> videoHost;
     std::shared_ptr<LocalPushOutlet> pushes;
     // The recorded sensors, when a recording replaces the real ones; null otherwise.
     FakeLocationService *recordedLocation = nullptr;

@@ -1,4 +1,5 @@
 #include "AppPlatform.h"
+#include "BackgroundUploadsLink.h"
 #include "RecordedRides.h"
 #include "WebCache.h"
 #include "localserver/LocalLinkConsole.h"
@@ -10,6 +11,8 @@
 #include "routing/AppDelegate.h"
 #include "session/AuthViewModel.h"
 #include "session/SessionHooks.h"
+#include "upload/BunnyBackgroundUploader.h"
+#include "upload/VideoHostUploader.h"
 
 #include "backend/local/DataFolder.h"
 #include "backend/local/LocalDocumentServer.h"
@@ -17,6 +20,7 @@
 #include "sensors/AudioSession.h"
 #include "sensors/RecordingFormat.h"
 #include "text/FeatureText.h"
+#include "transfers/BackgroundTransfers.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -116,6 +120,13 @@ int main(int argc, char *argv[])
         platform.shared<AuthViewModel>();
         // The offline relay replaces the safety engine's do-nothing one before anything runs.
         OfflineSOS::shared();
+        // Videos go to the embedded backend's host, through a transfer session kept in the data
+        // folder; the delegate reconnects it at launch.
+        platform.shared<BackgroundTransfers>().install(
+            dataDir, BackgroundTransfers::networkSessions(QDir(dataDir).filePath(QStringLiteral("transfers"))));
+        installVideoHostUploader();
+        Q_ASSERT(BunnyBackgroundUploader::sessionIdentifier() == BackgroundUploads::sessionIdentifier());
+        installBackgroundUploads(std::make_shared<BackgroundUploadsLink>());
     }
 
     const QStringList links = parser.positionalArguments();
@@ -162,6 +173,8 @@ int main(int argc, char *argv[])
             exitCode = QGuiApplication::exec();
         appPlatform.pushes->deliver = nullptr;
     }
+    // The host's work reads the platform's database: it stops first.
+    appPlatform.videoHost.reset();
     Platform::uninstall();
     return exitCode;
 }

@@ -2,44 +2,11 @@
 
 #include "Platform.h"
 #include "SignedInRider.h"
+#include "core/JsonValues.h"
 #include "device/Settings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <algorithm>
-#include <cmath>
-
-namespace {
-
-// Only the kinds a JSON document carries unchanged: anything else (time stamps, bytes, NaN) would
-// be converted on the way and come back as something the server never sent.
-bool isJsonValue(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Nullptr:
-    case QMetaType::Bool:
-    case QMetaType::QString:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-        return true;
-    case QMetaType::Double:
-        return std::isfinite(value.toDouble());
-    case QMetaType::QVariantList: {
-        const QVariantList list = value.toList();
-        return std::all_of(list.cbegin(), list.cend(), isJsonValue);
-    }
-    case QMetaType::QVariantMap: {
-        const QVariantMap map = value.toMap();
-        return std::all_of(map.cbegin(), map.cend(), isJsonValue);
-    }
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 namespace SafetyStatusCache {
 
