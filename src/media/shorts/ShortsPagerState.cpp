@@ -40,9 +40,12 @@ void ShortsPagerState::setItems(FeedItemListModel *items)
             chooseFromFrames();
         }));
         // Rows that go or move change what lies in the middle without a scroll.
-        for (auto signal : {&QAbstractItemModel::rowsRemoved, &QAbstractItemModel::modelReset,
-                            &QAbstractItemModel::rowsInserted})
-            m_itemConnections.append(connect(items, signal, this, &ShortsPagerState::chooseFromFrames));
+        m_itemConnections.append(
+            connect(items, &QAbstractItemModel::rowsRemoved, this, &ShortsPagerState::chooseFromFrames));
+        m_itemConnections.append(
+            connect(items, &QAbstractItemModel::rowsInserted, this, &ShortsPagerState::chooseFromFrames));
+        m_itemConnections.append(
+            connect(items, &QAbstractItemModel::modelReset, this, &ShortsPagerState::chooseFromFrames));
     }
     Q_EMIT itemsChanged();
     if (m_onScreen)
