@@ -70,13 +70,27 @@ Item {
                 }
 
                 CachedAsyncImage {
+                    id: still
+
                     objectName: "backdrop"
                     anchors.fill: parent
                     visible: root.thumbnailUrl !== "" && phase === CachedAsyncImage.Success
                     url: root.thumbnailUrl
                     fillMode: CachedAsyncImage.PreserveAspectCrop
-                    opacity: 0.4
+                    // Dimmed here, or by the blur that takes its place.
+                    opacity: blur.active ? 1 : 0.4
                     clip: true
+                }
+
+                Loader {
+                    id: blur
+
+                    anchors.fill: parent
+                    active: still.visible && GraphicsInfo.api !== GraphicsInfo.Software
+                    opacity: 0.4
+                    // Loaded by address, so that renderers without shaders never import the blur.
+                    source: "BlurredStill.qml"
+                    onLoaded: item.still = still
                 }
 
                 Loader {
