@@ -4,11 +4,11 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QVideoSink>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
-class QVideoSink;
 class VideoPlayback;
 
 // What one video view plays and shows: it loads `url` into a new player of the platform, plays it

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "state/FeedViewModel.h"
+
 #include "core/Clock.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class FeedViewModel;
 
 // One page of the short-video pager: whether it plays (the host is active, the page is the active
 // one and the rider has not paused it by a tap), its heart bursts, the feed header's quiet mode, and

@@ -2,13 +2,13 @@
 
 #include "ItemMenuEntries.h"
 
+#include "state/FeedViewModel.h"
+
 #include "session/User.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class FeedViewModel;
 
 // The action rail of a short's page, for QML: who may delete from its menu, and sharing. The rail's
 // like, comment and menu actions go to the feed screen's state like a post card's.

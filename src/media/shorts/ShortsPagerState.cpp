@@ -9,6 +9,8 @@
 
 #include "Platform.h"
 
+#include <QMetaObject>
+
 ShortsPagerState::ShortsPagerState(QObject *parent) : QObject(parent) {}
 
 ShortsPagerState::~ShortsPagerState() = default;
@@ -84,7 +86,7 @@ void ShortsPagerState::disappear()
     if (!m_onScreen)
         return;
     m_onScreen = false;
-    m_focusTask.stop();
+    ++m_focusRun;
     pauseVideos();
 }
 
@@ -140,8 +142,13 @@ void ShortsPagerState::scheduleFocus()
 {
     if (!m_onScreen)
         return;
-    // Yields once, so that pages added together with the focus exist before the jump.
-    m_focusTask = Platform::current().clock().schedule(0, [this] { focusSearchedItem(); });
+    // Yields once to the event loop, so that pages added together with the focus exist before the
+    // jump; a newer change replaces the waiting run.
+    const int run = ++m_focusRun;
+    QMetaObject::invokeMethod(this, [this, run] {
+        if (run == m_focusRun)
+            focusSearchedItem();
+    }, Qt::QueuedConnection);
 }
 
 void ShortsPagerState::focusSearchedItem()

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "core/Clock.h"
+#include "FeedItemListModel.h"
+#include "state/FeedViewModel.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
-
-class FeedItemListModel;
-class FeedViewModel;
 
 // The decisions of the short-video pager: which single page is active (the one nearest to the
 // middle of the screen, the first one to begin with, or the one the search focused), when to ask
@@ -78,7 +76,8 @@ private:
     QString m_activeId;
     double m_contentY = 0;
     double m_pageHeight = 0;
-    TimerHandle m_focusTask;
+    // Counts the search-focus runs; only the newest one acts.
+    int m_focusRun = 0;
     QMetaObject::Connection m_focusConnection;
     QList<QMetaObject::Connection> m_itemConnections;
 };

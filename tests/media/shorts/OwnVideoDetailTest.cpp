@@ -6,6 +6,7 @@
 #include "data/records/VideoUploadStatus.h"
 
 #include "Platform.h"
+#include "backend/database/LocalDocumentDatabase.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 

@@ -7,10 +7,10 @@
 #include "state/FeedViewModel.h"
 
 #include "Platform.h"
-#include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -156,7 +156,7 @@ private Q_SLOTS:
         feed->setSearchFocusIdText(target);
         // The jump waits for one turn of the event loop.
         QCOMPARE(jumps.size(), 0);
-        p.clock->advance(0);
+        QCoreApplication::processEvents();
         QCOMPARE(jumps.size(), 1);
         QCOMPARE(jumps.constFirst().constFirst().toInt(), 6);
         QCOMPARE(pager->activeId(), target);
@@ -165,7 +165,7 @@ private Q_SLOTS:
         // Focusing the same id again jumps again.
         scrollToRow(0);
         feed->setSearchFocusIdText(target);
-        p.clock->advance(0);
+        QCoreApplication::processEvents();
         QCOMPARE(jumps.size(), 2);
         QCOMPARE(pager->activeId(), target);
     }
@@ -175,7 +175,7 @@ private Q_SLOTS:
         show(3);
         QSignalSpy jumps(pager.get(), &ShortsPagerState::scrollToIndexRequested);
         feed->setSearchFocusIdText(QStringLiteral("not-here"));
-        p.clock->advance(0);
+        QCoreApplication::processEvents();
         QCOMPARE(jumps.size(), 0);
         // Some page stays active (and so plays).
         QCOMPARE(pager->activeId(), idAt(0));
@@ -187,7 +187,7 @@ private Q_SLOTS:
         feed->setItems(videos(3));
         feed->setSearchFocusIdText(idAt(2));
         pager->appear();
-        p.clock->advance(0);
+        QCoreApplication::processEvents();
         QCOMPARE(pager->activeId(), idAt(2));
     }
 
