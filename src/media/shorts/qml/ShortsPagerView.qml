@@ -30,7 +30,7 @@ Item {
         items: root.screen.videos
         isFeedActive: root.screen.feedActive
         sceneActive: Qt.application.state === Qt.ApplicationActive
-        onScrollToIndexRequested: index => list.positionViewAtIndex(index, ListView.Center)
+        onScrollToIndexRequested: index => list.jumpTo(index)
     }
 
     ListView {
@@ -48,8 +48,20 @@ Item {
         reuseItems: false
         clip: true
 
+        // The list may not have its size yet when the search's jump comes: it is made again then.
+        property int pendingJump: -1
+
+        function jumpTo(index) {
+            list.pendingJump = list.height > 0 ? -1 : index;
+            list.positionViewAtIndex(index, ListView.Center);
+        }
+
         onContentYChanged: pagerState.setScroll(list.contentY - list.originY, list.height)
-        onHeightChanged: pagerState.setScroll(list.contentY - list.originY, list.height)
+        onHeightChanged: {
+            if (list.pendingJump >= 0 && list.height > 0)
+                list.jumpTo(list.pendingJump);
+            pagerState.setScroll(list.contentY - list.originY, list.height);
+        }
 
         delegate: ShortPage {
             width: list.width
