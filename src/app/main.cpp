@@ -17,6 +17,7 @@
 #include "backend/local/DataFolder.h"
 #include "backend/local/LocalDocumentServer.h"
 #include "device/SystemDeviceLocale.h"
+#include "media/MediaBackend.h"
 #include "sensors/AudioSession.h"
 #include "sensors/RecordingFormat.h"
 #include "text/FeatureText.h"
@@ -54,6 +55,8 @@ void announceStart(const QString &dataDir, const AppPlatform &appPlatform)
 
 int main(int argc, char *argv[])
 {
+    // Before the first player exists: Qt chooses its media backend once.
+    MediaBackend::chooseDefault();
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QGuiApplication::setApplicationName(QStringLiteral("Quillmere"));

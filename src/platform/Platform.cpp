@@ -13,6 +13,7 @@
 #include "device/Settings.h"
 #include "device/SystemAppearance.h"
 #include "device/UrlOpener.h"
+#include "media/QtVideoPlayback.h"
 #include "sensors/AlarmPlayer.h"
 #include "sensors/AudioSession.h"
 #include "sensors/LocationService.h"
@@ -46,6 +47,8 @@ Platform::Platform(Services services) : m_services(std::move(services))
         m_services.networkPath = std::make_unique<SteadyNetworkPath>();
     if (!m_services.bluetooth)
         m_services.bluetooth = std::make_unique<NoBluetooth>();
+    if (!m_services.videoPlayers)
+        m_services.videoPlayers = std::make_unique<QtVideoPlaybackFactory>();
     if (!m_services.shareSheet)
         m_services.shareSheet = std::make_unique<ClipboardShareSheet>(*m_services.clipboard);
 }
@@ -111,6 +114,7 @@ LocationService &Platform::location() const { return *m_services.location; }
 MotionService &Platform::motion() const { return *m_services.motion; }
 AudioSession &Platform::audioSession() const { return *m_services.audioSession; }
 AlarmPlayerFactory &Platform::alarmPlayers() const { return *m_services.alarmPlayers; }
+VideoPlaybackFactory &Platform::videoPlayers() const { return *m_services.videoPlayers; }
 Keychain &Platform::keychain() const { return *m_services.keychain; }
 NetworkPath &Platform::networkPath() const { return *m_services.networkPath; }
 BluetoothStack &Platform::bluetooth() const { return *m_services.bluetooth; }

@@ -27,6 +27,7 @@ class Settings;
 class ShareSheet;
 class SystemAppearance;
 class UrlOpener;
+class VideoPlaybackFactory;
 
 // Every service of the phone and of the backend that the app uses, as one set. The app installs the
 // real set at start; each test installs a fresh test set. Process-wide objects (the ride monitor,
@@ -48,6 +49,8 @@ public:
         std::unique_ptr<MotionService> motion;
         std::unique_ptr<AudioSession> audioSession;
         std::unique_ptr<AlarmPlayerFactory> alarmPlayers;
+        // Optional: without one, videos play through Qt Multimedia.
+        std::unique_ptr<VideoPlaybackFactory> videoPlayers;
         std::unique_ptr<Settings> settings;
         std::unique_ptr<DeviceLocale> locale;
         std::unique_ptr<SystemAppearance> appearance;
@@ -93,6 +96,7 @@ public:
     MotionService &motion() const;
     AudioSession &audioSession() const;
     AlarmPlayerFactory &alarmPlayers() const;
+    VideoPlaybackFactory &videoPlayers() const;
     Keychain &keychain() const;
     NetworkPath &networkPath() const;
     BluetoothStack &bluetooth() const;

@@ -51,6 +51,10 @@ QVariant FeedItemListModel::data(const QModelIndex &index, int role) const
     case CanDeleteRole: return row.canDelete;
     case FollowingAuthorRole: return row.followingAuthor;
     case LinkUrlRole: return row.linkUrl;
+    case VideoUrlRole:
+        return item.isVideo() ? webAddress(item.asVideo()->videoUrl).value_or(QUrl()).toString() : QString();
+    case ProcessingStatusRole: return item.isVideo() ? item.asVideo()->processingStatus : QString();
+    case ViewCountRole: return item.isVideo() ? item.asVideo()->viewCount : qint64(0);
     default: return {};
     }
 }
@@ -75,7 +79,10 @@ QHash<int, QByteArray> FeedItemListModel::roleNames() const
             {IsOwnRole, "isOwn"},
             {CanDeleteRole, "canDelete"},
             {FollowingAuthorRole, "followingAuthor"},
-            {LinkUrlRole, "linkUrl"}};
+            {LinkUrlRole, "linkUrl"},
+            {VideoUrlRole, "videoUrl"},
+            {ProcessingStatusRole, "processingStatus"},
+            {ViewCountRole, "viewCount"}};
 }
 
 QString FeedItemListModel::firstKey() const

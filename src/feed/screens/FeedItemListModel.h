@@ -45,6 +45,9 @@ public:
         CanDeleteRole,       // own, or the rider is the administrator
         FollowingAuthorRole, // the rider follows the author
         LinkUrlRole,         // the first web link of a post's text; empty when none
+        VideoUrlRole,        // a short's video as a web address; empty when it has none
+        ProcessingStatusRole, // a short's processing status; empty for a post
+        ViewCountRole,       // a short's views; 0 for a post
     };
 
     FeedItemListModel(FeedViewModel *feed, Kind kind, QObject *parent = nullptr);

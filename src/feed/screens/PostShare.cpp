@@ -4,13 +4,18 @@
 
 namespace PostShare {
 
-QUrl address(const QString &postId)
+QUrl link(const QString &kind, const QString &id)
 {
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setHost(RootViewModel::shareHost());
-    url.setPath(QStringLiteral("/quillmere/share/post/") + postId);
+    url.setPath(QStringLiteral("/quillmere/share/") + kind + QLatin1Char('/') + id);
     return url;
+}
+
+QUrl address(const QString &postId)
+{
+    return link(QStringLiteral("post"), postId);
 }
 
 QString text(const QString &authorUsername, const QString &postId)

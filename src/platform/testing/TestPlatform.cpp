@@ -8,6 +8,7 @@
 #include "InMemoryKeychain.h"
 #include "bluetooth/FakeRadio.h"
 #include "FakeMotionService.h"
+#include "FakeVideoPlayback.h"
 #include "RecordingAlarmPlayer.h"
 #include "FakeSystemAppearance.h"
 #include "InMemorySettings.h"
@@ -59,6 +60,8 @@ TestPlatform TestPlatform::install()
     parts.audioSession = audioSession.get();
     auto alarmPlayers = std::make_unique<RecordingAlarmPlayerFactory>();
     parts.alarmPlayers = alarmPlayers.get();
+    auto videoPlayers = std::make_unique<FakeVideoPlaybackFactory>();
+    parts.videoPlayers = videoPlayers.get();
 
     auto keychain = std::make_unique<InMemoryKeychain>();
     parts.keychain = keychain.get();
@@ -86,6 +89,7 @@ TestPlatform TestPlatform::install()
     services.motion = std::move(motion);
     services.audioSession = std::move(audioSession);
     services.alarmPlayers = std::move(alarmPlayers);
+    services.videoPlayers = std::move(videoPlayers);
     services.settings = std::move(settings);
     services.locale = std::move(locale);
     services.appearance = std::move(appearance);

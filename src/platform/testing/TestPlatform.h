@@ -7,6 +7,7 @@
 class FakeClipboard;
 class FakeLocationService;
 class FakeMotionService;
+class FakeVideoPlaybackFactory;
 class RecordingAlarmPlayerFactory;
 class RecordingAudioSession;
 class FakeDeviceLocale;
@@ -48,6 +49,7 @@ struct TestPlatform
     FakeMotionService *motion = nullptr;
     RecordingAudioSession *audioSession = nullptr;
     RecordingAlarmPlayerFactory *alarmPlayers = nullptr;
+    FakeVideoPlaybackFactory *videoPlayers = nullptr;
     InMemoryKeychain *keychain = nullptr;
     FakeNetworkPath *networkPath = nullptr;
     FakeRadio *radio = nullptr;

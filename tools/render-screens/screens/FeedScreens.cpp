@@ -1,7 +1,7 @@
 #include "../ScreenRegistry.h"
+#include "FeedFixture.h"
 
 #include "FeedSearchModel.h"
-#include "imagecache/QMImageCache.h"
 #include "activity/ActivityBaseline.h"
 #include "data/localserver/LocalFeedFunctions.h"
 #include "links/ContentLinkRouter.h"
@@ -17,11 +17,8 @@
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QDeadlineTimer>
 
 namespace {
@@ -38,10 +35,7 @@ void waitUntil(const std::function<bool()> &done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-void store(TestPlatform &platform, const QString &path, const QVariantMap &data)
-{
-    awaitTask(platform.database->set(DocumentPath::parse(path), data));
-}
+using feedfixture::store;
 
 QVariantMap postData(const QString &author, const QString &username, qint64 createdAt, const QString &text,
                      QVariantMap extra = {})
@@ -61,24 +55,8 @@ QVariantMap postData(const QString &author, const QString &username, qint64 crea
 // A picture in the local file store (a sky over a road), so that the image post shows one.
 QUrl storePicture(TestPlatform &platform)
 {
-    QImage image(800, 500, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, 0, 500);
-    sky.setColorAt(0, QColor(0x56, 0xAE, 0xF2));
-    sky.setColorAt(1, QColor(0xFF, 0xC2, 0x47));
-    painter.fillRect(image.rect(), sky);
-    painter.fillRect(QRect(0, 380, 800, 120), QColor(0x3A, 0x3A, 0x44));
-    painter.end();
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    const QString path = QStringLiteral("posts/p3/image.jpg");
-    awaitTask(platform.storage->putData(path, jpeg, QStringLiteral("image/jpeg")));
-    const QUrl address = awaitTask(platform.storage->downloadUrl(path));
-    // Read once now, so the card shows it from memory at its first frame.
-    awaitTask(QMImageCache::shared().image(address, {}));
-    return address;
+    const QImage image = feedfixture::roadPicture(QSize(800, 500), QColor(0x56, 0xAE, 0xF2), QColor(0xFF, 0xC2, 0x47), 120);
+    return feedfixture::storeJpeg(platform, QStringLiteral("posts/p3/image.jpg"), image);
 }
 
 // Lena signed in, the feed's functions answering (link previews with a page's details), and the
@@ -86,8 +64,7 @@ QUrl storePicture(TestPlatform &platform)
 QString signIn(RenderContext &context)
 {
     TestPlatform &platform = context.platform;
-    registerLocalFeedFunctions(*platform.functions, *platform.database, *platform.clock);
-    registerLocalModerationFunctions(*platform.functions, *platform.database, *platform.clock);
+    const QString uid = feedfixture::signIn(platform);
     platform.functions->setHandler(
         QStringLiteral("getLinkPreview"), LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
             return QVariant(QVariantMap{
@@ -96,17 +73,6 @@ QString signIn(RenderContext &context)
                 {QStringLiteral("description"), QStringLiteral("Gemeinsame Ausfahrt, danach Kaffee und Kuchen am Kiosk.")},
                 {QStringLiteral("imageUrl"), QString()}});
         }));
-    const QString uid = awaitTask(platform.auth->createAccount(QStringLiteral("lena@example.com"),
-                                                               QStringLiteral("secret-123")))
-                            .uid;
-    platform.auth->markEmailVerified(uid);
-    awaitTask(platform.auth->reload());
-    store(platform, QStringLiteral("users/") + uid,
-          {{QStringLiteral("username"), QStringLiteral("lena")},
-           {QStringLiteral("usernameLower"), QStringLiteral("lena")},
-           {QStringLiteral("email"), QStringLiteral("lena@example.com")}});
-    AuthViewModel &session = Platform::current().shared<AuthViewModel>();
-    waitUntil([&] { return session.hasCurrentUser(); });
     return uid;
 }
 

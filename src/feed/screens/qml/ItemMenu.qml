@@ -28,6 +28,8 @@ Item {
     property color symbolColor: AppColor.textSecondary
     // Opens the menu as soon as it is built (the screen pictures).
     property bool initiallyOpen: false
+    // The menu opens above the button, its right edge on the button's (for a button near the bottom).
+    property bool opensAbove: false
     // The entries on offer, in order (see ItemMenuEntries.entries).
     readonly property var entries: ItemMenuEntries.entries(root.isOwn, root.canDelete, root.canModerate,
                                                           root.isModeratorHidden, root.hasMore, root.hasLess)
@@ -84,7 +86,8 @@ Item {
         id: menu
 
         objectName: "itemMenu"
-        y: root.height
+        x: root.opensAbove ? root.width - menu.width : 0
+        y: root.opensAbove ? -menu.height : root.height
 
         background: Rectangle {
             implicitWidth: 220

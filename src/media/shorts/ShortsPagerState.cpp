@@ -1,0 +1,176 @@
+#include "ShortsPagerState.h"
+
+#include "ShortsPaging.h"
+
+#include "player/PauseVideosNotice.h"
+
+#include "FeedItemListModel.h"
+#include "state/FeedViewModel.h"
+
+#include "Platform.h"
+
+#include <QMetaObject>
+
+ShortsPagerState::ShortsPagerState(QObject *parent) : QObject(parent) {}
+
+ShortsPagerState::~ShortsPagerState() = default;
+
+void ShortsPagerState::setFeed(FeedViewModel *feed)
+{
+    if (m_feed == feed)
+        return;
+    disconnect(m_focusConnection);
+    m_feed = feed;
+    if (feed)
+        m_focusConnection = connect(feed, &FeedViewModel::searchFocusIdChanged, this, &ShortsPagerState::scheduleFocus);
+    Q_EMIT feedChanged();
+    if (m_onScreen)
+        scheduleFocus();
+}
+
+void ShortsPagerState::setItems(FeedItemListModel *items)
+{
+    if (m_items == items)
+        return;
+    for (const QMetaObject::Connection &connection : std::as_const(m_itemConnections))
+        disconnect(connection);
+    m_itemConnections.clear();
+    m_items = items;
+    if (items) {
+        m_itemConnections.append(connect(items, &FeedItemListModel::countChanged, this, [this] {
+            takeFirstItem();
+            chooseFromFrames();
+        }));
+        // Rows that go or move change what lies in the middle without a scroll.
+        m_itemConnections.append(
+            connect(items, &QAbstractItemModel::rowsRemoved, this, &ShortsPagerState::chooseFromFrames));
+        m_itemConnections.append(
+            connect(items, &QAbstractItemModel::rowsInserted, this, &ShortsPagerState::chooseFromFrames));
+        m_itemConnections.append(
+            connect(items, &QAbstractItemModel::modelReset, this, &ShortsPagerState::chooseFromFrames));
+    }
+    Q_EMIT itemsChanged();
+    if (m_onScreen)
+        takeFirstItem();
+}
+
+void ShortsPagerState::setFeedActive(bool active)
+{
+    if (m_feedActive == active)
+        return;
+    m_feedActive = active;
+    Q_EMIT isFeedActiveChanged();
+    if (!active)
+        pauseVideos();
+}
+
+void ShortsPagerState::setSceneActive(bool active)
+{
+    if (m_sceneActive == active)
+        return;
+    m_sceneActive = active;
+    Q_EMIT sceneActiveChanged();
+    if (!active)
+        pauseVideos();
+}
+
+void ShortsPagerState::appear()
+{
+    m_onScreen = true;
+    takeFirstItem();
+    scheduleFocus();
+}
+
+void ShortsPagerState::disappear()
+{
+    if (!m_onScreen)
+        return;
+    m_onScreen = false;
+    ++m_focusRun;
+    pauseVideos();
+}
+
+void ShortsPagerState::setScroll(double contentY, double pageHeight)
+{
+    m_contentY = contentY;
+    m_pageHeight = pageHeight;
+    chooseFromFrames();
+}
+
+QStringList ShortsPagerState::ids() const
+{
+    QStringList ids;
+    if (!m_items)
+        return ids;
+    for (const FeedItem &item : m_items->items())
+        ids.append(item.id());
+    return ids;
+}
+
+void ShortsPagerState::setActiveId(const QString &id)
+{
+    if (m_activeId == id)
+        return;
+    m_activeId = id;
+    Q_EMIT activeIdChanged();
+    const QStringList all = ids();
+    if (ShortsPaging::asksForMore(int(all.indexOf(id)), int(all.size()))) {
+        if (m_feed)
+            m_feed->loadMore();
+        Q_EMIT loadMoreRequested();
+    }
+}
+
+void ShortsPagerState::takeFirstItem()
+{
+    if (!m_activeId.isEmpty() || !m_items || m_items->count() == 0)
+        return;
+    setActiveId(ids().constFirst());
+}
+
+void ShortsPagerState::chooseFromFrames()
+{
+    if (!m_onScreen)
+        return;
+    const std::optional<QString> nearest =
+        ShortsPaging::nearestToMiddle(ShortsPaging::builtFrames(ids(), m_contentY, m_pageHeight), m_pageHeight);
+    if (nearest)
+        setActiveId(*nearest);
+}
+
+void ShortsPagerState::scheduleFocus()
+{
+    if (!m_onScreen)
+        return;
+    // Yields once to the event loop, so that pages added together with the focus exist before the
+    // jump; a newer change replaces the waiting run.
+    const int run = ++m_focusRun;
+    QMetaObject::invokeMethod(this, [this, run] {
+        if (run == m_focusRun)
+            focusSearchedItem();
+    }, Qt::QueuedConnection);
+}
+
+void ShortsPagerState::focusSearchedItem()
+{
+    if (!m_feed)
+        return;
+    const QString id = m_feed->searchFocusIdText();
+    if (id.isEmpty())
+        return;
+    const int index = m_items ? m_items->indexOfId(id) : -1;
+    // A focus on an item the pager does not hold (hidden, blocked, filtered out) is dropped: the
+    // active page keeps playing instead of none.
+    if (index >= 0) {
+        Q_EMIT scrollToIndexRequested(index);
+        if (m_pageHeight > 0)
+            m_contentY = index * m_pageHeight;
+        setActiveId(id);
+    }
+    m_feed->setSearchFocusIdText(QString());
+}
+
+void ShortsPagerState::pauseVideos()
+{
+    Platform::current().shared<PauseVideosNotice>().post();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "FeedItemListModel.h"
+#include "state/FeedViewModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+// The decisions of the short-video pager: which single page is active (the one nearest to the
+// middle of the screen, the first one to begin with, or the one the search focused), when to ask
+// the feed for more, and when every video must pause. Everything else belongs to the pages. A test
+// drives it with scroll positions; the QML pager only reports them. Main thread.
+class ShortsPagerState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // The feed state whose search focus is followed and which is asked for more.
+    Q_PROPERTY(FeedViewModel *feed READ feed WRITE setFeed NOTIFY feedChanged)
+    // The pages; null shows none.
+    Q_PROPERTY(FeedItemListModel *items READ items WRITE setItems NOTIFY itemsChanged)
+    // The host screen is shown and uncovered.
+    Q_PROPERTY(bool isFeedActive READ isFeedActive WRITE setFeedActive NOTIFY isFeedActiveChanged)
+    // The application is in the foreground and has the rider's attention.
+    Q_PROPERTY(bool sceneActive READ sceneActive WRITE setSceneActive NOTIFY sceneActiveChanged)
+    // The id of the active page; empty until there is a page.
+    Q_PROPERTY(QString activeId READ activeId NOTIFY activeIdChanged)
+
+public:
+    explicit ShortsPagerState(QObject *parent = nullptr);
+    ~ShortsPagerState() override;
+
+    FeedViewModel *feed() const { return m_feed; }
+    void setFeed(FeedViewModel *feed);
+    FeedItemListModel *items() const { return m_items; }
+    void setItems(FeedItemListModel *items);
+    bool isFeedActive() const { return m_feedActive; }
+    void setFeedActive(bool active);
+    bool sceneActive() const { return m_sceneActive; }
+    void setSceneActive(bool active);
+    QString activeId() const { return m_activeId; }
+
+    // The pager came on screen / left it.
+    Q_INVOKABLE void appear();
+    Q_INVOKABLE void disappear();
+    // The pages are `pageHeight` high and the list is scrolled to `contentY`.
+    Q_INVOKABLE void setScroll(double contentY, double pageHeight);
+
+Q_SIGNALS:
+    void feedChanged();
+    void itemsChanged();
+    void isFeedActiveChanged();
+    void sceneActiveChanged();
+    void activeIdChanged();
+    // The view should show the page at `index` without animation.
+    void scrollToIndexRequested(int index);
+    // One of the last pages became active (the feed was asked for more).
+    void loadMoreRequested();
+
+private:
+    QStringList ids() const;
+    void setActiveId(const QString &id);
+    void takeFirstItem();
+    void chooseFromFrames();
+    void scheduleFocus();
+    void focusSearchedItem();
+    void pauseVideos();
+
+    QPointer<FeedViewModel> m_feed;
+    QPointer<FeedItemListModel> m_items;
+    bool m_feedActive = false;
+    bool m_sceneActive = true;
+    bool m_onScreen = false;
+    QString m_activeId;
+    double m_contentY = 0;
+    double m_pageHeight = 0;
+    // Counts the search-focus runs; only the newest one acts.
+    int m_focusRun = 0;
+    QMetaObject::Connection m_focusConnection;
+    QList<QMetaObject::Connection> m_itemConnections;
+};

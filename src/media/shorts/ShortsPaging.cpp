@@ -1,0 +1,40 @@
+#include "ShortsPaging.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ShortsPaging {
+
+std::optional<QString> nearestToMiddle(const QList<PageFrame> &frames, double viewportHeight)
+{
+    const double mid = viewportHeight * 0.5;
+    std::optional<QString> best;
+    double bestDistance = 0;
+    for (const PageFrame &frame : frames) {
+        const double distance = std::abs(frame.top + frame.height / 2 - mid);
+        if (!best || distance < bestDistance) {
+            best = frame.id;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+QList<PageFrame> builtFrames(const QStringList &ids, double contentY, double pageHeight)
+{
+    QList<PageFrame> frames;
+    if (!(pageHeight > 0) || !std::isfinite(contentY))
+        return frames;
+    const qsizetype first = std::max<qsizetype>(0, qsizetype(std::floor(contentY / pageHeight)) - 1);
+    const qsizetype last = std::min<qsizetype>(ids.size() - 1, qsizetype(std::floor(contentY / pageHeight)) + 2);
+    for (qsizetype i = first; i <= last; ++i)
+        frames.append({ids.at(i), double(i) * pageHeight - contentY, pageHeight});
+    return frames;
+}
+
+bool asksForMore(int activeIndex, int count)
+{
+    return activeIndex >= 0 && activeIndex < count && activeIndex >= count - loadMoreWithin;
+}
+
+} // namespace ShortsPaging

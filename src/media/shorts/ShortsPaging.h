@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The pager's decisions, as plain functions of what is on screen.
+namespace ShortsPaging {
+
+// How many of the last pages ask the feed for more when one of them becomes active.
+inline constexpr int loadMoreWithin = 5;
+
+// A built page's place in the pager's visible area (top 0 is the top of the area).
+struct PageFrame
+{
+    QString id;
+    double top = 0;
+    double height = 0;
+
+    bool operator==(const PageFrame &) const = default;
+};
+
+// The page whose vertical middle is nearest to the middle of an area `viewportHeight` high; the
+// first of equally near pages wins; none without frames.
+std::optional<QString> nearestToMiddle(const QList<PageFrame> &frames, double viewportHeight);
+
+// The frames of the pages the pager has built for a scroll position `contentY` with pages
+// `pageHeight` high: the pages that touch the visible area and one on either side.
+QList<PageFrame> builtFrames(const QStringList &ids, double contentY, double pageHeight);
+
+// Whether the page at `activeIndex` among `count` pages is one of the last five (-1: not found).
+bool asksForMore(int activeIndex, int count);
+
+} // namespace ShortsPaging

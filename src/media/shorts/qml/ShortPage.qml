@@ -1,0 +1,331 @@
+import QtQuick
+import Quillmere.Design
+import Quillmere.Moderation
+import Quillmere.FeedScreens
+import Quillmere.Media
+
+// One page of the short-video pager: the short's looping video over its dimmed still (or the
+// processing notice), the dark gradient at the bottom, the author and caption column at the bottom
+// left and the action rail at the bottom right. A tap pauses or resumes, a double tap likes (never
+// unlikes) with a heart, holding plays at double speed. A page the rider reported collapses.
+//
+// (Without "pragma ComponentBehavior: Bound": the content is built inside the report wrapper's
+// loader, where Qt 6.4 refuses to build this file's bound components.)
+Item {
+    id: root
+
+    // The feed screen's state.
+    required property FeedScreenState screen
+    // The host is shown and uncovered.
+    property bool isFeedActive: false
+    // The pager's active page.
+    property string activeId
+    // The row of the short (FeedItemListModel's roles).
+    required property string key
+    required property string itemId
+    required property string authorUid
+    required property string authorUsername
+    required property string authorAvatarUrl
+    required property bool authorIsVerified
+    required property string text
+    required property string thumbnailUrl
+    required property string videoUrl
+    required property string processingStatus
+    required property int viewCount
+    required property int likeCount
+    required property int commentCount
+    required property bool isHiddenByModerator
+    required property bool liked
+    required property bool isOwn
+    required property bool followingAuthor
+
+    readonly property ShortPageState page: pageState
+    readonly property bool isActive: root.activeId !== "" && root.activeId === root.itemId
+
+    clip: true
+
+    Component.onCompleted: pageState.appear()
+
+    ShortPageState {
+        id: pageState
+
+        feed: root.screen.feed
+        liked: root.liked
+        isFeedActive: root.isFeedActive
+        isActive: root.isActive
+        onLikeRequested: root.screen.toggleLike(root.key)
+        onViewed: root.screen.feed.onVideoViewed(root.itemId)
+        onWatched: root.screen.feed.recordWatchInterest(root.itemId)
+    }
+
+    ReportedContent {
+        anchors.fill: parent
+        key: root.key
+        fullscreen: true
+        content: Component {
+            Item {
+                Rectangle {
+                    anchors.fill: parent
+                    color: "black"
+                }
+
+                CachedAsyncImage {
+                    id: still
+
+                    objectName: "backdrop"
+                    anchors.fill: parent
+                    visible: root.thumbnailUrl !== "" && phase === CachedAsyncImage.Success
+                    url: root.thumbnailUrl
+                    fillMode: CachedAsyncImage.PreserveAspectCrop
+                    // Dimmed here, or by the blur that takes its place.
+                    opacity: blur.active ? 1 : 0.4
+                    clip: true
+                }
+
+                Loader {
+                    id: blur
+
+                    anchors.fill: parent
+                    active: still.visible && GraphicsInfo.api !== GraphicsInfo.Software
+                    opacity: 0.4
+                    // Loaded by address, so that renderers without shaders never import the blur.
+                    source: "BlurredStill.qml"
+                    onLoaded: item.still = still
+                }
+
+                Loader {
+                    objectName: "processing"
+                    anchors.centerIn: parent
+                    active: root.videoUrl !== "" && root.processingStatus === "processing"
+
+                    sourceComponent: Column {
+                        spacing: 12
+
+                        QMActivityIndicator {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 28
+                            height: 28
+                            color: AppColor.accent
+                        }
+
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: Texts.localizedString("feed_status_video_processing")
+                            textFormat: Text.PlainText
+                            font.pixelSize: QMFont.subheadline
+                            font.weight: Font.DemiBold
+                            color: "white"
+                        }
+                    }
+                }
+
+                Loader {
+                    id: player
+
+                    objectName: "player"
+                    anchors.fill: parent
+                    active: root.videoUrl !== "" && root.processingStatus !== "processing"
+
+                    sourceComponent: ShortVideoPlayer {
+                        url: root.videoUrl
+                        isActive: pageState.playing
+                        handlesHold: false
+                    }
+                }
+
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: 260
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0) }
+                        GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.85) }
+                    }
+                }
+
+                PressGesture {
+                    id: gesture
+
+                    onTapped: pageState.tap()
+                    onDoubleTapped: pageState.doubleTap()
+                    onHoldBegan: if (player.item) player.item.holdBegan()
+                    onHoldEnded: if (player.item) player.item.holdEnded()
+                }
+
+                MouseArea {
+                    objectName: "gestures"
+                    anchors.fill: parent
+                    onPressed: mouse => gesture.press(Qt.point(mouse.x, mouse.y))
+                    onPositionChanged: mouse => gesture.move(Qt.point(mouse.x, mouse.y))
+                    onReleased: mouse => gesture.release(Qt.point(mouse.x, mouse.y))
+                    onCanceled: gesture.cancel()
+                }
+
+                Rectangle {
+                    objectName: "moderationBanner"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 58
+                    visible: root.isHiddenByModerator && root.isOwn
+                    width: Math.min(parent.width - 2 * QMSpacing.m, bannerRow.implicitWidth + 2 * 12)
+                    height: bannerRow.implicitHeight + 2 * 8
+                    radius: height / 2
+                    color: Qt.rgba(0, 0, 0, 0.7)
+
+                    Row {
+                        id: bannerRow
+
+                        anchors.centerIn: parent
+                        spacing: 6
+
+                        QMSymbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "eye.slash.fill"
+                            size: QMFont.caption
+                            color: AppColor.accent
+                        }
+
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: Texts.localizedString("Vom Moderator gesperrt – nur für dich sichtbar")
+                            textFormat: Text.PlainText
+                            font.pixelSize: QMFont.caption
+                            font.weight: Font.DemiBold
+                            color: AppColor.accent
+                        }
+                    }
+                }
+
+                Rectangle {
+                    objectName: "pausedIndicator"
+                    anchors.centerIn: parent
+                    visible: pageState.paused
+                    width: 72
+                    height: 72
+                    radius: 36
+                    color: Qt.rgba(0, 0, 0, 0.45)
+
+                    QMSymbol {
+                        anchors.centerIn: parent
+                        anchors.horizontalCenterOffset: 3
+                        name: "play.fill"
+                        size: 34
+                        color: "white"
+                    }
+                }
+
+                QMSymbol {
+                    objectName: "heart"
+                    anchors.centerIn: parent
+                    visible: pageState.heartBurst >= 1
+                    name: "heart.fill"
+                    size: 96
+                    color: AppColor.heart
+                    opacity: pageState.heartShown ? 1 : 0
+                    scale: pageState.heartShown ? 1 : 0.6
+
+                    Behavior on opacity { NumberAnimation { duration: 250 } }
+                    Behavior on scale { SpringAnimation { spring: 4; damping: 0.3 } }
+                }
+
+                Column {
+                    objectName: "infoColumn"
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 84
+                    anchors.bottomMargin: 24
+                    spacing: 6
+
+                    Row {
+                        spacing: 10
+
+                        UsernameLabel {
+                            objectName: "authorName"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, root.width - 16 - 84 - (pill.visible ? pill.width + 10 : 0))
+                            username: root.authorUsername
+                            isVerified: root.authorIsVerified
+                            font: Qt.font({ pixelSize: QMFont.headline, weight: Font.Bold })
+                            color: "white"
+                            prefix: "@"
+                            uid: root.authorUid
+                            showHandle: true
+
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "@" + root.authorUsername
+                            Accessible.onPressAction: root.screen.openAuthor(root.authorUid)
+
+                            TapHandler {
+                                onTapped: root.screen.openAuthor(root.authorUid)
+                            }
+                        }
+
+                        FeedSlot {
+                            id: pill
+
+                            anchors.verticalCenter: parent.verticalCenter
+                            view: "followPill"
+                            visible: filled && !root.isOwn
+                            arguments: ({ following: root.followingAuthor, screen: root.screen, authorUid: root.authorUid })
+                        }
+                    }
+
+                    Text {
+                        objectName: "caption"
+                        width: parent.width
+                        visible: root.text !== ""
+                        text: root.text
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
+                        font.pixelSize: QMFont.subheadline
+                        color: "white"
+                    }
+
+                    Row {
+                        objectName: "viewCount"
+                        visible: root.viewCount >= 1
+                        spacing: 4
+                        opacity: 0.7
+
+                        QMSymbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "eye"
+                            size: QMFont.caption
+                            color: "white"
+                        }
+
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: Texts.localizedString("feed_view_count").arg(root.viewCount)
+                            textFormat: Text.PlainText
+                            font.pixelSize: QMFont.caption
+                            color: "white"
+                        }
+                    }
+                }
+
+                ActionRail {
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.rightMargin: 10
+                    anchors.bottomMargin: 24
+                    screen: root.screen
+                    key: root.key
+                    itemId: root.itemId
+                    authorUid: root.authorUid
+                    authorUsername: root.authorUsername
+                    authorAvatarUrl: root.authorAvatarUrl
+                    likeCount: root.likeCount
+                    commentCount: root.commentCount
+                    isHiddenByModerator: root.isHiddenByModerator
+                    liked: root.liked
+                    isOwn: root.isOwn
+                }
+            }
+        }
+    }
+}

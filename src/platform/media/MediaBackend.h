@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Which Qt Multimedia backend plays the app's videos. Qt picks one per process when the first
+// player is made, from the environment variable QT_MEDIA_BACKEND ("ffmpeg", "gstreamer"); unset,
+// Qt 6.4 takes GStreamer, which on many desktops lacks the plug-ins for the videos riders post.
+namespace MediaBackend {
+
+// The backend Qt will take: QT_MEDIA_BACKEND when set, else "ffmpeg" when Qt's plug-in for it is
+// installed (and then the variable is set to it), else empty for Qt's own default. Call before the
+// first player is made; a value already set is never changed.
+QString chooseDefault();
+
+// Whether Qt's plug-in folder holds the backend `name`.
+bool isInstalled(const QString &name);
+
+} // namespace MediaBackend

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+
+class QVideoSink;
+
+// One video source being played: loading starts with load(), pictures go to the sink given with
+// setVideoSink(). Nothing plays until play(). The signals arrive on the main thread; each arrives
+// at most once per load(), except endOfMedia, which comes at every end of play.
+class VideoPlayback : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Starts loading `url` (a web address or a local file), paused at its start.
+    virtual void load(const QUrl &url) = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    // 1.0 is normal speed; setting a rate does not start a paused video.
+    virtual void setRate(double rate) = 0;
+    virtual void seekToStart() = 0;
+    // Where the pictures go; null shows them nowhere (they are still decoded).
+    virtual void setVideoSink(QVideoSink *sink) = 0;
+
+Q_SIGNALS:
+    // The first picture is ready to be shown.
+    void firstFrame();
+    // The video cannot be loaded or played.
+    void failed();
+    // Play reached the end; the video rests there until told otherwise.
+    void endOfMedia();
+};
+
+// Makes the players of the app's video views.
+class VideoPlaybackFactory
+{
+public:
+    virtual ~VideoPlaybackFactory() = default;
+
+    virtual std::unique_ptr<VideoPlayback> create() = 0;
+};

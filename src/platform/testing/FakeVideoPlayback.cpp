@@ -1,0 +1,63 @@
+#include "FakeVideoPlayback.h"
+
+void FakeVideoPlayback::load(const QUrl &url)
+{
+    m_url = url;
+    m_playing = false;
+    m_calls.append(QStringLiteral("load ") + url.toString());
+    const FakeVideoAnswer answer = m_answers ? m_answers->value(url, FakeVideoAnswer::Nothing) : FakeVideoAnswer::Nothing;
+    if (answer == FakeVideoAnswer::FirstFrame)
+        QMetaObject::invokeMethod(this, &FakeVideoPlayback::emitFirstFrame, Qt::QueuedConnection);
+    else if (answer == FakeVideoAnswer::Failure)
+        QMetaObject::invokeMethod(this, &FakeVideoPlayback::emitFailure, Qt::QueuedConnection);
+}
+
+void FakeVideoPlayback::play()
+{
+    m_playing = true;
+    m_calls.append(QStringLiteral("play"));
+}
+
+void FakeVideoPlayback::pause()
+{
+    m_playing = false;
+    m_calls.append(QStringLiteral("pause"));
+}
+
+void FakeVideoPlayback::setRate(double rate)
+{
+    m_rate = rate;
+    m_calls.append(QStringLiteral("rate ") + QString::number(rate));
+}
+
+void FakeVideoPlayback::seekToStart()
+{
+    m_calls.append(QStringLiteral("seek 0"));
+}
+
+void FakeVideoPlayback::setVideoSink(QVideoSink *)
+{
+    m_calls.append(QStringLiteral("sink"));
+}
+
+void FakeVideoPlayback::emitEnd()
+{
+    m_playing = false;
+    Q_EMIT endOfMedia();
+}
+
+std::unique_ptr<VideoPlayback> FakeVideoPlaybackFactory::create()
+{
+    auto player = std::make_unique<FakeVideoPlayback>(m_answers);
+    m_created.append(player.get());
+    return player;
+}
+
+FakeVideoPlayback *FakeVideoPlaybackFactory::last() const
+{
+    for (auto it = m_created.crbegin(); it != m_created.crend(); ++it) {
+        if (*it)
+            return *it;
+    }
+    return nullptr;
+}

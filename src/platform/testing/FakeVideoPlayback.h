@@ -1,0 +1,70 @@
+#pragma once
+
+#include "media/VideoPlayback.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+// What a fake player does by itself, a turn of the event loop after it loads an address.
+enum class FakeVideoAnswer { Nothing, FirstFrame, Failure };
+
+// A player that plays nothing: it records what it is told and emits its signals when a test says
+// so. `calls` lists "load <url>", "play", "pause", "rate <r>", "seek 0" and "sink" in order.
+class FakeVideoPlayback final : public VideoPlayback
+{
+    Q_OBJECT
+
+public:
+    using Answers = QHash<QUrl, FakeVideoAnswer>;
+
+    explicit FakeVideoPlayback(std::shared_ptr<const Answers> answers = {}) : m_answers(std::move(answers)) {}
+
+    void load(const QUrl &url) override;
+    void play() override;
+    void pause() override;
+    void setRate(double rate) override;
+    void seekToStart() override;
+    void setVideoSink(QVideoSink *sink) override;
+
+    // The video is between play() and pause() (or its end).
+    bool isPlaying() const { return m_playing; }
+    double rate() const { return m_rate; }
+    QUrl url() const { return m_url; }
+    const QStringList &calls() const { return m_calls; }
+    void clearCalls() { m_calls.clear(); }
+
+    void emitFirstFrame() { Q_EMIT firstFrame(); }
+    void emitFailure() { Q_EMIT failed(); }
+    // Play reached the end: the video stops there, as a real one does.
+    void emitEnd();
+
+private:
+    std::shared_ptr<const Answers> m_answers;
+    QUrl m_url;
+    bool m_playing = false;
+    double m_rate = 1.0;
+    QStringList m_calls;
+};
+
+// Makes fake players and keeps a look at each (null once its owner destroyed it).
+class FakeVideoPlaybackFactory final : public VideoPlaybackFactory
+{
+public:
+    std::unique_ptr<VideoPlayback> create() override;
+
+    // Players that load `url` answer so from now on (the screen pictures use it).
+    void answer(const QUrl &url, FakeVideoAnswer answer) { m_answers->insert(url, answer); }
+
+    // Every player made, oldest first.
+    const QList<QPointer<FakeVideoPlayback>> &created() const { return m_created; }
+    // The newest player still alive, or null.
+    FakeVideoPlayback *last() const;
+
+private:
+    QList<QPointer<FakeVideoPlayback>> m_created;
+    std::shared_ptr<FakeVideoPlayback::Answers> m_answers = std::make_shared<FakeVideoPlayback::Answers>();
+};

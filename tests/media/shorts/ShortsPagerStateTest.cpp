@@ -1,0 +1,213 @@
+#include "TestRunner.h"
+
+#include "player/PauseVideosNotice.h"
+#include "shorts/ShortsPagerState.h"
+
+#include "FeedItemListModel.h"
+#include "state/FeedViewModel.h"
+
+#include "Platform.h"
+#include "testing/TestPlatform.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr double pageHeight = 800;
+
+QList<FeedItem> videos(int count)
+{
+    QList<FeedItem> items;
+    for (int i = 0; i < count; ++i) {
+        ShortVideo video;
+        video.id = QStringLiteral("s%1").arg(i);
+        video.authorUid = QStringLiteral("author%1").arg(i);
+        video.createdAtEpochMillis = 100'000 - i;
+        items.append(FeedItem::video(video));
+    }
+    return items;
+}
+
+} // namespace
+
+// The pager's decisions over a feed state's short videos: the first page, the page in the middle,
+// the requests for more, the jump to a search result, and the pause notice.
+class ShortsPagerStateTest : public QObject
+{
+    Q_OBJECT
+
+    TestPlatform p;
+    std::unique_ptr<FeedViewModel> feed;
+    FeedItemListModel *list = nullptr;
+    std::unique_ptr<ShortsPagerState> pager;
+    std::unique_ptr<QSignalSpy> loadMore;
+    std::unique_ptr<QSignalSpy> pauses;
+
+    QString idAt(int row) const { return list->data(list->index(row), FeedItemListModel::ItemIdRole).toString(); }
+
+    void show(int count)
+    {
+        feed->setItems(videos(count));
+        pager->appear();
+        pager->setScroll(0, pageHeight);
+    }
+
+    void scrollToRow(int row) { pager->setScroll(row * pageHeight, pageHeight); }
+
+private Q_SLOTS:
+    void init()
+    {
+        p = TestPlatform::install();
+        feed = std::make_unique<FeedViewModel>();
+        list = new FeedItemListModel(feed.get(), FeedItemListModel::Kind::Videos, feed.get());
+        new QAbstractItemModelTester(list, QAbstractItemModelTester::FailureReportingMode::QtTest, feed.get());
+        pager = std::make_unique<ShortsPagerState>();
+        pager->setFeed(feed.get());
+        pager->setItems(list);
+        pager->setFeedActive(true);
+        loadMore = std::make_unique<QSignalSpy>(pager.get(), &ShortsPagerState::loadMoreRequested);
+        pauses = std::make_unique<QSignalSpy>(&Platform::current().shared<PauseVideosNotice>(), &PauseVideosNotice::posted);
+    }
+
+    void cleanup()
+    {
+        pauses.reset();
+        loadMore.reset();
+        pager.reset();
+        feed.reset();
+        Platform::uninstall();
+    }
+
+    void noItemsNoPageNoRequest()
+    {
+        show(0);
+        QVERIFY(pager->activeId().isEmpty());
+        QCOMPARE(loadMore->size(), 0);
+    }
+
+    void theFirstPageIsActiveAndAsksForMore_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("one item") << 1 << 1;
+        QTest::newRow("five items") << 5 << 1;
+        QTest::newRow("six items") << 6 << 0;
+    }
+
+    void theFirstPageIsActiveAndAsksForMore()
+    {
+        QFETCH(int, count);
+        QFETCH(int, requests);
+        show(count);
+        QCOMPARE(pager->activeId(), idAt(0));
+        QCOMPARE(loadMore->size(), requests);
+    }
+
+    void swipingAmongTheLastFiveAsksAtEveryChange()
+    {
+        show(6);
+        scrollToRow(1);
+        QCOMPARE(pager->activeId(), idAt(1));
+        QCOMPARE(loadMore->size(), 1);
+        // Scrolling within the page changes nothing.
+        pager->setScroll(pageHeight + 100, pageHeight);
+        QCOMPARE(loadMore->size(), 1);
+        scrollToRow(2);
+        scrollToRow(1);
+        QCOMPARE(loadMore->size(), 3);
+        scrollToRow(0);
+        QCOMPARE(loadMore->size(), 3);
+    }
+
+    void itemsArrivingLaterMakeTheFirstActive()
+    {
+        pager->appear();
+        pager->setScroll(0, pageHeight);
+        QVERIFY(pager->activeId().isEmpty());
+        feed->setItems(videos(3));
+        QCOMPARE(pager->activeId(), idAt(0));
+    }
+
+    void theActiveItemGoingMakesTheOneInTheMiddleActive()
+    {
+        show(4);
+        scrollToRow(1);
+        const QString gone = idAt(1);
+        const QString next = idAt(2);
+        QList<FeedItem> rest;
+        for (const FeedItem &item : feed->items()) {
+            if (item.id() != gone)
+                rest.append(item);
+        }
+        feed->setItems(rest);
+        QCOMPARE(pager->activeId(), next);
+    }
+
+    void aSearchResultIsJumpedToAndTheFocusCleared()
+    {
+        show(8);
+        QSignalSpy jumps(pager.get(), &ShortsPagerState::scrollToIndexRequested);
+        const QString target = idAt(6);
+        feed->setSearchFocusIdText(target);
+        // The jump waits for one turn of the event loop.
+        QCOMPARE(jumps.size(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(jumps.size(), 1);
+        QCOMPARE(jumps.constFirst().constFirst().toInt(), 6);
+        QCOMPARE(pager->activeId(), target);
+        QVERIFY(feed->searchFocusIdText().isEmpty());
+
+        // Focusing the same id again jumps again.
+        scrollToRow(0);
+        feed->setSearchFocusIdText(target);
+        QCoreApplication::processEvents();
+        QCOMPARE(jumps.size(), 2);
+        QCOMPARE(pager->activeId(), target);
+    }
+
+    void aFocusOnAnItemThePagerLacksIsDropped()
+    {
+        show(3);
+        QSignalSpy jumps(pager.get(), &ShortsPagerState::scrollToIndexRequested);
+        feed->setSearchFocusIdText(QStringLiteral("not-here"));
+        QCoreApplication::processEvents();
+        QCOMPARE(jumps.size(), 0);
+        // Some page stays active (and so plays).
+        QCOMPARE(pager->activeId(), idAt(0));
+        QVERIFY(feed->searchFocusIdText().isEmpty());
+    }
+
+    void aFocusWaitingWhenThePagerAppearsIsTaken()
+    {
+        feed->setItems(videos(3));
+        feed->setSearchFocusIdText(idAt(2));
+        pager->appear();
+        QCoreApplication::processEvents();
+        QCOMPARE(pager->activeId(), idAt(2));
+    }
+
+    void everyVideoPausesWhenThePagerStopsBeingSeen()
+    {
+        show(2);
+        QCOMPARE(pauses->size(), 0);
+        pager->setFeedActive(false);
+        QCOMPARE(pauses->size(), 1);
+        // Nothing is posted when the host returns.
+        pager->setFeedActive(true);
+        QCOMPARE(pauses->size(), 1);
+        pager->setSceneActive(false);
+        QCOMPARE(pauses->size(), 2);
+        pager->setSceneActive(true);
+        QCOMPARE(pauses->size(), 2);
+        pager->disappear();
+        QCOMPARE(pauses->size(), 3);
+    }
+};
+
+QUILLMERE_TEST_GUILESS_MAIN(ShortsPagerStateTest)
+#include "ShortsPagerStateTest.moc"

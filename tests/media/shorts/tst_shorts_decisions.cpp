@@ -1,0 +1,137 @@
+#include "TestRunner.h"
+
+#include "player/ShortGestures.h"
+#include "shorts/ShortsPaging.h"
+
+#include <QTest>
+
+using ShortGestures::Press;
+
+// The pager's and the gestures' decisions as tables: which page is active for a scroll position,
+// which active page asks for more, and what a press is.
+class ShortsDecisionsTest : public QObject
+{
+    Q_OBJECT
+
+    static QStringList pages(int count)
+    {
+        QStringList ids;
+        for (int i = 0; i < count; ++i)
+            ids.append(QStringLiteral("s%1").arg(i));
+        return ids;
+    }
+
+private Q_SLOTS:
+    void activePageForScroll_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("contentY");
+        QTest::addColumn<QString>("active");
+
+        // Pages 800 high: the middle of the screen is at 400.
+        QTest::newRow("resting on the first page") << 3 << 0.0 << "s0";
+        QTest::newRow("a slow drag short of half a page keeps the page") << 3 << 399.0 << "s0";
+        QTest::newRow("past half a page the next one is active, before the scroll settles") << 3 << 401.0 << "s1";
+        QTest::newRow("resting on the second page") << 3 << 800.0 << "s1";
+        QTest::newRow("dragging back past half a page") << 3 << 1199.0 << "s1";
+        QTest::newRow("the last page") << 3 << 1600.0 << "s2";
+        QTest::newRow("a single page whatever the overscroll") << 1 << 300.0 << "s0";
+        QTest::newRow("deep in a long list") << 200 << 120'000.0 << "s150";
+    }
+
+    void activePageForScroll()
+    {
+        QFETCH(int, count);
+        QFETCH(double, contentY);
+        QFETCH(QString, active);
+        const QList<ShortsPaging::PageFrame> frames = ShortsPaging::builtFrames(pages(count), contentY, 800);
+        QVERIFY(frames.size() <= 4);
+        QCOMPARE(ShortsPaging::nearestToMiddle(frames, 800), std::optional<QString>(active));
+    }
+
+    void noFramesNoChoice()
+    {
+        QCOMPARE(ShortsPaging::nearestToMiddle({}, 800), std::nullopt);
+        QVERIFY(ShortsPaging::builtFrames({}, 0, 800).isEmpty());
+        // Before the pager has a size nothing is built.
+        QVERIFY(ShortsPaging::builtFrames(pages(3), 0, 0).isEmpty());
+    }
+
+    void equallyNearFirstWins()
+    {
+        const QList<ShortsPaging::PageFrame> frames{{QStringLiteral("a"), -400, 800}, {QStringLiteral("b"), 400, 800}};
+        QCOMPARE(ShortsPaging::nearestToMiddle(frames, 800), std::optional<QString>(QStringLiteral("a")));
+    }
+
+    void asksForMore_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("asks");
+
+        QTest::newRow("one item: its first page asks") << 0 << 1 << true;
+        QTest::newRow("five items: the first page is among the last five") << 0 << 5 << true;
+        QTest::newRow("six items: the first page asks for nothing") << 0 << 6 << false;
+        QTest::newRow("six items: the second page asks") << 1 << 6 << true;
+        QTest::newRow("thirty items: the 25th page is the first of the last five") << 25 << 30 << true;
+        QTest::newRow("thirty items: the 24th page asks for nothing") << 24 << 30 << false;
+        QTest::newRow("the last page asks") << 29 << 30 << true;
+        QTest::newRow("a page not among the items asks for nothing") << -1 << 3 << false;
+        QTest::newRow("no items") << 0 << 0 << false;
+    }
+
+    void asksForMore()
+    {
+        QFETCH(int, index);
+        QFETCH(int, count);
+        QFETCH(bool, asks);
+        QCOMPARE(ShortsPaging::asksForMore(index, count), asks);
+    }
+
+    void pressKinds_data()
+    {
+        QTest::addColumn<qint64>("heldMs");
+        QTest::addColumn<double>("movedPx");
+        QTest::addColumn<bool>("released");
+        QTest::addColumn<int>("kind");
+
+        QTest::newRow("a quick press and release is a tap") << qint64(80) << 2.0 << true << int(Press::Tap);
+        QTest::newRow("a short press still down is undecided") << qint64(100) << 0.0 << false << int(Press::Undecided);
+        QTest::newRow("just short of the hold time is a tap") << qint64(249) << 0.0 << true << int(Press::Tap);
+        QTest::newRow("the hold time reached is a hold") << qint64(250) << 0.0 << false << int(Press::Hold);
+        QTest::newRow("a long still press is a hold") << qint64(2000) << 5.0 << false << int(Press::Hold);
+        QTest::newRow("moving within the slop stays a tap") << qint64(80) << 10.0 << true << int(Press::Tap);
+        QTest::newRow("moving past the slop is a drag") << qint64(80) << 10.5 << false << int(Press::Drag);
+        QTest::newRow("a long press that moves is a drag") << qint64(600) << 40.0 << false << int(Press::Drag);
+    }
+
+    void pressKinds()
+    {
+        QFETCH(qint64, heldMs);
+        QFETCH(double, movedPx);
+        QFETCH(bool, released);
+        QFETCH(int, kind);
+        QCOMPARE(int(ShortGestures::classify(heldMs, movedPx, released)), kind);
+    }
+
+    void doubleTaps_data()
+    {
+        QTest::addColumn<qint64>("sinceMs");
+        QTest::addColumn<bool>("isDouble");
+
+        QTest::newRow("no tap before") << qint64(-1) << false;
+        QTest::newRow("at once") << qint64(0) << true;
+        QTest::newRow("at the end of the window") << qint64(300) << true;
+        QTest::newRow("after the window") << qint64(301) << false;
+    }
+
+    void doubleTaps()
+    {
+        QFETCH(qint64, sinceMs);
+        QFETCH(bool, isDouble);
+        QCOMPARE(ShortGestures::isDoubleTap(sinceMs), isDouble);
+    }
+};
+
+QUILLMERE_TEST_GUILESS_MAIN(ShortsDecisionsTest)
+#include "tst_shorts_decisions.moc"
