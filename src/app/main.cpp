@@ -27,9 +27,11 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -49,6 +51,22 @@ void announceStart(const QString &dataDir, const AppPlatform &appPlatform)
         line += featureText(QStringLiteral(" Rechtstexte: %1"), QStringLiteral(" Legal documents: %1"))
                     .arg(HelpPage::defaultLegalRoot());
     announceLocalMail(line);
+}
+
+// Prints "first frame" once the window has shown its first frame, then ends the app.
+void reportFirstFrame(QQmlApplicationEngine &engine)
+{
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (!window)
+        return;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [] {
+            std::puts("first frame");
+            std::fflush(stdout);
+            QGuiApplication::exit(0);
+        },
+        Qt::SingleShotConnection);
 }
 
 } // namespace
@@ -80,6 +98,10 @@ int main(int argc, char *argv[])
                                     QStringLiteral("file"));
     parser.addOption(trackOption);
     parser.addOption(motionOption);
+    QCommandLineOption firstFrameOption(QStringLiteral("report-first-frame"),
+                                        QStringLiteral("Print \"first frame\" once the window has shown its first frame, "
+                                                       "and end (for start-up measurements)."));
+    parser.addOption(firstFrameOption);
     parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("A shared link to open, as if the system handed it over."),
                                  QStringLiteral("[link]"));
     parser.process(app);
@@ -172,6 +194,8 @@ int main(int argc, char *argv[])
         engine.setInitialProperties({{QStringLiteral("backendConfigured"), backendConfigured},
                                      {QStringLiteral("openedUrl"), links.isEmpty() ? QUrl() : QUrl(links.first())}});
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/AppWindow.qml")));
+        if (parser.isSet(firstFrameOption))
+            reportFirstFrame(engine);
         if (!engine.rootObjects().isEmpty())
             exitCode = QGuiApplication::exec();
         appPlatform.pushes->deliver = nullptr;

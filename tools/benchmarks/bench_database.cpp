@@ -1,15 +1,32 @@
-// Speed of the embedded document database in memory: an ordered, limited query over large
-// collections, and one write fanned out to many snapshot listeners.
+// Speed of the embedded document database: ordered, limited queries over large collections and
+// writes, on the LevelDB store the app uses, beside references measured in the same run: a raw
+// LevelDB read of a time-ordered index and the documents it names, and a LevelDB store without
+// indexes (one record per document, read by scanning the collection, as the store worked before
+// it kept indexes). The in-memory store of the tests is measured too, and one write fanned out to
+// many snapshot listeners.
+//
+// Goals on the LevelDB store: newest 30 of 100,000 within 2x the raw read of 30 index entries and
+// 30 documents; a limited query's cost independent of the collection's size (100k/10k at most 1.5);
+// a write at most 2x the cost per document of the store without indexes.
 
+#include "backend/database/DatabaseError.h"
+#include "backend/database/DocumentCodec.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "core/RealClock.h"
 #include "testing/TaskProbe.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <leveldb/db.h>
+#include <leveldb/write_batch.h>
+
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -32,6 +49,14 @@ QString authorId(int index)
     return QStringLiteral("author%1").arg(index);
 }
 
+QVariantMap shortNumber(int i, QRandomGenerator &random)
+{
+    return {{QStringLiteral("authorUid"), authorId(int(random.bounded(authorCount)))},
+            {QStringLiteral("createdAtEpochMillis"), qint64(1'700'000'000'000) + random.bounded(1'000'000'000)},
+            {QStringLiteral("caption"), QStringLiteral("Ride number %1").arg(i)},
+            {QStringLiteral("likeCount"), qint64(random.bounded(1000))}};
+}
+
 // `count` short videos by `authorCount` authors with shuffled creation times, written in batches.
 void fillShorts(DocumentDatabase &db, int count)
 {
@@ -39,37 +64,117 @@ void fillShorts(DocumentDatabase &db, int count)
     const CollectionPath shorts(QStringLiteral("shorts"));
     for (int first = 0; first < count; first += WriteBatch::maxWrites) {
         WriteBatch batch;
-        for (int i = first; i < std::min(count, first + WriteBatch::maxWrites); ++i) {
-            batch.set(
-                shorts.document(QStringLiteral("s%1").arg(i)),
-                {{QStringLiteral("authorUid"), authorId(int(random.bounded(authorCount)))},
-                 {QStringLiteral("createdAtEpochMillis"), qint64(1'700'000'000'000) + random.bounded(1'000'000'000)},
-                 {QStringLiteral("caption"), QStringLiteral("Ride number %1").arg(i)},
-                 {QStringLiteral("likeCount"), qint64(random.bounded(1000))}});
-        }
+        for (int i = first; i < std::min(count, first + WriteBatch::maxWrites); ++i)
+            batch.set(shorts.document(QStringLiteral("s%1").arg(i)), shortNumber(i, random));
         finished(db.commit(std::move(batch)));
     }
 }
 
+std::unique_ptr<leveldb::DB> openRaw(const QString &folder)
+{
+    leveldb::Options options;
+    options.create_if_missing = true;
+    leveldb::DB *raw = nullptr;
+    if (!leveldb::DB::Open(options, QFile::encodeName(folder).toStdString(), &raw).ok())
+        throw std::runtime_error("cannot open a LevelDB database");
+    return std::unique_ptr<leveldb::DB>(raw);
+}
+
+std::string collectionKey(const CollectionPath &collection, const QString &id = {})
+{
+    return collection.toString().toStdString() + '\0' + id.toStdString();
+}
+
+// The LevelDB store as it was before it kept indexes: one record per document, and a query reads
+// and decodes every document of its collection.
+class UnindexedLevelDbStorage final : public DocumentStorage
+{
+public:
+    explicit UnindexedLevelDbStorage(const QString &folder) : m_db(openRaw(folder)) {}
+
+    std::optional<QVariantMap> read(const DocumentPath &path) override
+    {
+        std::string record;
+        if (!m_db->Get(leveldb::ReadOptions(), collectionKey(path.parent(), path.id()), &record).ok())
+            return std::nullopt;
+        return DocumentCodec::decode(QByteArray::fromStdString(record));
+    }
+
+    void forEach(const CollectionPath &collection, const Visitor &visit) override
+    {
+        const std::string prefix = collectionKey(collection);
+        leveldb::ReadOptions options;
+        options.verify_checksums = true;
+        std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(options));
+        for (it->Seek(prefix); it->Valid() && it->key().starts_with(prefix); it->Next()) {
+            const QString id = QString::fromUtf8(it->key().data() + prefix.size(), qsizetype(it->key().size() - prefix.size()));
+            visit(id, *DocumentCodec::decode(QByteArray(it->value().data(), qsizetype(it->value().size()))));
+        }
+    }
+
+    void apply(const QList<Change> &changes) override
+    {
+        leveldb::WriteBatch batch;
+        for (const Change &change : changes) {
+            const std::string key = collectionKey(change.path.parent(), change.path.id());
+            if (change.data)
+                batch.Put(key, DocumentCodec::encode(*change.data).toStdString());
+            else
+                batch.Delete(key);
+        }
+        m_db->Write(leveldb::WriteOptions(), &batch);
+    }
+
+private:
+    std::unique_ptr<leveldb::DB> m_db;
+};
+
+enum Store : int { memory, levelDb, unindexedLevelDb };
+
+const char *nameOf(Store store)
+{
+    return store == memory ? "in memory" : store == levelDb ? "LevelDB" : "LevelDB without indexes (before)";
+}
+
+// A database of `count` short videos in `store`, filled once per run and kept for every benchmark.
+LocalDocumentDatabase &shortsIn(Store store, int count)
+{
+    static RealClock clock;
+    static QTemporaryDir folders;
+    static std::map<std::pair<int, int>, std::unique_ptr<LocalDocumentDatabase>> made;
+    auto &db = made[{store, count}];
+    if (!db) {
+        const QString folder = folders.filePath(QStringLiteral("%1-%2").arg(int(store)).arg(count));
+        if (store == memory)
+            db = std::make_unique<LocalDocumentDatabase>(clock);
+        else if (store == levelDb)
+            db = LocalDocumentDatabase::openLevelDb(clock, folder);
+        else
+            db = std::make_unique<LocalDocumentDatabase>(clock, std::make_unique<UnindexedLevelDbStorage>(folder));
+        fillShorts(*db, count);
+    }
+    return *db;
+}
+
 void BM_QueryNewestFirstWithLimit(benchmark::State &state)
 {
-    RealClock clock;
-    LocalDocumentDatabase db(clock);
-    fillShorts(db, int(state.range(0)));
+    const auto store = Store(state.range(0));
+    LocalDocumentDatabase &db = shortsIn(store, int(state.range(1)));
     const Query newest = Query(CollectionPath(QStringLiteral("shorts")))
                              .orderBy(QStringLiteral("createdAtEpochMillis"), Query::Direction::Descending)
                              .limit(30);
     for (auto _ : state)
         benchmark::DoNotOptimize(finished(db.getDocuments(newest)));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetLabel(nameOf(store));
 }
-BENCHMARK(BM_QueryNewestFirstWithLimit)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryNewestFirstWithLimit)
+    ->ArgsProduct({{levelDb, unindexedLevelDb, memory}, {10'000, 100'000}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_QueryFollowedAuthorsWithLimit(benchmark::State &state)
 {
-    RealClock clock;
-    LocalDocumentDatabase db(clock);
-    fillShorts(db, int(state.range(0)));
+    const auto store = Store(state.range(0));
+    LocalDocumentDatabase &db = shortsIn(store, int(state.range(1)));
     QVariantList followed;
     for (int i = 0; i < Query::maxInValues; ++i)
         followed.append(authorId(i));
@@ -79,9 +184,86 @@ void BM_QueryFollowedAuthorsWithLimit(benchmark::State &state)
                            .limit(30);
     for (auto _ : state)
         benchmark::DoNotOptimize(finished(db.getDocuments(page)));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetLabel(nameOf(store));
 }
-BENCHMARK(BM_QueryFollowedAuthorsWithLimit)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryFollowedAuthorsWithLimit)
+    ->ArgsProduct({{levelDb, unindexedLevelDb, memory}, {10'000, 100'000}})
+    ->Unit(benchmark::kMillisecond);
+
+// The reference: LevelDB alone, with the same records and a time-ordered index of them, reading the
+// newest 30 index entries and the 30 records they name (without decoding them); with checksums
+// verified on every read (as the store reads) and without.
+void BM_RawLevelDbNewest30(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    leveldb::ReadOptions reading;
+    reading.verify_checksums = state.range(1) != 0;
+    QTemporaryDir folder;
+    const std::unique_ptr<leveldb::DB> db = openRaw(folder.path());
+    QRandomGenerator random(42);
+    for (int first = 0; first < count; first += WriteBatch::maxWrites) {
+        leveldb::WriteBatch batch;
+        for (int i = first; i < std::min(count, first + WriteBatch::maxWrites); ++i) {
+            const QVariantMap data = shortNumber(i, random);
+            const std::string id = QStringLiteral("s%1").arg(i).toStdString();
+            const auto time = quint64(data.value(QStringLiteral("createdAtEpochMillis")).toLongLong());
+            std::string indexKey = "i";
+            for (int shift = 56; shift >= 0; shift -= 8)
+                indexKey.push_back(char((time >> shift) & 0xff));
+            batch.Put(indexKey + id, id);
+            batch.Put(std::string("d").append(id), DocumentCodec::encode(data).toStdString());
+        }
+        db->Write(leveldb::WriteOptions(), &batch);
+    }
+    for (auto _ : state) {
+        std::unique_ptr<leveldb::Iterator> it(db->NewIterator(reading));
+        std::vector<std::string> records;
+        it->SeekToLast(); // the index sorts after the documents
+        for (; it->Valid() && records.size() < 30; it->Prev()) {
+            std::string record;
+            db->Get(reading, std::string("d").append(it->value().data(), it->value().size()), &record);
+            records.push_back(std::move(record));
+        }
+        benchmark::DoNotOptimize(records);
+    }
+    state.SetLabel(reading.verify_checksums ? "raw LevelDB reference, checksums verified" : "raw LevelDB reference");
+}
+BENCHMARK(BM_RawLevelDbNewest30)->ArgsProduct({{10'000, 100'000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// One new document per commit, as the app writes; per document.
+void BM_WriteOneDocument(benchmark::State &state)
+{
+    const auto store = Store(state.range(0));
+    RealClock clock;
+    QTemporaryDir folder;
+    std::unique_ptr<LocalDocumentDatabase> db =
+        store == levelDb ? LocalDocumentDatabase::openLevelDb(clock, folder.path())
+                         : std::make_unique<LocalDocumentDatabase>(
+                               clock, std::make_unique<UnindexedLevelDbStorage>(folder.path()));
+    QRandomGenerator random(7);
+    const CollectionPath shorts(QStringLiteral("shorts"));
+    int i = 0;
+    for (auto _ : state) {
+        finished(db->set(shorts.document(QStringLiteral("s%1").arg(i)), shortNumber(i, random)));
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(nameOf(store));
+}
+BENCHMARK(BM_WriteOneDocument)->Arg(levelDb)->Arg(unindexedLevelDb)->Unit(benchmark::kMicrosecond);
+
+// Opening a store of `count` documents, as each start does: the write logs and every record are
+// read once with their checksums (the indexes' entries among them).
+void BM_OpenLevelDbStore(benchmark::State &state)
+{
+    RealClock clock;
+    QTemporaryDir folder;
+    fillShorts(*LocalDocumentDatabase::openLevelDb(clock, folder.path()), int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LocalDocumentDatabase::openLevelDb(clock, folder.path()));
+    state.SetLabel(nameOf(levelDb));
+}
+BENCHMARK(BM_OpenLevelDbStore)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // Runs the event loop until `expected` listener calls have come.
 void deliverAll(int &delivered, int expected)

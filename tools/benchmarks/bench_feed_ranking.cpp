@@ -7,8 +7,11 @@
 #include "FeedRanking.h"
 #include "InterestStore.h"
 
+#include "device/QSettingsStore.h"
 #include "testing/InMemorySettings.h"
 #include "testing/TestClock.h"
+
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -72,10 +75,12 @@ void storeInterests(Settings &settings, int authors)
     settings.setValue(InterestStore::seenKey(rider), seen.join(QLatin1Char(',')));
 }
 
+// Ranks with the app's own settings store (an INI file, as on the device) holding the interests.
 void rankBatch(benchmark::State &state, bool videos)
 {
     const int count = static_cast<int>(state.range(0));
-    InMemorySettings settings;
+    QTemporaryDir folder;
+    QSettingsStore settings(folder.filePath(QStringLiteral("settings.ini")));
     TestClock clock;
     storeInterests(settings, count / 5);
     const QList<FeedItem> items = makeItems(count, videos, clock.nowMs());
@@ -146,8 +151,9 @@ void rankPosts(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(rankVideos)->Arg(30)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(rankPosts)->Arg(30)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity();
+// Goal: 10,000 items within 10 ms, and 100,000 within 12 times that.
+BENCHMARK(rankVideos)->Arg(30)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(rankPosts)->Arg(30)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(spreadAuthors)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(readPlaced)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity();
 

@@ -5,9 +5,14 @@
 #include "InterestStore.h"
 
 #include "core/Clock.h"
+#include "device/Settings.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -20,13 +25,30 @@ struct Scored
     double score;
 };
 
-QList<FeedItem> itemsOf(const QList<FeedItem> &batch, const QList<Scored> &scored)
+std::vector<qsizetype> positionsOf(const QList<Scored> &scored)
 {
-    QList<FeedItem> items;
-    items.reserve(scored.size());
+    std::vector<qsizetype> positions;
+    positions.reserve(size_t(scored.size()));
     for (const Scored &s : scored)
-        items.append(batch.at(s.index));
-    return items;
+        positions.push_back(s.index);
+    return positions;
+}
+
+std::vector<qsizetype> unchanged(size_t count)
+{
+    std::vector<qsizetype> positions(count);
+    for (size_t i = 0; i < count; ++i)
+        positions[i] = qsizetype(i);
+    return positions;
+}
+
+QList<FeedItem> copiesOf(const RankedOrder::Items &items)
+{
+    QList<FeedItem> copies;
+    copies.reserve(qsizetype(items.size()));
+    for (const FeedItem *item : items)
+        copies.append(*item);
+    return copies;
 }
 
 qint64 viewCountOf(const FeedItem &item)
@@ -43,6 +65,48 @@ qint64 ageMs(qint64 nowMs, qint64 createdAtMs)
         return createdAtMs < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     return age;
 }
+
+// The interest terms of one ranking pass: each author's and each category's stored interest is read
+// once, however many items share it (reading builds a key and asks the settings store), and authors
+// without a stored interest are known from one listing of the keys, without a read each.
+class PassInterests
+{
+public:
+    PassInterests(Settings &defaults, const std::optional<QString> &uid)
+        : m_store(defaults), m_rider(InterestStore::readerId(uid))
+    {
+        const QString prefix = InterestStore::authorKey(m_rider, {});
+        for (const QString &key : defaults.keys(prefix))
+            m_storedAuthors.insert(key.mid(prefix.size()));
+    }
+
+    double category(VehicleCategory category)
+    {
+        auto found = m_categories.constFind(category);
+        if (found == m_categories.cend())
+            found = m_categories.insert(category, FeedScores::interest(m_store.categoryInterest(m_rider, category)));
+        return *found;
+    }
+
+    double author(const QString &uid)
+    {
+        if (!m_storedAuthors.contains(uid))
+            return 0.0;
+        auto found = m_authors.constFind(uid);
+        if (found == m_authors.cend())
+            found = m_authors.insert(uid, FeedScores::interest(m_store.authorInterest(m_rider, uid)));
+        return *found;
+    }
+
+    QSet<QString> seen() const { return m_store.seenSet(m_rider); }
+
+private:
+    const InterestStore m_store;
+    const QString m_rider;
+    QHash<VehicleCategory, double> m_categories;
+    QSet<QString> m_storedAuthors;
+    QHash<QString, double> m_authors;
+};
 
 } // namespace
 
@@ -67,47 +131,48 @@ bool FeedRanking::isVisible(const FeedItem &item, const FeedAudience &audience)
 
 QList<FeedItem> FeedRanking::videos(const QList<FeedItem> &items, const FeedAudience &audience)
 {
-    QList<FeedItem> shown;
-    shown.reserve(items.size());
+    RankedOrder::Items shown;
+    shown.reserve(size_t(items.size()));
     for (const FeedItem &item : items) {
         if (!item.isVideo() || !isVisible(item, audience))
             continue;
         if (audience.followingOnly && !audience.followingUids.contains(item.authorUid()))
             continue;
-        shown.append(item);
+        shown.push_back(&item);
     }
-    return m_videoOrder.apply(shown, [this, &audience](const QList<FeedItem> &batch) {
+    return copiesOf(m_videoOrder.apply(shown, [this, &audience](const RankedOrder::Items &batch) {
         return recommendedOrder(batch, audience);
-    });
+    }));
 }
 
 QList<FeedItem> FeedRanking::posts(const QList<FeedItem> &items, const FeedAudience &audience)
 {
-    QList<FeedItem> shown;
-    shown.reserve(items.size());
+    RankedOrder::Items shown;
+    shown.reserve(size_t(items.size()));
     for (const FeedItem &item : items) {
         if (item.isPost() && isVisible(item, audience))
-            shown.append(item);
+            shown.push_back(&item);
     }
-    const QList<FeedItem> ranked = m_postOrder.apply(shown, [this, &audience](const QList<FeedItem> &batch) {
+    RankedOrder::Items ranked = m_postOrder.apply(shown, [this, &audience](const RankedOrder::Items &batch) {
         return postOrder(batch, audience);
     });
     if (!audience.currentUserUid)
-        return ranked;
+        return copiesOf(ranked);
 
     const qint64 nowMs = m_clock->nowMs();
-    QList<FeedItem> fresh;
-    QList<FeedItem> others;
+    RankedOrder::Items fresh;
+    RankedOrder::Items others;
     others.reserve(ranked.size());
-    for (const FeedItem &item : ranked) {
-        const bool ownFresh = item.authorUid() == *audience.currentUserUid
-            && ageMs(nowMs, item.createdAtEpochMillis()) < freshOwnPostMs;
-        (ownFresh ? fresh : others).append(item);
+    for (const FeedItem *item : ranked) {
+        const bool ownFresh = item->authorUid() == *audience.currentUserUid
+            && ageMs(nowMs, item->createdAtEpochMillis()) < freshOwnPostMs;
+        (ownFresh ? fresh : others).push_back(item);
     }
-    std::stable_sort(fresh.begin(), fresh.end(), [](const FeedItem &a, const FeedItem &b) {
-        return a.createdAtEpochMillis() > b.createdAtEpochMillis();
+    std::stable_sort(fresh.begin(), fresh.end(), [](const FeedItem *a, const FeedItem *b) {
+        return a->createdAtEpochMillis() > b->createdAtEpochMillis();
     });
-    return fresh + others;
+    fresh.insert(fresh.end(), others.cbegin(), others.cend());
+    return copiesOf(fresh);
 }
 
 void FeedRanking::reset()
@@ -116,32 +181,32 @@ void FeedRanking::reset()
     m_postOrder.clear();
 }
 
-QList<FeedItem> FeedRanking::recommendedOrder(const QList<FeedItem> &batch, const FeedAudience &audience) const
+std::vector<qsizetype> FeedRanking::recommendedOrder(const RankedOrder::Items &batch,
+                                                    const FeedAudience &audience) const
 {
     if (batch.size() < 2)
-        return batch;
+        return unchanged(batch.size());
 
-    const InterestStore interests(*m_defaults);
-    const QString rider = InterestStore::readerId(audience.currentUserUid);
+    PassInterests interests(*m_defaults, audience.currentUserUid);
     const qint64 nowMs = m_clock->nowMs();
-    const QSet<QString> seen = interests.seenSet(rider);
+    const QSet<QString> seen = interests.seen();
     QSet<QString> likedAuthors;
     if (audience.currentUserUid) {
-        for (const FeedItem &item : batch) {
-            if (item.isLiked(*audience.currentUserUid))
-                likedAuthors.insert(item.authorUid());
+        for (const FeedItem *item : batch) {
+            if (item->isLiked(*audience.currentUserUid))
+                likedAuthors.insert(item->authorUid());
         }
     }
 
     QList<Scored> scored;
-    scored.reserve(batch.size());
-    for (qsizetype i = 0; i < batch.size(); ++i) {
-        const FeedItem &item = batch.at(i);
-        const QString author = item.authorUid();
+    scored.reserve(qsizetype(batch.size()));
+    for (size_t i = 0; i < batch.size(); ++i) {
+        const FeedItem &item = *batch[i];
+        QString author = item.authorUid();
         double score = FeedScores::recency(FeedScores::videoRecencyWeight, nowMs, item.createdAtEpochMillis());
         score += FeedScores::videoEngagement(item.likeCount(), item.commentCount(), viewCountOf(item));
-        score += FeedScores::interest(interests.categoryInterest(rider, item.vehicleCategory()));
-        score += FeedScores::interest(interests.authorInterest(rider, author));
+        score += interests.category(item.vehicleCategory());
+        score += interests.author(author);
         if (audience.followingUids.contains(author))
             score += FeedScores::videoFollowedWeight;
         if (likedAuthors.contains(author))
@@ -149,42 +214,40 @@ QList<FeedItem> FeedRanking::recommendedOrder(const QList<FeedItem> &batch, cons
         if (seen.contains(item.id()))
             score += FeedScores::seenPenalty;
         score += FeedScores::jitterWeight * m_jitter();
-        scored.append({i, author, score});
+        scored.append({qsizetype(i), std::move(author), score});
     }
 
-    const QList<Scored> ordered = FeedDiversity::order(
+    return positionsOf(FeedDiversity::order(
         scored, [](const Scored &s) { return s.author; }, [](const Scored &s) { return s.score; },
         [&seen, &batch](const Scored &s) {
-            const FeedItem &item = batch.at(s.index);
+            const FeedItem &item = *batch[size_t(s.index)];
             return item.isVideo() && viewCountOf(item) < 100 && !seen.contains(item.id());
-        });
-    return itemsOf(batch, ordered);
+        }));
 }
 
-QList<FeedItem> FeedRanking::postOrder(const QList<FeedItem> &batch, const FeedAudience &audience) const
+std::vector<qsizetype> FeedRanking::postOrder(const RankedOrder::Items &batch, const FeedAudience &audience) const
 {
     if (batch.size() < 2)
-        return batch;
+        return unchanged(batch.size());
 
-    const InterestStore interests(*m_defaults);
-    const QString rider = InterestStore::readerId(audience.currentUserUid);
+    PassInterests interests(*m_defaults, audience.currentUserUid);
     const qint64 nowMs = m_clock->nowMs();
 
     QList<Scored> scored;
-    scored.reserve(batch.size());
-    for (qsizetype i = 0; i < batch.size(); ++i) {
-        const FeedItem &item = batch.at(i);
-        const QString author = item.authorUid();
+    scored.reserve(qsizetype(batch.size()));
+    for (size_t i = 0; i < batch.size(); ++i) {
+        const FeedItem &item = *batch[i];
+        QString author = item.authorUid();
         double score = FeedScores::recency(FeedScores::postRecencyWeight, nowMs, item.createdAtEpochMillis());
         score += FeedScores::postEngagement(item.likeCount(), item.commentCount());
-        score += FeedScores::interest(interests.categoryInterest(rider, item.vehicleCategory()));
-        score += FeedScores::interest(interests.authorInterest(rider, author));
+        score += interests.category(item.vehicleCategory());
+        score += interests.author(author);
         if (audience.followingUids.contains(author))
             score += FeedScores::postFollowedWeight;
         score += FeedScores::jitterWeight * m_jitter();
-        scored.append({i, author, score});
+        scored.append({qsizetype(i), std::move(author), score});
     }
-    return itemsOf(batch, FeedDiversity::orderWithRepeatPenalty(
-                              scored, [](const Scored &s) { return s.author; }, [](const Scored &s) { return s.score; },
-                              FeedScores::postRepeatPenalty));
+    return positionsOf(FeedDiversity::orderWithRepeatPenalty(
+        scored, [](const Scored &s) { return s.author; }, [](const Scored &s) { return s.score; },
+        FeedScores::postRepeatPenalty));
 }

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <vector>
+
 class Clock;
 class Settings;
 
@@ -41,10 +43,11 @@ public:
     static bool isVisible(const FeedItem &item, const FeedAudience &audience);
 
 private:
-    // A batch of short videos ordered by score, authors spread and every fifth place for discovery.
-    QList<FeedItem> recommendedOrder(const QList<FeedItem> &batch, const FeedAudience &audience) const;
+    // A batch of short videos ordered by score, authors spread and every fifth place for discovery:
+    // the positions of `batch` in that order.
+    std::vector<qsizetype> recommendedOrder(const RankedOrder::Items &batch, const FeedAudience &audience) const;
     // A batch of posts ordered by score; a post right after one of its author loses 0.18.
-    QList<FeedItem> postOrder(const QList<FeedItem> &batch, const FeedAudience &audience) const;
+    std::vector<qsizetype> postOrder(const RankedOrder::Items &batch, const FeedAudience &audience) const;
 
     Settings *m_defaults;
     const Clock *m_clock;

@@ -1,24 +1,21 @@
 #include "RankedOrder.h"
 
-#include <QHash>
-
-QList<FeedItem> RankedOrder::apply(const QList<FeedItem> &shown, const Ranking &rank)
+RankedOrder::Items RankedOrder::apply(const Items &shown, const Ranking &rank)
 {
-    QHash<QString, qsizetype> byId;
-    byId.reserve(shown.size());
-    QList<FeedItem> fresh;
-    fresh.reserve(shown.size());
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        const QString id = shown.at(i).id();
+    QHash<QString, const FeedItem *> byId;
+    byId.reserve(qsizetype(shown.size()));
+    Items fresh;
+    for (const FeedItem *item : shown) {
+        const QString id = item->id();
         if (byId.contains(id))
             continue;
-        byId.insert(id, i);
+        byId.insert(id, item);
         if (!m_placed.contains(id))
-            fresh.append(shown.at(i));
+            fresh.push_back(item);
     }
-    if (!fresh.isEmpty()) {
-        for (const FeedItem &item : rank(fresh)) {
-            const QString id = item.id();
+    if (!fresh.empty()) {
+        for (const qsizetype position : rank(fresh)) {
+            const QString id = fresh[size_t(position)]->id();
             if (!m_placed.contains(id)) {
                 m_placed.insert(id);
                 m_ids.append(id);
@@ -26,12 +23,12 @@ QList<FeedItem> RankedOrder::apply(const QList<FeedItem> &shown, const Ranking &
         }
     }
 
-    QList<FeedItem> ordered;
-    ordered.reserve(byId.size());
+    Items ordered;
+    ordered.reserve(size_t(byId.size()));
     for (const QString &id : std::as_const(m_ids)) {
         const auto found = byId.constFind(id);
         if (found != byId.constEnd())
-            ordered.append(shown.at(*found));
+            ordered.push_back(*found);
     }
     return ordered;
 }

@@ -2,22 +2,26 @@
 
 #include "data/records/FeedItem.h"
 
-#include <QList>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 // The placed ids of one ranked list, in their order. An id keeps its place once placed: later reads
-// append the ids shown for the first time, in the order the ranking gives them.
+// append the ids shown for the first time, in the order the ranking gives them. Items are handled by
+// pointer into the caller's list: a read copies no item.
 class RankedOrder
 {
 public:
-    using Ranking = std::function<QList<FeedItem>(const QList<FeedItem> &)>;
+    using Items = std::vector<const FeedItem *>;
+    // The positions of `batch` in ranked order.
+    using Ranking = std::function<std::vector<qsizetype>(const Items &batch)>;
 
     // `shown` in placed order; ids that are new are ranked by `rank` among themselves and appended.
     // When `shown` holds an id twice the first item counts.
-    QList<FeedItem> apply(const QList<FeedItem> &shown, const Ranking &rank);
+    Items apply(const Items &shown, const Ranking &rank);
     void clear();
 
     const QStringList &ids() const { return m_ids; }

@@ -2,13 +2,16 @@
 
 #include "backend/DocumentDatabase.h"
 #include "backend/FieldValue.h"
+#include "backend/database/LocalDocumentDatabase.h"
 #include "testing/TaskProbe.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -77,4 +80,23 @@ inline QVariantMap dataOf(DocumentDatabase &db, const QString &path)
 inline bool existsIn(DocumentDatabase &db, const QString &path)
 {
     return awaitTask(db.getDocument(doc(path))).exists;
+}
+
+// The stores a database test runs on, as global test data: every test function runs on each.
+inline void addStoreRows()
+{
+    QTest::addColumn<bool>("onDisk");
+    QTest::newRow("in memory") << false;
+    QTest::newRow("LevelDB") << true;
+}
+
+// An empty database on the store of the running global row. A LevelDB store lies in a folder of its
+// own that lives as long as `folder` holds it.
+inline std::unique_ptr<LocalDocumentDatabase> emptyDatabase(Clock &clock, std::unique_ptr<QTemporaryDir> &folder)
+{
+    QFETCH_GLOBAL(bool, onDisk);
+    if (!onDisk)
+        return std::make_unique<LocalDocumentDatabase>(clock);
+    folder = std::make_unique<QTemporaryDir>();
+    return LocalDocumentDatabase::openLevelDb(clock, folder->filePath(QStringLiteral("documents")));
 }

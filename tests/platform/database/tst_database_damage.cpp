@@ -1,5 +1,6 @@
 #include "../TestFiles.h"
 #include "DatabaseTestSupport.h"
+#include "backend/database/CompiledQuery.h"
 #include "backend/database/DocumentValues.h"
 #include "backend/database/LevelDbDocumentStorage.h"
 #include "backend/database/LevelDbLog.h"
@@ -196,6 +197,12 @@ private Q_SLOTS:
         QVERIFY(!ids.contains(s("l2")));
         QVERIFY(ids.contains(s("l3")));
         QCOMPARE(ids.size(), 2 * documentsPerFile - 1);
+        // The indexes were built anew from what was recovered: an ordered query lists exactly it.
+        QStringList byNumber;
+        for (const DocumentSnapshot &document :
+             CompiledQuery(Query(CollectionPath(s("posts"))).orderBy(s("n"), Query::Direction::Descending)).run(*storage))
+            byNumber.append(document.id);
+        QCOMPARE(byNumber, (QStringList{s("t3"), s("l3"), s("t2"), s("t1"), s("l1"), s("t0"), s("l0")}));
         // Nothing left behind that needs a repair at the next start.
         storage.reset();
         std::optional<DocumentStoreRecovery> again;

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <leveldb/db.h>
@@ -59,6 +60,48 @@ void overwriteRecords(const QString &folder, const std::string &id, const std::s
         }
     }
     QCOMPARE(overwritten, 1);
+}
+
+// Removes the store's own records (indexes, markers) as a store written before indexes existed lacks them.
+void dropIndexes(const QString &folder)
+{
+    leveldb::DB *raw = nullptr;
+    QVERIFY(leveldb::DB::Open(leveldb::Options(), QFile::encodeName(folder).toStdString(), &raw).ok());
+    std::unique_ptr<leveldb::DB> db(raw);
+    std::unique_ptr<leveldb::Iterator> it(db->NewIterator(leveldb::ReadOptions()));
+    int dropped = 0;
+    for (it->SeekToFirst(); it->Valid() && it->key().starts_with(leveldb::Slice("\0", 1)); it->Next()) {
+        QVERIFY(db->Delete(leveldb::WriteOptions(), it->key()).ok());
+        ++dropped;
+    }
+    QVERIFY(dropped > 0);
+}
+
+// A value for field "n" drawn from kinds that tie in an index or nearly do: integers and doubles of
+// the same value, integers beyond 2^53, texts sharing a long prefix, nulls, NaN, maps, or no value.
+std::optional<QVariant> randomValue(QRandomGenerator &random)
+{
+    const QString longPrefix(300, QLatin1Char('p'));
+    switch (random.bounded(10)) {
+    case 0:
+        return std::nullopt;
+    case 1:
+        return QVariant(double(random.bounded(5)));
+    case 2:
+        return QVariant(qint64(9007199254740992) + random.bounded(3));
+    case 3:
+        return QVariant(longPrefix + QString::number(random.bounded(4)));
+    case 4:
+        return nullValue();
+    case 5:
+        return std::numeric_limits<double>::quiet_NaN();
+    case 6:
+        return QVariant(QVariantMap{{s("k"), qint64(random.bounded(2))}});
+    case 7:
+        return QVariant(QString::number(random.bounded(5)));
+    default:
+        return QVariant(qint64(random.bounded(5)));
+    }
 }
 
 } // namespace
@@ -124,6 +167,81 @@ private Q_SLOTS:
         awaitTask(db->set(doc(s("posts/broken")), {{s("v"), 4}}));
         QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(CollectionPath(s("posts")))))),
                  (QStringList{s("broken"), s("fine")}));
+    }
+
+    void aStoreWithoutIndexesIsIndexedWhenOpened()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(s("documents"));
+        {
+            auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder);
+            for (int i = 0; i < 5; ++i)
+                awaitTask(db->set(doc(s("rides/r%1").arg(i)), {{s("km"), qint64(10 - i)}}));
+        }
+        dropIndexes(folder);
+        auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder);
+        const Query longest = Query(CollectionPath(s("rides"))).orderBy(s("km"), Query::Direction::Descending).limit(2);
+        QCOMPARE(idsOf(awaitTask(db->getDocuments(longest))), (QStringList{s("r0"), s("r1")}));
+        awaitTask(db->set(doc(s("rides/r9")), {{s("km"), qint64(99)}}));
+        QCOMPARE(idsOf(awaitTask(db->getDocuments(longest))), (QStringList{s("r9"), s("r0")}));
+    }
+
+    // Queries served from the indexes give what reading every document gives, however values tie in
+    // the index and however documents were changed and removed before.
+    void indexedQueriesAgreeWithReadingEveryDocument()
+    {
+        QTemporaryDir dir;
+        auto indexed = LocalDocumentDatabase::openLevelDb(m_clock, dir.filePath(s("documents")));
+        LocalDocumentDatabase plain(m_clock);
+        QRandomGenerator random(2024);
+        for (int step = 0; step < 1200; ++step) {
+            const DocumentPath path = doc(s("items/d%1").arg(random.bounded(300)));
+            if (random.bounded(8) == 0) {
+                awaitTask(indexed->deleteDocument(path));
+                awaitTask(plain.deleteDocument(path));
+                continue;
+            }
+            QVariantMap data{{s("g"), s("g%1").arg(random.bounded(4))}, {s("t"), qint64(random.bounded(3))}};
+            if (const auto value = randomValue(random))
+                data.insert(s("n"), *value);
+            awaitTask(indexed->set(path, data));
+            awaitTask(plain.set(path, data));
+        }
+
+        const Query all(CollectionPath(s("items")));
+        const QString n = s("n");
+        const auto desc = Query::Direction::Descending;
+        const QVariantList someGroups{s("g1"), s("g3")};
+        const QList<Query> queries{
+            all,
+            all.limit(7),
+            all.orderBy(n),
+            all.orderBy(n, desc),
+            all.orderBy(n).limit(5),
+            all.orderBy(n, desc).limit(5),
+            all.orderBy(n).limitToLast(6),
+            all.orderBy(n, desc).limitToLast(6),
+            all.orderBy(n).orderBy(s("t"), desc).limit(9),
+            all.orderBy(s("t")).orderBy(n).limit(9),
+            all.where(n, Query::Op::GreaterOrEqual, qint64(2)).limit(4),
+            all.where(n, Query::Op::Less, s("3")).orderBy(n, desc).limit(4),
+            all.where(n, Query::Op::Greater, 9007199254740992.0),
+            all.where(n, Query::Op::Equal, qint64(1)),
+            all.where(n, Query::Op::Equal, nullValue()).limit(3),
+            all.where(s("g"), Query::Op::In, someGroups),
+            all.where(s("g"), Query::Op::In, someGroups).orderBy(n, desc).limit(5),
+            all.where(s("g"), Query::Op::Equal, s("g2")).orderBy(s("t")).limit(3),
+            all.where(s("t"), Query::Op::In, QVariantList{1, 2.0}).limit(8),
+            all.where(s("t"), Query::Op::In, QVariantList{0, 1, 2}).orderBy(n, desc).limit(5), // many candidates
+            all.orderBy(n).startAfter(QVariantList{qint64(1)}).limit(5),
+            all.orderBy(n, desc).startAt(QVariantList{s("3")}).endBefore(QVariantList{qint64(0)}),
+            all.orderBy(n).endAt(QVariantList{QVariantMap{}}).limitToLast(4),
+        };
+        for (qsizetype i = 0; i < queries.size(); ++i) {
+            const QStringList expected = idsOf(awaitTask(plain.getDocuments(queries.at(i))));
+            QVERIFY2(idsOf(awaitTask(indexed->getDocuments(queries.at(i)))) == expected,
+                     qPrintable(s("query %1").arg(i)));
+        }
     }
 
     void malformedRecordsAreNotRead_data()

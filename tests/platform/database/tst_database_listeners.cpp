@@ -63,6 +63,7 @@ class DatabaseListenerTest : public QObject
 
 private:
     TestClock m_clock;
+    std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<LocalDocumentDatabase> m_db;
 
     Query openGroupChats() const
@@ -74,7 +75,12 @@ private:
     }
 
 private Q_SLOTS:
-    void init() { m_db = std::make_unique<LocalDocumentDatabase>(m_clock); }
+    void initTestCase_data() { addStoreRows(); }
+    void init()
+    {
+        m_db.reset();
+        m_db = emptyDatabase(m_clock, m_folder);
+    }
 
     void aDocumentListenerGetsTheStateThenOneSnapshotPerCommit()
     {

@@ -64,14 +64,18 @@ class DatabaseQueryTest : public QObject
 
 private:
     TestClock m_clock;
+    std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<LocalDocumentDatabase> m_db;
 
     QStringList run(const Query &query) { return idsOf(awaitTask(m_db->getDocuments(query))); }
 
 private Q_SLOTS:
+    void initTestCase_data() { addStoreRows(); }
+
     void init()
     {
-        m_db = std::make_unique<LocalDocumentDatabase>(m_clock);
+        m_db.reset();
+        m_db = emptyDatabase(m_clock, m_folder);
         const auto documents = seed();
         for (auto it = documents.cbegin(); it != documents.cend(); ++it)
             awaitTask(m_db->set(DocumentPath(items, it.key()), it.value()));
@@ -143,7 +147,8 @@ private Q_SLOTS:
 
     void valuesOfEveryKindOrderLikeTheHostedDatabase()
     {
-        m_db = std::make_unique<LocalDocumentDatabase>(m_clock);
+        m_db.reset();
+        m_db = emptyDatabase(m_clock, m_folder);
         const QDateTime early = QDateTime::fromMSecsSinceEpoch(1000, Qt::UTC);
         const QDateTime late = QDateTime::fromMSecsSinceEpoch(2000, Qt::UTC);
         // In ascending order; each id names its place.

@@ -24,10 +24,16 @@ class DatabaseWriteTest : public QObject
 
 private:
     TestClock m_clock;
+    std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<LocalDocumentDatabase> m_db;
 
 private Q_SLOTS:
-    void init() { m_db = std::make_unique<LocalDocumentDatabase>(m_clock); }
+    void initTestCase_data() { addStoreRows(); }
+    void init()
+    {
+        m_db.reset();
+        m_db = emptyDatabase(m_clock, m_folder);
+    }
 
     void setReplacesAndMergeMergesNestedMaps()
     {

@@ -1,5 +1,7 @@
 #include "CompiledQuery.h"
 
+#include "CompiledQuerySelection.h"
+
 #include "DatabaseError.h"
 #include "DocumentValues.h"
 #include "FieldPaths.h"
@@ -201,33 +203,15 @@ std::optional<CompiledQuery::Row> CompiledQuery::rowFor(const QString &id, const
 
 std::vector<CompiledQuery::Row> CompiledQuery::rows(DocumentStorage &storage) const
 {
-    // With a limit only the best `count` rows are kept while scanning, in a heap whose front is the
-    // row that would leave first (the last in query order, or the first for limitToLast); the rest
-    // are neither kept nor sorted.
-    const bool fromEnd = m_limit && m_limit->fromEnd;
-    const auto staysLonger = [&](const Row &a, const Row &b) {
-        const int order = compareRows(a, b);
-        return fromEnd ? order > 0 : order < 0;
-    };
-    const size_t capacity = m_limit ? size_t(m_limit->count) : std::numeric_limits<size_t>::max();
-
-    std::vector<Row> result;
+    if (auto served = rowsFromIndexes(storage))
+        return std::move(*served);
+    // With a limit only the best rows are kept while scanning; the rest are neither kept nor sorted.
+    Selection selection(*this);
     storage.forEach(m_collection, [&](const QString &id, const QVariantMap &data) {
-        std::optional<Row> row = rowFor(id, data);
-        if (!row)
-            return;
-        if (result.size() < capacity) {
-            result.push_back(std::move(*row));
-            if (m_limit)
-                std::push_heap(result.begin(), result.end(), staysLonger);
-        } else if (staysLonger(*row, result.front())) {
-            std::pop_heap(result.begin(), result.end(), staysLonger);
-            result.back() = std::move(*row);
-            std::push_heap(result.begin(), result.end(), staysLonger);
-        }
+        if (std::optional<Row> row = rowFor(id, data))
+            selection.offer(std::move(*row));
     });
-    std::sort(result.begin(), result.end(), [&](const Row &a, const Row &b) { return compareRows(a, b) < 0; });
-    return result;
+    return selection.take();
 }
 
 std::optional<std::vector<CompiledQuery::Row>> CompiledQuery::updated(const std::vector<Row> &previous,

@@ -71,7 +71,19 @@ private:
         bool inclusive = true;
     };
 
+    // The best rows seen so far: all of them, or with a limit the `count` that come first in query
+    // order (last for limitToLast).
+    class Selection;
+
     Bound compileCursor(const Query::Cursor &cursor) const;
+    // The result served from the store's indexes, reading only documents that may belong to it; none
+    // when the store keeps no indexes.
+    std::optional<std::vector<Row>> rowsFromIndexes(DocumentStorage &storage) const;
+    // The ids of the documents whose field equals a value of the first equality ("==" or "in") filter,
+    // in id order; none when there is no such filter or more than `cap` ids.
+    std::optional<std::vector<QString>> idsFromEqualities(DocumentStorage &storage, size_t cap) const;
+    // The index range of the first ordered field that the filters and cursors leave.
+    DocumentStorage::IndexRange orderedRange() const;
     bool passes(const QVariant &value, const Filter &filter) const;
     int compareToBound(const QVariant *keys, const QString &id, const Bound &bound) const;
     bool withinBounds(const QVariant *keys, const QString &id) const;

@@ -4,11 +4,14 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 // Where the local database keeps its documents: in memory for tests, in LevelDB for the app. The
 // database's logic (writes, queries, listeners) is the same over both.
@@ -19,9 +22,24 @@ public:
     {
         DocumentPath path;
         std::optional<QVariantMap> data; // none removes the document
+        // The document as stored before, when the caller has read it (spares the store a read).
+        std::optional<std::optional<QVariantMap>> before = std::nullopt;
     };
 
     using Visitor = std::function<void(const QString &id, const QVariantMap &data)>;
+    // Returns false to stop.
+    using OrderedVisitor = std::function<bool(const QString &id, const QVariantMap &data)>;
+    // Gets the id of a document and the index key of its field value (see IndexKeys); returns false
+    // to stop.
+    using IndexVisitor = std::function<bool(const QString &id, std::string_view valueKey)>;
+
+    // A stretch of a field index, in index key order (IndexKeys): from the first key at or after
+    // `from` up to the last key that is at most `to` or begins with it. Empty ends are open.
+    struct IndexRange
+    {
+        std::string from;
+        std::string to;
+    };
 
     virtual ~DocumentStorage() = default;
 
@@ -32,6 +50,18 @@ public:
     virtual void forEach(const CollectionPath &collection, const Visitor &visit) = 0;
     // Applies every change or none. Throws BackendError when the changes could not be stored.
     virtual void apply(const QList<Change> &changes) = 0;
+
+    // What a store that keeps field indexes offers; one that does not returns false without
+    // visiting anything, and the caller reads the whole collection instead.
+    //
+    // The documents of `collection` in id order (descending when asked), until `visit` stops.
+    virtual bool scanInIdOrder(const CollectionPath &collection, bool descending, const OrderedVisitor &visit);
+    // The documents of `collection` that hold `field`, as its index orders them (by value key, then
+    // id; all reversed when descending) within `range`, until `visit` stops. Index entries can be
+    // stale after damage: a reader checks each document's own value. Throws BackendError (DataLoss)
+    // when the index cannot be read.
+    virtual bool scanIndex(const CollectionPath &collection, const QStringList &field, bool descending,
+                           const IndexRange &range, const IndexVisitor &visit);
 };
 
 // Documents in memory; gone with the object.

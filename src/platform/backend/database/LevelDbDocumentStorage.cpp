@@ -2,11 +2,13 @@
 
 #include "DatabaseError.h"
 #include "DocumentCodec.h"
+#include "LevelDbIndexes.h"
 #include "LevelDbRecovery.h"
 #include "core/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
@@ -67,27 +69,81 @@ public:
 
     void forEach(const CollectionPath &collection, const Visitor &visit) override
     {
+        scanInIdOrder(collection, false, [&visit](const QString &id, const QVariantMap &data) {
+            visit(id, data);
+            return true;
+        });
+    }
+
+    bool scanInIdOrder(const CollectionPath &collection, bool descending, const OrderedVisitor &visit) override
+    {
         const std::string prefix = collectionPrefix(collection);
         std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(verifiedRead()));
-        for (it->Seek(prefix); it->Valid() && it->key().starts_with(prefix); it->Next()) {
+        if (descending) {
+            // Just past the collection: its prefix with the closing NUL raised by one.
+            std::string end = prefix;
+            end.back() = '\x01';
+            it->Seek(end);
+            if (it->Valid())
+                it->Prev();
+            else
+                it->SeekToLast();
+        } else {
+            it->Seek(prefix);
+        }
+        for (; it->Valid() && it->key().starts_with(prefix); descending ? it->Prev() : it->Next()) {
             const leveldb::Slice key = it->key();
             const QString id = QString::fromUtf8(key.data() + prefix.size(), qsizetype(key.size() - prefix.size()));
-            visit(id, decoded(it->value().ToString(), collection.toString() + QLatin1Char('/') + id));
+            if (!visit(id, decoded(it->value().ToString(), collection.toString() + QLatin1Char('/') + id)))
+                return true;
         }
         // A block that fails its checksum ends the iteration early: the documents seen so far are
         // not the whole collection, and the caller must not take them for it.
         if (!it->status().ok())
             throw storageError(it->status(), QStringLiteral("reading \"%1\" failed").arg(collection.toString()));
+        return true;
+    }
+
+    bool scanIndex(const CollectionPath &collection, const QStringList &field, bool descending,
+                   const IndexRange &range, const IndexVisitor &visit) override
+    {
+        const std::string prefix = LevelDbIndexes::prefix(collection, field, descending);
+        std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(verifiedRead()));
+        const std::string &start = descending ? range.to : range.from;
+        it->Seek(prefix + (descending ? IndexKeys::inverted(start) : start));
+        for (; it->Valid() && it->key().starts_with(prefix); it->Next()) {
+            const std::string_view id(it->value().data(), it->value().size());
+            const std::string key =
+                LevelDbIndexes::valueKeyOf(std::string_view(it->key().data(), it->key().size()), prefix, id, descending);
+            const bool past = descending ? key < range.from
+                                         : !range.to.empty() && key.compare(0, range.to.size(), range.to) > 0;
+            if (past || !visit(QString::fromUtf8(id), key))
+                return true;
+        }
+        if (!it->status().ok())
+            throw storageError(it->status(), QStringLiteral("reading an index of \"%1\" failed").arg(collection.toString()));
+        return true;
     }
 
     void apply(const QList<Change> &changes) override
     {
         leveldb::WriteBatch batch;
+        // What each document holds once the changes before it in this batch are applied.
+        QHash<QString, std::optional<QVariantMap>> written;
         for (const Change &change : changes) {
+            std::optional<QVariantMap> before;
+            if (const auto earlier = written.constFind(change.path.toString()); earlier != written.cend())
+                before = *earlier;
+            else if (change.before)
+                before = *change.before;
+            else
+                before = readable(change.path);
+            LevelDbIndexes::update(batch, change.path, before, change.data);
             if (change.data)
                 batch.Put(keyFor(change.path), DocumentCodec::encode(*change.data).toStdString());
             else
                 batch.Delete(keyFor(change.path));
+            written.insert(change.path.toString(), change.data);
         }
         const leveldb::Status status = m_db->Write(leveldb::WriteOptions(), &batch);
         if (!status.ok())
@@ -95,8 +151,26 @@ public:
     }
 
 private:
+    // The stored document, or none when it is missing or unreadable: an unreadable one leaves index
+    // entries behind, which readers recognise as stale, until the store is indexed again.
+    std::optional<QVariantMap> readable(const DocumentPath &path)
+    {
+        try {
+            return read(path);
+        } catch (const BackendError &) {
+            return std::nullopt;
+        }
+    }
+
     std::unique_ptr<leveldb::DB> m_db;
 };
+
+void indexAll(leveldb::DB &db, const QString &folder)
+{
+    const leveldb::Status status = LevelDbIndexes::rebuild(db);
+    if (!status.ok())
+        throw storageError(status, QStringLiteral("indexing the document store in \"%1\" failed").arg(folder));
+}
 
 } // namespace
 
@@ -132,8 +206,11 @@ std::unique_ptr<DocumentStorage> openLevelDbDocumentStorage(const QString &folde
             damage = QString::fromStdString(status.ToString());
         }
     }
-    if (damage.isEmpty())
+    if (damage.isEmpty()) {
+        if (!LevelDbIndexes::present(*db))
+            indexAll(*db, folder);
         return std::make_unique<LevelDbDocumentStorage>(std::move(db));
+    }
 
     DocumentStoreRecovery done;
     done.damage = damage;
@@ -151,6 +228,8 @@ std::unique_ptr<DocumentStorage> openLevelDbDocumentStorage(const QString &folde
                             QStringLiteral("the document store in \"%1\" is damaged (%2); the repaired copy cannot be "
                                            "opened either (%3). The damaged store is kept in \"%4\".")
                                 .arg(folder, damage, QString::fromStdString(status.ToString()), done.keptAt));
+    // The repair may have lost documents or index entries apart from each other.
+    indexAll(*db, folder);
     if (recovery)
         *recovery = done;
     return std::make_unique<LevelDbDocumentStorage>(std::move(db));

@@ -21,12 +21,15 @@ struct DocumentStoreRecovery
 
 // Documents in a LevelDB database in `folder` (made when missing, owner-only), one record per
 // document, keyed by collection path and id (UTF-8) so that a collection's documents lie side by
-// side. A batch of changes is one LevelDB write batch. Every read verifies LevelDB's checksums; a
-// record that fails them is reported as DataLoss, never skipped.
+// side, and an ascending and a descending index entry for every field of every document
+// (LevelDbIndexes), so that queries read only the documents they may return. A batch of changes is
+// one LevelDB write batch, index entries included. Every read verifies LevelDB's checksums; a record
+// that fails them is reported as DataLoss, never skipped.
 //
 // Opening checks the write logs and every table. A damaged store is moved aside (never deleted), a
 // copy of it is repaired from the records whose checksums hold, and the repaired copy is opened in
-// its place; `recovery` (when given) then says what happened, so that the rider can be told. Throws
+// its place; `recovery` (when given) then says what happened, so that the rider can be told. A store
+// without complete indexes (written before they existed, or just repaired) is indexed anew. Throws
 // BackendError when the database cannot be opened: Unavailable when it is locked or the folder
 // cannot be used, DataLoss when even the repaired copy cannot be opened.
 std::unique_ptr<DocumentStorage> openLevelDbDocumentStorage(const QString &folder,

@@ -96,17 +96,20 @@ leveldb::Status open(const QString &folder, std::unique_ptr<leveldb::DB> *db)
     return status;
 }
 
-leveldb::Status verifyAll(leveldb::DB &db, qint64 *records)
+leveldb::Status verifyAll(leveldb::DB &db, qint64 *documents)
 {
     leveldb::ReadOptions options;
     options.verify_checksums = true;
     options.fill_cache = false;
     std::unique_ptr<leveldb::Iterator> it(db.NewIterator(options));
     qint64 count = 0;
-    for (it->SeekToFirst(); it->Valid(); it->Next())
-        ++count;
-    if (records)
-        *records = count;
+    for (it->SeekToFirst(); it->Valid(); it->Next()) {
+        // Keys that begin with NUL are the store's own records (indexes, markers), not documents.
+        if (it->key().empty() || it->key()[0] != '\0')
+            ++count;
+    }
+    if (documents)
+        *documents = count;
     return it->status();
 }
 

@@ -17,8 +17,9 @@ namespace LevelDbRecovery {
 QString logDamage(const QString &folder);
 // Opens with every check LevelDB offers (paranoid checks: a damaged log or manifest fails the open).
 leveldb::Status open(const QString &folder, std::unique_ptr<leveldb::DB> *db);
-// Reads every record with its checksums verified; counts them into `records` when given.
-leveldb::Status verifyAll(leveldb::DB &db, qint64 *records);
+// Reads every record with its checksums verified; counts the documents among them into `documents`
+// when given.
+leveldb::Status verifyAll(leveldb::DB &db, qint64 *documents);
 // Renames `folder` aside (the name gains ".damaged-<UTC time>"), copies it back to `folder`,
 // rewrites the copy's logs from their sound records and lets LevelDB repair the copy. Returns the
 // folder that keeps the damaged store, or empty (with `problem` set) when a step failed; the

@@ -156,7 +156,10 @@ void LocalDocumentDatabase::write(const QList<WriteBatch::Write> &writes)
                           && (!state.after || DocumentValues::identical(*state.before, *state.after));
         if (same)
             continue;
-        stored.append({state.path, state.after});
+        DocumentStorage::Change change{state.path, state.after};
+        if (!state.beforeUnreadable)
+            change.before = state.before;
+        stored.append(std::move(change));
         changed.append({state.path, state.before, state.after});
     }
     if (stored.isEmpty())

@@ -52,3 +52,14 @@ std::unique_ptr<DocumentStorage> makeMemoryDocumentStorage()
 {
     return std::make_unique<MemoryDocumentStorage>();
 }
+
+bool DocumentStorage::scanInIdOrder(const CollectionPath &, bool, const OrderedVisitor &)
+{
+    return false;
+}
+
+bool DocumentStorage::scanIndex(const CollectionPath &, const QStringList &, bool, const IndexRange &,
+                                const IndexVisitor &)
+{
+    return false;
+}

@@ -4,6 +4,7 @@ find_package(nlohmann_json REQUIRED)
 target_sources(quillmere_platform PRIVATE
     backend/DocumentDatabase.h
     backend/database/CompiledQuery.cpp backend/database/CompiledQuery.h
+    backend/database/CompiledQueryIndexes.cpp backend/database/CompiledQuerySelection.h
     backend/database/DatabaseError.h
     backend/database/DocumentCodec.cpp backend/database/DocumentCodec.h
     backend/database/DocumentPath.cpp backend/database/DocumentPath.h
@@ -12,7 +13,9 @@ target_sources(quillmere_platform PRIVATE
     backend/database/DocumentWrites.cpp backend/database/DocumentWrites.h
     backend/database/FailureInjector.cpp backend/database/FailureInjector.h
     backend/database/FieldPaths.cpp backend/database/FieldPaths.h
+    backend/database/IndexKeys.cpp backend/database/IndexKeys.h
     backend/database/LevelDbDocumentStorage.cpp backend/database/LevelDbDocumentStorage.h
+    backend/database/LevelDbIndexes.cpp backend/database/LevelDbIndexes.h
     backend/database/LevelDbLog.cpp backend/database/LevelDbLog.h
     backend/database/LevelDbRecovery.cpp backend/database/LevelDbRecovery.h
     backend/database/ListenerRegistration.cpp backend/database/ListenerRegistration.h

@@ -1,0 +1,189 @@
+#include "LevelDbIndexes.h"
+
+#include "DocumentCodec.h"
+
+#include <QLoggingCategory>
+#include <QScopeGuard>
+
+#include <leveldb/db.h>
+#include <leveldb/write_batch.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcDatabase, "quillmere.platform.database")
+
+namespace LevelDbIndexes {
+
+namespace {
+
+const std::string indexSpace("\0i", 2);
+const std::string completeMarker("\0mindexes", 9);
+// Bumped when the layout of entries changes: the indexes are then built again.
+const std::string layoutVersion("1");
+// Documents per write batch while indexing a whole store.
+constexpr int documentsPerBatch = 1000;
+constexpr int progressEvery = 20000;
+
+void appendText(std::string &out, const QString &text)
+{
+    IndexKeys::appendBytes(out, text.toUtf8());
+}
+
+// The beginning every index key of one collection shares, before the field.
+std::string collectionIndexPrefix(const CollectionPath &collection)
+{
+    std::string out = indexSpace;
+    appendText(out, collection.toString());
+    return out;
+}
+
+void appendField(std::string &out, const QStringList &field)
+{
+    out.push_back(char(field.size()));
+    for (const QString &segment : field)
+        appendText(out, segment);
+}
+
+bool entryBefore(const IndexKeys::Entry &a, const IndexKeys::Entry &b)
+{
+    if (a.field != b.field)
+        return a.field < b.field;
+    return a.key < b.key;
+}
+
+std::vector<IndexKeys::Entry> sortedEntries(const std::optional<QVariantMap> &data)
+{
+    if (!data)
+        return {};
+    std::vector<IndexKeys::Entry> entries = IndexKeys::entriesOf(*data);
+    std::sort(entries.begin(), entries.end(), entryBefore);
+    return entries;
+}
+
+} // namespace
+
+bool isOwnRecord(std::string_view key)
+{
+    return !key.empty() && key.front() == '\0';
+}
+
+std::string prefix(const CollectionPath &collection, const QStringList &field, bool descending)
+{
+    std::string out = collectionIndexPrefix(collection);
+    appendField(out, field);
+    out.push_back(descending ? 'd' : 'a');
+    return out;
+}
+
+std::string valueKeyOf(std::string_view entry, std::string_view prefix, std::string_view id, bool descending)
+{
+    const size_t idBytes = id.size() + 2; // ids hold no NUL: nothing escaped, two terminator bytes
+    if (entry.size() < prefix.size() + idBytes)
+        return {};
+    std::string key(entry.substr(prefix.size(), entry.size() - prefix.size() - idBytes));
+    return descending ? IndexKeys::inverted(std::move(key)) : key;
+}
+
+void update(leveldb::WriteBatch &batch, const DocumentPath &path, const std::optional<QVariantMap> &before,
+            const std::optional<QVariantMap> &after)
+{
+    const std::vector<IndexKeys::Entry> old = sortedEntries(before);
+    const std::vector<IndexKeys::Entry> now = sortedEntries(after);
+    std::vector<IndexKeys::Entry> gone;
+    std::vector<IndexKeys::Entry> added;
+    std::set_difference(old.cbegin(), old.cend(), now.cbegin(), now.cend(), std::back_inserter(gone), entryBefore);
+    std::set_difference(now.cbegin(), now.cend(), old.cbegin(), old.cend(), std::back_inserter(added), entryBefore);
+    if (gone.empty() && added.empty())
+        return;
+    const std::string collection = collectionIndexPrefix(path.parent());
+    const std::string id = path.id().toStdString();
+    std::string idText;
+    IndexKeys::appendBytes(idText, QByteArray::fromStdString(id));
+    const std::string invertedId = IndexKeys::inverted(idText);
+    // Both entries of one field value: the ascending one and the descending one, bytes inverted.
+    const auto forBoth = [&](const IndexKeys::Entry &entry, const auto &action) {
+        std::string key = collection;
+        appendField(key, entry.field);
+        const size_t fieldEnd = key.size();
+        key.push_back('a');
+        key += entry.key;
+        key += idText;
+        action(key);
+        key.resize(fieldEnd);
+        key.push_back('d');
+        key += IndexKeys::inverted(entry.key);
+        key += invertedId;
+        action(key);
+    };
+    for (const IndexKeys::Entry &entry : gone)
+        forBoth(entry, [&](const std::string &key) { batch.Delete(key); });
+    for (const IndexKeys::Entry &entry : added)
+        forBoth(entry, [&](const std::string &key) { batch.Put(key, id); });
+}
+
+bool present(leveldb::DB &db)
+{
+    std::string version;
+    return db.Get(leveldb::ReadOptions(), completeMarker, &version).ok() && version == layoutVersion;
+}
+
+leveldb::Status rebuild(leveldb::DB &db)
+{
+    leveldb::ReadOptions reading;
+    reading.verify_checksums = true;
+    reading.fill_cache = false;
+    const leveldb::Snapshot *snapshot = db.GetSnapshot();
+    reading.snapshot = snapshot;
+    const auto release = qScopeGuard([&] { db.ReleaseSnapshot(snapshot); });
+
+    // The store's own records all lie before the first document.
+    std::unique_ptr<leveldb::Iterator> it(db.NewIterator(reading));
+    leveldb::WriteBatch batch;
+    for (it->Seek(indexSpace); it->Valid() && it->key().starts_with(indexSpace); it->Next())
+        batch.Delete(it->key());
+    batch.Delete(completeMarker);
+    leveldb::Status status = db.Write(leveldb::WriteOptions(), &batch);
+    if (!status.ok() || !it->status().ok())
+        return status.ok() ? it->status() : status;
+
+    batch.Clear();
+    qint64 indexed = 0;
+    int inBatch = 0;
+    for (it->SeekToFirst(); it->Valid(); it->Next()) {
+        const std::string_view key(it->key().data(), it->key().size());
+        if (isOwnRecord(key))
+            continue;
+        const size_t separator = key.find('\0');
+        const auto data = DocumentCodec::decode(QByteArray(it->value().data(), qsizetype(it->value().size())));
+        if (separator == std::string_view::npos || !data) {
+            qCWarning(lcDatabase) << "a stored document cannot be read and is left out of the indexes";
+            continue;
+        }
+        const DocumentPath path = CollectionPath::parse(QString::fromUtf8(key.data(), qsizetype(separator)))
+                                      .document(QString::fromUtf8(key.substr(separator + 1)));
+        if (indexed == 0)
+            qCInfo(lcDatabase) << "indexing the document store";
+        update(batch, path, std::nullopt, data);
+        if (++inBatch == documentsPerBatch) {
+            if (status = db.Write(leveldb::WriteOptions(), &batch); !status.ok())
+                return status;
+            batch.Clear();
+            inBatch = 0;
+        }
+        if (++indexed % progressEvery == 0)
+            qCInfo(lcDatabase) << "indexed" << indexed << "documents";
+    }
+    if (!it->status().ok())
+        return it->status();
+    batch.Put(completeMarker, layoutVersion);
+    if (status = db.Write(leveldb::WriteOptions(), &batch); !status.ok())
+        return status;
+    if (indexed > 0)
+        qCInfo(lcDatabase) << "indexed" << indexed << "documents; the store is indexed";
+    return status;
+}
+
+} // namespace LevelDbIndexes

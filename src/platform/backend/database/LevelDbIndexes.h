@@ -1,0 +1,46 @@
+#pragma once
+
+#include "DocumentPath.h"
+#include "IndexKeys.h"
+
+#include <QStringList>
+#include <QVariantMap>
+
+#include <leveldb/status.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace leveldb {
+class DB;
+class WriteBatch;
+}
+
+// The field indexes of the LevelDB document store and where they lie among its records. A document
+// is "<collection>\0<id>"; the store's own records begin with NUL, which no collection path does:
+// "\0i" + collection + field + direction + value key + id for an index entry (its value is the id),
+// "\0m..." for markers. Every field of every document has an ascending and a descending entry, written
+// in the same batch as the document.
+namespace LevelDbIndexes {
+
+// Whether a key is one of the store's own records rather than a document.
+bool isOwnRecord(std::string_view key);
+
+// The common beginning of the entries of one field's index in one direction.
+std::string prefix(const CollectionPath &collection, const QStringList &field, bool descending);
+// The value key held by an entry of the index that `prefix` begins, for the document `id`.
+std::string valueKeyOf(std::string_view entry, std::string_view prefix, std::string_view id, bool descending);
+
+// Adds to `batch` what turns the index entries of `before` into those of `after` for one document.
+void update(leveldb::WriteBatch &batch, const DocumentPath &path, const std::optional<QVariantMap> &before,
+            const std::optional<QVariantMap> &after);
+
+// Whether the store's indexes are complete (a store written before indexes existed has none).
+bool present(leveldb::DB &db);
+// Drops every index entry and indexes every document again, logging its progress; the marker that
+// says the indexes are complete is written last, so an interrupted rebuild starts over at the next
+// open. Documents that cannot be read are left out (reading them reports the damage).
+leveldb::Status rebuild(leveldb::DB &db);
+
+} // namespace LevelDbIndexes
