@@ -327,6 +327,22 @@ private Q_SLOTS:
         QVERIFY(subtitle->property("truncated").toBool());
     }
 
+    // A long German title keeps every word next to a badge: the badge moves below it instead.
+    void listRowBadgeGoesBelowATitleItWouldCut()
+    {
+        QQuickItem *row = show("QMListRow { objectName: 'subject'; width: 320; icon: 'shield'; tint: 'red'; "
+                               "showsChevron: true; badge: 'Beta'; title: 'Fahrt & Sturzerkennung' }");
+        QVERIFY(row);
+        QQuickItem *title = part(row, "title");
+        QQuickItem *badge = part(row, "badge");
+        QVERIFY(!title->property("truncated").toBool());
+        QVERIFY(badge->y() >= title->height());
+
+        row->setProperty("title", QStringLiteral("Meldungen"));
+        QTRY_COMPARE(badge->y(), 0.0);
+        QVERIFY(badge->x() > title->width());
+    }
+
     void controlEdgeFollowsContrast_data()
     {
         QTest::addColumn<QColor>("fill");

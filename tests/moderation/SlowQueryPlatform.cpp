@@ -17,59 +17,22 @@
 #include "testing/TestClock.h"
 
 SlowQueryDatabase::SlowQueryDatabase(std::unique_ptr<LocalDocumentDatabase> inner, TestClock &clock)
-    : m_inner(std::move(inner)), m_clock(clock)
+    : ForwardingDatabase(std::move(inner)), m_clock(clock)
 {
-}
-
-SlowQueryDatabase::~SlowQueryDatabase() = default;
-
-QCoro::Task<DocumentSnapshot> SlowQueryDatabase::getDocument(DocumentPath path)
-{
-    return m_inner->getDocument(std::move(path));
 }
 
 QCoro::Task<QuerySnapshot> SlowQueryDatabase::getDocuments(Query query)
 {
     const qint64 delay = m_delays.isEmpty() ? 0 : m_delays.takeFirst();
-    return lateQuery(m_inner.get(), &m_clock, delay, std::move(query));
+    return lateQuery(&inner(), &m_clock, delay, std::move(query));
 }
 
-QCoro::Task<QuerySnapshot> SlowQueryDatabase::lateQuery(LocalDocumentDatabase *inner, TestClock *clock,
-                                                        qint64 delayMs, Query query)
+QCoro::Task<QuerySnapshot> SlowQueryDatabase::lateQuery(DocumentDatabase *inner, TestClock *clock, qint64 delayMs,
+                                                        Query query)
 {
     if (delayMs > 0)
         co_await static_cast<Clock *>(clock)->sleep(delayMs);
     co_return co_await inner->getDocuments(std::move(query));
-}
-
-QCoro::Task<> SlowQueryDatabase::set(DocumentPath path, QVariantMap data, SetMode mode)
-{
-    return m_inner->set(std::move(path), std::move(data), mode);
-}
-
-QCoro::Task<> SlowQueryDatabase::update(DocumentPath path, QVariantMap fields)
-{
-    return m_inner->update(std::move(path), std::move(fields));
-}
-
-QCoro::Task<> SlowQueryDatabase::deleteDocument(DocumentPath path)
-{
-    return m_inner->deleteDocument(std::move(path));
-}
-
-QCoro::Task<> SlowQueryDatabase::commit(WriteBatch batch)
-{
-    return m_inner->commit(std::move(batch));
-}
-
-ListenerRegistration SlowQueryDatabase::addSnapshotListener(DocumentPath path, DocumentListener listener)
-{
-    return m_inner->addSnapshotListener(std::move(path), std::move(listener));
-}
-
-ListenerRegistration SlowQueryDatabase::addSnapshotListener(Query query, QueryListener listener)
-{
-    return m_inner->addSnapshotListener(std::move(query), std::move(listener));
 }
 
 SlowQueryPlatform SlowQueryPlatform::install()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/DocumentDatabase.h"
+#include "testing/ForwardingDatabase.h"
 
 #include <QList>
 
@@ -14,29 +14,19 @@ class TestClock;
 
 // The local document database with queries that answer late: each query waits the next delay the
 // test queued (on the test clock) before it reads, so answers can overtake each other.
-class SlowQueryDatabase final : public DocumentDatabase
+class SlowQueryDatabase final : public ForwardingDatabase
 {
 public:
     SlowQueryDatabase(std::unique_ptr<LocalDocumentDatabase> inner, TestClock &clock);
-    ~SlowQueryDatabase() override;
 
     void queueQueryDelays(const QList<qint64> &delaysMs) { m_delays.append(delaysMs); }
-    LocalDocumentDatabase &inner() { return *m_inner; }
 
-    QCoro::Task<DocumentSnapshot> getDocument(DocumentPath path) override;
     QCoro::Task<QuerySnapshot> getDocuments(Query query) override;
-    QCoro::Task<> set(DocumentPath path, QVariantMap data, SetMode mode) override;
-    QCoro::Task<> update(DocumentPath path, QVariantMap fields) override;
-    QCoro::Task<> deleteDocument(DocumentPath path) override;
-    QCoro::Task<> commit(WriteBatch batch) override;
-    ListenerRegistration addSnapshotListener(DocumentPath path, DocumentListener listener) override;
-    ListenerRegistration addSnapshotListener(Query query, QueryListener listener) override;
 
 private:
-    static QCoro::Task<QuerySnapshot> lateQuery(LocalDocumentDatabase *inner, TestClock *clock, qint64 delayMs,
+    static QCoro::Task<QuerySnapshot> lateQuery(DocumentDatabase *inner, TestClock *clock, qint64 delayMs,
                                                 Query query);
 
-    std::unique_ptr<LocalDocumentDatabase> m_inner;
     TestClock &m_clock;
     QList<qint64> m_delays;
 };

@@ -3,7 +3,7 @@
 
 #include "engine/RideCheck.h"
 
-#include "testing/TestPlatform.h"
+#include "EnglishPlatformTest.h"
 
 #include <QTest>
 
@@ -26,20 +26,11 @@ QStringList texts(const QVariantList &lines)
 
 } // namespace
 
-class RideCheckTextsTest : public QObject
+class RideCheckTextsTest : public EnglishPlatformTest
 {
     Q_OBJECT
 
-private:
-    TestPlatform p;
-
 private Q_SLOTS:
-    void init()
-    {
-        p = TestPlatform::install();
-        p.setLanguage(QStringLiteral("en"));
-    }
-
     void theGpsTextShowsSpeedAndAccuracy_data()
     {
         QTest::addColumn<QVariant>("speed");

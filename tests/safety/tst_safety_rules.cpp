@@ -1,7 +1,7 @@
 #include "SafetyRules.h"
 #include "TestRunner.h"
 
-#include "testing/TestPlatform.h"
+#include "EnglishPlatformTest.h"
 
 #include <QTest>
 #include <QUrl>
@@ -30,20 +30,11 @@ const QString addContact = QStringLiteral("Add at least one confirmed contact in
 
 } // namespace
 
-class SafetyRulesTest : public QObject
+class SafetyRulesTest : public EnglishPlatformTest
 {
     Q_OBJECT
 
-private:
-    TestPlatform p;
-
 private Q_SLOTS:
-    void init()
-    {
-        p = TestPlatform::install();
-        p.setLanguage(QStringLiteral("en"));
-    }
-
     void sosStartsOnlyWithACompletePassAndAConfirmedContact_data()
     {
         QTest::addColumn<QVariantMap>("status");

@@ -1,9 +1,10 @@
 #include "SosHoldController.h"
 #include "TestRunner.h"
 
+#include "EnglishPlatformTest.h"
+
 #include "testing/RecordingHaptics.h"
 #include "testing/TestClock.h"
-#include "testing/TestPlatform.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -22,20 +23,11 @@ QString warning()
 
 } // namespace
 
-class SosHoldTest : public QObject
+class SosHoldTest : public EnglishPlatformTest
 {
     Q_OBJECT
 
-private:
-    TestPlatform p;
-
 private Q_SLOTS:
-    void init()
-    {
-        p = TestPlatform::install();
-        p.setLanguage(QStringLiteral("en"));
-    }
-
     void aShortPressIsATapAndALongerOneIsDropped_data()
     {
         QTest::addColumn<qint64>("heldMs");

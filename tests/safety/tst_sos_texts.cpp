@@ -1,7 +1,7 @@
 #include "SosTexts.h"
 #include "TestRunner.h"
 
-#include "testing/TestPlatform.h"
+#include "EnglishPlatformTest.h"
 
 #include <QTest>
 
@@ -22,20 +22,11 @@ QVariantMap caretaker(const QString &label)
 
 } // namespace
 
-class SosTextsTest : public QObject
+class SosTextsTest : public EnglishPlatformTest
 {
     Q_OBJECT
 
-private:
-    TestPlatform p;
-
 private Q_SLOTS:
-    void init()
-    {
-        p = TestPlatform::install();
-        p.setLanguage(QStringLiteral("en"));
-    }
-
     void theRingEmptiesAsTheCountdownRunsOut_data()
     {
         QTest::addColumn<qint64>("leftAtAppearanceMs");

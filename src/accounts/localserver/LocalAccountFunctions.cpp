@@ -5,6 +5,7 @@
 
 #include "backend/DocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
+#include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
 #include "backend/local/RandomText.h"
 #include "core/Clock.h"
@@ -28,18 +29,6 @@ struct Server
 };
 
 using ServerPtr = std::shared_ptr<const Server>;
-
-BackendError refuse(BackendCode code, const QString &message)
-{
-    return BackendError(ErrorDomain::functions, code, message);
-}
-
-QString requireCaller(const CallContext &context)
-{
-    if (context.uid.isEmpty())
-        throw refuse(BackendCode::Unauthenticated, QStringLiteral("Bitte melde dich an."));
-    return context.uid;
-}
 
 DocumentPath userPath(const QString &uid)
 {

@@ -1,22 +1,18 @@
 #include "FeedScreenState.h"
 
-#include "PostShare.h"
-
 #include "links/ContentLinkRouter.h"
 #include "tabs/CreateRequest.h"
 
 #include "Platform.h"
-#include "device/ShareSheet.h"
 #include "session/AuthViewModel.h"
 #include "text/FeatureText.h"
 #include "vehicles/VehicleCategory.h"
 
 #include <algorithm>
 
-FeedScreenState::FeedScreenState(QObject *parent) : QObject(parent)
+FeedScreenState::FeedScreenState(QObject *parent) : FeedItemActions(parent)
 {
-    m_posts = new FeedItemListModel(&m_feed, FeedItemListModel::Kind::Posts, this);
-    m_videos = new FeedItemListModel(&m_feed, FeedItemListModel::Kind::Videos, this);
+    setFeed(&m_feed);
 
     // The lists follow the feed state first (they were connected first); the content area after.
     for (auto signal : {&FeedViewModel::itemsChanged, &FeedViewModel::isLoadingChanged,
@@ -26,7 +22,6 @@ FeedScreenState::FeedScreenState(QObject *parent) : QObject(parent)
         connect(&m_feed, signal, this, &FeedScreenState::updateContent);
     connect(&m_feed, &FeedViewModel::filtersChanged, this, &FeedScreenState::categoryChanged);
     connect(&m_feed, &FeedViewModel::activityChanged, this, &FeedScreenState::activityChanged);
-    connect(&m_feed, &FeedViewModel::commentsChanged, this, &FeedScreenState::showsCommentsChanged);
     connect(&m_feed, &FeedViewModel::uploadStateChanged, this, &FeedScreenState::onUploadState);
 
     AuthViewModel &session = Platform::current().shared<AuthViewModel>();
@@ -45,14 +40,8 @@ FeedScreenState::FeedScreenState(QObject *parent) : QObject(parent)
 
 FeedScreenState::~FeedScreenState()
 {
-    // The lists watch the feed state, which goes before the children would.
-    delete m_posts;
-    delete m_videos;
-}
-
-std::optional<User> FeedScreenState::currentUser() const
-{
-    return Platform::current().shared<AuthViewModel>().currentUser();
+    // The lists watch the feed state, which goes before the base would drop them.
+    releaseFeed();
 }
 
 QString FeedScreenState::uid() const
@@ -104,14 +93,6 @@ void FeedScreenState::setChatUid(const QString &uid)
     Q_EMIT chatUidChanged();
 }
 
-void FeedScreenState::setOpenUid(const QString &uid)
-{
-    if (uid == m_openUid)
-        return;
-    m_openUid = uid;
-    Q_EMIT openUidChanged();
-}
-
 int FeedScreenState::activityCount() const
 {
     const ActivitySummary &activity = m_feed.activity();
@@ -144,12 +125,12 @@ void FeedScreenState::updateContent()
     in.itemsEmpty = m_feed.items().isEmpty();
     in.loadError = m_feed.loadError();
     in.postsLoadError = m_feed.postsLoadError();
-    in.postsEmpty = m_posts->count() == 0;
+    in.postsEmpty = posts()->count() == 0;
     in.followingOnly = m_feed.followingOnly();
     in.followingLoading = m_feed.followingLoading();
     in.followingLoadError = m_feed.followingLoadError();
     in.videosLoadError = m_feed.videosLoadError();
-    in.videosEmpty = m_videos->count() == 0;
+    in.videosEmpty = videos()->count() == 0;
     const FeedContent content = decideFeedContent(in);
     QString message;
     switch (content) {
@@ -291,17 +272,6 @@ void FeedScreenState::openAuthor(const QString &uid)
     setOpenUid(uid);
 }
 
-void FeedScreenState::openCommentAuthor(const QString &uid)
-{
-    closeComments();
-    openAuthor(uid);
-}
-
-void FeedScreenState::closeComments()
-{
-    m_feed.setCommentsItem(std::nullopt);
-}
-
 void FeedScreenState::openPendingLink()
 {
     if (!signedIn() || m_loading)
@@ -393,78 +363,12 @@ void FeedScreenState::setUploadBanner(const QString &text)
         m_bannerTimer = Platform::current().clock().schedule(uploadBannerMs, [this] { setUploadBanner({}); });
 }
 
-std::optional<FeedItem> FeedScreenState::itemForKey(const QString &key) const
-{
-    for (const FeedItem &item : m_feed.items()) {
-        if (item.documentPath() == key)
-            return item;
-    }
-    return std::nullopt;
-}
-
-void FeedScreenState::toggleLike(const QString &key)
-{
-    const std::optional<User> user = currentUser();
-    if (const std::optional<FeedItem> item = itemForKey(key); item && user)
-        m_feed.toggleLike(*item, *user);
-}
-
-void FeedScreenState::openComments(const QString &key)
-{
-    if (const std::optional<FeedItem> item = itemForKey(key); item && signedIn())
-        m_feed.openComments(*item);
-}
-
-void FeedScreenState::toggleFollow(const QString &authorUid)
-{
-    if (const std::optional<User> user = currentUser())
-        m_feed.toggleFollow(authorUid, *user);
-}
-
-void FeedScreenState::deleteItem(const QString &key)
-{
-    const std::optional<User> user = currentUser();
-    if (const std::optional<FeedItem> item = itemForKey(key); item && user)
-        m_feed.deleteItem(*item, *user);
-}
-
-void FeedScreenState::toggleModeratorHidden(const QString &key)
-{
-    const std::optional<User> user = currentUser();
-    if (const std::optional<FeedItem> item = itemForKey(key); item && user)
-        m_feed.setModeratorHidden(*item, !item->isHiddenByModerator(), *user);
-}
-
-void FeedScreenState::blockAuthor(const QString &authorUid)
-{
-    if (const std::optional<User> user = currentUser())
-        m_feed.blockUser(authorUid, *user);
-}
-
-void FeedScreenState::report(const QString &key)
-{
-    if (const std::optional<FeedItem> item = itemForKey(key))
-        m_feed.reportContent(*item);
-}
-
-void FeedScreenState::setPreference(const QString &key, bool more)
-{
-    if (const std::optional<FeedItem> item = itemForKey(key))
-        m_feed.setPreference(*item, more);
-}
-
-void FeedScreenState::share(const QString &key)
-{
-    const std::optional<FeedItem> item = itemForKey(key);
-    if (!item || !item->isPost())
-        return;
-    const QString text = PostShare::text(item->authorUsername(), item->id());
-    if (Platform::current().shareSheet().shareText(text) == ShareSheet::Outcome::Copied)
-        m_feed.setToast(featureText(QStringLiteral("Link in die Zwischenablage kopiert."),
-                                    QStringLiteral("Link copied to the clipboard.")));
-}
-
 void FeedScreenState::refresh()
 {
     retryLoad();
+}
+
+void FeedScreenState::loadMore()
+{
+    m_feed.loadMore();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FeedContent.h"
+#include "FeedItemActions.h"
 #include "FeedItemListModel.h"
 #include "FeedSearchModel.h"
 #include "FeedTab.h"
@@ -30,14 +31,11 @@ struct HandledContentLinks
 // and pushed screens, and where the outside requests end up (shared links, the composer request,
 // search results, author taps, the end of an upload). It owns the tab's feed state. Every decision
 // is here, so a test drives the screen without drawing it; the QML screen only draws. Main thread.
-class FeedScreenState : public QObject
+// Its `feed`, `posts` and `videos` (FeedItemActions) are there from the start and never change.
+class FeedScreenState : public FeedItemActions
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(FeedViewModel *feed READ feed CONSTANT)
-    // The ranked, filtered posts and short videos as rows.
-    Q_PROPERTY(FeedItemListModel *posts READ posts CONSTANT)
-    Q_PROPERTY(FeedItemListModel *videos READ videos CONSTANT)
     // A FeedTab value; the short videos at first.
     Q_PROPERTY(int tab READ tabValue NOTIFY tabChanged)
     // A FeedContent value: what the area under the header shows.
@@ -50,8 +48,6 @@ class FeedScreenState : public QObject
     Q_PROPERTY(QString uid READ uid NOTIFY userChanged)
     // The feed tab is the shell's selected tab.
     Q_PROPERTY(bool isActive READ isActive WRITE setActive NOTIFY isActiveChanged)
-    // The short-video pager may play: the tab is active, no search sheet and no story is open.
-    Q_PROPERTY(bool feedActive READ feedActive NOTIFY feedActiveChanged)
     // The search sheet shows; its model is `search`.
     Q_PROPERTY(bool showSearch READ showSearch NOTIFY showSearchChanged)
     // The model of the search sheet shown last; null before the first.
@@ -62,11 +58,8 @@ class FeedScreenState : public QObject
     Q_PROPERTY(bool showCreate READ showCreate WRITE setShowCreate NOTIFY showCreateChanged)
     // The composer's preselected category: the rider's first interest, else "E_SCOOTER".
     Q_PROPERTY(QString composerCategory READ composerCategory NOTIFY userChanged)
-    // The rider of a pushed chat / profile screen; empty when none. Back navigation empties it.
+    // The rider of a pushed chat screen; empty when none. Back navigation empties it.
     Q_PROPERTY(QString chatUid READ chatUid WRITE setChatUid NOTIFY chatUidChanged)
-    Q_PROPERTY(QString openUid READ openUid WRITE setOpenUid NOTIFY openUidChanged)
-    // The comment sheet's item is set.
-    Q_PROPERTY(bool showsComments READ showsComments NOTIFY showsCommentsChanged)
     // The upload banner's text; empty while it is not shown.
     Q_PROPERTY(QString uploadBanner READ uploadBanner NOTIFY uploadBannerChanged)
     // New likes, comments and followers together; the bell shows from 1.
@@ -81,9 +74,6 @@ public:
     explicit FeedScreenState(QObject *parent = nullptr);
     ~FeedScreenState() override;
 
-    FeedViewModel *feed() { return &m_feed; }
-    FeedItemListModel *posts() { return m_posts; }
-    FeedItemListModel *videos() { return m_videos; }
     FeedTab tab() const { return m_tab; }
     int tabValue() const { return int(m_tab); }
     FeedContent content() const { return m_content; }
@@ -93,7 +83,8 @@ public:
     QString uid() const;
     bool isActive() const { return m_isActive; }
     void setActive(bool active);
-    bool feedActive() const { return m_isActive && !m_showSearch && !m_showStory; }
+    // The tab is active, no search sheet and no story is open.
+    bool feedActive() const override { return m_isActive && !m_showSearch && !m_showStory; }
     bool showSearch() const { return m_showSearch; }
     FeedSearchModel *search() const { return m_search; }
     bool showStory() const { return m_showStory; }
@@ -103,9 +94,6 @@ public:
     QString composerCategory() const;
     QString chatUid() const { return m_chatUid; }
     void setChatUid(const QString &uid);
-    QString openUid() const { return m_openUid; }
-    void setOpenUid(const QString &uid);
-    bool showsComments() const { return m_feed.commentsItem().has_value(); }
     QString uploadBanner() const { return m_uploadBanner; }
     int activityCount() const;
     QString categoryLabel() const;
@@ -133,38 +121,22 @@ public:
     Q_INVOKABLE void closeSearch();
 
     // A tapped author: the rider's own name opens the own profile tab, any other rider's profile.
-    Q_INVOKABLE void openAuthor(const QString &uid);
-    // An author tapped inside the comment sheet: the sheet closes first.
-    Q_INVOKABLE void openCommentAuthor(const QString &uid);
-    Q_INVOKABLE void closeComments();
+    void openAuthor(const QString &uid) override;
     // Acts on the content router's current link (see HandledContentLinks).
     QCoro::Task<> openContentLink();
 
-    // The actions of a post card or a short's page, for the item with `key` ("posts/<id>").
-    Q_INVOKABLE void toggleLike(const QString &key);
-    Q_INVOKABLE void openComments(const QString &key);
-    Q_INVOKABLE void toggleFollow(const QString &authorUid);
-    Q_INVOKABLE void deleteItem(const QString &key);
-    Q_INVOKABLE void toggleModeratorHidden(const QString &key);
-    Q_INVOKABLE void blockAuthor(const QString &authorUid);
-    Q_INVOKABLE void report(const QString &key);
-    Q_INVOKABLE void setPreference(const QString &key, bool more);
-    // Hands the post's share text to the share sheet; where the desktop copies it, a toast says so.
-    Q_INVOKABLE void share(const QString &key);
-    // Pull to refresh of the post list.
-    Q_INVOKABLE void refresh();
+    // Pull to refresh of the post list reloads the feed.
+    void refresh() override;
+    void loadMore() override;
 
 Q_SIGNALS:
     void tabChanged();
     void contentChanged();
     void userChanged();
     void isActiveChanged();
-    void feedActiveChanged();
     void showSearchChanged();
     void showCreateChanged();
     void chatUidChanged();
-    void openUidChanged();
-    void showsCommentsChanged();
     void uploadBannerChanged();
     void activityChanged();
     void categoryChanged();
@@ -177,8 +149,6 @@ private:
     static QCoro::Task<> runStart(Self self, User user);
     static QCoro::Task<> runSocialRefresh(Self self);
     static QCoro::Task<> runOpenLink(Self self);
-    std::optional<User> currentUser() const;
-    std::optional<FeedItem> itemForKey(const QString &key) const;
     void setTab(FeedTab tab);
     void setShowSearch(bool show);
     void takeCreateRequest();
@@ -188,8 +158,6 @@ private:
     void updateContent();
 
     FeedViewModel m_feed;
-    FeedItemListModel *m_posts = nullptr;
-    FeedItemListModel *m_videos = nullptr;
     FeedTab m_tab = FeedTab::Shorts;
     FeedContent m_content = FeedContent::Nothing;
     QString m_contentMessage;
@@ -200,7 +168,6 @@ private:
     bool m_showStory = false;
     bool m_showCreate = false;
     QString m_chatUid;
-    QString m_openUid;
     QString m_uploadBanner;
     TimerHandle m_bannerTimer;
     // True while the start task's load runs: a link that arrives meanwhile waits for its end, so

@@ -6,10 +6,12 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-// Where the feed screen takes the views of other parts of the app that it hosts. A part that
-// brings such a view names its QML file here once, when its library loads; until then the slot
-// shows nothing. The views and what each receives as initial properties:
-// - "pager": the short-video pager; `screen` (FeedScreenState).
+// Where the feed screen, and the feed's views on a linked item's screen, take the views of other
+// parts of the app that they host. A part that brings such a view names its QML file here once,
+// when its library loads; until then the slot shows nothing. The views and what each receives as
+// initial properties (`screen` is a FeedItemActions: the feed tab's FeedScreenState, or a linked
+// item's LinkedItemScreen):
+// - "pager": the short-video pager; `screen` (its `videos`, `feedActive`, the item actions).
 // - "storyRail": the story strip; `uid`, `screen` (it sets `screen.showStory` while a story is open).
 // - "chatEntry": the messages button; `onVideo` (bool).
 // - "followPill": the follow button of a post card; `following` (bool), `screen`, `authorUid`.

@@ -2,6 +2,7 @@
 
 #include "backend/BackendError.h"
 #include "backend/DocumentDatabase.h"
+#include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
 #include "core/Clock.h"
 #include "text/DictionaryReaders.h"
@@ -14,28 +15,17 @@ const QString reportsCollection = QStringLiteral("contentReports");
 const QString statusOpen = QStringLiteral("OPEN");
 constexpr int excerptLength = 140;
 
-[[noreturn]] void refuse(BackendCode code, const QString &message)
-{
-    throw BackendError(ErrorDomain::functions, code, message);
-}
-
 QString requiredText(const QVariantMap &request, const QString &key)
 {
     const std::optional<QString> value = str(request, key);
     if (!value || value->isEmpty())
-        refuse(BackendCode::InvalidArgument, QStringLiteral("Missing field \"%1\".").arg(key));
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("Missing field \"%1\".").arg(key));
     return *value;
-}
-
-void requireSignedIn(const CallContext &context)
-{
-    if (context.uid.isEmpty())
-        refuse(BackendCode::Unauthenticated, QStringLiteral("Sign-in required."));
 }
 
 QCoro::Task<QVariantMap> callerRecord(DocumentDatabase *database, CallContext context)
 {
-    requireSignedIn(context);
+    requireCaller(context);
     const DocumentPath path(QStringLiteral("users"), context.uid);
     const DocumentSnapshot user = co_await database->getDocument(path);
     co_return user.data;
@@ -57,7 +47,7 @@ QCoro::Task<QVariantMap> requireModerator(DocumentDatabase *database, CallContex
 {
     const QVariantMap user = co_await callerRecord(database, context);
     if (!isModerator(user))
-        refuse(BackendCode::PermissionDenied, QStringLiteral("Only moderators may do this."));
+        throw refuse(BackendCode::PermissionDenied, QStringLiteral("Only moderators may do this."));
     co_return user;
 }
 
@@ -165,10 +155,10 @@ QCoro::Task<DocumentSnapshot> requireReport(DocumentDatabase *database, const QV
 {
     const DocumentPath path(reportsCollection, requiredText(request, QStringLiteral("reportId")));
     if (!path.isValid())
-        refuse(BackendCode::InvalidArgument, QStringLiteral("Invalid report id."));
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("Invalid report id."));
     const DocumentSnapshot report = co_await database->getDocument(path);
     if (!report.exists)
-        refuse(BackendCode::NotFound, QStringLiteral("Report not found."));
+        throw refuse(BackendCode::NotFound, QStringLiteral("Report not found."));
     co_return report;
 }
 
@@ -198,9 +188,9 @@ QCoro::Task<QVariant> resolveContentReport(DocumentDatabase *database, Clock *cl
     static const QStringList actions{QStringLiteral("dismiss"), QStringLiteral("hide"), QStringLiteral("delete"),
                                      QStringLiteral("ban")};
     if (!actions.contains(action))
-        refuse(BackendCode::InvalidArgument, QStringLiteral("Unknown action."));
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("Unknown action."));
     if (action == QStringLiteral("ban") && !isAdmin(moderator))
-        refuse(BackendCode::PermissionDenied, QStringLiteral("Only the administrator may ban accounts."));
+        throw refuse(BackendCode::PermissionDenied, QStringLiteral("Only the administrator may ban accounts."));
     const DocumentSnapshot report = co_await requireReport(database, request);
     const ReportTarget where = targetOf(report.data);
     const DocumentSnapshot target = co_await readIfValid(database, where.path);
@@ -217,7 +207,7 @@ QCoro::Task<QVariant> resolveContentReport(DocumentDatabase *database, Clock *cl
                                                .value_or(str(target.data, QStringLiteral("senderUid")).value_or(QString()));
         const DocumentPath user(QStringLiteral("users"), author);
         if (!user.isValid())
-            refuse(BackendCode::FailedPrecondition, QStringLiteral("The author of this content is unknown."));
+            throw refuse(BackendCode::FailedPrecondition, QStringLiteral("The author of this content is unknown."));
         batch.set(user, {{QStringLiteral("isBanned"), true}}, SetMode::Merge);
     }
     batch.update(report.path, {{QStringLiteral("status"), action == QStringLiteral("dismiss") ? QStringLiteral("DISMISSED")
@@ -233,14 +223,14 @@ QCoro::Task<QVariant> setModerator(DocumentDatabase *database, QVariantMap reque
 {
     const QVariantMap caller = co_await callerRecord(database, context);
     if (!isAdmin(caller))
-        refuse(BackendCode::PermissionDenied, QStringLiteral("Only the administrator may change moderators."));
+        throw refuse(BackendCode::PermissionDenied, QStringLiteral("Only the administrator may change moderators."));
     const DocumentPath path(QStringLiteral("users"), requiredText(request, QStringLiteral("uid")));
     const QVariant enabled = request.value(QStringLiteral("enabled"));
     if (!path.isValid() || enabled.typeId() != QMetaType::Bool)
-        refuse(BackendCode::InvalidArgument, QStringLiteral("Invalid request."));
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("Invalid request."));
     const DocumentSnapshot user = co_await database->getDocument(path);
     if (!user.exists)
-        refuse(BackendCode::NotFound, QStringLiteral("User not found."));
+        throw refuse(BackendCode::NotFound, QStringLiteral("User not found."));
     QVariantMap fields{{QStringLiteral("isModerator"), enabled.toBool()}};
     if (!isAdmin(user.data))
         fields.insert(QStringLiteral("role"), enabled.toBool() ? QStringLiteral("MODERATOR") : QStringLiteral("MEMBER"));

@@ -10,6 +10,7 @@ target_sources(quillmere_platform PRIVATE
     backend/local/BackendConfiguration.cpp backend/local/BackendConfiguration.h
     backend/local/CallableValue.cpp backend/local/CallableValue.h
     backend/local/DataFolder.cpp backend/local/DataFolder.h
+    backend/local/FunctionRefusal.cpp backend/local/FunctionRefusal.h
     backend/local/GoogleTokenRegistry.cpp backend/local/GoogleTokenRegistry.h
     backend/local/InjectedFailures.cpp backend/local/InjectedFailures.h
     backend/local/JsonFile.cpp backend/local/JsonFile.h

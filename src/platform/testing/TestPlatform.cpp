@@ -1,4 +1,5 @@
 #include "TestPlatform.h"
+#include "WrappedDatabase.h"
 
 #include "FakeClipboard.h"
 #include "RecordingShareSheet.h"
@@ -29,6 +30,11 @@ constexpr int testPasswordIterations = 1000;
 } // namespace
 
 TestPlatform TestPlatform::install()
+{
+    return installTestPlatform({});
+}
+
+TestPlatform installTestPlatform(const DatabaseWrapper &wrap)
 {
     TestPlatform parts;
     Platform::Services services;
@@ -74,7 +80,7 @@ TestPlatform TestPlatform::install()
     parts.database = database.get();
     LocalBackendOptions options;
     options.clock = clock.get();
-    options.database = std::move(database);
+    options.database = wrap ? wrap(std::move(database)) : std::move(database);
     options.passwordIterations = testPasswordIterations;
     LocalBackend backend = makeLocalBackend(std::move(options));
     parts.functions = backend.functions;

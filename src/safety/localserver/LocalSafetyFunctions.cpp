@@ -16,18 +16,6 @@ using namespace safetyserver;
 
 namespace safetyserver {
 
-BackendError refuse(BackendCode code, const QString &message)
-{
-    return BackendError(ErrorDomain::functions, code, message);
-}
-
-QString requireCaller(const CallContext &context)
-{
-    if (context.uid.isEmpty())
-        throw refuse(BackendCode::Unauthenticated, QStringLiteral("Bitte melde dich an."));
-    return context.uid;
-}
-
 bool isTrue(const QVariantMap &data, const QString &key)
 {
     const QVariant value = data.value(key);

@@ -4,6 +4,7 @@
 
 #include "backend/BackendError.h"
 #include "backend/database/DocumentPath.h"
+#include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
 #include "core/Clock.h"
 #include "localserver/LocalMailbox.h"
@@ -45,9 +46,6 @@ inline const QString consentVersion = QStringLiteral("safety-de-v2");
 inline const QString invitedStatus = QStringLiteral("INVITED");
 inline const QString confirmedStatus = QStringLiteral("CONFIRMED");
 
-BackendError refuse(BackendCode code, const QString &message);
-// The caller's uid; refuses an anonymous call.
-QString requireCaller(const CallContext &context);
 // A flag counts only when it is a real boolean true.
 bool isTrue(const QVariantMap &data, const QString &key);
 // A trimmed address that looks like one (one "@", no blanks, at most 254 characters), lower-cased

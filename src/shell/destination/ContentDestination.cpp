@@ -5,6 +5,8 @@
 
 #include "Platform.h"
 
+#include <QFile>
+
 #include <qcorotask.h>
 
 #include <algorithm>
@@ -48,14 +50,11 @@ QString ContentDestination::title() const
     return isVideo() ? QStringLiteral("Video") : featureText(QStringLiteral("Beitrag"), QStringLiteral("Post"));
 }
 
-QString ContentDestination::itemText() const
+QUrl ContentDestination::itemView()
 {
-    if (!showsItem())
-        return {};
-    const FeedItem &item = m_feed.items().first();
-    if (const ShortVideo *video = item.asVideo())
-        return video->caption;
-    return item.asPost()->text;
+    // The feed screens sit above the shell: their view is there when the app was built with them.
+    static const QString file = QStringLiteral(":/qt/qml/Quillmere/FeedScreens/qml/LinkedItemView.qml");
+    return QFile::exists(file) ? QUrl(QStringLiteral("qrc") + file) : QUrl();
 }
 
 void ContentDestination::setActive(bool active)
@@ -80,6 +79,10 @@ QCoro::Task<> ContentDestination::run(QPointer<ContentDestination> self, std::op
 {
     if (!user)
         co_return;
+    if (self->m_ready) {
+        self->m_ready = false;
+        Q_EMIT self->readyChanged();
+    }
     co_await self->m_feed.load(*user);
     if (!self)
         co_return;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -37,8 +38,9 @@ class ContentDestination : public QObject
     Q_PROPERTY(bool isVideo READ isVideo NOTIFY itemChanged)
     // The navigation title: "Beitrag" / "Post", or "Video" for a short video.
     Q_PROPERTY(QString title READ title NOTIFY itemChanged)
-    // The shown copy's caption or text (empty while none is shown).
-    Q_PROPERTY(QString itemText READ itemText NOTIFY readyChanged)
+    // The feed's view of the shown item (its post list or short-video pager, with comments and
+    // author profiles), to be loaded with this object as `destination`; empty while the app has none.
+    Q_PROPERTY(QUrl itemView READ itemView CONSTANT)
     // True while the screen is on screen; the short-video pager plays only then.
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 
@@ -57,12 +59,12 @@ public:
     bool showsItem() const { return m_ready && !m_feed.items().isEmpty(); }
     bool isVideo() const;
     QString title() const;
-    QString itemText() const;
+    static QUrl itemView();
     bool active() const { return m_active; }
     void setActive(bool active);
 
     // The loading of the screen for `user`; without a rider nothing is read and the screen keeps
-    // waiting.
+    // waiting. Loading again (the list pulled down) shows the spinner until it has decided again.
     QCoro::Task<> load(std::optional<User> user);
     // Loads for the rider signed in now; called by the screen when it appears.
     Q_INVOKABLE void start();

@@ -5,6 +5,7 @@
 
 #include "backend/BackendError.h"
 #include "backend/DocumentDatabase.h"
+#include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
 #include "core/Clock.h"
 #include "text/DictionaryReaders.h"
@@ -77,15 +78,9 @@ QVariantMap statusChange(const QString &status)
     return {{QStringLiteral("status"), status}};
 }
 
-void requireSignedIn(const CallContext &context)
-{
-    if (context.uid.isEmpty())
-        throw refusal(BackendCode::Unauthenticated, QStringLiteral("Bitte melde dich an."));
-}
-
 QCoro::Task<> requireAdmin(DocumentDatabase *database, CallContext context)
 {
-    requireSignedIn(context);
+    requireCaller(context);
     const DocumentSnapshot user = co_await database->getDocument(DocumentPath(QStringLiteral("users"), context.uid));
     if (str(user.data, QStringLiteral("role")) != QStringLiteral("ADMIN"))
         throw refusal(BackendCode::PermissionDenied, QStringLiteral("Nur für Administratoren."));
@@ -93,7 +88,7 @@ QCoro::Task<> requireAdmin(DocumentDatabase *database, CallContext context)
 
 QCoro::Task<QVariant> submit(DocumentDatabase *database, Clock *clock, QVariantMap request, CallContext context)
 {
-    requireSignedIn(context);
+    requireCaller(context);
     const QString text = FeedbackViewModel::trimmed(str(request, QStringLiteral("text")).value_or(QString()));
     if (FeedbackViewModel::characterCount(text) < FeedbackViewModel::minimumLength)
         throw refusal(BackendCode::InvalidArgument, QStringLiteral("Text zu kurz."), QStringLiteral("TOO_SHORT"));

@@ -3,6 +3,7 @@
 #include "PushDeviceRegistration.h"
 
 #include "backend/BackendError.h"
+#include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
 
 namespace {
@@ -11,7 +12,7 @@ void requireToken(const QVariantMap &request)
 {
     if (request.value(QStringLiteral("token")).typeId() != QMetaType::QString
         || request.value(QStringLiteral("token")).toString().isEmpty())
-        throw BackendError(ErrorDomain::functions, BackendCode::InvalidArgument, QStringLiteral("token fehlt."));
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("token fehlt."));
 }
 
 } // namespace
@@ -20,9 +21,7 @@ void registerLocalPushFunctions(LocalFunctions &functions)
 {
     functions.setHandler(PushDeviceRegistration::registerFunction,
                          LocalFunctions::PlainHandler([](const QVariantMap &request, const CallContext &context) {
-                             if (context.uid.isEmpty())
-                                 throw BackendError(ErrorDomain::functions, BackendCode::Unauthenticated,
-                                                    QStringLiteral("Bitte melde dich an."));
+                             requireCaller(context);
                              requireToken(request);
                              return QVariant(QVariantMap{{QStringLiteral("ok"), true}});
                          }));

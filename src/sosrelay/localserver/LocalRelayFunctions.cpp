@@ -3,6 +3,7 @@
 #include "RelayPacketOpening.h"
 #include "backend/DocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
+#include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
 #include "core/Clock.h"
 #include "crypto/Symmetric.h"
@@ -53,27 +54,15 @@ struct RelayServer
     }
 };
 
-BackendError failure(BackendCode code, const QString &message)
-{
-    return BackendError(ErrorDomain::functions, code, message);
-}
-
-QString requireCaller(const CallContext &context)
-{
-    if (context.uid.isEmpty())
-        throw failure(BackendCode::Unauthenticated, QStringLiteral("Sign in first."));
-    return context.uid;
-}
-
 QByteArray base64Field(const QVariantMap &request, const QString &key)
 {
     const QVariant value = request.value(key);
     if (value.typeId() != QMetaType::QString)
-        throw failure(BackendCode::InvalidArgument, QStringLiteral("\"%1\" must be base64 text.").arg(key));
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("\"%1\" must be base64 text.").arg(key));
     const QByteArray::FromBase64Result decoded =
         QByteArray::fromBase64Encoding(value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        throw failure(BackendCode::InvalidArgument, QStringLiteral("\"%1\" must be base64 text.").arg(key));
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("\"%1\" must be base64 text.").arg(key));
     return decoded.decoded;
 }
 
@@ -84,7 +73,7 @@ QCoro::Task<QVariant> registerKey(std::shared_ptr<RelayServer> server, QVariantM
     try {
         P256Key::fromPublic(publicKey);
     } catch (const CryptoError &) {
-        throw failure(BackendCode::InvalidArgument, QStringLiteral("\"publicKey\" is not a P-256 public key."));
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("\"publicKey\" is not a P-256 public key."));
     }
     const QByteArray serverKey = server->relayKey().publicX963();
     QString keyId;
@@ -171,28 +160,28 @@ QCoro::Task<QVariant> relayAlert(std::shared_ptr<RelayServer> server, QVariantMa
     const QByteArray packet = base64Field(request, QStringLiteral("packet"));
     const std::optional<RelayPacket::Header> header = RelayPacket::header(packet);
     if (!header)
-        throw failure(BackendCode::InvalidArgument, QStringLiteral("Not a relay packet."));
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("Not a relay packet."));
 
     const DocumentSnapshot key = co_await server->database.getDocument(DocumentPath(keysCollection, header->keyIdHex));
     if (!key.exists)
-        throw failure(BackendCode::NotFound, QStringLiteral("The packet's key is not enrolled."));
+        throw refuse(BackendCode::NotFound, QStringLiteral("The packet's key is not enrolled."));
     const QString owner = key.data.value(QStringLiteral("uid")).toString();
     std::optional<P256Key> deviceKey;
     try {
         deviceKey = P256Key::fromPublic(QByteArray::fromBase64(key.data.value(QStringLiteral("publicKey")).toString().toLatin1()));
     } catch (const CryptoError &) {
-        throw failure(BackendCode::FailedPrecondition, QStringLiteral("The enrolled key is broken."));
+        throw refuse(BackendCode::FailedPrecondition, QStringLiteral("The enrolled key is broken."));
     }
     if (!RelayPacketOpening::signatureValid(packet, *deviceKey))
-        throw failure(BackendCode::PermissionDenied, QStringLiteral("The packet's signature does not match its key."));
+        throw refuse(BackendCode::PermissionDenied, QStringLiteral("The packet's signature does not match its key."));
 
     const qint64 nowMs = server->clock.nowMs();
     const double age = double(nowMs) / 1000.0 - double(header->createdAt);
     if (age < -RelayTransport::earliestBeforeCreation || age > RelayTransport::latestAfterCreation)
-        throw failure(BackendCode::FailedPrecondition, QStringLiteral("The packet is out of date."));
+        throw refuse(BackendCode::FailedPrecondition, QStringLiteral("The packet is out of date."));
     const std::optional<RelayPacketOpening::Opened> opened = RelayPacketOpening::open(packet, server->relayKey());
     if (!opened)
-        throw failure(BackendCode::InvalidArgument, QStringLiteral("The packet does not open."));
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("The packet does not open."));
 
     const QString packetId = RelayTransport::packetId(packet);
     const DocumentPath delivered(packetsCollection, packetId);
@@ -201,7 +190,7 @@ QCoro::Task<QVariant> relayAlert(std::shared_ptr<RelayServer> server, QVariantMa
         co_return deliveredAnswer(earlier.data.value(QStringLiteral("incidentId")).toString(), true);
     // Another phone is handing in the same packet: this one keeps it and tries again later.
     if (server->inFlight.contains(packetId))
-        throw failure(BackendCode::Unavailable, QStringLiteral("The packet is being delivered."));
+        throw refuse(BackendCode::Unavailable, QStringLiteral("The packet is being delivered."));
 
     server->inFlight.insert(packetId);
     QVariant answer;

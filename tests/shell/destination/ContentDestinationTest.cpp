@@ -63,7 +63,7 @@ private Q_SLOTS:
         QVERIFY(destination->ready());
         QVERIFY(destination->showsItem());
         QCOMPARE(idsOf(destination->feed()->items()), QStringList{QStringLiteral("p1")});
-        QCOMPARE(destination->itemText(), QStringLiteral("Post p1"));
+        QCOMPARE(destination->feed()->items().first().asPost()->text, QStringLiteral("Post p1"));
         QCOMPARE(destination->title(), QStringLiteral("Post"));
     }
 
@@ -104,7 +104,7 @@ private Q_SLOTS:
 
         QVERIFY(destination->ready());
         QVERIFY(!destination->showsItem());
-        QCOMPARE(destination->itemText(), QString());
+        QVERIFY(destination->feed()->items().isEmpty());
     }
 
     // The screen's own feed state shows the item whatever filter it was set to.
@@ -120,6 +120,30 @@ private Q_SLOTS:
         QVERIFY(!destination->feed()->selectedCategory().has_value());
         QVERIFY(!destination->feed()->followingOnly());
         QVERIFY(destination->showsItem());
+    }
+
+    // Loading again (the list pulled down) shows the spinner, then the fresh copy, never the feed
+    // page the reload passes through.
+    void loadingAgainShowsTheSpinnerThenTheFreshCopy()
+    {
+        store(m_platform, post(QStringLiteral("p1"), 1'000, QStringLiteral("author")));
+        store(m_platform, post(QStringLiteral("p2"), 2'000, QStringLiteral("author")));
+        const auto destination = linked(QStringLiteral("post"), QStringLiteral("p1"), QStringLiteral("author"));
+        awaitTask(destination->load(m_rider));
+        Post edited = post(QStringLiteral("p1"), 1'000, QStringLiteral("author"));
+        edited.text = QStringLiteral("Edited");
+        store(m_platform, edited);
+
+        QList<bool> shown;
+        connect(destination.get(), &ContentDestination::readyChanged, this,
+                [&] { shown.append(destination->showsItem()); });
+        awaitTask(destination->load(m_rider));
+
+        QCOMPARE(shown.first(), false);
+        QCOMPARE(shown.count(true), 1);
+        QCOMPARE(shown.last(), true);
+        QCOMPARE(idsOf(destination->feed()->items()), QStringList{QStringLiteral("p1")});
+        QCOMPARE(destination->feed()->items().first().asPost()->text, QStringLiteral("Edited"));
     }
 
     void nobodySignedInKeepsWaiting()

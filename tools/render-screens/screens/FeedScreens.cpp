@@ -1,5 +1,6 @@
 #include "../ScreenRegistry.h"
 #include "FeedFixture.h"
+#include "HeldReads.h"
 
 #include "FeedSearchModel.h"
 #include "activity/ActivityBaseline.h"
@@ -16,6 +17,7 @@
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
+#include "testing/WrappedDatabase.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -138,6 +140,26 @@ const ScreenRegistration postsEmpty({
               postData(QStringLiteral("mara"), QStringLiteral("mara_rides"), 1, QStringLiteral("x"),
                        {{QStringLiteral("isHiddenByModerator"), true}}));
         ContentLinkRouter::shared().open(QStringLiteral("post"), QStringLiteral("hidden"));
+        return QVariantMap{};
+    },
+});
+
+// The first load still runs: the feed's reads of short videos and posts wait.
+const ScreenRegistration loading({
+    QStringLiteral("feed-loading"),
+    feedView,
+    [](RenderContext &context) {
+        HeldReads *held = nullptr;
+        context.platform = installTestPlatform([&held](std::unique_ptr<DocumentDatabase> local) {
+            auto reads = std::make_unique<HeldReads>(std::move(local),
+                                                     QSet<QString>{QStringLiteral("shorts"), QStringLiteral("posts")});
+            held = reads.get();
+            return std::unique_ptr<DocumentDatabase>(std::move(reads));
+        });
+        Platform::current().shared<HeldReadsRelease>().reads = held;
+        context.platform.setLanguage(context.language);
+        context.platform.setDark(context.dark);
+        signIn(context);
         return QVariantMap{};
     },
 });

@@ -12,7 +12,7 @@ Item {
 
     // Name of the symbol shown in the tile.
     required property string icon
-    // Shown as given, on one line.
+    // Shown as given, on up to two lines.
     required property string title
     // A second, smaller line of at most two lines; empty for none.
     property string subtitle
@@ -20,7 +20,7 @@ Item {
     required property color tint
     // Show the trailing chevron of a row that leads somewhere.
     property bool showsChevron: false
-    // A short QMBadge after the title; empty for none.
+    // A short QMBadge after the title (below it when both do not fit); empty for none.
     property string badge
 
     readonly property real textLeft: QMSpacing.l + tile.width + QMSpacing.m
@@ -60,30 +60,44 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
 
-        Item {
+        // The badge follows the title on its line, or goes below it when both do not fit (a long
+        // German title is never cut short for a badge).
+        Flow {
             width: parent.width
-            height: titleText.implicitHeight
+            spacing: QMSpacing.s
 
             Text {
                 id: titleText
 
                 objectName: "title"
-                width: Math.min(implicitWidth, parent.width - (badgePill.visible ? badgePill.width + QMSpacing.s : 0))
+                width: Math.min(implicitWidth, parent.width)
                 text: root.title
                 textFormat: Text.PlainText
-                maximumLineCount: 1
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: QMFont.body
                 color: AppColor.textPrimary
             }
 
-            QMBadge {
-                id: badgePill
-
-                x: titleText.width + QMSpacing.s
-                anchors.verticalCenter: titleText.verticalCenter
-                text: root.badge
+            Item {
+                objectName: "badge"
+                width: badgePill.width
+                height: titleMetrics.height
                 visible: root.badge.length > 0
+
+                QMBadge {
+                    id: badgePill
+
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.badge
+                }
+            }
+
+            FontMetrics {
+                id: titleMetrics
+
+                font: titleText.font
             }
         }
 

@@ -9,6 +9,7 @@
 
 #include "backend/DocumentDatabase.h"
 #include "backend/FieldValue.h"
+#include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
 #include "core/Clock.h"
 #include "session/User.h"
@@ -27,18 +28,6 @@ struct Server
 using ServerPtr = std::shared_ptr<const Server>;
 
 const QString reservations = QStringLiteral("shortUploadReservations");
-
-BackendError refuse(BackendCode code, const QString &message)
-{
-    return BackendError(ErrorDomain::functions, code, message);
-}
-
-QString requireCaller(const CallContext &context)
-{
-    if (context.uid.isEmpty())
-        throw refuse(BackendCode::Unauthenticated, QStringLiteral("Bitte melde dich an."));
-    return context.uid;
-}
 
 QString requireText(const QVariantMap &request, const QString &key)
 {

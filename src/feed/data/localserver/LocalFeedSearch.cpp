@@ -4,6 +4,7 @@
 
 #include "backend/BackendError.h"
 #include "backend/DocumentDatabase.h"
+#include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
 #include "session/User.h"
 #include "text/DictionaryReaders.h"
@@ -15,11 +16,6 @@
 namespace LocalFeedSearch {
 
 namespace {
-
-[[noreturn]] void refuse(BackendCode code, const QString &message)
-{
-    throw BackendError(ErrorDomain::functions, code, message);
-}
 
 // The first line of a caption or post text, as the row's title.
 QString titleOf(const QString &text)
@@ -58,11 +54,10 @@ bool isHidden(const QVariantMap &data)
 
 QCoro::Task<QVariant> search(DocumentDatabase *database, QVariantMap request, CallContext context)
 {
-    if (context.uid.isEmpty())
-        refuse(BackendCode::Unauthenticated, QStringLiteral("Bitte melde dich an."));
+    requireCaller(context);
     const QVariant query = request.value(QStringLiteral("query"));
     if (query.typeId() != QMetaType::QString)
-        refuse(BackendCode::InvalidArgument, QStringLiteral("\"query\" fehlt."));
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("\"query\" fehlt."));
     const QStringList queryWords = wordsOf(Graphemes::left(query.toString(), maxQueryLength));
     QVariantList rows;
     if (queryWords.isEmpty())

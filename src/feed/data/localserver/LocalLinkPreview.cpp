@@ -1,6 +1,7 @@
 #include "LocalLinkPreview.h"
 
 #include "backend/BackendError.h"
+#include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
 #include "text/DictionaryReaders.h"
 #include "text/WebAddress.h"
@@ -19,13 +20,10 @@ void registerHandler(LocalFunctions &functions)
     functions.setHandler(
         QStringLiteral("getLinkPreview"),
         LocalFunctions::PlainHandler([](const QVariantMap &request, const CallContext &context) -> QVariant {
-            if (context.uid.isEmpty())
-                throw BackendError(ErrorDomain::functions, BackendCode::Unauthenticated,
-                                   QStringLiteral("Bitte melde dich an."));
+            requireCaller(context);
             const std::optional<QUrl> url = acceptedUrl(str(request, QStringLiteral("url")).value_or(QString()));
             if (!url)
-                throw BackendError(ErrorDomain::functions, BackendCode::InvalidArgument,
-                                   QStringLiteral("Keine gültige Web-Adresse."));
+                throw refuse(BackendCode::InvalidArgument, QStringLiteral("Keine gültige Web-Adresse."));
             return QVariantMap{{QStringLiteral("domain"), url->host()},
                                {QStringLiteral("title"), QString()},
                                {QStringLiteral("description"), QString()},

@@ -12,8 +12,8 @@ import Quillmere.FeedScreens
 Item {
     id: root
 
-    // The feed screen's state.
-    required property FeedScreenState screen
+    // The showing screen's state (the feed tab's or a linked item's).
+    required property FeedItemActions screen
     // The row of the post (FeedItemListModel's roles).
     property string key
     property string authorUid

@@ -13,8 +13,8 @@ import Quillmere.FeedScreens
 ListView {
     id: root
 
-    // The feed screen's state; its `posts` are the rows.
-    required property FeedScreenState screen
+    // The showing screen's state (the feed tab's or a linked item's); its `posts` are the rows.
+    required property FeedItemActions screen
     // Extra room above the first card.
     property real topInset: 0
     // How far the list must be pulled down to reload.
@@ -135,7 +135,7 @@ ListView {
         // Built when the entry is about to come on screen: near the end, the next page.
         Component.onCompleted: {
             if (entry.index >= root.count - 5)
-                root.screen.feed.loadMore();
+                root.screen.loadMore();
         }
 
         ReportedContent {

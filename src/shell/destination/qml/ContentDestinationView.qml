@@ -4,9 +4,9 @@ import Quillmere.Design
 import Quillmere.Shell
 
 // One linked post or short video on a screen of its own, loaded afresh when the screen appears:
-// the item, the notice that it no longer exists, or a spinner while loading (and while nobody is
-// signed in). The feed's post list and short-video pager take the item's place once their
-// subsystems are part of the app; until then the item's text stands in for them.
+// the item through the feed's own views (its post list or short-video pager, with the comment
+// sheet and author profiles), the notice that it no longer exists, or a spinner while loading (and
+// while nobody is signed in). In an app without the feed's views the item's place stays empty.
 //
 //     ContentDestinationView { kind: "post"; itemId: item.id; authorUid: item.authorUid }
 Rectangle {
@@ -46,16 +46,17 @@ Rectangle {
         anchors.fill: parent
         anchors.topMargin: title.y + title.height + QMSpacing.l
 
-        Text {
-            objectName: "itemText"
-            visible: destination.showsItem
+        Loader {
+            id: itemView
+
+            objectName: "itemView"
             anchors.fill: parent
-            anchors.margins: QMSpacing.l
-            text: destination.itemText
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pixelSize: QMFont.body
-            color: destination.isVideo ? AppColor.onMedia : AppColor.textPrimary
+            active: destination.showsItem
+            // The view goes in with this screen's state; it loads whenever there is an item to show.
+            Component.onCompleted: {
+                if (destination.itemView.toString() !== "")
+                    itemView.setSource(destination.itemView, { destination: destination });
+            }
         }
 
         Text {

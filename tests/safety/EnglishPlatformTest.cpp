@@ -1,0 +1,7 @@
+#include "EnglishPlatformTest.h"
+
+void EnglishPlatformTest::init()
+{
+    p = TestPlatform::install();
+    p.setLanguage(QStringLiteral("en"));
+}
