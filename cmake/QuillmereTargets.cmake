@@ -89,6 +89,9 @@ set(QUILLMERE_UNITY_BATCH_SIZE 8 CACHE STRING "Sources a unity batch compiles at
 function(quillmere_unity_build target)
     if(QUILLMERE_UNITY_BUILD)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILLMERE_UNITY_BATCH_SIZE})
+        # g++ takes a source included into a batch for a header, and warns where a coroutine frame of
+        # it holds a type of its anonymous namespace; compiled alone the same source is sound.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
 endfunction()
 
