@@ -15,6 +15,7 @@ class FakeLocationService;
 class FakeMotionService;
 class LocalAuth;
 class LocalDocumentServer;
+class LocalGifService;
 
 // Where the embedded backend's pushes go on the desktop: the app points `deliver` at its
 // application delegate once that exists; until then pushes are dropped, as for a phone that is off.
@@ -45,6 +46,8 @@ struct AppPlatform
     // be had (the documents then have no address).
     std::shared_ptr<LocalDocumentServer> documents;
     std::shared_ptr<LocalPushOutlet> pushes;
+    // The GIF service of the stickers on the loopback interface; null when no port could be had.
+    std::shared_ptr<LocalGifService> gifs;
     // The recorded sensors, when a recording replaces the real ones; null otherwise.
     FakeLocationService *recordedLocation = nullptr;
     FakeMotionService *recordedMotion = nullptr;

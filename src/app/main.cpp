@@ -1,4 +1,5 @@
 #include "AppPlatform.h"
+#include "CommentViews.h"
 #include "RecordedRides.h"
 #include "WebCache.h"
 #include "localserver/LocalLinkConsole.h"
@@ -102,6 +103,7 @@ int main(int argc, char *argv[])
     }
     Platform::install(std::move(appPlatform.platform));
     Platform &platform = Platform::current();
+    provideCommentViews();
 
     // Sound plays as a film's does, through the silent switch; the session is ours from the start.
     // Neither step may stop the start when the system refuses it.

@@ -65,7 +65,8 @@ QtObject {
         "bell.badge": { path: "M 6 16 L 6 11 C 6 4 18 4 18 11 L 18 16 L 20 18 L 4 18 Z M 10 20.5 L 14 20.5 M 21 5 A 2 2 0 1 1 17 5 A 2 2 0 1 1 21 5 Z" },
         "video": { path: "M 2.5 6.5 L 15.5 6.5 L 15.5 17.5 L 2.5 17.5 Z M 15.5 10.5 L 21.5 7 L 21.5 17 L 15.5 13.5" },
         "person.fill": { fill: true, path: "M 16.5 7.5 A 4.5 4.5 0 1 1 7.5 7.5 A 4.5 4.5 0 1 1 16.5 7.5 Z M 3.5 21 C 3.5 15.5 7.5 13.5 12 13.5 C 16.5 13.5 20.5 15.5 20.5 21 Z" },
-        "play.fill": { fill: true, path: "M 6 3.5 L 20 12 L 6 20.5 Z" }
+        "play.fill": { fill: true, path: "M 6 3.5 L 20 12 L 6 20.5 Z" },
+        "paperplane.fill": { fill: true, path: "M 2.5 10.5 L 21.5 2.5 L 14.5 21.5 L 11 13 Z" }
     })
     readonly property var missing: ({ path: "M 17 12 A 5 5 0 1 1 7 12 A 5 5 0 1 1 17 12 Z" })
 
