@@ -16,6 +16,7 @@
 #include "testing/TestPlatform.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace screenfixtures;
@@ -23,7 +24,7 @@ using namespace screenfixtures;
 namespace {
 
 // "id author parent time hidden": "-" for no parent; hidden as "h".
-QList<Comment> thread(const QStringList &lines)
+QList<Comment> commentsFrom(const QStringList &lines)
 {
     QList<Comment> comments;
     for (const QString &line : lines) {
@@ -124,7 +125,7 @@ private Q_SLOTS:
         QFETCH(QStringList, stored);
         QFETCH(QSet<QString>, blocked);
         QFETCH(QStringList, listed);
-        QCOMPARE(idsOf(visibleComments(thread(stored), blocked, "me", UserRole::member)), listed);
+        QCOMPARE(idsOf(visibleComments(commentsFrom(stored), blocked, "me", UserRole::member)), listed);
     }
 
     void hiddenCommentsShowToTheirAuthorAndTheAdministratorOnly_data()
@@ -142,7 +143,7 @@ private Q_SLOTS:
         QFETCH(QString, rider);
         QFETCH(UserRole, role);
         QFETCH(bool, shown);
-        const QList<Comment> listed = visibleComments(thread({"A x - 1 h", "B y - 2"}), {}, rider, role);
+        const QList<Comment> listed = visibleComments(commentsFrom({"A x - 1 h", "B y - 2"}), {}, rider, role);
         QCOMPARE(idsOf(listed).contains("A"), shown);
     }
 
@@ -166,7 +167,7 @@ private Q_SLOTS:
         QFETCH(bool, canDelete);
         CommentListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setComments(thread({"A " + author + " - 1"}), "posts/p1", "me", role);
+        model.setComments(commentsFrom({"A " + author + " - 1"}), "posts/p1", "me", role);
         const QModelIndex row = model.index(0);
         QCOMPARE(row.data(CommentListModel::CanReportRole).toBool(), canReport);
         QCOMPARE(row.data(CommentListModel::CanDeleteRole).toBool(), canDelete);
@@ -204,10 +205,12 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(sheet->comments(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(listedIds(), (QStringList{"c1", "c3", "c2"}));
         QVERIFY(sheet->comments()->index(1).data(CommentListModel::IsReplyRole).toBool());
-        TaskProbe<void> reopening(feed->openComments(feed->items().first()));
-        QVERIFY(sheet->loading());
-        QVERIFY(reopening.waitDone());
+        bool sawLoading = false;
+        connect(sheet.get(), &CommentsSheet::listChanged, this, [&] { sawLoading = sawLoading || sheet->loading(); });
+        awaitTask(feed->openComments(feed->items().first()));
+        QVERIFY(sawLoading);
         QVERIFY(!sheet->loading());
+        disconnect(sheet.get(), &CommentsSheet::listChanged, this, nullptr);
     }
 
     void theSendButtonNeedsMoreThanSpaces()

@@ -20,6 +20,7 @@
 #include "backend/local/LocalFunctions.h"
 #include "backend/local/RuledDocumentDatabase.h"
 #include "device/Settings.h"
+#include "testing/InMemorySettings.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
@@ -111,7 +112,7 @@ private Q_SLOTS:
 
     void aRiderDeletesOnlyTheirOwnComments()
     {
-        const DocumentPath theirs("posts/p1/comments/theirs");
+        const DocumentPath theirs = DocumentPath::parse("posts/p1/comments/theirs");
         QCOMPARE(refusal(client().deleteDocument(theirs)), BackendCode::PermissionDenied);
         QVERIFY(exists(p, theirs.toString()));
         WriteBatch batch;
@@ -147,19 +148,19 @@ private Q_SLOTS:
         QVariantMap data = ownComment();
         if (!key.isEmpty())
             data.insert(key, value);
-        const BackendCode outcome = refusal(client().set(DocumentPath("posts/p1/comments/c9"), data));
+        const BackendCode outcome = refusal(client().set(DocumentPath::parse("posts/p1/comments/c9"), data));
         QCOMPARE(outcome, accepted ? BackendCode::Ok : BackendCode::PermissionDenied);
         QCOMPARE(exists(p, "posts/p1/comments/c9"), accepted);
     }
 
     void anotherRidersCommentIsNeverOverwritten()
     {
-        QCOMPARE(refusal(client().set(DocumentPath("posts/p1/comments/theirs"), ownComment())),
+        QCOMPARE(refusal(client().set(DocumentPath::parse("posts/p1/comments/theirs"), ownComment())),
                  BackendCode::PermissionDenied);
-        QCOMPARE(refusal(client().update(DocumentPath("posts/p1/comments/theirs"), {{"text", "x"}})),
+        QCOMPARE(refusal(client().update(DocumentPath::parse("posts/p1/comments/theirs"), {{"text", "x"}})),
                  BackendCode::PermissionDenied);
         p.auth->signOut();
-        QCOMPARE(refusal(client().set(DocumentPath("posts/p1/comments/c9"), ownComment())),
+        QCOMPARE(refusal(client().set(DocumentPath::parse("posts/p1/comments/c9"), ownComment())),
                  BackendCode::PermissionDenied);
     }
 

@@ -10,6 +10,7 @@
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
 #include "device/Settings.h"
+#include "testing/InMemorySettings.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestPlatform.h"
 

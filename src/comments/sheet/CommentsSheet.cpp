@@ -127,11 +127,14 @@ QCoro::Task<> CommentsSheet::runSubmit(Self self)
     const QString requestId = self->m_clientRequestId;
     const QString draft = self->m_draft;
     const FeedItem item = *feed->commentsItem();
+    const QString text = sticker ? sticker->title : draft;
+    const std::optional<QString> stickerId = sticker ? std::optional<QString>(sticker->id) : std::nullopt;
+    const std::optional<QString> sentRequestId = sticker ? std::optional<QString>(requestId) : std::nullopt;
     std::exception_ptr failure;
     try {
-        co_await feed->sendComment(item, sticker ? sticker->title : draft, *user, replyTo,
-                                   sticker ? std::optional<QString>(sticker->id) : std::nullopt,
-                                   sticker ? std::optional<QString>(requestId) : std::nullopt);
+        // A named task: g++ 12 mishandles temporaries inside a co_await expression.
+        QCoro::Task<> sending = feed->sendComment(item, text, *user, replyTo, stickerId, sentRequestId);
+        co_await std::move(sending);
     } catch (...) {
         failure = std::current_exception();
     }

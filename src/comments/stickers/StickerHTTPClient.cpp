@@ -38,11 +38,6 @@ struct LoadState
     }
 };
 
-bool isRedirectStatus(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 // Aborting finishes the reply at once; from inside a signal of the reply that is fine, from a
 // cancellation callback or a timer it is deferred, so the awaiting coroutine never resumes there.
 void abortLater(QNetworkReply *reply)
@@ -106,7 +101,9 @@ QCoro::Task<QByteArray> StickerHTTPClient::load(QUrl url, CancellationToken toke
         if (!status.isValid())
             return;
         const int code = status.toInt();
-        if (isRedirectStatus(code) && reply->hasRawHeader("Location"))
+        // A redirect's head: the hop is judged where it leads (below); one that is not followed ends
+        // with its status when the reply finishes.
+        if (code >= 300 && code < 400)
             return;
         if (code != 200) {
             failNow(std::make_exception_ptr(StickerHTTPError::status(code)));

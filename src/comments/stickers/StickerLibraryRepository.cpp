@@ -149,13 +149,16 @@ QCoro::Task<QString> apiKey(Cache cache)
         throw StickerLibraryError(StickerLibraryError::Kind::UserAuthenticationRequired);
     if (cache->owner == account->uid && cache->key)
         co_return QString(*cache->key);
-    if (cache->owner != account->uid || !cache->fetch) {
+    std::shared_ptr<KeyFetch> fetch = cache->fetch;
+    if (cache->owner != account->uid || !fetch) {
         cache->key.reset();
         cache->owner = account->uid;
-        cache->fetch = std::make_shared<KeyFetch>();
-        fetchKey(cache, account->uid, cache->fetch);
+        fetch = std::make_shared<KeyFetch>();
+        cache->fetch = fetch;
+        // May end at once (and clear the cache's task): the caller waits on its own reference.
+        fetchKey(cache, account->uid, fetch);
     }
-    KeyFetchAwaiter awaiter(cache->fetch);
+    KeyFetchAwaiter awaiter(fetch);
     co_return co_await awaiter;
 }
 
