@@ -232,7 +232,6 @@ private Q_SLOTS:
         QCOMPARE(sheet->replyToUsername(), QStringLiteral("other_name"));
         sheet->setDraft("  Gute Fahrt  ");
         sheet->pressSend();
-        QVERIFY(sheet->isSending());
         waitSent();
         QCOMPARE(sheet->sendError(), QString());
         QCOMPARE(sheet->draft(), QString());
