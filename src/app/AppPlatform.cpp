@@ -1,6 +1,10 @@
 #include "AppPlatform.h"
 
 #include "data/localserver/LocalFeedFunctions.h"
+#include "localserver/LocalCommentFunctions.h"
+#include "localserver/LocalCommentRules.h"
+#include "localserver/LocalGifService.h"
+#include "stickers/StickerHosts.h"
 #include "feedback/LocalFeedbackFunctions.h"
 #include "help/HelpPage.h"
 #include "localserver/LocalAccountFunctions.h"
@@ -21,6 +25,7 @@
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalBackend.h"
 #include "backend/local/LocalDocumentServer.h"
+#include "backend/local/RuledDocumentDatabase.h"
 #include "core/RealClock.h"
 #include "device/ConfiguredAppearance.h"
 #include "device/DesktopHaptics.h"
@@ -168,6 +173,15 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     auto videoHost = startVideoHost(dir, *clock, *database, *services.settings);
     if (videoHost)
         registerLocalShortUploadFunctions(*local.functions, *database, *clock, *videoHost);
+    auto gifs = std::make_shared<LocalGifService>(local.storage);
+    if (gifs->start())
+        services.settings->setValue(StickerHosts::localOriginKey, gifs->origin().toString());
+    else {
+        services.settings->remove(StickerHosts::localOriginKey);
+        gifs.reset();
+    }
+    registerLocalCommentFunctions(*local.functions, *database, *clock, *local.storage, gifs.get());
+    registerLocalCommentRules(*local.rules, *database);
     registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,
                                 dir.filePath(QStringLiteral("backend/relay-server-key")));
 
@@ -189,6 +203,7 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
             std::move(documents),
             std::move(videoHost),
             pushes,
+            std::move(gifs),
             recordedLocation,
             recordedMotion,
             std::move(track),

@@ -16,6 +16,7 @@ class FakeMotionService;
 class LocalAuth;
 class LocalDocumentServer;
 class LocalVideoHost;
+class LocalGifService;
 
 // Where the embedded backend's pushes go on the desktop: the app points `deliver` at its
 // application delegate once that exists; until then pushes are dropped, as for a phone that is off.
@@ -49,6 +50,8 @@ struct AppPlatform
     // then refused as the host not starting them).
     std::shared_ptr<LocalVideoHost> videoHost;
     std::shared_ptr<LocalPushOutlet> pushes;
+    // The GIF service of the stickers on the loopback interface; null when no port could be had.
+    std::shared_ptr<LocalGifService> gifs;
     // The recorded sensors, when a recording replaces the real ones; null otherwise.
     FakeLocationService *recordedLocation = nullptr;
     FakeMotionService *recordedMotion = nullptr;

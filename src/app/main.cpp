@@ -1,5 +1,6 @@
 #include "AppPlatform.h"
 #include "BackgroundUploadsLink.h"
+#include "CommentViews.h"
 #include "RecordedRides.h"
 #include "WebCache.h"
 #include "localserver/LocalLinkConsole.h"
@@ -131,6 +132,7 @@ int main(int argc, char *argv[])
     }
     Platform::install(std::move(appPlatform.platform));
     Platform &platform = Platform::current();
+    provideCommentViews();
 
     // Sound plays as a film's does, through the silent switch; the session is ours from the start.
     // Neither step may stop the start when the system refuses it.

@@ -85,12 +85,17 @@ private Q_SLOTS:
         QCOMPARE(p.functions->calls().last().data.value("replyToId"), QVariant("c1"));
     }
 
-    void aFailedCounterKeepsTheComment()
+    void aCommentAndItsCountAreStoredTogetherOrNotAtAll()
     {
         p.database->injectFailure(DatabaseOperation::Write, "posts/p1", BackendCode::Unavailable);
-        const Comment comment = awaitTask(repo.addComment(postItem, rider("me"), "Hallo"));
-        QVERIFY(exists(p, "posts/p1/comments/" + comment.id));
+        QVERIFY_THROWS_EXCEPTION(BackendError, awaitTask(repo.addComment(postItem, rider("me"), "Hallo")));
+        const QuerySnapshot comments = awaitTask(p.database->getDocuments(Query(DocumentPath("posts", "p1").collection("comments"))));
+        QVERIFY(comments.isEmpty());
         QCOMPARE(stored(p, "posts/p1").value("commentCount"), QVariant(qint64(2)));
+
+        // A deleted item takes no comments: the count has nothing to count on.
+        awaitTask(p.database->deleteDocument(DocumentPath("posts", "p1")));
+        QVERIFY_THROWS_EXCEPTION(BackendError, awaitTask(repo.addComment(postItem, rider("me"), "Hallo")));
     }
 
     void stickerIdsAreCheckedBeforeSending_data()

@@ -24,6 +24,7 @@ target_sources(quillmere_platform PRIVATE
     backend/local/LocalRemoteConfig.cpp backend/local/LocalRemoteConfig.h
     backend/local/PasswordHash.cpp backend/local/PasswordHash.h
     backend/local/RandomText.cpp backend/local/RandomText.h
+    backend/local/RuledDocumentDatabase.cpp backend/local/RuledDocumentDatabase.h
 )
 target_link_libraries(quillmere_platform PUBLIC OpenSSL::Crypto)
 # Only the loopback document server speaks HTTP; its header does not show it.

@@ -23,16 +23,6 @@ QString threadIdOf(const Comment &replyTo)
     return replyTo.parentCommentId.value_or(replyTo.id);
 }
 
-// A counter change the rider never waits for: the stored count may stay one off, nothing else.
-QCoro::Task<> bumpCounter(DocumentPath path, QString field, qint64 delta)
-{
-    try {
-        const QVariantMap change{{field, FieldValue::increment(delta)}};
-        co_await FeedBackend::database().update(std::move(path), change);
-    } catch (...) {
-    }
-}
-
 QCoro::Task<> callIgnoringAnswer(QString name, QVariantMap request)
 {
     co_await FeedBackend::functions().call(std::move(name), std::move(request));
@@ -69,8 +59,11 @@ QCoro::Task<Comment> writeTextComment(FeedItem item, User author, QString text, 
         comment.parentCommentId = threadIdOf(*replyTo);
         comment.replyToUsername = replyTo->authorUsername;
     }
-    co_await FeedBackend::database().set(path, comment.asFirestoreData());
-    co_await bumpCounter(itemPath(item), QStringLiteral("commentCount"), 1);
+    // The comment and its count commit together, so the count never drifts from the comments.
+    WriteBatch batch;
+    batch.set(path, comment.asFirestoreData());
+    batch.update(itemPath(item), {{QStringLiteral("commentCount"), FieldValue::increment(qint64(1))}});
+    co_await FeedBackend::database().commit(std::move(batch));
     co_return comment;
 }
 
@@ -89,9 +82,10 @@ QCoro::Task<Comment> addCommentTo(FeedItem item, User author, QString text, std:
 
 QCoro::Task<> removeComment(FeedItem item, QString commentId)
 {
-    co_await FeedBackend::database().deleteDocument(
-        itemPath(item).collection(QStringLiteral("comments")).document(commentId));
-    co_await bumpCounter(itemPath(item), QStringLiteral("commentCount"), -1);
+    WriteBatch batch;
+    batch.deleteDocument(itemPath(item).collection(QStringLiteral("comments")).document(commentId));
+    batch.update(itemPath(item), {{QStringLiteral("commentCount"), FieldValue::increment(qint64(-1))}});
+    co_await FeedBackend::database().commit(std::move(batch));
 }
 
 QVariantMap reportRequest(const QString &targetType, const QString &targetId, const QString &reason)

@@ -6,6 +6,7 @@
 #include "LocalGoogleSignIn.h"
 #include "LocalMessaging.h"
 #include "LocalRemoteConfig.h"
+#include "RuledDocumentDatabase.h"
 
 #include <stdexcept>
 
@@ -39,7 +40,13 @@ LocalBackend makeLocalBackend(LocalBackendOptions options)
     auto remoteConfig = std::make_unique<LocalRemoteConfig>();
     auto messaging = std::make_unique<LocalMessaging>();
 
+    // Clients write through the rules; the server functions hold the database underneath.
+    std::unique_ptr<RuledDocumentDatabase> ruled;
+    if (options.database)
+        ruled = std::make_unique<RuledDocumentDatabase>(std::move(options.database), *auth);
+
     LocalBackend backend;
+    backend.rules = ruled.get();
     backend.auth = auth.get();
     backend.googleSignIn = googleSignIn.get();
     backend.storage = storage.get();
@@ -51,7 +58,7 @@ LocalBackend makeLocalBackend(LocalBackendOptions options)
     backend.clients.googleClientId = options.configuration.googleClientId();
     backend.clients.auth = std::move(auth);
     backend.clients.googleSignIn = std::move(googleSignIn);
-    backend.clients.database = std::move(options.database);
+    backend.clients.database = std::move(ruled);
     backend.clients.storage = std::move(storage);
     backend.clients.functions = std::move(functions);
     backend.clients.remoteConfig = std::move(remoteConfig);

@@ -18,6 +18,7 @@ class LocalFunctions;
 class LocalGoogleSignIn;
 class LocalMessaging;
 class LocalRemoteConfig;
+class RuledDocumentDatabase;
 
 // How to build the embedded local backend.
 struct LocalBackendOptions
@@ -48,6 +49,8 @@ struct LocalBackend
     LocalFunctions *functions = nullptr;
     LocalRemoteConfig *remoteConfig = nullptr;
     LocalMessaging *messaging = nullptr;
+    // The clients' database, where subsystems register the checks of client writes.
+    RuledDocumentDatabase *rules = nullptr;
 };
 
 // A file of the local backend (its accounts or its file index) is damaged; the message names it and

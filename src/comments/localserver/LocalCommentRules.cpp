@@ -1,0 +1,78 @@
+#include "LocalCommentRules.h"
+
+#include "backend/local/RuledDocumentDatabase.h"
+#include "session/User.h"
+#include "text/DictionaryReaders.h"
+
+#include <QStringList>
+
+namespace {
+
+using Kind = WriteBatch::Write::Kind;
+
+bool isCommentPath(const QStringList &segments)
+{
+    return segments.size() == 4 && (segments[0] == QLatin1String("shorts") || segments[0] == QLatin1String("posts"))
+        && segments[2] == QLatin1String("comments");
+}
+
+// The author fields of a new comment must be the caller's own, as stored in their record.
+bool carriesCallerAsAuthor(const QVariantMap &data, const User &caller)
+{
+    const QVariant avatar = data.value(QStringLiteral("authorAvatarUrl"));
+    const bool avatarMatches = caller.avatarUrl ? str(data, QStringLiteral("authorAvatarUrl")) == caller.avatarUrl
+                                                : (avatar.isNull() || !data.contains(QStringLiteral("authorAvatarUrl")));
+    return str(data, QStringLiteral("authorUid")) == caller.uid
+        && str(data, QStringLiteral("authorUsername")) == caller.username && avatarMatches
+        && data.value(QStringLiteral("authorIsVerified")) == QVariant(caller.isVerified);
+}
+
+bool setsServerFields(const QVariantMap &data)
+{
+    for (const char *key : {"stickerId", "isHiddenByModerator", "editedAtEpochMillis"}) {
+        if (data.contains(QLatin1String(key)))
+            return true;
+    }
+    return data.value(QStringLiteral("heartedByAuthor"), false) != QVariant(false);
+}
+
+QCoro::Task<> checkCommentWrite(DocumentDatabase *database, WriteBatch::Write write, QString uid)
+{
+    const QStringList segments = write.path.toString().split(u'/');
+    if (!isCommentPath(segments))
+        co_return;
+    if (uid.isEmpty())
+        throw RuledDocumentDatabase::refused(QStringLiteral("Bitte melde dich an."));
+    const DocumentSnapshot record = co_await database->getDocument(DocumentPath(QStringLiteral("users"), uid));
+    const User caller = User::fromDocument(uid, record.data);
+    if (caller.role == UserRole::admin)
+        co_return;
+    const DocumentSnapshot stored = co_await database->getDocument(write.path);
+
+    switch (write.kind) {
+    case Kind::Delete:
+        if (stored.exists && str(stored.data, QStringLiteral("authorUid")) != uid)
+            throw RuledDocumentDatabase::refused(QStringLiteral("Nur eigene Kommentare lassen sich löschen."));
+        co_return;
+    case Kind::Update:
+        throw RuledDocumentDatabase::refused(QStringLiteral("Kommentare lassen sich nicht ändern."));
+    case Kind::Set:
+    case Kind::Merge:
+    case Kind::Create:
+        if (stored.exists)
+            throw RuledDocumentDatabase::refused(QStringLiteral("Kommentare lassen sich nicht ändern."));
+        if (!carriesCallerAsAuthor(write.data, caller) || setsServerFields(write.data)
+            || str(write.data, QStringLiteral("parentId")) != segments[1])
+            throw RuledDocumentDatabase::refused(QStringLiteral("Der Kommentar passt nicht zu deinem Konto."));
+        co_return;
+    }
+}
+
+} // namespace
+
+void registerLocalCommentRules(RuledDocumentDatabase &rules, DocumentDatabase &database)
+{
+    rules.addRule([database = &database](WriteBatch::Write write, QString uid) {
+        return checkCommentWrite(database, std::move(write), std::move(uid));
+    });
+}
