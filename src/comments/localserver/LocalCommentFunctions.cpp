@@ -5,6 +5,7 @@
 #include "backend/DocumentDatabase.h"
 #include "backend/FieldValue.h"
 #include "backend/local/LocalFileStorage.h"
+#include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
 #include "backend/local/RandomText.h"
 #include "core/Clock.h"
@@ -32,18 +33,6 @@ using ServerPtr = std::shared_ptr<const Server>;
 constexpr qsizetype maxStickerBytes = 2'000'000;
 constexpr int maxStickerSide = 512;
 const QString ownStickers = QStringLiteral("commentStickers");
-
-BackendError refuse(BackendCode code, const QString &message)
-{
-    return BackendError(ErrorDomain::functions, code, message);
-}
-
-QString requireCaller(const CallContext &context)
-{
-    if (context.uid.isEmpty())
-        throw refuse(BackendCode::Unauthenticated, QStringLiteral("Bitte melde dich an."));
-    return context.uid;
-}
 
 QString requireId(const QVariantMap &request, const QString &key)
 {

@@ -6,6 +6,7 @@
 
 #include "backend/BackendError.h"
 #include "backend/DocumentDatabase.h"
+#include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
 #include "core/Clock.h"
 #include "session/User.h"
@@ -31,18 +32,6 @@ struct Server
 };
 
 using ServerPtr = std::shared_ptr<const Server>;
-
-BackendError refuse(BackendCode code, const QString &message)
-{
-    return BackendError(ErrorDomain::functions, code, message);
-}
-
-QString requireCaller(const CallContext &context)
-{
-    if (context.uid.isEmpty())
-        throw refuse(BackendCode::Unauthenticated, QStringLiteral("Bitte melde dich an."));
-    return context.uid;
-}
 
 // The short's id, which also names its video at the host and in its addresses.
 QString requireShortId(const QVariantMap &request)

@@ -3,6 +3,7 @@
 #include "backend/BackendError.h"
 #include "backend/DocumentDatabase.h"
 #include "backend/FileStorage.h"
+#include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
 #include "core/Clock.h"
 #include "text/DictionaryReaders.h"
@@ -32,23 +33,11 @@ constexpr qsizetype maxPictureBytes = 4 * 1024 * 1024;
 // Base64 of the largest picture, with its fill.
 constexpr qsizetype maxEncodedLength = (maxPictureBytes + 2) / 3 * 4;
 
-[[noreturn]] void refuse(BackendCode code, const QString &message)
-{
-    throw BackendError(ErrorDomain::functions, code, message);
-}
-
-QString requireCaller(const CallContext &context)
-{
-    if (context.uid.isEmpty())
-        refuse(BackendCode::Unauthenticated, QStringLiteral("Sign-in required."));
-    return context.uid;
-}
-
 QString requireId(const QVariantMap &request, const QString &key)
 {
     const QString value = str(request, key).value_or(QString());
     if (!isValidPathId(value))
-        refuse(BackendCode::InvalidArgument, QStringLiteral("\"%1\" is missing or invalid.").arg(key));
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("\"%1\" is missing or invalid.").arg(key));
     return value;
 }
 
@@ -57,19 +46,19 @@ QByteArray requirePicture(const QVariantMap &request)
 {
     const std::optional<QString> encoded = str(request, QStringLiteral("imageBase64"));
     if (!encoded || encoded->isEmpty())
-        refuse(BackendCode::InvalidArgument, QStringLiteral("\"imageBase64\" is missing."));
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("\"imageBase64\" is missing."));
     if (encoded->size() > maxEncodedLength)
-        refuse(BackendCode::InvalidArgument, QStringLiteral("The picture is larger than 4 MiB."));
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("The picture is larger than 4 MiB."));
     const QByteArray::FromBase64Result decoded =
         QByteArray::fromBase64Encoding(encoded->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() > maxPictureBytes)
-        refuse(BackendCode::InvalidArgument, QStringLiteral("\"imageBase64\" is no valid picture."));
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("\"imageBase64\" is no valid picture."));
     QBuffer buffer;
     buffer.setData(decoded.decoded);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");
     if (!decoded.decoded.startsWith("\xFF\xD8\xFF") || !reader.canRead() || !reader.size().isValid())
-        refuse(BackendCode::InvalidArgument, QStringLiteral("The picture is no JPEG."));
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("The picture is no JPEG."));
     return decoded.decoded;
 }
 
@@ -156,7 +145,7 @@ QCoro::Task<QVariant> publishStory(ServerPtr server, QVariantMap request, CallCo
 {
     const QString uid = requireCaller(context);
     if (str(request, QStringLiteral("expectedUid")) != uid)
-        refuse(BackendCode::PermissionDenied, QStringLiteral("The story belongs to another account."));
+        throw refuse(BackendCode::PermissionDenied, QStringLiteral("The story belongs to another account."));
     const QByteArray picture = requirePicture(request);
 
     const qint64 now = server->clock->nowMs();
@@ -165,7 +154,7 @@ QCoro::Task<QVariant> publishStory(ServerPtr server, QVariantMap request, CallCo
                             .where(QStringLiteral("createdAtEpochMillis"), Query::Op::Greater, now - storyLifetimeMs);
     const QuerySnapshot recent = co_await server->database->getDocuments(today);
     if (recent.documents.size() >= storiesPerDay)
-        refuse(BackendCode::ResourceExhausted, QStringLiteral("Daily story limit reached."));
+        throw refuse(BackendCode::ResourceExhausted, QStringLiteral("Daily story limit reached."));
 
     const DocumentSnapshot author = co_await server->database->getDocument(DocumentPath(QStringLiteral("users"), uid));
     const DocumentPath path = CollectionPath(storiesCollection).newDocument();
@@ -205,9 +194,9 @@ QCoro::Task<QVariant> deleteStory(ServerPtr server, QVariantMap request, CallCon
     const DocumentPath path(storiesCollection, requireId(request, QStringLiteral("id")));
     const DocumentSnapshot story = co_await server->database->getDocument(path);
     if (!story.exists)
-        refuse(BackendCode::NotFound, QStringLiteral("Story not found."));
+        throw refuse(BackendCode::NotFound, QStringLiteral("Story not found."));
     if (str(story.data, QStringLiteral("authorUid")) != uid)
-        refuse(BackendCode::PermissionDenied, QStringLiteral("Only the author may delete a story."));
+        throw refuse(BackendCode::PermissionDenied, QStringLiteral("Only the author may delete a story."));
     co_await server->database->deleteDocument(path);
     const QString imagePath = str(story.data, QStringLiteral("imagePath")).value_or(QString());
     if (imagePath.startsWith(QStringLiteral("stories/%1/").arg(uid)))
