@@ -120,6 +120,10 @@ private Q_SLOTS:
         batch.update(DocumentPath("posts", "p1"), {{"commentCount", FieldValue::increment(qint64(-1))}});
         QCOMPARE(refusal(client().commit(batch)), BackendCode::PermissionDenied);
         QVERIFY(exists(p, theirs.toString()));
+        WriteBatch onlyIfThere;
+        onlyIfThere.deleteExisting(theirs);
+        QCOMPARE(refusal(client().commit(onlyIfThere)), BackendCode::PermissionDenied);
+        QVERIFY(exists(p, theirs.toString()));
 
         awaitTask(p.database->set(DocumentPath("users", me), {{"username", "ria"}, {"role", "ADMIN"}}));
         awaitTask(client().deleteDocument(theirs));

@@ -51,6 +51,7 @@ QCoro::Task<> checkCommentWrite(DocumentDatabase *database, WriteBatch::Write wr
 
     switch (write.kind) {
     case Kind::Delete:
+    case Kind::DeleteExisting:
         if (stored.exists && str(stored.data, QStringLiteral("authorUid")) != uid)
             throw RuledDocumentDatabase::refused(QStringLiteral("Nur eigene Kommentare lassen sich löschen."));
         co_return;
