@@ -1,4 +1,5 @@
 #include "../ScreenRegistry.h"
+#include "FeedFixture.h"
 
 #include "FeedScreenState.h"
 #include "localserver/LocalCommentFunctions.h"
@@ -68,21 +69,12 @@ QVariantMap comment(const QString &author, const QString &username, qint64 at, c
 QString signIn(RenderContext &context)
 {
     TestPlatform &platform = context.platform;
-    registerLocalFeedFunctions(*platform.functions, *platform.database, *platform.clock);
-    registerLocalModerationFunctions(*platform.functions, *platform.database, *platform.clock);
+    // Signed in first: the session object that the service hangs on reads the account when made.
+    const QString uid = feedfixture::signIn(platform);
     auto *gifs = new LocalGifService(platform.storage, &Platform::current().shared<AuthViewModel>());
     if (gifs->start())
         platform.settings->setValue(StickerHosts::localOriginKey, gifs->origin().toString());
     registerLocalCommentFunctions(*platform.functions, *platform.database, *platform.clock, *platform.storage, gifs);
-    const QString uid = awaitTask(platform.auth->createAccount(QStringLiteral("lena@example.com"),
-                                                               QStringLiteral("secret-123")))
-                            .uid;
-    platform.auth->markEmailVerified(uid);
-    awaitTask(platform.auth->reload());
-    store(platform, QStringLiteral("users/") + uid,
-          {{QStringLiteral("username"), QStringLiteral("lena")}, {QStringLiteral("usernameLower"), QStringLiteral("lena")}});
-    AuthViewModel &session = Platform::current().shared<AuthViewModel>();
-    waitUntil([&] { return session.hasCurrentUser(); });
     return uid;
 }
 
