@@ -86,15 +86,13 @@ Column {
         visible: !root.picker.own
         spacing: QMSpacing.s
 
-        TextField {
+        QuillmereTextField {
             id: search
 
             objectName: "searchField"
             width: root.width - 2 * root.padding - searchButton.width - QMSpacing.s
             placeholderText: Texts.featureText("Sticker suchen", "Search stickers")
             text: root.picker.query
-            font.pixelSize: QMFont.subheadline
-            color: AppColor.textPrimary
             onTextEdited: root.picker.query = text
             onAccepted: root.picker.load(false)
         }
