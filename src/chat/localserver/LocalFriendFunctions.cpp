@@ -6,6 +6,7 @@
 
 #include "backend/BackendError.h"
 #include "backend/DocumentDatabase.h"
+#include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
 #include "core/Clock.h"
 #include "text/DictionaryReaders.h"
@@ -15,11 +16,6 @@ namespace {
 const QString relations = QStringLiteral("friendRelations");
 const QString pending = QStringLiteral("PENDING");
 const QString accepted = QStringLiteral("FRIENDS");
-
-[[noreturn]] void refuse(BackendCode code, const QString &message)
-{
-    throw BackendError(ErrorDomain::functions, code, message);
-}
 
 // The caller and the other rider of a single-rider request, both checked.
 struct Pair
@@ -31,12 +27,12 @@ struct Pair
 Pair pairOf(const QVariantMap &request, const CallContext &context)
 {
     if (context.uid.isEmpty())
-        refuse(BackendCode::Unauthenticated, QStringLiteral("Sign-in required."));
+        throw refuse(BackendCode::Unauthenticated, QStringLiteral("Sign-in required."));
     const std::optional<QString> other = str(request, QStringLiteral("uid"));
     if (!other || !SocialIds::isValidUid(*other) || !SocialIds::isValidUid(context.uid))
-        refuse(BackendCode::InvalidArgument, QStringLiteral("Missing or invalid \"uid\"."));
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("Missing or invalid \"uid\"."));
     if (*other == context.uid)
-        refuse(BackendCode::InvalidArgument, QStringLiteral("A rider cannot befriend themself."));
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("A rider cannot befriend themself."));
     return {context.uid, *other};
 }
 
@@ -90,11 +86,11 @@ QCoro::Task<> requireRequestable(DocumentDatabase *database, Pair pair)
 {
     const DocumentSnapshot other = co_await database->getDocument(SocialIds::userDocument(pair.other));
     if (!other.exists)
-        refuse(BackendCode::NotFound, QStringLiteral("Dieses Profil gibt es nicht mehr."));
+        throw refuse(BackendCode::NotFound, QStringLiteral("Dieses Profil gibt es nicht mehr."));
     const DocumentSnapshot theirs = co_await database->getDocument(SocialIds::blockRecord(pair.other, pair.me));
     const DocumentSnapshot mine = co_await database->getDocument(SocialIds::blockRecord(pair.me, pair.other));
     if (theirs.exists || mine.exists)
-        refuse(BackendCode::PermissionDenied, QStringLiteral("Freundschaftsanfragen sind hier nicht möglich."));
+        throw refuse(BackendCode::PermissionDenied, QStringLiteral("Freundschaftsanfragen sind hier nicht möglich."));
 }
 
 QCoro::Task<QVariant> sendRequest(DocumentDatabase *database, Clock *clock, QVariantMap request, CallContext context)
@@ -120,9 +116,9 @@ QCoro::Task<QVariant> respond(DocumentDatabase *database, Clock *clock, QVariant
     const Pair pair = pairOf(request, context);
     const QVariant accept = request.value(QStringLiteral("accept"));
     if (accept.typeId() != QMetaType::Bool)
-        refuse(BackendCode::InvalidArgument, QStringLiteral("\"accept\" must be a boolean."));
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("\"accept\" must be a boolean."));
     if (co_await currentState(database, pair) != FriendState::incoming)
-        refuse(BackendCode::FailedPrecondition, QStringLiteral("Es gibt keine offene Anfrage."));
+        throw refuse(BackendCode::FailedPrecondition, QStringLiteral("Es gibt keine offene Anfrage."));
     if (accept.toBool())
         co_await database->update(relationPath(pair), acceptance(clock->nowMs()));
     else
@@ -135,7 +131,7 @@ QCoro::Task<QVariant> removeFriend(DocumentDatabase *database, QVariantMap reque
     const Pair pair = pairOf(request, context);
     const FriendState state = co_await currentState(database, pair);
     if (state == FriendState::incoming)
-        refuse(BackendCode::FailedPrecondition, QStringLiteral("Eine fremde Anfrage wird beantwortet, nicht zurückgezogen."));
+        throw refuse(BackendCode::FailedPrecondition, QStringLiteral("Eine fremde Anfrage wird beantwortet, nicht zurückgezogen."));
     if (state != FriendState::none)
         co_await database->deleteDocument(relationPath(pair));
     co_return answer(FriendState::none);
@@ -161,7 +157,7 @@ QVariantMap overviewAnswer(const QVariantList &friends, const QVariantList &inco
 QCoro::Task<QVariant> listFriends(DocumentDatabase *database, QVariantMap, CallContext context)
 {
     if (context.uid.isEmpty())
-        refuse(BackendCode::Unauthenticated, QStringLiteral("Sign-in required."));
+        throw refuse(BackendCode::Unauthenticated, QStringLiteral("Sign-in required."));
     const Query query = Query(CollectionPath(relations)).where(QStringLiteral("members"), Query::Op::ArrayContains, context.uid);
     const QuerySnapshot found = co_await database->getDocuments(query);
     QVariantList friends;
