@@ -21,6 +21,7 @@ public:
 
     QUrl origin() const;
     const QList<QByteArray> &targets() const { return m_targets; }
+    void clearTargets() { m_targets.clear(); }
 
     static QByteArray ok(const QByteArray &body, bool announceLength, const QByteArray &type = "application/json");
     static QByteArray status(int code);

@@ -158,19 +158,35 @@ private Q_SLOTS:
                 return LoopbackHttp::redirect("https://evil.example/steal.gif");
             if (target == "/twice")
                 return LoopbackHttp::redirect("/inside");
+            if (target == "/loop")
+                return LoopbackHttp::redirect("/loop");
             return LoopbackHttp::ok("picture", false, "image/gif");
         });
         allowLocal(server);
-        {
-            // Hops between allowed addresses are followed to the end.
+        // Hops between allowed addresses are followed to the end, each address asked once, and the
+        // last answer's body is what the load gives.
+        for (int attempt = 0; attempt < 5; ++attempt) {
             StickerHTTPClient client(1000);
-            TaskProbe<QByteArray> load(client.load(server.origin().resolved(QUrl("/twice"))));
-            QVERIFY(load.waitDone());
-            QVERIFY(server.targets().mid(0, 3) == (QList<QByteArray>{"/twice", "/inside", "/final"}));
+            QCOMPARE(awaitTask(client.load(server.origin().resolved(QUrl("/twice")))), QByteArray("picture"));
+            QCOMPARE(server.targets(), (QList<QByteArray>{"/twice", "/inside", "/final"}));
+            server.clearTargets();
         }
+        {
+            StickerHTTPClient client(1000);
+            QCOMPARE(failureKind(client.load(server.origin().resolved(QUrl("/outside")))), StickerHTTPError::Kind::InvalidUrl);
+            QVERIFY(!server.targets().contains("/steal.gif"));
+        }
+        // A redirect that never ends stops after the allowed number of hops with its status.
+        server.clearTargets();
         StickerHTTPClient client(1000);
-        QCOMPARE(failureKind(client.load(server.origin().resolved(QUrl("/outside")))), StickerHTTPError::Kind::InvalidUrl);
-        QVERIFY(!server.targets().contains("/steal.gif"));
+        try {
+            awaitTask(client.load(server.origin().resolved(QUrl("/loop"))));
+            QFAIL("an endless redirect succeeded");
+        } catch (const StickerHTTPError &error) {
+            QCOMPARE(error.kind(), StickerHTTPError::Kind::Status);
+            QCOMPARE(error.code(), 302);
+        }
+        QCOMPARE(server.targets().size(), StickerHTTPClient::maxRedirects + 1);
     }
 
     void aCancelledCallerStartsNoTransfer()

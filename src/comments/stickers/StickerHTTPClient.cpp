@@ -13,6 +13,7 @@
 
 #include <qcoronetworkreply.h>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -70,9 +71,29 @@ QCoro::Task<QByteArray> StickerHTTPClient::load(QUrl url, CancellationToken toke
         throw OperationCancelled(token.isCancelled() ? token.reason() : CancelReason::Cancelled);
     m_used = true;
 
+    // Redirects are followed here, one request per hop, rather than by Qt: Qt 6.4 sometimes ends a
+    // followed redirect with the interim status 100 and no body, or asks the last address again.
+    const qint64 deadline = Platform::current().clock().uptimeMs() + totalTimeoutMs;
+    for (int hop = 0;; ++hop) {
+        const Hop answer = co_await fetch(url, token, deadline);
+        if (answer.redirect.isEmpty())
+            co_return answer.body;
+        // Every hop is checked where it leads, not only the first address.
+        const QUrl target = url.resolved(answer.redirect);
+        if (!m_hosts.allowed(target))
+            throw StickerHTTPError::invalidUrl();
+        if (hop == maxRedirects)
+            throw StickerHTTPError::status(answer.status);
+        url = target;
+    }
+}
+
+QCoro::Task<StickerHTTPClient::Hop> StickerHTTPClient::fetch(QUrl url, CancellationToken token, qint64 deadline)
+{
+    if (token.isCancelled())
+        throw OperationCancelled(token.reason());
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(maxRedirects);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     const std::unique_ptr<QNetworkReply, DeleteLater> owned(m_network->get(request));
@@ -81,29 +102,18 @@ QCoro::Task<QByteArray> StickerHTTPClient::load(QUrl url, CancellationToken toke
     reply->setReadBufferSize(64 * 1024);
     const auto state = std::make_shared<LoadState>();
     const qint64 limit = m_limit;
-    const StickerHosts hosts = m_hosts;
 
     const auto failNow = [reply, state](std::exception_ptr reason) {
         if (state->fail(std::move(reason)))
             reply->abort();
     };
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, hosts, failNow](const QUrl &location) {
-        // Every hop is checked where it leads, not only the first address.
-        const QUrl target = reply->url().resolved(location);
-        if (hosts.allowed(target)) {
-            Q_EMIT reply->redirectAllowed();
-            return;
-        }
-        failNow(std::make_exception_ptr(StickerHTTPError::invalidUrl()));
-    });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit, failNow] {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid())
             return;
         const int code = status.toInt();
-        // A redirect's head: the hop is judged where it leads (below); one that is not followed ends
-        // with its status when the reply finishes.
-        if (code >= 300 && code < 400)
+        // Interim answers and redirects are judged when the reply ends.
+        if (code < 200 || (code >= 300 && code < 400))
             return;
         if (code != 200) {
             failNow(std::make_exception_ptr(StickerHTTPError::status(code)));
@@ -121,7 +131,7 @@ QCoro::Task<QByteArray> StickerHTTPClient::load(QUrl url, CancellationToken toke
             abortLater(guard.data());
     };
     idle = clock.schedule(idleTimeoutMs, timedOut);
-    const TimerHandle total = clock.schedule(totalTimeoutMs, timedOut);
+    const TimerHandle total = clock.schedule(std::max<qint64>(0, deadline - clock.uptimeMs()), timedOut);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, limit, state, failNow, &clock, &idle, timedOut] {
         if (state->failure)
             return;
@@ -151,13 +161,20 @@ QCoro::Task<QByteArray> StickerHTTPClient::load(QUrl url, CancellationToken toke
         throw StickerTransferError(reply->errorString());
     if (!status.isValid())
         throw StickerHTTPError::invalidUrl();
-    if (status.toInt() != 200)
-        throw StickerHTTPError::status(status.toInt());
+    const int code = status.toInt();
+    if (code >= 300 && code < 400) {
+        const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (location.isEmpty())
+            throw StickerHTTPError::status(code);
+        co_return Hop{QByteArray(), location, code};
+    }
+    if (code != 200)
+        throw StickerHTTPError::status(code);
     if (reply->error() != QNetworkReply::NoError)
         throw StickerTransferError(reply->errorString());
     const QByteArray rest = reply->readAll();
     if (limit - state->body.size() < rest.size())
         throw StickerHTTPError::tooLarge();
     state->body.append(rest);
-    co_return QByteArray(state->body);
+    co_return Hop{state->body, QUrl(), 200};
 }

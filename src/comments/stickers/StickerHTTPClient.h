@@ -45,6 +45,18 @@ public:
     static bool allowed(const QUrl &url);
 
 private:
+    // One request's outcome: the body of a 200 answer, or where a redirect leads (relative to the
+    // address asked) with its status.
+    struct Hop
+    {
+        QByteArray body;
+        QUrl redirect;
+        int status = 0;
+    };
+
+    // One request without following redirects; `deadline` is on the clock's uptime.
+    QCoro::Task<Hop> fetch(QUrl url, CancellationToken token, qint64 deadline);
+
     qint64 m_limit;
     StickerHosts m_hosts;
     std::unique_ptr<QNetworkAccessManager> m_network;
