@@ -3,6 +3,7 @@
 #include "testing/TestPlatform.h"
 
 #include <QAccessible>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -20,6 +21,10 @@ namespace {
 
 // A tall picture stops here: a list that pages without end must not make an endless one.
 constexpr int maximumPictureHeight = 8000;
+// A picture that takes longer than this is drawn as it is then (loading).
+constexpr int picturesTimeoutMs = 4000;
+// Image.Loading of Qt Quick's images (their status enumeration is not public C++).
+constexpr int imageLoadingStatus = 2;
 
 // Lets bindings, image loads and animations that start at once settle before the picture is taken,
 // waiting for events rather than polling for them.
@@ -52,6 +57,28 @@ qreal hiddenContentHeight(QQuickItem *root)
         hidden = std::max(hidden, content - item->height());
     });
     return hidden;
+}
+
+// Whether a visible picture is still on its way: an image loading from its source, or a sticker
+// picture whose address is being looked up, downloaded or decoded.
+bool picturesLoading(QQuickItem *root)
+{
+    bool loading = false;
+    forEachVisibleItem(root, [&loading](QQuickItem *item) {
+        if (item->inherits("QQuickImageBase"))
+            loading = loading || item->property("status").toInt() == imageLoadingStatus;
+        else if (item->inherits("RemoteStickerImage"))
+            loading = loading || item->property("status").toString() == QLatin1String("waiting");
+    });
+    return loading;
+}
+
+// Waits, for a bounded time, until the pictures the screen fetches have arrived.
+void settlePictures(QQuickItem *root)
+{
+    QDeadlineTimer deadline(picturesTimeoutMs);
+    while (picturesLoading(root) && !deadline.hasExpired())
+        settle(50);
 }
 
 bool isButton(QQuickItem *item)
@@ -106,6 +133,7 @@ RenderOutcome ScreenRenderer::render(const ScreenEntry &entry, const QString &la
             item->setSize(inner);
             window.show();
             settle(150);
+            settlePictures(item);
             outcome.scrolls = hiddenContentHeight(item) >= 1;
             outcome.elided = elidedTexts(item);
             // Growing the screen can move what its layouts hold: grow until nothing is hidden.
