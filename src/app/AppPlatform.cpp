@@ -166,7 +166,7 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     registerLocalAccountFunctions(*local.functions, *local.auth, *database, *clock, std::move(accounts));
     registerLocalPushFunctions(*local.functions);
     registerLocalFeedbackFunctions(*local.functions, *database, *clock);
-    registerLocalModerationFunctions(*local.functions, *database, *clock);
+    registerLocalModerationFunctions(*local.functions, *database, *clock, local.clients.storage.get());
     registerLocalFeedFunctions(*local.functions, *database, *clock);
     registerLocalFriendFunctions(*local.functions, *database, *clock);
     registerLocalStoryFunctions(*local.functions, *database, *local.clients.storage, *clock);

@@ -2,6 +2,7 @@
 
 #include "backend/BackendError.h"
 #include "backend/DocumentDatabase.h"
+#include "backend/FileStorage.h"
 #include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
 #include "core/Clock.h"
@@ -180,8 +181,24 @@ QCoro::Task<QVariant> getReportedContent(DocumentDatabase *database, QVariantMap
     co_return answer;
 }
 
-QCoro::Task<QVariant> resolveContentReport(DocumentDatabase *database, Clock *clock, QVariantMap request,
-                                           CallContext context)
+// A story's picture lives in the file store beside its document; a deleted story must not stay
+// reachable at its picture's address.
+QCoro::Task<> deleteStoryPicture(FileStorage *storage, const DocumentSnapshot &story)
+{
+    const QString author = str(story.data, QStringLiteral("authorUid")).value_or(QString());
+    const QString imagePath = str(story.data, QStringLiteral("imagePath")).value_or(QString());
+    if (!storage || author.isEmpty() || !imagePath.startsWith(QStringLiteral("stories/%1/").arg(author)))
+        co_return;
+    try {
+        co_await storage->deleteObject(imagePath);
+    } catch (const BackendError &error) {
+        if (error.code() != int(BackendCode::NotFound))
+            throw;
+    }
+}
+
+QCoro::Task<QVariant> resolveContentReport(DocumentDatabase *database, Clock *clock, FileStorage *storage,
+                                           QVariantMap request, CallContext context)
 {
     const QVariantMap moderator = co_await requireModerator(database, context);
     const QString action = requiredText(request, QStringLiteral("action"));
@@ -216,6 +233,8 @@ QCoro::Task<QVariant> resolveContentReport(DocumentDatabase *database, Clock *cl
                                {QStringLiteral("resolvedBy"), context.uid},
                                {QStringLiteral("resolvedAtEpochMillis"), clock->nowMs()}});
     co_await database->commit(std::move(batch));
+    if (action == QStringLiteral("delete") && target.exists && str(report.data, QStringLiteral("targetType")) == QStringLiteral("story"))
+        co_await deleteStoryPicture(storage, target);
     co_return QVariantMap{{QStringLiteral("ok"), true}};
 }
 
@@ -240,7 +259,8 @@ QCoro::Task<QVariant> setModerator(DocumentDatabase *database, QVariantMap reque
 
 } // namespace
 
-void registerLocalModerationFunctions(LocalFunctions &functions, DocumentDatabase &database, Clock &clock)
+void registerLocalModerationFunctions(LocalFunctions &functions, DocumentDatabase &database, Clock &clock,
+                                      FileStorage *storage)
 {
     DocumentDatabase *db = &database;
     Clock *time = &clock;
@@ -257,8 +277,8 @@ void registerLocalModerationFunctions(LocalFunctions &functions, DocumentDatabas
                              return getReportedContent(db, std::move(request), std::move(context));
                          }));
     functions.setHandler(QStringLiteral("resolveContentReport"),
-                         LocalFunctions::Handler([db, time](QVariantMap request, CallContext context) {
-                             return resolveContentReport(db, time, std::move(request), std::move(context));
+                         LocalFunctions::Handler([db, time, storage](QVariantMap request, CallContext context) {
+                             return resolveContentReport(db, time, storage, std::move(request), std::move(context));
                          }));
     functions.setHandler(QStringLiteral("setModerator"),
                          LocalFunctions::Handler([db](QVariantMap request, CallContext context) {

@@ -2,6 +2,7 @@
 
 class Clock;
 class DocumentDatabase;
+class FileStorage;
 class LocalFunctions;
 
 // Registers the server functions of content reports and moderation on the embedded backend, with
@@ -12,6 +13,8 @@ class LocalFunctions;
 //   "resolveContentReport"  dismisses, hides, deletes or (administrator only) bans, and closes the
 //                           report;
 //   "setModerator"          sets a rider's moderator flag (administrator only).
-// Roles come from the caller's "users/{uid}" document. The database and the clock must outlive
+// Roles come from the caller's "users/{uid}" document. Deleting a reported story also deletes its
+// picture from `storage` when one is given. The database, the clock and the storage must outlive
 // the handlers.
-void registerLocalModerationFunctions(LocalFunctions &functions, DocumentDatabase &database, Clock &clock);
+void registerLocalModerationFunctions(LocalFunctions &functions, DocumentDatabase &database, Clock &clock,
+                                      FileStorage *storage = nullptr);

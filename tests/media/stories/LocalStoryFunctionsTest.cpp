@@ -239,6 +239,29 @@ private Q_SLOTS:
         QVERIFY(!p.storage->data(file));
         QCOMPARE(refusal(QStringLiteral("deleteStory"), {{QStringLiteral("id"), id}}), int(BackendCode::NotFound));
     }
+
+    // A story a moderator deletes on a report takes its picture with it.
+    void aModeratorsDeleteRemovesThePicture()
+    {
+        signIn(p, QStringLiteral("anna"));
+        const QString id = call(QStringLiteral("publishStory"), publishRequest(jpegOf(QSize(8, 8)), anna))
+                               .toMap().value(QStringLiteral("id")).toString();
+        const QString file = QStringLiteral("stories/%1/%2.jpg").arg(anna, id);
+        signIn(p, QStringLiteral("ben"));
+        const QString report = call(QStringLiteral("submitContentReport"),
+                                    {{QStringLiteral("targetType"), QStringLiteral("story")},
+                                     {QStringLiteral("targetId"), id},
+                                     {QStringLiteral("reason"), QStringLiteral("Spam")}})
+                                   .toMap().value(QStringLiteral("reportId")).toString();
+        awaitTask(p.database->update(DocumentPath(QStringLiteral("users"), carl),
+                                     {{QStringLiteral("role"), QStringLiteral("MODERATOR")},
+                                      {QStringLiteral("isModerator"), true}}));
+        signIn(p, QStringLiteral("carl"));
+        call(QStringLiteral("resolveContentReport"),
+             {{QStringLiteral("reportId"), report}, {QStringLiteral("action"), QStringLiteral("delete")}});
+        QVERIFY(listedIds().isEmpty());
+        QVERIFY(!p.storage->data(file));
+    }
 };
 
 QUILLMERE_TEST_MAIN(LocalStoryFunctionsTest)

@@ -27,7 +27,7 @@ QString emailOf(const QString &username)
 void registerFunctions(TestPlatform &platform)
 {
     registerLocalStoryFunctions(*platform.functions, *platform.database, *platform.storage, *platform.clock);
-    registerLocalModerationFunctions(*platform.functions, *platform.database, *platform.clock);
+    registerLocalModerationFunctions(*platform.functions, *platform.database, *platform.clock, platform.storage);
 }
 
 QString createRider(TestPlatform &platform, const QString &username)
