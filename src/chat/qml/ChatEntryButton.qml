@@ -29,7 +29,11 @@ Item {
     onVisibleChanged: if (root.visible) badge.start()
 
     Rectangle {
-        anchors.fill: parent
+        id: circle
+
+        anchors.centerIn: parent
+        width: 44
+        height: 44
         radius: width / 2
         color: root.onVideo ? Qt.rgba(0, 0, 0, 0.45) : AppColor.surface
 
@@ -45,8 +49,8 @@ Item {
     Rectangle {
         objectName: "chatBadge"
         visible: badge.count > 0
-        x: parent.width - width + 4
-        y: -2
+        x: circle.x + circle.width - width + 4
+        y: circle.y - 2
         width: Math.max(height, countLabel.implicitWidth + 10)
         height: countLabel.implicitHeight + 2
         radius: height / 2

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quillmere.Chat
@@ -8,6 +7,9 @@ import Quillmere.Moderation
 // One one-to-one chat: the messages (those the rider reported collapsed), and at the bottom what
 // the request allows: the decision bar for a request to the rider, a notice while the rider's own
 // request waits or after it was declined, the composer otherwise. Listens while it is shown.
+//
+// (Without "pragma ComponentBehavior: Bound": the collapsible messages' inline component reaches this
+// file's ids, which Qt 6.4 refuses for bound components.)
 Item {
     id: root
 
@@ -97,7 +99,7 @@ Item {
             onCountChanged: Qt.callLater(list.positionViewAtEnd)
             Component.onCompleted: list.positionViewAtEnd()
 
-            delegate: ReportedContent {
+            delegate: Item {
                 id: row
 
                 required property string messageId
@@ -111,21 +113,28 @@ Item {
 
                 x: 12
                 width: list.width - 24
-                key: row.reportKey
+                height: wrapper.implicitHeight
 
-                content: Component {
-                    MessageBubble {
-                        width: row.width
-                        messageId: row.messageId
-                        text: row.text
-                        mine: row.mine
-                        timeText: row.timeText
-                        hasLocation: row.hasLocation
-                        latitude: row.latitude
-                        longitude: row.longitude
-                        onActionRequested: (messageId, mine) => {
-                            root.actionMessage = messageId;
-                            root.actionMine = mine;
+                ReportedContent {
+                    id: wrapper
+
+                    width: row.width
+                    key: row.reportKey
+
+                    content: Component {
+                        MessageBubble {
+                            width: row.width
+                            messageId: row.messageId
+                            text: row.text
+                            mine: row.mine
+                            timeText: row.timeText
+                            hasLocation: row.hasLocation
+                            latitude: row.latitude
+                            longitude: row.longitude
+                            onActionRequested: (messageId, mine) => {
+                                root.actionMessage = messageId;
+                                root.actionMine = mine;
+                            }
                         }
                     }
                 }

@@ -34,15 +34,17 @@ Item {
 
             objectName: "bubble"
             visible: !root.hasLocation
-            anchors.right: root.mine ? parent.right : undefined
+            x: root.mine ? column.width - width : 0
             width: Math.min(bodyText.implicitWidth, column.maxBodyWidth - 28) + 28
             height: bodyText.implicitHeight + 18
             radius: QMRadius.l
-            color: root.mine ? "transparent" : AppColor.glassFill
-            gradient: root.mine ? brand : null
+            color: AppColor.glassFill
 
-            BrandGradient {
-                id: brand
+            Rectangle {
+                anchors.fill: parent
+                visible: root.mine
+                radius: parent.radius
+                gradient: BrandGradient {}
             }
 
             Text {
@@ -61,13 +63,13 @@ Item {
 
         SharedLocationCard {
             visible: root.hasLocation
-            anchors.right: root.mine ? parent.right : undefined
+            x: root.mine ? column.width - width : 0
             latitude: root.latitude
             longitude: root.longitude
         }
 
         Text {
-            anchors.right: root.mine ? parent.right : undefined
+            x: root.mine ? column.width - width : 0
             leftPadding: 6
             rightPadding: 6
             text: root.timeText

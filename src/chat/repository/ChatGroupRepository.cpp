@@ -157,25 +157,9 @@ ListenerRegistration ChatGroupRepository::observeGroup(const QString &id, GroupC
 ListenerRegistration ChatGroupRepository::observeMessages(const QString &id, MessagesCallback onChange,
                                                           ErrorCallback onError) const
 {
-    const Query query = Query(groupPath(id).collection(QStringLiteral("messages")))
-                            .orderBy(QStringLiteral("createdAtEpochMillis"))
-                            .limitToLast(ChatRepository::messageWindow);
-    return groupDatabase().addSnapshotListener(
-        query, [onChange = std::move(onChange), onError = std::move(onError)](const QuerySnapshot &snapshot,
-                                                                              const std::optional<BackendError> &error) {
-            if (error) {
-                onError(*error);
-                return;
-            }
-            // Hidden by a moderator: left out here as in one-to-one threads.
-            QList<ChatMessage> messages;
-            for (const DocumentSnapshot &document : snapshot.documents) {
-                if (isHiddenByModerator(document.data))
-                    continue;
-                messages.append(ChatMessage::fromDocument(document.id, document.data));
-            }
-            onChange(messages);
-        });
+    // Hidden by a moderator: left out here as in one-to-one threads.
+    return ChatRepository::observeMessageWindow(groupPath(id).collection(QStringLiteral("messages")), std::move(onChange),
+                                                std::move(onError));
 }
 
 QStringList ChatGroupRepository::invitedList(const QStringList &memberUids, const QString &me)

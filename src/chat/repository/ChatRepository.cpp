@@ -181,9 +181,14 @@ ListenerRegistration ChatRepository::observeConversation(const QString &id, Conv
 ListenerRegistration ChatRepository::observeMessages(const QString &id, MessagesCallback onChange,
                                                      ErrorCallback onError) const
 {
-    const Query query = Query(conversationPath(id).collection(QStringLiteral("messages")))
-                            .orderBy(QStringLiteral("createdAtEpochMillis"))
-                            .limitToLast(messageWindow);
+    return observeMessageWindow(conversationPath(id).collection(QStringLiteral("messages")), std::move(onChange),
+                                std::move(onError));
+}
+
+ListenerRegistration ChatRepository::observeMessageWindow(const CollectionPath &messages, MessagesCallback onChange,
+                                                          ErrorCallback onError)
+{
+    const Query query = Query(messages).orderBy(QStringLiteral("createdAtEpochMillis")).limitToLast(messageWindow);
     return chatDatabase().addSnapshotListener(
         query, [onChange = std::move(onChange), onError = std::move(onError)](const QuerySnapshot &snapshot,
                                                                               const std::optional<BackendError> &error) {
@@ -191,13 +196,12 @@ ListenerRegistration ChatRepository::observeMessages(const QString &id, Messages
                 onError(*error);
                 return;
             }
-            QList<ChatMessage> messages;
+            QList<ChatMessage> visible;
             for (const DocumentSnapshot &document : snapshot.documents) {
-                if (isHiddenByModerator(document.data))
-                    continue;
-                messages.append(ChatMessage::fromDocument(document.id, document.data));
+                if (!isHiddenByModerator(document.data))
+                    visible.append(ChatMessage::fromDocument(document.id, document.data));
             }
-            onChange(messages);
+            onChange(visible);
         });
 }
 

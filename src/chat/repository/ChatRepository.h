@@ -3,6 +3,7 @@
 #include "records/ChatRecords.h"
 
 #include "backend/BackendError.h"
+#include "backend/database/DocumentPath.h"
 #include "backend/database/ListenerRegistration.h"
 
 #include <QList>
@@ -48,6 +49,10 @@ public:
     QCoro::Task<> send(QString toUid, QString text) const;
     QCoro::Task<> shareLocation(QString toUid, double lat, double lng) const;
 
+    // The newest messages of `messages` ("conversations/<id>/messages" or "groups/<id>/messages"),
+    // oldest first, without those a moderator hid.
+    [[nodiscard]] static ListenerRegistration observeMessageWindow(const CollectionPath &messages, MessagesCallback onChange,
+                                                                   ErrorCallback onError);
     // The time stamp of a write: the clock's milliseconds since 1970.
     static qint64 now();
     // The signed-in rider's uid, or empty.

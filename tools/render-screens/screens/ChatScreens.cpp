@@ -12,6 +12,8 @@
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
+#include <QPointF>
+
 namespace {
 
 const QUrl chatListView(QStringLiteral("qrc:/qt/qml/Quillmere/Chat/qml/ChatListView.qml"));
