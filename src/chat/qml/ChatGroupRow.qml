@@ -17,7 +17,7 @@ Item {
 
     implicitHeight: 70 + 0.5
 
-    Accessible.role: Accessible.Button
+    Accessible.role: Accessible.ListItem
     Accessible.name: root.name
     Accessible.onPressAction: root.opened(root.groupId)
 

@@ -20,7 +20,7 @@ Item {
 
     implicitHeight: rowContent.implicitHeight + 20 + separator.height
 
-    Accessible.role: Accessible.Button
+    Accessible.role: Accessible.ListItem
     Accessible.name: root.username
     Accessible.onPressAction: root.opened(root.otherUid)
 

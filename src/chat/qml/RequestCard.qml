@@ -36,7 +36,7 @@ Item {
             width: parent.width
             spacing: 10
 
-            Accessible.role: Accessible.Button
+            Accessible.role: Accessible.ListItem
             Accessible.name: root.username
             Accessible.onPressAction: root.opened(root.otherUid)
 
