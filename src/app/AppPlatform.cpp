@@ -17,6 +17,8 @@
 #include "upload/BunnyTusUploader.h"
 #include "push/LocalPushFunctions.h"
 #include "localserver/LocalRelayFunctions.h"
+#include "localserver/LocalChatFunctions.h"
+#include "localserver/LocalChatRules.h"
 #include "localserver/LocalFriendFunctions.h"
 #include "localserver/SocialGraphRules.h"
 
@@ -182,6 +184,8 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     }
     registerLocalCommentFunctions(*local.functions, *database, *clock, *local.storage, gifs.get());
     registerLocalCommentRules(*local.rules, *database);
+    registerLocalChatRules(*local.rules, *database);
+    registerLocalChatFunctions(*local.functions, *database, *clock);
     registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,
                                 dir.filePath(QStringLiteral("backend/relay-server-key")));
 

@@ -17,7 +17,7 @@
 // - "followPill": the follow button of a post card; `following` (bool), `screen`, `authorUid`.
 // - "comments": the comment sheet of `screen.feed`'s open item; `screen`.
 // - "composer": the post composer; `screen`, `defaultCategory` (raw value).
-// - "chat": the one-to-one chat; `otherUid`.
+// - "chat": the one-to-one chat; `otherUid`. It emits `closeRequested()` when the rider goes back.
 // - "profile": another rider's profile; `uid`. It emits `closeRequested()` when the rider goes back.
 // - "privacySettings": the rider's privacy settings, opened from the own follower lists; `uid`.
 class FeedViewSlots : public QObject

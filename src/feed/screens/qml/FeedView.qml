@@ -115,8 +115,19 @@ Item {
         active: root.screen.chatUid !== ""
 
         sourceComponent: FeedSlot {
+            id: chatSlot
+
             view: "chat"
             arguments: ({ otherUid: root.screen.chatUid })
+
+            Connections {
+                target: chatSlot.item
+                ignoreUnknownSignals: true
+
+                function onCloseRequested() {
+                    root.screen.chatUid = "";
+                }
+            }
         }
     }
 

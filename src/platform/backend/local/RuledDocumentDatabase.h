@@ -7,23 +7,35 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Auth;
 
 // The document database as a client of the local backend reaches it: every write is first shown to
 // the rules that subsystems registered, with the signed-in account's uid (empty when nobody is
 // signed in), as the hosted backend checks its security rules. A rule throws a BackendError (domain
-// database, PermissionDenied) to refuse; a refused batch stores nothing. Reads and listeners pass
-// unchanged. Server functions use the database underneath and are not checked.
+// database, PermissionDenied) to refuse; a refused batch stores nothing. Reads are shown to the read
+// rules the same way: a refused read fails, and a refused listener gets the refusal as its one
+// delivery. A listener is checked once, when it is attached; it delivers nothing before its check
+// passed. Server functions use the database underneath and are not checked.
 class RuledDocumentDatabase final : public DocumentDatabase
 {
 public:
     using Rule = std::function<QCoro::Task<>(WriteBatch::Write write, QString callerUid)>;
 
+    // What a read asks for: one document, or the result of a query.
+    struct Read
+    {
+        std::optional<DocumentPath> document;
+        std::optional<Query> query;
+    };
+    using ReadRule = std::function<QCoro::Task<>(Read read, QString callerUid)>;
+
     RuledDocumentDatabase(std::unique_ptr<DocumentDatabase> inner, const Auth &auth);
     ~RuledDocumentDatabase() override;
 
     void addRule(Rule rule);
+    void addReadRule(ReadRule rule);
     DocumentDatabase &inner() { return *m_inner; }
 
     QCoro::Task<DocumentSnapshot> getDocument(DocumentPath path) override;
@@ -40,8 +52,18 @@ public:
 
 private:
     QCoro::Task<> check(QList<WriteBatch::Write> writes);
+    QCoro::Task<> checkRead(Read read);
+    QString callerUid() const;
+
+    struct CheckedListener;
+    static QCoro::Task<> attachChecked(RuledDocumentDatabase *self, std::shared_ptr<bool> alive, Read read,
+                                       std::shared_ptr<CheckedListener> state);
+    ListenerRegistration addChecked(Read read, std::shared_ptr<CheckedListener> state);
 
     std::unique_ptr<DocumentDatabase> m_inner;
     const Auth &m_auth;
     QList<Rule> m_rules;
+    QList<ReadRule> m_readRules;
+    // False once the database is gone, for the checks of listeners still running.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

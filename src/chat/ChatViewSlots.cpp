@@ -1,0 +1,17 @@
+#include "ChatViewSlots.h"
+
+void ChatViewSlots::provide(const QString &name, const QUrl &qml)
+{
+    views().insert(name, qml);
+}
+
+QUrl ChatViewSlots::view(const QString &name) const
+{
+    return views().value(name);
+}
+
+QHash<QString, QUrl> &ChatViewSlots::views()
+{
+    static QHash<QString, QUrl> provided;
+    return provided;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+// Where the chat screens take the group screens, which another part of the chat brings. Until a
+// part provides them, the chat list's group rows and its create-group button open nothing.
+// - "groupChat": a group's thread; `groupId`.
+// - "newGroup": the creation of a group; no properties.
+class ChatViewSlots : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    static void provide(const QString &name, const QUrl &qml);
+
+    // The view of the slot; empty while nothing provides it.
+    Q_INVOKABLE QUrl view(const QString &name) const;
+
+private:
+    static QHash<QString, QUrl> &views();
+};

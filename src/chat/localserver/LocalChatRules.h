@@ -1,0 +1,21 @@
+#pragma once
+
+class DocumentDatabase;
+class RuledDocumentDatabase;
+
+// The embedded backend's access rules for chats, as the hosted backend applies them to app clients
+// (server functions work on the database behind them, unchecked). A refusal is PermissionDenied.
+//
+// Conversations ("conversations/<a>_<b>", the two uids sorted): only <a> and <b> read or write them
+// and their messages; the conversation is created once, "pending", by the rider who writes first,
+// naming the other as "requestedTo", and only when the other's "chatRequestsPrivacy" allows it
+// ("EVERYONE", "FOLLOWERS": riders who follow them, "NOBODY"; anything else counts as "NOBODY") and
+// the other has not blocked the writer; only "requestedTo" sets the status, to "accepted" or
+// "declined"; a rider moves only their own read mark; messages are only added, by their sender,
+// while the chat is accepted (the first, "request", with the conversation); nobody deletes one.
+//
+// Groups ("groups/<id>"): created and deleted by the server only; the rider's own changes are
+// joining (from "invited"), declining and leaving, the own read mark, and the last-message fields of
+// the rider's own message; members read the messages and add their own; members and invited riders
+// read the group; queries list only the caller's own conversations and groups.
+void registerLocalChatRules(RuledDocumentDatabase &rules, DocumentDatabase &database);

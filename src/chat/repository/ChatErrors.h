@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+// The refusals of the one-to-one chat. Their texts are German on every device.
+class ChatError : public std::exception
+{
+public:
+    enum class Kind {
+        notSignedIn,
+        selfChat,
+        empty,
+        tooLong,
+        requestStillPending,
+        requestDeclined,
+        profileMissing,
+        blocked,
+        notAddressee, // only the rider a request was sent to answers it
+    };
+
+    static constexpr int maxTextLength = 2000;
+    static constexpr int previewLength = 200;
+
+    explicit ChatError(Kind kind);
+
+    Kind kind() const { return m_kind; }
+    QString description() const;
+    const char *what() const noexcept override { return m_what.constData(); }
+
+    bool operator==(const ChatError &other) const { return m_kind == other.m_kind; }
+
+private:
+    Kind m_kind;
+    QByteArray m_what;
+};
+
+// The refusals of group chats. German on every device.
+class ChatGroupError : public std::exception
+{
+public:
+    enum class Kind {
+        notSignedIn,
+        emptyName,
+        nameTooLong,
+        noMembers,
+        tooManyMembers,
+        notInvited,
+        profileMissing,
+        creationFailed, // the server's answer named no group
+    };
+
+    static constexpr int maxNameLength = 60;
+    static constexpr int maxInvited = 19;
+
+    explicit ChatGroupError(Kind kind);
+
+    Kind kind() const { return m_kind; }
+    QString description() const;
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    Kind m_kind;
+    QByteArray m_what;
+};
+
+// The text a rider sees for any failure of a chat operation: the chat's own description, a backend
+// client's message, or a general text.
+QString describeChatFailure(const std::exception_ptr &failure);

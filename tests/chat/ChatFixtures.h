@@ -1,0 +1,27 @@
+#pragma once
+
+#include "testing/TaskProbe.h"
+#include "testing/TestPlatform.h"
+
+#include <QString>
+#include <QVariantMap>
+
+// Riders on a test platform's local backend, with the chat's access rules and functions in place.
+class RuledDocumentDatabase;
+
+namespace chatfixtures {
+
+// The database the app's clients write through, where the backend's access rules are registered.
+RuledDocumentDatabase &clientRules();
+// Registers the chat's rules and server functions (and the moderation functions reports need).
+void installChatBackend(TestPlatform &platform);
+// Creates a rider account with its user document (which signs the rider in); returns the uid.
+QString addChatRider(TestPlatform &platform, const QString &username, QVariantMap extra = {});
+// Signs the rider of `username` in.
+void switchTo(TestPlatform &platform, const QString &username);
+QVariantMap documentAt(TestPlatform &platform, const QString &path);
+bool documentExists(TestPlatform &platform, const QString &path);
+// Runs the event loop until listener deliveries queued so far have arrived.
+void settle();
+
+} // namespace chatfixtures
