@@ -65,7 +65,7 @@ class MapSurface : public QQuickPaintedItem
 
 public:
     // The setting that holds the tile address template; absent or empty: no tiles.
-    static inline const QString tileAddressKey = QStringLiteral("map/tileAddress");
+    static inline const QString tileAddressKey = QStringLiteral("quillmere.mapTileAddress");
 
     explicit MapSurface(QQuickItem *parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "LocalHazardFunctions.h"
 
 #include "localserver/ModeratorRole.h"
+#include "model/HazardCalls.h"
 #include "model/HazardGate.h"
 #include "model/HazardPin.h"
 
@@ -50,21 +51,10 @@ struct HazardPosition
     double longitude = 0;
 };
 
-std::optional<double> requestNumber(const QVariantMap &request, const QString &key)
-{
-    const QVariant value = request.value(key);
-    const int type = value.typeId();
-    if (type != QMetaType::Double && type != QMetaType::Int && type != QMetaType::LongLong && type != QMetaType::Float
-        && type != QMetaType::UInt && type != QMetaType::ULongLong)
-        return std::nullopt;
-    const double number = value.toDouble();
-    return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
-}
-
 // The speed the caller measured: a number from 0 to the standing limit, else the call is refused.
 void requireStanding(const QVariantMap &request)
 {
-    const std::optional<double> speed = requestNumber(request, QStringLiteral("speedMps"));
+    const std::optional<double> speed = hazardNumber(request, QStringLiteral("speedMps"));
     if (!speed || *speed < 0)
         throw refuse(BackendCode::InvalidArgument, QStringLiteral("\"speedMps\" is missing or invalid."));
     if (*speed > HazardGate::standingSpeedMps)
@@ -78,8 +68,8 @@ HazardPosition requirePosition(const QVariantMap &request)
     if (location.typeId() != QMetaType::QVariantMap)
         throw refuse(BackendCode::InvalidArgument, QStringLiteral("\"location\" is missing."));
     const QVariantMap record = location.toMap();
-    const std::optional<double> latitude = requestNumber(record, QStringLiteral("latitude"));
-    const std::optional<double> longitude = requestNumber(record, QStringLiteral("longitude"));
+    const std::optional<double> latitude = hazardNumber(record, QStringLiteral("latitude"));
+    const std::optional<double> longitude = hazardNumber(record, QStringLiteral("longitude"));
     if (!latitude || !longitude || std::abs(*latitude) > 90 || std::abs(*longitude) > 180)
         throw refuse(BackendCode::InvalidArgument, QStringLiteral("The position is invalid."));
     return {*latitude, *longitude};
@@ -106,8 +96,8 @@ std::optional<HazardPosition> storedPosition(const QVariantMap &report)
     const QVariant flag = report.value(QStringLiteral("hasLocation"));
     if (flag.typeId() != QMetaType::Bool || !flag.toBool())
         return std::nullopt;
-    const std::optional<double> latitude = requestNumber(report, QStringLiteral("latitude"));
-    const std::optional<double> longitude = requestNumber(report, QStringLiteral("longitude"));
+    const std::optional<double> latitude = hazardNumber(report, QStringLiteral("latitude"));
+    const std::optional<double> longitude = hazardNumber(report, QStringLiteral("longitude"));
     if (!latitude || !longitude)
         return std::nullopt;
     return HazardPosition{*latitude, *longitude};

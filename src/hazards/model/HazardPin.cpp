@@ -1,4 +1,5 @@
 #include "HazardPin.h"
+#include "HazardCalls.h"
 
 #include "sensors/LocationFix.h"
 #include "text/DictionaryReaders.h"
@@ -36,26 +37,6 @@ const HazardCategory *findHazardCategory(const QString &code)
             return &category;
     }
     return nullptr;
-}
-
-// Integers and finite floating-point values; flags and text are no coordinates.
-std::optional<double> hazardNumber(const QVariantMap &report, const QString &key)
-{
-    const QVariant value = report.value(key);
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return value.toDouble();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        if (std::isfinite(value.toDouble()))
-            return value.toDouble();
-        return std::nullopt;
-    default:
-        return std::nullopt;
-    }
 }
 
 int confirmationsOf(const QVariantMap &report)

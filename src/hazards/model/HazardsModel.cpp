@@ -1,4 +1,5 @@
 #include "HazardsModel.h"
+#include "HazardCalls.h"
 
 #include "Platform.h"
 #include "backend/Backend.h"
@@ -21,22 +22,6 @@
 #include <cmath>
 
 namespace {
-
-Functions &hazardFunctions()
-{
-    return *Platform::current().backend().functions;
-}
-
-QString describeHazardFailure(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const BackendError &error) {
-        return error.message();
-    } catch (...) {
-        return featureText(QStringLiteral("Unbekannter Fehler."), QStringLiteral("Unknown error."));
-    }
-}
 
 QVariantList pinRows(const QList<HazardPin> &pins)
 {

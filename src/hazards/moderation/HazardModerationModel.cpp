@@ -1,5 +1,6 @@
 #include "HazardModerationModel.h"
 
+#include "HazardCalls.h"
 #include "HazardPin.h"
 #include "HazardsModel.h"
 
@@ -17,22 +18,6 @@
 
 namespace {
 
-Functions &moderationFunctions()
-{
-    return *Platform::current().backend().functions;
-}
-
-QString describeModerationCallFailure(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const BackendError &error) {
-        return error.message();
-    } catch (...) {
-        return featureText(QStringLiteral("Unbekannter Fehler."), QStringLiteral("Unknown error."));
-    }
-}
-
 QVariantMap imageRequest(const QString &reportId)
 {
     return {{QStringLiteral("reportId"), reportId}};
@@ -49,21 +34,9 @@ bool moderationFlag(const QVariantMap &report, const QString &key)
     return value.typeId() == QMetaType::Bool && value.toBool();
 }
 
-std::optional<double> moderationCoordinate(const QVariantMap &report, const QString &key)
-{
-    const QVariant value = report.value(key);
-    const int type = value.typeId();
-    if (type != QMetaType::Double && type != QMetaType::Int && type != QMetaType::LongLong && type != QMetaType::Float
-        && type != QMetaType::UInt && type != QMetaType::ULongLong)
-        return std::nullopt;
-    if (!std::isfinite(value.toDouble()))
-        return std::nullopt;
-    return value.toDouble();
-}
-
 double createdAtOf(const QVariantMap &report)
 {
-    return moderationCoordinate(report, QStringLiteral("createdAt")).value_or(0);
+    return hazardNumber(report, QStringLiteral("createdAt")).value_or(0);
 }
 
 } // namespace
@@ -91,8 +64,8 @@ QVariantList HazardModerationModel::reports() const
 QString HazardModerationModel::detailLine(const QVariantMap &report)
 {
     QStringList parts{HazardsModel::createdText(createdAtOf(report))};
-    const std::optional<double> latitude = moderationCoordinate(report, QStringLiteral("latitude"));
-    const std::optional<double> longitude = moderationCoordinate(report, QStringLiteral("longitude"));
+    const std::optional<double> latitude = hazardNumber(report, QStringLiteral("latitude"));
+    const std::optional<double> longitude = hazardNumber(report, QStringLiteral("longitude"));
     if (latitude && longitude)
         parts.append(QString::asprintf("%.4f, %.4f", *latitude, *longitude));
     else
@@ -108,7 +81,7 @@ QCoro::Task<> HazardModerationModel::load()
     setBusy(true);
     QVariant answer;
     try {
-        answer = co_await moderationFunctions().call(QStringLiteral("getHazardReportsAdmin"), {});
+        answer = co_await hazardFunctions().call(QStringLiteral("getHazardReportsAdmin"), {});
     } catch (...) {
         if (self) {
             self->setMessage(featureText(QStringLiteral("Meldungen konnten nicht geladen werden. Ist die neue Serverversion aktiv?"),
@@ -143,11 +116,11 @@ QCoro::Task<> HazardModerationModel::act(QString reportId, QString action)
     QPointer<HazardModerationModel> self(this);
     setBusy(true);
     try {
-        co_await moderationFunctions().call(QStringLiteral("moderateHazardReport"), moderationRequest(reportId, action));
+        co_await hazardFunctions().call(QStringLiteral("moderateHazardReport"), moderationRequest(reportId, action));
     } catch (...) {
         if (self) {
             self->setBusy(false);
-            self->setMessage(describeModerationCallFailure(std::current_exception()));
+            self->setMessage(describeHazardFailure(std::current_exception()));
         }
         co_return;
     }
@@ -162,10 +135,10 @@ QCoro::Task<> HazardModerationModel::loadImage(QString reportId)
     QPointer<HazardModerationModel> self(this);
     QVariant answer;
     try {
-        answer = co_await moderationFunctions().call(QStringLiteral("getHazardReportImage"), imageRequest(reportId));
+        answer = co_await hazardFunctions().call(QStringLiteral("getHazardReportImage"), imageRequest(reportId));
     } catch (...) {
         if (self)
-            self->setMessage(describeModerationCallFailure(std::current_exception()));
+            self->setMessage(describeHazardFailure(std::current_exception()));
         co_return;
     }
     if (!self)

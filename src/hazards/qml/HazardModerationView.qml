@@ -29,30 +29,6 @@ Item {
     StackView.onDeactivated: root.leftOnce = true
     StackView.onActivated: if (root.leftOnce) root.model.startLoad()
 
-    // A text button of a card.
-    component CardAction: Text {
-        id: action
-
-        signal activated()
-
-        textFormat: Text.PlainText
-        font.pixelSize: QMFont.subheadline
-        font.weight: Font.DemiBold
-        color: AppColor.paletteAccent
-        opacity: enabled ? 1 : 0.35
-        height: Math.max(32, implicitHeight)
-        verticalAlignment: Text.AlignVCenter
-
-        Accessible.role: Accessible.Button
-        Accessible.name: action.text
-        Accessible.onPressAction: if (action.enabled) action.activated()
-
-        TapHandler {
-            onTapped: action.activated()
-        }
-    }
-
-
     HazardModerationModel {
         id: ownModel
     }
@@ -70,11 +46,51 @@ Item {
         title: Texts.featureText("Meldungen moderieren", "Moderate reports")
     }
 
+    Column {
+        id: top
+
+        anchors.top: header.bottom
+        width: parent.width
+        topPadding: QMSpacing.l
+        bottomPadding: visibleChildren.length > 0 ? QMSpacing.m : 0
+        spacing: QMSpacing.m
+
+        QMActivityIndicator {
+            visible: root.model.busy
+            anchors.horizontalCenter: parent.horizontalCenter
+            color: AppColor.paletteAccent
+        }
+
+        Text {
+            objectName: "moderationMessage"
+            visible: root.model.message.length > 0
+            x: QMSpacing.l
+            width: parent.width - 2 * QMSpacing.l
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: root.model.message
+            font.pixelSize: QMFont.footnote
+            color: AppColor.error
+        }
+
+        Text {
+            objectName: "noReports"
+            visible: root.model.reports.length === 0 && !root.model.busy && root.model.message.length === 0
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
+            text: Texts.featureText("Keine Meldungen.", "No reports.")
+            font.pixelSize: QMFont.body
+            color: AppColor.textSecondary
+        }
+    }
+
     ListView {
         id: list
 
         objectName: "hazardModerationList"
-        anchors.top: header.bottom
+        anchors.top: top.bottom
         anchors.bottom: parent.bottom
         width: parent.width
         clip: true
@@ -84,43 +100,6 @@ Item {
 
         // Pull to refresh.
         onDragEnded: if (verticalOvershoot < -60) root.model.startLoad()
-
-        header: Column {
-            width: list.width
-            topPadding: QMSpacing.l
-            bottomPadding: visibleChildren.length > 0 ? QMSpacing.m : 0
-            spacing: QMSpacing.m
-
-            QMActivityIndicator {
-                visible: root.model.busy
-                anchors.horizontalCenter: parent.horizontalCenter
-                color: AppColor.paletteAccent
-            }
-
-            Text {
-                objectName: "moderationMessage"
-                visible: root.model.message.length > 0
-                x: QMSpacing.l
-                width: parent.width - 2 * QMSpacing.l
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                text: root.model.message
-                font.pixelSize: QMFont.footnote
-                color: AppColor.error
-            }
-
-            Text {
-                objectName: "noReports"
-                visible: root.model.reports.length === 0 && !root.model.busy && root.model.message.length === 0
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                textFormat: Text.PlainText
-                text: Texts.featureText("Keine Meldungen.", "No reports.")
-                font.pixelSize: QMFont.body
-                color: AppColor.textSecondary
-            }
-        }
 
         delegate: QMCard {
             id: card
@@ -170,14 +149,14 @@ Item {
                     width: parent.width
                     spacing: QMSpacing.l
 
-                    CardAction {
+                    HazardCardAction {
                         objectName: "viewImage"
                         visible: card.modelData.hasImage && card.modelData.image.toString().length === 0
                         text: Texts.featureText("Bild ansehen", "View image")
                         onActivated: root.model.startLoadImage(card.modelData.id)
                     }
 
-                    CardAction {
+                    HazardCardAction {
                         objectName: card.modelData.hidden ? "showReport" : "hideReport"
                         enabled: !root.model.busy
                         text: card.modelData.hidden ? Texts.featureText("Einblenden", "Show")
@@ -185,7 +164,7 @@ Item {
                         onActivated: root.model.startAct(card.modelData.id, card.modelData.hidden ? "show" : "hide")
                     }
 
-                    CardAction {
+                    HazardCardAction {
                         objectName: "deleteReport"
                         enabled: !root.model.busy
                         color: AppColor.error

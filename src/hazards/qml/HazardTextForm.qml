@@ -76,7 +76,6 @@ Column {
         textFormat: Text.PlainText
         text: root.model.textLength(field.text) + "/500"
         font.pixelSize: QMFont.caption
-        font.features: { "tnum": 1 }
         color: AppColor.textSecondary
     }
 

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quillmere.Design
@@ -10,6 +9,9 @@ import Quillmere.Hazards
 // withdraw each, and the reports around the rider on a map and in a list. Every backend call, the
 // standing-still gate and the result texts belong to the model; each time the screen is shown it
 // loads the configuration, the own reports and the reports around the rider, then fits the map.
+//
+// The file runs without "pragma ComponentBehavior: Bound": the map's annotation delegate is made by
+// the map item of another file, which Qt refuses for a component bound to this file's context.
 SafetyPage {
     id: root
 
@@ -287,7 +289,9 @@ SafetyPage {
                                     anchors.centerIn: parent
                                     name: root.model.symbol(pin.placement ? pin.placement.annotation.category : "")
                                     size: QMFont.title2
-                                    color: AppColor.paletteAccent
+                                    // White over the dark disc: the accent colour is too dark on it
+                                    // in the light appearance.
+                                    color: AppColor.onMedia
                                 }
                             }
                         }

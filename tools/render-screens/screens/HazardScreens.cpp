@@ -70,7 +70,7 @@ const ScreenRegistration mapAndList({
     QStringLiteral("hazards-map"),
     hazardsScreen,
     [](RenderContext &context) { return prepareHazards(context, 2, 45); },
-    QSize(390, 3600),
+    QSize(390, 2700),
 });
 
 const ScreenRegistration categoryGrid({

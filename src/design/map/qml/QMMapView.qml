@@ -2,8 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Quillmere.Design
 
-// The shared map: raster tiles from the address in the setting "map/tileAddress" (none by default),
-// or a plain background with a graticule without tiles or network; annotations drawn by the
+// The shared map: raster tiles from the address in the setting "quillmere.mapTileAddress" (none by
+// default), or a plain background with a graticule without tiles or network; annotations drawn by the
 // caller's delegates, near ones gathered into clusters when `clusterRadius` is set; the rider's
 // position dot; panning with a finger or the mouse, pinch and wheel zoom.
 //
