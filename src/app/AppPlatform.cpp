@@ -10,6 +10,7 @@
 #include "localserver/LocalAccountFunctions.h"
 #include "localserver/LocalLegalDocuments.h"
 #include "localserver/LocalModerationFunctions.h"
+#include "localserver/LocalHazardFunctions.h"
 #include "localserver/LocalSafetyFunctions.h"
 #include "localserver/LocalStoryFunctions.h"
 #include "localserver/LocalShortUploadFunctions.h"
@@ -169,6 +170,7 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     registerLocalPushFunctions(*local.functions);
     registerLocalFeedbackFunctions(*local.functions, *database, *clock);
     registerLocalModerationFunctions(*local.functions, *database, *clock, local.clients.storage.get());
+    registerLocalHazardFunctions(*local.functions, *database, *local.clients.storage, *clock);
     registerLocalFeedFunctions(*local.functions, *database, *clock);
     registerLocalFriendFunctions(*local.functions, *database, *clock);
     registerLocalStoryFunctions(*local.functions, *database, *local.clients.storage, *clock);

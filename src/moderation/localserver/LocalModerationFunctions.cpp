@@ -1,4 +1,5 @@
 #include "LocalModerationFunctions.h"
+#include "ModeratorRole.h"
 
 #include "backend/BackendError.h"
 #include "backend/DocumentDatabase.h"
@@ -22,34 +23,6 @@ QString requiredText(const QVariantMap &request, const QString &key)
     if (!value || value->isEmpty())
         throw refuse(BackendCode::InvalidArgument, QStringLiteral("Missing field \"%1\".").arg(key));
     return *value;
-}
-
-QCoro::Task<QVariantMap> callerRecord(DocumentDatabase *database, CallContext context)
-{
-    requireCaller(context);
-    const DocumentPath path(QStringLiteral("users"), context.uid);
-    const DocumentSnapshot user = co_await database->getDocument(path);
-    co_return user.data;
-}
-
-bool isAdmin(const QVariantMap &user)
-{
-    return str(user, QStringLiteral("role")) == QStringLiteral("ADMIN");
-}
-
-bool isModerator(const QVariantMap &user)
-{
-    const QVariant flag = user.value(QStringLiteral("isModerator"));
-    return isAdmin(user) || str(user, QStringLiteral("role")) == QStringLiteral("MODERATOR")
-        || (flag.typeId() == QMetaType::Bool && flag.toBool());
-}
-
-QCoro::Task<QVariantMap> requireModerator(DocumentDatabase *database, CallContext context)
-{
-    const QVariantMap user = co_await callerRecord(database, context);
-    if (!isModerator(user))
-        throw refuse(BackendCode::PermissionDenied, QStringLiteral("Only moderators may do this."));
-    co_return user;
 }
 
 // The document a report names, and the one that holds it (for comments and messages).

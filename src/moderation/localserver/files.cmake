@@ -2,4 +2,5 @@
 # src/moderation/).
 list(APPEND MODERATION_SOURCES
     localserver/LocalModerationFunctions.cpp localserver/LocalModerationFunctions.h
+    localserver/ModeratorRole.cpp localserver/ModeratorRole.h
 )

@@ -270,11 +270,51 @@ Item {
         }
     }
 
+    // A whole page of another part (with its own title bar) that this build may not have yet:
+    // pushed with a way back, or an empty page with only the way back until it exists.
+    component ViewPage: Item {
+        id: viewPage
+
+        required property url source
+        required property string fallbackTitle
+
+        Loader {
+            id: pageLoader
+
+            anchors.fill: parent
+            Component.onCompleted: {
+                if (SafetyRules.viewExists(viewPage.source))
+                    pageLoader.setSource(viewPage.source, { canGoBack: true });
+                else
+                    pageLoader.sourceComponent = emptyPage;
+            }
+        }
+
+        Component {
+            id: emptyPage
+
+            SafetyPage {
+                title: viewPage.fallbackTitle
+                canGoBack: true
+            }
+        }
+
+        Connections {
+            target: pageLoader.item
+            ignoreUnknownSignals: true
+
+            function onBack() {
+                stack.pop();
+            }
+        }
+    }
+
     Component {
         id: hazardsPage
 
-        SlotPage {
-            title: Texts.featureText("Meldungen", "Reports")
+        ViewPage {
+            objectName: "hazardsPage"
+            fallbackTitle: Texts.featureText("Meldungen", "Reports")
             source: "qrc:/qt/qml/Quillmere/Hazards/qml/HazardsView.qml"
         }
     }

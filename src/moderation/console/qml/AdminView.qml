@@ -31,6 +31,15 @@ Item {
     signal detailRequested(var report)
     // The host shows the community badges of the rider `uid`.
     signal communityBadgesRequested(string uid)
+    // Outside a StackView: the host shows the moderators' list of hazard reports.
+    signal hazardModerationRequested()
+
+    // The moderators' hazard list, from the hazards part of the app; the console offers it only
+    // where the build has it.
+    readonly property Component hazardModeration: {
+        const component = Qt.createComponent("qrc:/qt/qml/Quillmere/Hazards/qml/HazardModerationView.qml");
+        return component.status === Component.Ready ? component : null;
+    }
 
     // Fills "%1", "%2" ... of a translated template in one pass, so that a value holding "%2" stays
     // as written.
@@ -46,6 +55,14 @@ Item {
             root.vm.startLoadReports();
         else
             root.vm.startSearch(root.query);
+    }
+
+    function openHazardModeration() {
+        const view = root.StackView.view;
+        if (view)
+            view.push(root.hazardModeration);
+        else
+            root.hazardModerationRequested();
     }
 
     function openDetail(report: var) {
@@ -91,6 +108,15 @@ Item {
         anchors.top: header.bottom
         width: parent.width
         spacing: 12
+
+        ModerationLink {
+            objectName: "hazardModerationLink"
+            visible: root.hazardModeration !== null
+            x: 16
+            symbol: "exclamationmark.triangle"
+            text: Texts.featureText("Meldungen moderieren", "Moderate reports")
+            onActivated: root.openHazardModeration()
+        }
 
         QuillmereTextField {
             objectName: "searchField"
