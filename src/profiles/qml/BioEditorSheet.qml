@@ -41,6 +41,22 @@ Popup {
         QMBackdrop {
             anchors.fill: parent
         }
+
+        // The sheet's edge and grabber, so it stands apart from the same backdrop behind it.
+        Rectangle {
+            width: parent.width
+            height: 0.5
+            color: AppColor.separator
+        }
+
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: QMSpacing.xs
+            width: 36
+            height: 5
+            radius: 2.5
+            color: AppColor.separator
+        }
     }
 
     contentItem: Column {

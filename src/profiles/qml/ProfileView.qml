@@ -26,7 +26,10 @@ Item {
     // followed by the address of a picked photo): the screen pictures show them this way.
     property string openEditor
 
-    Component.onCompleted: {
+    // Once the tab lies in its window (a dialog needs one to open in).
+    Component.onCompleted: Qt.callLater(root.openRequestedEditor)
+
+    function openRequestedEditor() {
         if (root.openEditor === "username")
             usernameEditor.openWith(AuthViewModel.currentUser.username || "");
         else if (root.openEditor === "bio")

@@ -48,8 +48,10 @@ QString signInLena(RenderContext &context, const QVariantMap &fields, bool admin
     const QString uid = feedfixture::signIn(platform);
     QVariantMap data = fields;
     data.insert(QStringLiteral("username"), QStringLiteral("lena"));
+    // The display name marks the record that carries these fields.
+    data.insert(QStringLiteral("displayName"), QStringLiteral("Lena"));
     awaitTask(platform.database->update(DocumentPath(QStringLiteral("users"), uid), data));
-    waitForOwnRecord([&data](const User &user) { return user.bio == data.value(QStringLiteral("bio")).toString(); });
+    waitForOwnRecord([](const User &user) { return user.displayName == QStringLiteral("Lena"); });
     return uid;
 }
 
