@@ -5,13 +5,15 @@
 
 namespace {
 
-// The feed hosts another rider's profile (with the screens it opens) and the follow capsule of its
-// post cards once this library is loaded.
+// The feed hosts another rider's profile (with the screens it opens), the follow capsule of its
+// post cards and the privacy settings of the own follower lists once this library is loaded.
 void provideProfileViews()
 {
     FeedViewSlots::provide(QStringLiteral("profile"), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Profiles/qml/ProfileStack.qml")));
     FeedViewSlots::provide(QStringLiteral("followPill"),
                            QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Profiles/qml/FeedFollowPill.qml")));
+    FeedViewSlots::provide(QStringLiteral("privacySettings"),
+                           QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Profiles/qml/PrivacySettingsView.qml")));
 }
 
 } // namespace

@@ -30,6 +30,9 @@ struct Server
 
 using ServerPtr = std::shared_ptr<const Server>;
 
+// How long a username stays before the server accepts another change.
+constexpr qint64 usernameChangeIntervalMs = 14LL * 24 * 60 * 60 * 1000;
+
 DocumentPath userPath(const QString &uid)
 {
     return DocumentPath(QStringLiteral("users"), uid);
@@ -184,11 +187,18 @@ QCoro::Task<QVariant> updateUsername(ServerPtr server, QVariantMap request, Call
 {
     const QString uid = requireCaller(context);
     const QString username = requireUsername(request);
-    if (!(co_await server->database->getDocument(userPath(uid))).exists)
+    const DocumentSnapshot stored = co_await server->database->getDocument(userPath(uid));
+    if (!stored.exists)
         throw refuse(BackendCode::NotFound, QStringLiteral("Nutzerprofil nicht gefunden."));
     if (co_await nameHeldByOther(server, username, uid))
         throw refuse(BackendCode::AlreadyExists, QStringLiteral("Dieser Nutzername ist bereits vergeben."));
+    // The 14 days run on the server's clock from the change it recorded: a device with its clock
+    // set forward cannot shorten them.
     const qint64 now = server->clock->nowMs();
+    const std::optional<qint64> changedAt = optInt64(stored.data, QStringLiteral("usernameChangedAtEpochMillis"));
+    if (changedAt && *changedAt >= 1 && now - *changedAt < usernameChangeIntervalMs)
+        throw refuse(BackendCode::FailedPrecondition,
+                     QStringLiteral("Der Benutzername lässt sich nur alle 14 Tage ändern."));
     QVariantMap fields;
     fields.insert(QStringLiteral("username"), username);
     fields.insert(QStringLiteral("usernameLower"), usernameLowerForm(username));

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Quillmere.Accounts
 import Quillmere.Design
 import Quillmere.FeedScreens
+import Quillmere.Profiles
 import Quillmere.Safety
 import Quillmere.Shell
 
@@ -272,7 +273,8 @@ Item {
 
                     sourceComponent: page.modelData.tab === AppTab.Feed ? feedPage
                                    : page.modelData.tab === AppTab.Feedback ? feedbackPage
-                                   : page.modelData.tab === AppTab.Safety ? safetyPage : placeholderPage
+                                   : page.modelData.tab === AppTab.Safety ? safetyPage
+                                   : page.modelData.tab === AppTab.Profile ? profilePage : placeholderPage
 
                     Component {
                         id: feedPage
@@ -293,6 +295,14 @@ Item {
                         id: safetyPage
 
                         SafetyView {}
+                    }
+
+                    Component {
+                        id: profilePage
+
+                        ProfileView {
+                            isActive: root.model.selectedTab === AppTab.Profile
+                        }
                     }
 
                     Component {

@@ -1,37 +1,8 @@
 #include "ImageDecoding.h"
 
-#include <QBuffer>
-#include <QImageReader>
-
-namespace {
-
-bool isAcceptedFormat(const QByteArray &format)
-{
-    static const QByteArray accepted[] = {"png", "jpeg", "jpg", "gif", "webp", "bmp"};
-    for (const QByteArray &name : accepted) {
-        if (format == name)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
+#include "media/RasterImageDecoding.h"
 
 QImage decodeImage(const QByteArray &bytes, int allocationLimitMiB)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    // Judged by the bytes alone: the address's suffix or the server's content type prove nothing.
-    const QByteArray format = QImageReader::imageFormat(&buffer);
-    if (!isAcceptedFormat(format))
-        return {};
-    QImageReader reader(&buffer, format);
-    reader.setAllocationLimit(allocationLimitMiB);
-    reader.setAutoTransform(true);
-    QImage image;
-    if (!reader.read(&image))
-        return {};
-    return image;
+    return decodeRasterImage(bytes, allocationLimitMiB);
 }

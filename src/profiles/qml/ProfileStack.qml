@@ -54,7 +54,12 @@ Item {
         FollowListView {
             onBack: stack.pop()
             onProfileRequested: uid => root.openProfile(uid)
-            onPrivacySettingsRequested: stack.push(slotPage, { source: root.privacyView, arguments: { uid: ownerUid } })
+            onPrivacySettingsRequested: {
+                // The privacy settings bring their own title bar.
+                const page = stack.push(root.privacyView, { uid: ownerUid });
+                if (page)
+                    page.back.connect(() => stack.pop());
+            }
         }
     }
 

@@ -5,6 +5,15 @@ import QtQuick
 // solid shape; `cut` is a mark drawn over a filled shape in the colour behind it.
 QtObject {
     readonly property var drawings: ({
+        "pencil": { path: "M 4 20 L 4.8 16 L 16 4.8 L 19.2 8 L 8 19.2 Z M 14 6.8 L 17.2 10" },
+        "line.3.horizontal": { path: "M 4 6.5 L 20 6.5 M 4 12 L 20 12 M 4 17.5 L 20 17.5" },
+        "paperplane": { path: "M 2.5 10.5 L 21.5 2.5 L 14.5 21.5 L 11 13 Z M 11 13 L 21.5 2.5" },
+        "scooter": { path: "M 8.5 18 A 2.5 2.5 0 1 1 3.5 18 A 2.5 2.5 0 1 1 8.5 18 Z M 20.5 18 A 2.5 2.5 0 1 1 15.5 18 A 2.5 2.5 0 1 1 20.5 18 Z M 8.5 18 L 15.5 18 M 18 18 L 15 4 L 12 4 M 15 4 L 17.5 4" },
+        "person.crop.circle.badge.xmark": { path: "M 19 11 A 8 8 0 1 0 11 19 M 14 9 A 3 3 0 1 1 8 9 A 3 3 0 1 1 14 9 Z M 5.5 16.5 C 7 13.5 12 13 14 14.5 M 16 16 L 21 21 M 21 16 L 16 21" },
+        "checkmark.shield": { path: "M 12 3 L 20 6 L 20 12 C 20 16.5 16.5 19.5 12 21 C 7.5 19.5 4 16.5 4 12 L 4 6 Z M 8.5 12 L 11 14.5 L 15.5 9.5" },
+        "shield.checkered": { path: "M 12 3 L 20 6 L 20 12 C 20 16.5 16.5 19.5 12 21 C 7.5 19.5 4 16.5 4 12 L 4 6 Z M 12 3 L 12 21 M 4 12 L 20 12" },
+        "puzzlepiece.extension": { path: "M 4 8 L 9 8 C 9 5 13 5 13 8 L 18 8 L 18 12 C 21 12 21 16 18 16 L 18 20 L 4 20 Z" },
+        "rectangle.portrait.and.arrow.right": { path: "M 14 7 L 14 4 L 5 4 L 5 20 L 14 20 L 14 17 M 10 12 L 21 12 M 18 9 L 21 12 L 18 15" },
         "tray": { path: "M 3 13 L 6 5 L 18 5 L 21 13 L 21 19 L 3 19 Z M 3 13 L 8 13 L 9.5 15.5 L 14.5 15.5 L 16 13 L 21 13" },
         "exclamationmark.triangle": { path: "M 12 3.5 L 21.5 20 L 2.5 20 Z M 12 9.5 L 12 14 M 12 17 L 12 17.2" },
         "chevron.right": { path: "M 9 5 L 16 12 L 9 19" },

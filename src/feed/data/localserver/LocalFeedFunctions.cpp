@@ -81,6 +81,24 @@ QCoro::Task<QVariant> setFeedContentModeration(ServerPtr server, QVariantMap req
     co_return answer;
 }
 
+// How many items one rider may pin on the profile, short videos and posts together.
+constexpr int profilePinLimit = 3;
+
+QCoro::Task<int> pinnedItemCount(ServerPtr server, QString uid)
+{
+    int pinned = 0;
+    for (const QString &collection : {QStringLiteral("shorts"), QStringLiteral("posts")}) {
+        const QuerySnapshot items = co_await server->database->getDocuments(
+            Query(CollectionPath(collection)).where(QStringLiteral("authorUid"), Query::Op::Equal, uid));
+        for (const DocumentSnapshot &entry : items.documents) {
+            const QVariant flag = entry.data.value(QStringLiteral("isSpotlight"));
+            if (flag.typeId() == QMetaType::Bool && flag.toBool())
+                ++pinned;
+        }
+    }
+    co_return pinned;
+}
+
 QCoro::Task<QVariant> setProfileSpotlight(ServerPtr server, QVariantMap request, CallContext context)
 {
     const QString uid = requireCaller(context);
@@ -88,7 +106,12 @@ QCoro::Task<QVariant> setProfileSpotlight(ServerPtr server, QVariantMap request,
     const DocumentSnapshot item = co_await requireDocument(server, path);
     if (str(item.data, QStringLiteral("authorUid")) != uid)
         throw refuse(BackendCode::PermissionDenied, QStringLiteral("Nur eigene Inhalte lassen sich anheften."));
-    const QVariantMap change{{QStringLiteral("isSpotlight"), requireFlag(request, QStringLiteral("spotlight"))}};
+    const bool spotlight = requireFlag(request, QStringLiteral("spotlight"));
+    const bool pinned = item.data.value(QStringLiteral("isSpotlight")).typeId() == QMetaType::Bool &&
+                        item.data.value(QStringLiteral("isSpotlight")).toBool();
+    if (spotlight && !pinned && co_await pinnedItemCount(server, uid) >= profilePinLimit)
+        throw refuse(BackendCode::FailedPrecondition, QStringLiteral("Du kannst höchstens 3 Beiträge anpinnen."));
+    const QVariantMap change{{QStringLiteral("isSpotlight"), spotlight}};
     co_await server->database->update(path, change);
     const QVariantMap answer{{QStringLiteral("ok"), true}};
     co_return answer;
