@@ -19,6 +19,10 @@
 #include "localserver/LocalRelayFunctions.h"
 #include "localserver/LocalFriendFunctions.h"
 #include "localserver/SocialGraphRules.h"
+#include "localserver/LocalGarageRules.h"
+#include "localserver/LocalStationFunctions.h"
+#include "localserver/ScooterCatalogueSeed.h"
+#include "places/StationDirectory.h"
 
 #include "backend/database/LocalDocumentDatabase.h"
 #include "bluetooth/QtBluetoothStack.h"
@@ -182,6 +186,10 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     }
     registerLocalCommentFunctions(*local.functions, *database, *clock, *local.storage, gifs.get());
     registerLocalCommentRules(*local.rules, *database);
+    registerLocalGarageRules(*local.rules);
+    registerLocalStationFunctions(*local.functions, *database, StationDirectory::shipped());
+    // The vehicle catalogue goes in at the first start; nothing waits for it.
+    seedScooterCatalogue(*database, shippedScooterCatalogue());
     registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,
                                 dir.filePath(QStringLiteral("backend/relay-server-key")));
 
