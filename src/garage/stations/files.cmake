@@ -4,5 +4,6 @@ list(APPEND GARAGE_SOURCES
     stations/MobilityViewModel.cpp stations/MobilityViewModel.h
 )
 list(APPEND GARAGE_QML
+    stations/qml/MobilityMapPage.qml
     stations/qml/MobilityMapView.qml
 )

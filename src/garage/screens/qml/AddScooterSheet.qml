@@ -25,6 +25,14 @@ Item {
 
     property url photo: ""
 
+    // The outline of a rounded rectangle of `w` by `h`, half a point inside the edge.
+    function roundedFrame(w: real, h: real, r: real): string {
+        const x0 = 0.5, y0 = 0.5, x1 = x0 + w, y1 = y0 + h;
+        return `M ${x0 + r} ${y0} L ${x1 - r} ${y0} A ${r} ${r} 0 0 1 ${x1} ${y0 + r} L ${x1} ${y1 - r} `
+             + `A ${r} ${r} 0 0 1 ${x1 - r} ${y1} L ${x0 + r} ${y1} A ${r} ${r} 0 0 1 ${x0} ${y1 - r} `
+             + `L ${x0} ${y0 + r} A ${r} ${r} 0 0 1 ${x0 + r} ${y0} Z`;
+    }
+
     AddScooterForm {
         id: form
 
@@ -42,8 +50,11 @@ Item {
         height: 52
 
         Text {
-            anchors.centerIn: parent
-            width: root.width - 2 * 110
+            anchors.left: cancelLabel.right
+            anchors.leftMargin: QMSpacing.s
+            anchors.right: parent.right
+            anchors.rightMargin: QMSpacing.l
+            anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             text: Texts.featureText("Fahrzeug hinzufügen", "Add vehicle")
@@ -54,6 +65,8 @@ Item {
         }
 
         Text {
+            id: cancelLabel
+
             objectName: "cancelButton"
             x: QMSpacing.l
             anchors.verticalCenter: parent.verticalCenter
@@ -125,18 +138,13 @@ Item {
                         strokeColor: AppColor.separator
                         strokeWidth: 1
                         fillColor: "transparent"
-                        strokeStyle: preview.status === Image.Ready || root.photo.toString() !== "" ? ShapePath.SolidLine
-                                                                                                     : ShapePath.DashLine
+                        strokeStyle: root.photo.toString() !== "" ? ShapePath.SolidLine : ShapePath.DashLine
                         dashPattern: [6, 4]
                         capStyle: ShapePath.FlatCap
                         joinStyle: ShapePath.MiterJoin
 
-                        PathRectangle {
-                            x: 0.5
-                            y: 0.5
-                            width: root.width - 2 * QMSpacing.xl - 1
-                            height: 179
-                            radius: QMRadius.l
+                        PathSvg {
+                            path: root.roundedFrame(root.width - 2 * QMSpacing.xl - 1, 179, QMRadius.l)
                         }
                     }
                 }

@@ -6,7 +6,6 @@ import QtQuick.Layouts
 import Quillmere.Accounts
 import Quillmere.Design
 import Quillmere.Garage
-import Quillmere.Safety
 
 // The garage tab: over the active vehicle's photo, the title with the way to the stations map, the
 // active vehicle's header, and the loading, error or empty state or the vehicle list, with the
@@ -44,6 +43,7 @@ Item {
     }
 
     onVisibleChanged: if (root.visible && root.loadsOnShow && stack.depth === 1) root.load()
+    onUidChanged: if (root.visible && root.loadsOnShow) root.load()
     Component.onCompleted: if (root.visible && root.loadsOnShow) root.load()
 
     StackView {
@@ -76,7 +76,10 @@ Item {
                     Layout.topMargin: QMSpacing.m
 
                     Text {
+                        id: title
+
                         Layout.fillWidth: true
+                        Layout.minimumWidth: title.implicitWidth
                         //: Title of the garage tab
                         text: Texts.localizedString("Garage")
                         textFormat: Text.PlainText
@@ -90,7 +93,8 @@ Item {
                         objectName: "stationsLink"
                         symbol: "fuelpump.fill"
                         text: Texts.featureText("Tankstellen & Ladepunkte", "Fuel & charging map")
-                        maximumWidth: root.width * 0.6
+                        // Wraps rather than push the title aside.
+                        maximumWidth: root.width - 2 * QMSpacing.xl - title.implicitWidth - QMSpacing.s
                         onTapped: stack.push(stationsPage)
                     }
                 }
@@ -184,14 +188,8 @@ Item {
     Component {
         id: stationsPage
 
-        SafetyPage {
-            title: Texts.featureText("In deiner Nähe", "Nearby")
-            canGoBack: true
+        MobilityMapPage {
             onBack: stack.pop()
-
-            MobilityMapView {
-                width: parent.width
-            }
         }
     }
 

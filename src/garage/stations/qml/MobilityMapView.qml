@@ -19,6 +19,9 @@ Column {
     property bool consent: false
     // What the map marks each station with, following the choice at once.
     readonly property string markerSymbol: root.vm.electric ? "bolt.circle.fill" : "fuelpump.circle.fill"
+    // Starts a search as soon as the view is shown, as a tap on the button would (the screen
+    // pictures use it).
+    property bool searchesOnShow: false
 
     spacing: 18
 
@@ -26,7 +29,13 @@ Column {
         id: model
     }
 
-    Component.onCompleted: root.vm.startConfigure()
+    Component.onCompleted: {
+        root.vm.startConfigure();
+        if (root.searchesOnShow) {
+            root.consent = true;
+            root.vm.load();
+        }
+    }
     Component.onDestruction: root.vm.cancel()
     onVisibleChanged: if (!root.visible) root.vm.cancel()
 
