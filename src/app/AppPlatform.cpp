@@ -22,6 +22,10 @@
 #include "localserver/LocalChatRules.h"
 #include "localserver/LocalFriendFunctions.h"
 #include "localserver/SocialGraphRules.h"
+#include "localserver/LocalGarageRules.h"
+#include "localserver/LocalStationFunctions.h"
+#include "localserver/ScooterCatalogueSeed.h"
+#include "places/StationDirectory.h"
 
 #include "backend/database/LocalDocumentDatabase.h"
 #include "bluetooth/QtBluetoothStack.h"
@@ -188,6 +192,10 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     registerLocalCommentRules(*local.rules, *database);
     registerLocalChatRules(*local.rules, *database);
     registerLocalChatFunctions(*local.functions, *database, *clock);
+    registerLocalGarageRules(*local.rules);
+    registerLocalStationFunctions(*local.functions, *database, StationDirectory::shipped());
+    // The vehicle catalogue goes in at the first start; nothing waits for it.
+    seedScooterCatalogue(*database, shippedScooterCatalogue());
     registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,
                                 dir.filePath(QStringLiteral("backend/relay-server-key")));
 

@@ -4,6 +4,7 @@ import Quillmere.Accounts
 import Quillmere.Design
 import Quillmere.FeedScreens
 import Quillmere.Profiles
+import Quillmere.Garage
 import Quillmere.Safety
 import Quillmere.Shell
 
@@ -273,6 +274,7 @@ Item {
 
                     sourceComponent: page.modelData.tab === AppTab.Feed ? feedPage
                                    : page.modelData.tab === AppTab.Feedback ? feedbackPage
+                                   : page.modelData.tab === AppTab.Garage ? garagePage
                                    : page.modelData.tab === AppTab.Safety ? safetyPage
                                    : page.modelData.tab === AppTab.Profile ? profilePage : placeholderPage
 
@@ -289,6 +291,12 @@ Item {
                         id: feedbackPage
 
                         FeedbackView {}
+                    }
+
+                    Component {
+                        id: garagePage
+
+                        GarageView {}
                     }
 
                     Component {

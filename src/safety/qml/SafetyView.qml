@@ -324,7 +324,7 @@ Item {
 
         SlotPage {
             title: Texts.featureText("In deiner Nähe", "Nearby")
-            source: "qrc:/qt/qml/Quillmere/Garage/qml/MobilityMapView.qml"
+            source: "qrc:/qt/qml/Quillmere/Garage/stations/qml/MobilityMapView.qml"
         }
     }
 }

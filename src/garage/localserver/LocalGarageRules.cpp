@@ -1,0 +1,48 @@
+#include "LocalGarageRules.h"
+
+#include "backend/local/RuledDocumentDatabase.h"
+#include "text/DictionaryReaders.h"
+
+#include <QStringList>
+
+namespace {
+
+using GarageWriteKind = WriteBatch::Write::Kind;
+
+bool isGaragePath(const QStringList &segments)
+{
+    return segments.size() == 4 && segments[0] == QLatin1String("users") && segments[2] == QLatin1String("garage");
+}
+
+QCoro::Task<> checkGarageWrite(WriteBatch::Write write, QString uid)
+{
+    const QStringList segments = write.path.toString().split(u'/');
+    if (!segments.isEmpty() && segments[0] == QLatin1String("scooterModels"))
+        throw RuledDocumentDatabase::refused(QStringLiteral("Der Fahrzeugkatalog lässt sich nicht ändern."));
+    if (!isGaragePath(segments))
+        co_return;
+    if (uid.isEmpty() || segments[1] != uid)
+        throw RuledDocumentDatabase::refused(QStringLiteral("Nur die eigene Garage lässt sich ändern."));
+    switch (write.kind) {
+    case GarageWriteKind::Delete:
+    case GarageWriteKind::DeleteExisting:
+        co_return;
+    case GarageWriteKind::Update:
+    case GarageWriteKind::Merge:
+        if (write.data.contains(QStringLiteral("ownerUid")) && str(write.data, QStringLiteral("ownerUid")) != uid)
+            throw RuledDocumentDatabase::refused(QStringLiteral("Das Fahrzeug passt nicht zu deinem Konto."));
+        co_return;
+    case GarageWriteKind::Set:
+    case GarageWriteKind::Create:
+        if (str(write.data, QStringLiteral("ownerUid")) != uid)
+            throw RuledDocumentDatabase::refused(QStringLiteral("Das Fahrzeug passt nicht zu deinem Konto."));
+        co_return;
+    }
+}
+
+} // namespace
+
+void registerLocalGarageRules(RuledDocumentDatabase &rules)
+{
+    rules.addRule([](WriteBatch::Write write, QString uid) { return checkGarageWrite(std::move(write), std::move(uid)); });
+}

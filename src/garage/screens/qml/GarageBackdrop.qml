@@ -1,0 +1,70 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quillmere.Design
+
+// The garage's full-screen background: the active vehicle's photo, sharp at the top and blurred
+// towards the bottom, under a veil of the background colour that keeps text readable; without a
+// (valid) photo address only the background colour. Hidden from accessibility.
+Item {
+    id: root
+
+    // The photo's address; empty for none.
+    property string photoUrl
+    readonly property bool hasPhoto: /^https?:\/\/[^\s]+$/.test(root.photoUrl)
+    readonly property bool photoShown: root.hasPhoto && picture.phase === CachedAsyncImage.Success
+
+    Accessible.ignored: true
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppColor.background
+    }
+
+    Item {
+        id: photoLayer
+
+        anchors.fill: parent
+        visible: root.hasPhoto
+        opacity: root.photoShown ? 1 : 0
+
+        Behavior on opacity {
+            NumberAnimation { duration: 250 }
+        }
+
+        CachedAsyncImage {
+            id: picture
+
+            anchors.fill: parent
+            url: root.hasPhoto ? root.photoUrl : ""
+            fillMode: CachedAsyncImage.PreserveAspectCrop
+            clip: true
+        }
+
+        // The blurred lower part, only where the renderer can blur (loaded by address, so the
+        // software renderer never imports the effects).
+        Loader {
+            anchors.fill: parent
+            active: root.photoShown && GraphicsInfo.api !== GraphicsInfo.Software
+            source: "GarageBackdropBlur.qml"
+            onLoaded: item.photo = picture
+        }
+    }
+
+    // The veil over the photo, a little stronger in the dark appearance.
+    Rectangle {
+        anchors.fill: parent
+        visible: root.hasPhoto
+
+        gradient: Gradient {
+            GradientStop { position: 0; color: root.veil(AppColor.dark ? 0.55 : 0.5) }
+            GradientStop { position: 0.22; color: root.veil(0.12) }
+            GradientStop { position: 0.45; color: root.veil(AppColor.dark ? 0.35 : 0.3) }
+            GradientStop { position: 0.7; color: root.veil(AppColor.dark ? 0.62 : 0.58) }
+            GradientStop { position: 1; color: root.veil(AppColor.dark ? 0.78 : 0.74) }
+        }
+    }
+
+    function veil(opacity: real): color {
+        return Qt.rgba(AppColor.background.r, AppColor.background.g, AppColor.background.b, opacity);
+    }
+}

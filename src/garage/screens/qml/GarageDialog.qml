@@ -1,0 +1,83 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Quillmere.Design
+
+// A centred question of the garage: a title, optional content (a text field), a message, the
+// confirming button and "Abbrechen". Any way of closing it but the confirming button does nothing.
+Popup {
+    id: root
+
+    required property string title
+    required property string message
+    required property string confirmTitle
+    property bool destructive: false
+    // Content between the title and the message.
+    default property alias content: extra.data
+
+    signal confirmed()
+
+    parent: Overlay.overlay
+    modal: true
+    dim: true
+    width: Math.min(parent ? parent.width - 2 * QMSpacing.xxl : 320, 340)
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? (parent.height - height) / 2 : 0
+    padding: QMSpacing.l
+    background: Rectangle {
+        color: AppColor.card
+        radius: QMRadius.l
+    }
+
+    contentItem: Column {
+        spacing: QMSpacing.m
+
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: root.title
+            textFormat: Text.PlainText
+            font.pixelSize: QMFont.headline
+            font.weight: Font.DemiBold
+            color: AppColor.textPrimary
+        }
+
+        Item {
+            id: extra
+
+            width: parent.width
+            height: childrenRect.height
+            visible: children.length > 0
+        }
+
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: root.message
+            textFormat: Text.PlainText
+            font.pixelSize: QMFont.footnote
+            color: AppColor.textSecondary
+        }
+
+        QuillmereSecondaryButton {
+            objectName: "confirm"
+            width: parent.width
+            title: root.confirmTitle
+            isDestructive: root.destructive
+            onAction: {
+                root.confirmed();
+                root.close();
+            }
+        }
+
+        QuillmereSecondaryButton {
+            objectName: "cancel"
+            width: parent.width
+            // A garage question: leaves without doing anything
+            title: "Abbrechen"
+            onAction: root.close()
+        }
+    }
+}
