@@ -2,7 +2,7 @@
 
 namespace {
 
-QUuid assigned(quint16 number)
+QUuid bluetoothAssignedUuid(quint16 number)
 {
     return QUuid(number, 0x0000, 0x1000, 0x80, 0x00, 0x00, 0x80, 0x5F, 0x9B, 0x34, 0xFB);
 }
@@ -11,12 +11,12 @@ QUuid assigned(quint16 number)
 
 namespace FakeScooter {
 
-QUuid deviceInformation() { return assigned(0x180A); }
-QUuid manufacturerName() { return assigned(0x2A29); }
-QUuid modelNumber() { return assigned(0x2A24); }
-QUuid firmwareRevision() { return assigned(0x2A26); }
-QUuid battery() { return assigned(0x180F); }
-QUuid batteryLevel() { return assigned(0x2A19); }
+QUuid deviceInformation() { return bluetoothAssignedUuid(0x180A); }
+QUuid manufacturerName() { return bluetoothAssignedUuid(0x2A29); }
+QUuid modelNumber() { return bluetoothAssignedUuid(0x2A24); }
+QUuid firmwareRevision() { return bluetoothAssignedUuid(0x2A26); }
+QUuid battery() { return bluetoothAssignedUuid(0x180F); }
+QUuid batteryLevel() { return bluetoothAssignedUuid(0x2A19); }
 QUuid vendorService() { return QUuid(QStringLiteral("{a3c87500-8ed3-4bdf-8a39-a01bebede295}")); }
 QUuid vendorCommand() { return QUuid(QStringLiteral("{a3c87501-8ed3-4bdf-8a39-a01bebede295}")); }
 QUuid vendorStatus() { return QUuid(QStringLiteral("{a3c87502-8ed3-4bdf-8a39-a01bebede295}")); }

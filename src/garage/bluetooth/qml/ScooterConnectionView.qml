@@ -41,6 +41,7 @@ Item {
         required property string title
 
         padding: QMSpacing.m
+        leftPadding: QMSpacing.l
         spacing: 10
 
         QMActivityIndicator {
@@ -241,6 +242,7 @@ Item {
                     objectName: "noServices"
                     visible: root.inspector.characteristics.count === 0
                     padding: QMSpacing.m
+                    leftPadding: QMSpacing.l
                     textFormat: Text.PlainText
                     text: Texts.featureText("Keine Dienste gefunden.", "No services found.")
                     font.pixelSize: QMFont.body
@@ -276,6 +278,8 @@ Item {
                     objectName: "errorMessage"
                     width: parent.width
                     padding: QMSpacing.m
+                    leftPadding: QMSpacing.l
+                    rightPadding: QMSpacing.l
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                     text: root.inspector.errorMessage.length > 0 ? root.inspector.errorMessage
