@@ -7,10 +7,13 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 
-// Bluetooth Low Energy in the two roles the offline relay plays at once. Calls return at once and
-// their outcome arrives later as a signal on the main thread, as the phone stacks deliver them on
-// the main queue. Peers are named by an identifier that stays the same while the stack runs.
+// Bluetooth Low Energy in the two roles the offline relay plays at once, and the general central
+// role of the scooter inspector (any peripheral, all its services, reads and notifications; never a
+// write). Calls return at once and their outcome arrives later as a signal on the main thread, as
+// the phone stacks deliver them on the main queue. Peers are named by an identifier that stays the
+// same while the stack runs.
 
 enum class BluetoothState { Unknown, Resetting, Unsupported, Unauthorized, PoweredOff, PoweredOn };
 
@@ -20,6 +23,34 @@ enum class AttResult : quint8 {
     ReadNotPermitted = 0x02,
     InvalidOffset = 0x07,
 };
+
+// Characteristic property bits as the Bluetooth Core Specification numbers them.
+namespace BleProperty {
+constexpr quint8 Read = 0x02;
+constexpr quint8 WriteWithoutResponse = 0x04;
+constexpr quint8 Write = 0x08;
+constexpr quint8 Notify = 0x10;
+constexpr quint8 Indicate = 0x20;
+} // namespace BleProperty
+
+// One discovery report of a scan without a service filter.
+struct BleAdvertisement
+{
+    QUuid peer;
+    std::optional<QString> name; // the name the peripheral reports; none when it reports none
+    int rssi = 0;                // signal strength of the report, in dBm
+};
+
+// One characteristic of a peer's service as discovery found it.
+struct BleCharacteristic
+{
+    QUuid uuid;
+    quint8 properties = 0; // BleProperty bits
+};
+
+// The text form the phone stacks give an attribute's UUID: the four or eight upper-case hex digits
+// of a number assigned on the Bluetooth base UUID ("180A"), else the full upper-case form.
+QString bleUuidText(const QUuid &uuid);
 
 struct BleReadRequest
 {
@@ -49,6 +80,20 @@ public:
     // Reads the whole value, with offset reads when it is longer than one read.
     virtual void readValue(const QUuid &peer, const QUuid &service, const QUuid &characteristic) = 0;
 
+    // Scans for every peripheral around, without a service filter: each is reported through
+    // advertised() once per scan, and again when what it advertises changes.
+    virtual void scanForAllPeripherals() = 0;
+    // Whether connectPeripheral() can reach `peer`: this central has seen it in a scan. The stack
+    // keeps knowing it after the scan ends.
+    virtual bool knowsPeripheral(const QUuid &peer) const = 0;
+    // Finds every service of a connected peer (servicesDiscovered), and every characteristic of one
+    // of them with its properties (serviceCharacteristicsDiscovered).
+    virtual void discoverAllServices(const QUuid &peer) = 0;
+    virtual void discoverAllCharacteristics(const QUuid &peer, const QUuid &service) = 0;
+    // Asks the peer to notify or indicate changes of the characteristic (valueNotified). There is no
+    // way back: a subscription lasts as long as the connection.
+    virtual void subscribe(const QUuid &peer, const QUuid &service, const QUuid &characteristic) = 0;
+
 Q_SIGNALS:
     void stateChanged(BluetoothState state);
     void discovered(const QUuid &peer);
@@ -59,6 +104,11 @@ Q_SIGNALS:
     void servicesDiscovered(const QUuid &peer, const QList<QUuid> &services, bool ok);
     void characteristicsDiscovered(const QUuid &peer, const QList<QUuid> &characteristics, bool ok);
     void valueRead(const QUuid &peer, const QUuid &characteristic, const QByteArray &value, bool ok);
+    void advertised(const BleAdvertisement &advertisement);
+    // `ok` false: the discovery failed and `characteristics` is empty.
+    void serviceCharacteristicsDiscovered(const QUuid &peer, const QUuid &service,
+                                          const QList<BleCharacteristic> &characteristics, bool ok);
+    void valueNotified(const QUuid &peer, const QUuid &characteristic, const QByteArray &value);
     // The system brought the central back after the app was relaunched, with these connections.
     void restored(const QList<QUuid> &peers);
 };

@@ -41,6 +41,18 @@ FakeRadio::Device &FakeRadio::addDevice(const QString &name)
     return *m_devices.back();
 }
 
+FakeRadio::Device &FakeRadio::addAccessory(const QString &label, std::optional<QString> advertisedName, int rssi,
+                                           QList<GattService> services)
+{
+    Device &device = addDevice(label);
+    device.m_accessory = true;
+    device.m_advertisedName = std::move(advertisedName);
+    device.m_rssi = rssi;
+    device.m_gatt = std::move(services);
+    rescan();
+    return device;
+}
+
 void FakeRadio::setInRange(const Device &a, const Device &b, bool inRange)
 {
     const QString key = pairKey(a.name(), b.name());
@@ -52,7 +64,9 @@ void FakeRadio::setInRange(const Device &a, const Device &b, bool inRange)
     m_apart.insert(key);
     // Links between the two break as the signal fades.
     for (auto [from, to] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
-        if (FakeCentral *central = from->central(); central && central->m_links.contains(to->identifier())) {
+        for (FakeCentral *central : from->centrals()) {
+            if (!central->m_links.contains(to->identifier()))
+                continue;
             central->m_links.remove(to->identifier());
             const QUuid peer = to->identifier();
             deliver(central, [central, peer] { Q_EMIT central->disconnected(peer); });
@@ -65,7 +79,7 @@ void FakeRadio::setState(Device &device, BluetoothState state)
     device.m_state = state;
     if (state != BluetoothState::PoweredOn)
         dropLinksOf(device);
-    if (FakeCentral *central = device.central())
+    for (FakeCentral *central : device.centrals())
         deliver(central, [central, state] { Q_EMIT central->stateChanged(state); });
     if (FakePeripheral *peripheral = device.peripheral())
         deliver(peripheral, [peripheral, state] { Q_EMIT peripheral->stateChanged(state); });
@@ -79,12 +93,75 @@ void FakeRadio::setHangs(Device &device, bool hangs)
 
 void FakeRadio::restore(Device &device)
 {
-    if (FakeCentral *central = device.central()) {
+    for (FakeCentral *central : device.centrals()) {
         const QList<QUuid> peers = central->connections();
         deliver(central, [central, peers] { Q_EMIT central->restored(peers); });
     }
     if (FakePeripheral *peripheral = device.peripheral())
         deliver(peripheral, [peripheral] { Q_EMIT peripheral->restored(); });
+}
+
+void FakeRadio::setAdvertisement(Device &device, std::optional<QString> name, int rssi)
+{
+    device.m_advertisedName = std::move(name);
+    device.m_rssi = rssi;
+    reportAgain(device);
+}
+
+void FakeRadio::setValue(Device &device, const QUuid &service, const QUuid &characteristic, const QByteArray &value)
+{
+    for (GattService &held : device.m_gatt) {
+        if (held.uuid != service)
+            continue;
+        for (GattCharacteristic &entry : held.characteristics) {
+            if (entry.uuid == characteristic)
+                entry.value = value;
+        }
+    }
+}
+
+void FakeRadio::notify(Device &device, const QUuid &service, const QUuid &characteristic, const QByteArray &value)
+{
+    setValue(device, service, characteristic, value);
+    const QUuid peer = device.identifier();
+    for (const auto &observer : m_devices) {
+        for (FakeCentral *central : observer->centrals()) {
+            if (!central->m_subscriptions.contains({peer, service, characteristic}) || !central->answeringDevice(peer))
+                continue;
+            central->answer(peer, [central, peer, characteristic, value] {
+                Q_EMIT central->valueNotified(peer, characteristic, value);
+            });
+        }
+    }
+}
+
+void FakeRadio::setRefusesConnections(Device &device, bool refuses)
+{
+    device.m_refusesConnections = refuses;
+}
+
+void FakeRadio::setServiceDiscoveryFails(Device &device, bool fails)
+{
+    device.m_serviceDiscoveryFails = fails;
+}
+
+void FakeRadio::vanish(Device &device)
+{
+    device.m_gone = true;
+    const QUuid peer = device.identifier();
+    for (const auto &observer : m_devices) {
+        for (FakeCentral *central : observer->centrals()) {
+            if (!central->m_links.contains(peer))
+                continue;
+            deliver(
+                central,
+                [central, peer] {
+                    if (central->m_links.remove(peer))
+                        Q_EMIT central->disconnected(peer);
+                },
+                supervisionTimeoutMs);
+        }
+    }
 }
 
 int FakeRadio::connectionAttempts(const Device &from, const Device &to) const
@@ -95,7 +172,10 @@ int FakeRadio::connectionAttempts(const Device &from, const Device &to) const
 
 int FakeRadio::openConnections(const Device &device) const
 {
-    return device.central() ? int(device.central()->m_links.size()) : 0;
+    int open = 0;
+    for (const FakeCentral *central : device.centrals())
+        open += int(central->m_links.size());
+    return open;
 }
 
 const QList<QByteArray> &FakeRadio::valuesServed(const Device &device) const
@@ -103,6 +183,18 @@ const QList<QByteArray> &FakeRadio::valuesServed(const Device &device) const
     static const QList<QByteArray> none;
     const auto found = m_served.constFind(device.identifier());
     return found == m_served.constEnd() ? none : *found;
+}
+
+QList<std::pair<QUuid, QUuid>> FakeRadio::subscriptions(const Device &from, const Device &to) const
+{
+    QList<std::pair<QUuid, QUuid>> found;
+    for (const FakeCentral *central : from.centrals()) {
+        for (const auto &[peer, service, characteristic] : central->m_subscriptions) {
+            if (peer == to.identifier())
+                found.append({service, characteristic});
+        }
+    }
+    return found;
 }
 
 bool FakeRadio::inRange(const Device &a, const Device &b) const
@@ -119,13 +211,13 @@ FakeRadio::Device *FakeRadio::deviceFor(const QUuid &identifier) const
     return nullptr;
 }
 
-void FakeRadio::deliver(QObject *context, std::function<void()> signal)
+void FakeRadio::deliver(QObject *context, std::function<void()> signal, qint64 delayMs)
 {
     // The handle must live until the callback ran; a one-shot callback may drop its own handle.
     auto handle = std::make_shared<TimerHandle>();
     QPointer<QObject> target(context);
     std::weak_ptr<bool> alive = m_alive;
-    *handle = m_clock.schedule(latencyMs, [handle, target, alive, signal = std::move(signal)]() mutable {
+    *handle = m_clock.schedule(delayMs, [handle, target, alive, signal = std::move(signal)]() mutable {
         auto keep = std::move(handle);
         if (!alive.expired() && target)
             signal();
@@ -135,26 +227,43 @@ void FakeRadio::deliver(QObject *context, std::function<void()> signal)
 void FakeRadio::rescan()
 {
     for (const auto &observer : m_devices) {
-        FakeCentral *central = observer->central();
-        if (!central || !central->m_scanning || observer->m_state != BluetoothState::PoweredOn)
-            continue;
-        for (const auto &other : m_devices) {
-            FakePeripheral *peripheral = other->peripheral();
-            if (other.get() == observer.get() || !peripheral || !peripheral->m_advertising
-                || other->m_state != BluetoothState::PoweredOn || !inRange(*observer, *other)
-                || !peripheral->m_advertised.contains(central->m_scanService)
-                || central->m_reported.contains(other->identifier()))
+        for (FakeCentral *central : observer->centrals()) {
+            if (!central->m_scanning || observer->m_state != BluetoothState::PoweredOn)
                 continue;
-            central->m_reported.insert(other->identifier());
-            const QUuid peer = other->identifier();
-            deliver(central, [central, peer] { Q_EMIT central->discovered(peer); });
+            for (const auto &other : m_devices) {
+                if (other.get() == observer.get() || other->m_state != BluetoothState::PoweredOn
+                    || !inRange(*observer, *other)
+                    || !other->advertises(central->m_scanAll ? QUuid() : central->m_scanService)
+                    || central->m_reported.contains(other->identifier()))
+                    continue;
+                central->m_reported.insert(other->identifier());
+                central->m_known.insert(other->identifier());
+                const QUuid peer = other->identifier();
+                if (!central->m_scanAll) {
+                    deliver(central, [central, peer] { Q_EMIT central->discovered(peer); });
+                    continue;
+                }
+                const BleAdvertisement advertisement{peer, other->m_advertisedName, other->m_rssi};
+                deliver(central, [central, advertisement] { Q_EMIT central->advertised(advertisement); });
+            }
         }
     }
 }
 
+void FakeRadio::reportAgain(Device &device)
+{
+    for (const auto &observer : m_devices) {
+        for (FakeCentral *central : observer->centrals()) {
+            if (central->m_scanAll)
+                central->m_reported.remove(device.identifier());
+        }
+    }
+    rescan();
+}
+
 void FakeRadio::dropLinksOf(Device &device)
 {
-    if (FakeCentral *central = device.central()) {
+    for (FakeCentral *central : device.centrals()) {
         central->m_links.clear();
         central->m_scanning = false;
     }
@@ -163,10 +272,11 @@ void FakeRadio::dropLinksOf(Device &device)
         peripheral->m_services.clear();
     }
     for (const auto &other : m_devices) {
-        FakeCentral *central = other->central();
-        if (central && central->m_links.remove(device.identifier())) {
-            const QUuid peer = device.identifier();
-            deliver(central, [central, peer] { Q_EMIT central->disconnected(peer); });
+        for (FakeCentral *central : other->centrals()) {
+            if (central->m_links.remove(device.identifier())) {
+                const QUuid peer = device.identifier();
+                deliver(central, [central, peer] { Q_EMIT central->disconnected(peer); });
+            }
         }
     }
 }
@@ -178,10 +288,51 @@ FakeRadio::Device::Device(FakeRadio &radio, QString name)
 {
 }
 
+FakeCentral *FakeRadio::Device::central() const
+{
+    const QList<FakeCentral *> live = centrals();
+    return live.isEmpty() ? nullptr : live.back();
+}
+
+QList<FakeCentral *> FakeRadio::Device::centrals() const
+{
+    QList<FakeCentral *> live;
+    for (const QPointer<FakeCentral> &central : m_centrals) {
+        if (central)
+            live.append(central);
+    }
+    return live;
+}
+
+bool FakeRadio::Device::advertises(const QUuid &service) const
+{
+    if (m_gone)
+        return false;
+    const bool peripheralAdvertises = m_peripheral && m_peripheral->m_advertising;
+    if (!service.isNull())
+        return peripheralAdvertises && m_peripheral->m_advertised.contains(service);
+    return m_accessory || peripheralAdvertises;
+}
+
+const FakeRadio::GattCharacteristic *FakeRadio::Device::gattCharacteristic(const QUuid &service,
+                                                                            const QUuid &characteristic) const
+{
+    for (const GattService &held : m_gatt) {
+        if (held.uuid != service)
+            continue;
+        for (const GattCharacteristic &entry : held.characteristics) {
+            if (entry.uuid == characteristic)
+                return &entry;
+        }
+    }
+    return nullptr;
+}
+
 std::unique_ptr<BleCentral> FakeRadio::Device::makeCentral(const QString &restorationId)
 {
     auto central = std::unique_ptr<FakeCentral>(new FakeCentral(*this, restorationId));
-    m_central = central.get();
+    m_centrals.removeAll(nullptr);
+    m_centrals.append(central.get());
     FakeCentral *raw = central.get();
     const BluetoothState state = m_state;
     m_radio.deliver(raw, [raw, state] { Q_EMIT raw->stateChanged(state); });
@@ -217,6 +368,7 @@ void FakeCentral::scanForPeripherals(const QUuid &service)
     if (state() != BluetoothState::PoweredOn)
         return;
     m_scanning = true;
+    m_scanAll = false;
     m_scanService = service;
     m_device.m_radio.rescan();
 }
@@ -224,18 +376,39 @@ void FakeCentral::scanForPeripherals(const QUuid &service)
 void FakeCentral::stopScan()
 {
     m_scanning = false;
+    m_scanAll = false;
     m_reported.clear();
 }
 
-FakePeripheral *FakeCentral::answeringPeer(const QUuid &peer) const
+FakeRadio::Device *FakeCentral::answeringDevice(const QUuid &peer) const
 {
     if (!m_links.contains(peer) || state() != BluetoothState::PoweredOn)
         return nullptr;
     FakeRadio::Device *other = m_device.m_radio.deviceFor(peer);
-    if (!other || other->m_hangs || other->m_state != BluetoothState::PoweredOn
+    if (!other || other->m_hangs || other->m_gone || other->m_state != BluetoothState::PoweredOn
         || !m_device.m_radio.inRange(m_device, *other))
         return nullptr;
-    return other->peripheral();
+    return other;
+}
+
+FakePeripheral *FakeCentral::answeringPeer(const QUuid &peer) const
+{
+    FakeRadio::Device *other = answeringDevice(peer);
+    return other ? other->peripheral() : nullptr;
+}
+
+void FakeCentral::forgetSubscriptions(const QUuid &peer)
+{
+    std::erase_if(m_subscriptions, [&peer](const auto &entry) { return std::get<0>(entry) == peer; });
+}
+
+void FakeCentral::answer(const QUuid &peer, std::function<void()> signal)
+{
+    QPointer<FakeCentral> self(this);
+    m_device.m_radio.deliver(this, [self, peer, signal = std::move(signal)] {
+        if (self && self->answeringDevice(peer))
+            signal();
+    });
 }
 
 void FakeCentral::connectPeripheral(const QUuid &peer)
@@ -243,11 +416,20 @@ void FakeCentral::connectPeripheral(const QUuid &peer)
     FakeRadio &radio = m_device.m_radio;
     ++radio.m_attempts[{m_device.identifier(), peer}];
     m_links.insert(peer);
+    // A new link starts without the subscriptions of an earlier one.
+    forgetSubscriptions(peer);
     FakeRadio::Device *other = radio.deviceFor(peer);
-    // Out of range or switched off, the attempt simply waits, as a real one does.
+    // Out of range, switched off or gone, the attempt simply waits, as a real one does.
     if (!other || other->m_state != BluetoothState::PoweredOn || !radio.inRange(m_device, *other)
-        || state() != BluetoothState::PoweredOn)
+        || other->m_gone || state() != BluetoothState::PoweredOn)
         return;
+    if (other->m_refusesConnections) {
+        radio.deliver(this, [this, peer] {
+            if (m_links.remove(peer))
+                Q_EMIT failedToConnect(peer);
+        });
+        return;
+    }
     radio.deliver(this, [this, peer] {
         if (m_links.contains(peer))
             Q_EMIT connected(peer);
@@ -256,6 +438,7 @@ void FakeCentral::connectPeripheral(const QUuid &peer)
 
 void FakeCentral::cancelPeripheralConnection(const QUuid &peer)
 {
+    forgetSubscriptions(peer);
     if (!m_links.remove(peer))
         return;
     m_device.m_radio.deliver(this, [this, peer] { Q_EMIT disconnected(peer); });
@@ -286,9 +469,77 @@ void FakeCentral::discoverCharacteristics(const QUuid &peer, const QUuid &servic
     });
 }
 
-void FakeCentral::readValue(const QUuid &peer, const QUuid &, const QUuid &characteristic)
+void FakeCentral::readValue(const QUuid &peer, const QUuid &service, const QUuid &characteristic)
 {
-    readFrom(peer, characteristic, 0, {});
+    FakeRadio::Device *other = answeringDevice(peer);
+    if (!other || !other->m_accessory) {
+        readFrom(peer, characteristic, 0, {});
+        return;
+    }
+    // The value as it is when the answer arrives.
+    answer(peer, [this, other, peer, service, characteristic] {
+        const FakeRadio::GattCharacteristic *entry = other->gattCharacteristic(service, characteristic);
+        const bool ok = entry && (entry->properties & BleProperty::Read) && !entry->readFails;
+        Q_EMIT valueRead(peer, characteristic, ok ? entry->value : QByteArray(), ok);
+    });
+}
+
+void FakeCentral::scanForAllPeripherals()
+{
+    if (state() != BluetoothState::PoweredOn)
+        return;
+    m_scanning = true;
+    m_scanAll = true;
+    m_scanService = QUuid();
+    m_device.m_radio.rescan();
+}
+
+void FakeCentral::discoverAllServices(const QUuid &peer)
+{
+    FakeRadio::Device *other = answeringDevice(peer);
+    if (!other)
+        return;
+    if (other->m_serviceDiscoveryFails) {
+        answer(peer, [this, peer] { Q_EMIT servicesDiscovered(peer, {}, false); });
+        return;
+    }
+    QList<QUuid> found;
+    for (const FakeRadio::GattService &service : other->m_gatt)
+        found.append(service.uuid);
+    if (FakePeripheral *peripheral = other->peripheral())
+        found.append(peripheral->m_services.keys());
+    answer(peer, [this, peer, found] { Q_EMIT servicesDiscovered(peer, found, true); });
+}
+
+void FakeCentral::discoverAllCharacteristics(const QUuid &peer, const QUuid &service)
+{
+    FakeRadio::Device *other = answeringDevice(peer);
+    if (!other)
+        return;
+    bool ok = false;
+    QList<BleCharacteristic> found;
+    for (const FakeRadio::GattService &held : other->m_gatt) {
+        if (held.uuid != service)
+            continue;
+        ok = !held.discoveryFails;
+        for (const FakeRadio::GattCharacteristic &entry : held.characteristics) {
+            if (ok)
+                found.append({entry.uuid, entry.properties});
+        }
+    }
+    if (FakePeripheral *peripheral = other->peripheral(); peripheral && peripheral->m_services.contains(service)) {
+        ok = true;
+        found.append({peripheral->m_services.value(service), BleProperty::Read});
+    }
+    answer(peer, [this, peer, service, found, ok] { Q_EMIT serviceCharacteristicsDiscovered(peer, service, found, ok); });
+}
+
+void FakeCentral::subscribe(const QUuid &peer, const QUuid &service, const QUuid &characteristic)
+{
+    FakeRadio::Device *other = answeringDevice(peer);
+    const FakeRadio::GattCharacteristic *entry = other ? other->gattCharacteristic(service, characteristic) : nullptr;
+    if (entry && (entry->properties & (BleProperty::Notify | BleProperty::Indicate)))
+        m_subscriptions.insert({peer, service, characteristic});
 }
 
 void FakeCentral::readFrom(QUuid peer, QUuid characteristic, int offset, QByteArray sofar)

@@ -1,10 +1,18 @@
 #include "NoBluetooth.h"
 
+#include <QTimer>
+
 namespace {
 
 class NoCentral final : public BleCentral
 {
 public:
+    // Says once what it is, as a stack reports its state after a central is made.
+    NoCentral()
+    {
+        QTimer::singleShot(0, this, [this] { Q_EMIT stateChanged(BluetoothState::Unsupported); });
+    }
+
     BluetoothState state() const override { return BluetoothState::Unsupported; }
     bool isScanning() const override { return false; }
     void scanForPeripherals(const QUuid &) override {}
@@ -14,6 +22,11 @@ public:
     void discoverServices(const QUuid &, const QUuid &) override {}
     void discoverCharacteristics(const QUuid &, const QUuid &, const QUuid &) override {}
     void readValue(const QUuid &, const QUuid &, const QUuid &) override {}
+    void scanForAllPeripherals() override {}
+    bool knowsPeripheral(const QUuid &) const override { return false; }
+    void discoverAllServices(const QUuid &) override {}
+    void discoverAllCharacteristics(const QUuid &, const QUuid &) override {}
+    void subscribe(const QUuid &, const QUuid &, const QUuid &) override {}
 };
 
 class NoPeripheral final : public BlePeripheral

@@ -8,6 +8,7 @@
 #include <QLowEnergyAdvertisingParameters>
 #include <QLowEnergyCharacteristicData>
 #include <QLowEnergyController>
+#include <QLowEnergyDescriptor>
 #include <QLowEnergyService>
 #include <QLowEnergyServiceData>
 #include <QPointer>
@@ -51,9 +52,20 @@ public:
     void scanForPeripherals(const QUuid &service) override
     {
         m_service = service;
+        m_scanAll = false;
         m_reported.clear();
         m_agent.start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
     }
+
+    void scanForAllPeripherals() override
+    {
+        m_service = QUuid();
+        m_scanAll = true;
+        m_reported.clear();
+        m_agent.start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+    }
+
+    bool knowsPeripheral(const QUuid &peer) const override { return m_devices.contains(peer); }
 
     void stopScan() override { m_agent.stop(); }
 
@@ -64,16 +76,23 @@ public:
             return;
         QLowEnergyController *controller = QLowEnergyController::createCentral(*found, this);
         m_controllers.insert(peer, controller);
-        connect(controller, &QLowEnergyController::connected, this, [this, peer] { Q_EMIT connected(peer); });
+        connect(controller, &QLowEnergyController::connected, this, [this, peer] {
+            m_linked.insert(peer);
+            Q_EMIT connected(peer);
+        });
         connect(controller, &QLowEnergyController::disconnected, this, [this, peer] { drop(peer); });
+        // An error on an established link is its loss, not a failed attempt.
         connect(controller, &QLowEnergyController::errorOccurred, this, [this, peer] {
+            const bool wasLinked = m_linked.contains(peer);
             drop(peer);
-            Q_EMIT failedToConnect(peer);
+            if (!wasLinked)
+                Q_EMIT failedToConnect(peer);
         });
         connect(controller, &QLowEnergyController::discoveryFinished, this, [this, peer, controller] {
+            const bool all = m_allServices.contains(peer);
             QList<QUuid> services;
             for (const QBluetoothUuid &uuid : controller->services()) {
-                if (uuid == QBluetoothUuid(m_service))
+                if (all || uuid == QBluetoothUuid(m_service))
                     services.append(uuid);
             }
             Q_EMIT servicesDiscovered(peer, services, true);
@@ -122,15 +141,87 @@ public:
         remote->discoverDetails(QLowEnergyService::SkipValueDiscovery);
     }
 
-    void readValue(const QUuid &peer, const QUuid &, const QUuid &characteristic) override
+    void readValue(const QUuid &peer, const QUuid &service, const QUuid &characteristic) override
     {
-        if (QLowEnergyService *remote = m_services.value(peer))
+        QLowEnergyService *remote = m_gatt.value(peer).value(service);
+        if (!remote)
+            remote = m_services.value(peer);
+        if (remote)
             remote->readCharacteristic(remote->characteristic(QBluetoothUuid(characteristic)));
+    }
+
+    void discoverAllServices(const QUuid &peer) override
+    {
+        if (QLowEnergyController *controller = m_controllers.value(peer)) {
+            m_allServices.insert(peer);
+            controller->discoverServices();
+        }
+    }
+
+    void discoverAllCharacteristics(const QUuid &peer, const QUuid &service) override
+    {
+        QLowEnergyController *controller = m_controllers.value(peer);
+        if (!controller)
+            return;
+        QLowEnergyService *remote = controller->createServiceObject(QBluetoothUuid(service), controller);
+        if (!remote) {
+            QTimer::singleShot(0, this, [this, peer, service] {
+                Q_EMIT serviceCharacteristicsDiscovered(peer, service, {}, false);
+            });
+            return;
+        }
+        m_gatt[peer].insert(service, remote);
+        connect(remote, &QLowEnergyService::stateChanged, this,
+                [this, peer, service, remote](QLowEnergyService::ServiceState state) {
+                    if (state != QLowEnergyService::RemoteServiceDiscovered)
+                        return;
+                    QList<BleCharacteristic> found;
+                    for (const QLowEnergyCharacteristic &characteristic : remote->characteristics())
+                        found.append({characteristic.uuid(), quint8(int(characteristic.properties()) & 0xFF)});
+                    Q_EMIT serviceCharacteristicsDiscovered(peer, service, found, true);
+                });
+        // Before the details are known an error ends the discovery; afterwards it is a failed read
+        // or subscription, which Qt does not tie to a characteristic, so it goes unreported.
+        connect(remote, &QLowEnergyService::errorOccurred, this, [this, peer, service, remote] {
+            if (remote->state() != QLowEnergyService::RemoteServiceDiscovered)
+                Q_EMIT serviceCharacteristicsDiscovered(peer, service, {}, false);
+        });
+        connect(remote, &QLowEnergyService::characteristicRead, this,
+                [this, peer](const QLowEnergyCharacteristic &read, const QByteArray &value) {
+                    Q_EMIT valueRead(peer, read.uuid(), value, true);
+                });
+        connect(remote, &QLowEnergyService::characteristicChanged, this,
+                [this, peer](const QLowEnergyCharacteristic &changed, const QByteArray &value) {
+                    Q_EMIT valueNotified(peer, changed.uuid(), value);
+                });
+        remote->discoverDetails(QLowEnergyService::SkipValueDiscovery);
+    }
+
+    void subscribe(const QUuid &peer, const QUuid &service, const QUuid &characteristic) override
+    {
+        QLowEnergyService *remote = m_gatt.value(peer).value(service);
+        if (!remote)
+            return;
+        const QLowEnergyCharacteristic target = remote->characteristic(QBluetoothUuid(characteristic));
+        const QLowEnergyDescriptor configuration = target.clientCharacteristicConfiguration();
+        if (!configuration.isValid())
+            return;
+        // Turning notifications on is the one descriptor write the stacks make for a subscription.
+        const bool notifies = target.properties().testFlag(QLowEnergyCharacteristic::Notify);
+        remote->writeDescriptor(configuration, notifies ? QLowEnergyCharacteristic::CCCDEnableNotification
+                                                        : QLowEnergyCharacteristic::CCCDEnableIndication);
     }
 
 private:
     void onDevice(const QBluetoothDeviceInfo &info)
     {
+        if (m_scanAll) {
+            const QUuid peer = peerIdentifier(info);
+            m_devices.insert(peer, info);
+            const QString name = info.name();
+            Q_EMIT advertised({peer, name.isEmpty() ? std::nullopt : std::optional<QString>(name), int(info.rssi())});
+            return;
+        }
         if (!info.serviceUuids().contains(QBluetoothUuid(m_service)))
             return;
         const QUuid peer = peerIdentifier(info);
@@ -144,6 +235,9 @@ private:
     void drop(const QUuid &peer)
     {
         m_services.remove(peer);
+        m_gatt.remove(peer);
+        m_allServices.remove(peer);
+        m_linked.remove(peer);
         QLowEnergyController *controller = m_controllers.take(peer);
         if (!controller)
             return;
@@ -154,10 +248,15 @@ private:
     QBluetoothDeviceDiscoveryAgent m_agent;
     QBluetoothLocalDevice m_local;
     QUuid m_service;
+    bool m_scanAll = false;
     QSet<QUuid> m_reported;
     QHash<QUuid, QBluetoothDeviceInfo> m_devices;
     QHash<QUuid, QLowEnergyController *> m_controllers;
+    QSet<QUuid> m_linked;
     QHash<QUuid, QLowEnergyService *> m_services;
+    // The scan without a filter's peers: every service by its UUID.
+    QHash<QUuid, QHash<QUuid, QLowEnergyService *>> m_gatt;
+    QSet<QUuid> m_allServices;
 };
 
 class QtPeripheral final : public BlePeripheral
