@@ -2,8 +2,7 @@
 
 #include <QUrl>
 
-// The scooter connection screen, for the garage to host under its slot "scooterConnection":
-//     GarageSlots::provide(QStringLiteral("scooterConnection"), scooterConnectionView());
-// The screen takes no properties; it makes its own inspector and, when `canGoBack` is set, offers a
+// The scooter connection screen; this library puts it in the garage's slot "scooterConnection" when
+// it loads. The screen takes no properties; it makes its own inspector and, when `canGoBack` is set, offers a
 // back button that emits `back()`.
 QUrl scooterConnectionView();
