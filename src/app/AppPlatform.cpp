@@ -9,7 +9,9 @@
 #include "help/HelpPage.h"
 #include "localserver/LocalAccountFunctions.h"
 #include "localserver/LocalLegalDocuments.h"
+#include "localserver/LocalCommunityFunctions.h"
 #include "localserver/LocalModerationFunctions.h"
+#include "localserver/LocalPartnerFunctions.h"
 #include "localserver/LocalSafetyFunctions.h"
 #include "localserver/LocalStoryFunctions.h"
 #include "localserver/LocalShortUploadFunctions.h"
@@ -167,6 +169,8 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     registerLocalPushFunctions(*local.functions);
     registerLocalFeedbackFunctions(*local.functions, *database, *clock);
     registerLocalModerationFunctions(*local.functions, *database, *clock);
+    registerLocalCommunityFunctions(*local.functions, *database, *local.storage, *clock);
+    registerLocalPartnerFunctions(*local.functions, *database, *clock);
     registerLocalFeedFunctions(*local.functions, *database, *clock);
     registerLocalFriendFunctions(*local.functions, *database, *clock);
     registerLocalStoryFunctions(*local.functions, *database, *local.clients.storage, *clock);
