@@ -160,7 +160,8 @@ SafetyPage {
                         width: parent.width
                         username: blockedRow.modelData.hasUser ? blockedRow.modelData.username
                                                                : Texts.featureText("Gelöschtes Profil", "Deleted profile")
-                        prefix: "@"
+                        // A deleted profile has no handle to prefix.
+                        prefix: blockedRow.modelData.hasUser ? "@" : ""
                         uid: blockedRow.modelData.id
                         font: Qt.font({ pixelSize: QMFont.subheadline, weight: Font.Bold })
                         color: AppColor.textPrimary

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quillmere.Design
+import Quillmere.Safety
 import Quillmere.Partners
 
 // One partner application as a card: everything the applicant submitted, and the actions its
@@ -223,37 +224,12 @@ Rectangle {
             spacing: 10
             visible: root.status === "PENDING"
 
-            Item {
+            SafetySwitch {
                 objectName: "reviewToggle"
                 width: parent.width
-                height: Math.max(32, reviewLabel.implicitHeight)
-
-                Accessible.role: Accessible.CheckBox
-                Accessible.name: reviewLabel.text
-                Accessible.checked: root.reviewed
-                Accessible.onToggleAction: root.reviewToggled(!root.reviewed)
-
-                Text {
-                    id: reviewLabel
-
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - toggle.width - QMSpacing.s
-                    text: Texts.featureText("Testvideo, Datenschutz und Branding geprüft", "Test video, privacy policy and branding reviewed")
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.pixelSize: QMFont.footnote
-                    color: AppColor.textPrimary
-                }
-
-                Switch {
-                    id: toggle
-
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    checked: root.reviewed
-                    palette.highlight: AppColor.accent
-                    onToggled: root.reviewToggled(toggle.checked)
-                }
+                title: Texts.featureText("Testvideo, Datenschutz und Branding geprüft", "Test video, privacy policy and branding reviewed")
+                checked: root.reviewed
+                onToggled: value => root.reviewToggled(value)
             }
 
             QuillmerePrimaryButton {

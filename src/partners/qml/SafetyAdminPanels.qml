@@ -49,44 +49,49 @@ Column {
             width: parent.width
             title: Texts.featureText("Partner-App anmelden", "Register partner app")
 
-            Text {
+            Column {
                 width: parent.width
-                text: Texts.featureText("Neue Apps bleiben gesperrt. Schlüssel ausschließlich auf dem Partner-Server speichern, niemals in APK oder IPA.",
-                                        "New apps stay blocked. Store keys only on the partner server, never in an APK or IPA.")
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.pixelSize: QMFont.footnote
-                color: AppColor.textPrimary
-            }
+                spacing: QMSpacing.m
 
-            Repeater {
-                model: [
-                    { key: "name", label: Texts.featureText("App-Name", "App name"), keyboard: TextFieldInput.Default },
-                    { key: "website", label: Texts.featureText("Webseite (HTTPS)", "Website (HTTPS)"), keyboard: TextFieldInput.Url },
-                    { key: "privacyURL", label: Texts.featureText("Datenschutz-URL (HTTPS)", "Privacy URL (HTTPS)"), keyboard: TextFieldInput.Url },
-                    { key: "email", label: Texts.featureText("Entwickler-E-Mail", "Developer email"), keyboard: TextFieldInput.EmailAddress }
-                ]
-
-                QuillmereTextField {
-                    required property var modelData
-
-                    objectName: "form_" + modelData.key
+                Text {
                     width: parent.width
-                    label: modelData.label
-                    keyboardType: modelData.keyboard
-                    capitalization: TextFieldInput.Never
-                    surroundings: AppColor.card
-                    text: root.panels[modelData.key]
-                    onTextEdited: root.panels[modelData.key] = text
+                    text: Texts.featureText("Neue Apps bleiben gesperrt. Schlüssel ausschließlich auf dem Partner-Server speichern, niemals in APK oder IPA.",
+                                            "New apps stay blocked. Store keys only on the partner server, never in an APK or IPA.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: QMFont.footnote
+                    color: AppColor.textPrimary
                 }
-            }
 
-            SafetyPrimaryStyle {
-                objectName: "registerPartner"
-                width: parent.width
-                title: Texts.featureText("Zur Prüfung anlegen", "Create for review")
-                enabled: !root.vm.busy && root.panels.registrationReady
-                onClicked: root.panels.startRegister()
+                Repeater {
+                    model: [
+                        { key: "name", label: Texts.featureText("App-Name", "App name"), keyboard: TextFieldInput.Default },
+                        { key: "website", label: Texts.featureText("Webseite (HTTPS)", "Website (HTTPS)"), keyboard: TextFieldInput.Url },
+                        { key: "privacyURL", label: Texts.featureText("Datenschutz-URL (HTTPS)", "Privacy URL (HTTPS)"), keyboard: TextFieldInput.Url },
+                        { key: "email", label: Texts.featureText("Entwickler-E-Mail", "Developer email"), keyboard: TextFieldInput.EmailAddress }
+                    ]
+
+                    QuillmereTextField {
+                        required property var modelData
+
+                        objectName: "form_" + modelData.key
+                        width: parent.width
+                        label: modelData.label
+                        keyboardType: modelData.keyboard
+                        capitalization: TextFieldInput.Never
+                        surroundings: AppColor.card
+                        text: root.panels[modelData.key]
+                        onTextEdited: root.panels[modelData.key] = text
+                    }
+                }
+
+                SafetyPrimaryStyle {
+                    objectName: "registerPartner"
+                    width: parent.width
+                    title: Texts.featureText("Zur Prüfung anlegen", "Create for review")
+                    enabled: !root.vm.busy && root.panels.registrationReady
+                    onClicked: root.panels.startRegister()
+                }
             }
         }
 
@@ -111,39 +116,44 @@ Column {
                 width: parent.width
                 title: partnerCard.modelData.name
 
-                Text {
+                Column {
                     width: parent.width
-                    text: partnerCard.modelData.statusLine
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.pixelSize: QMFont.caption
-                    color: AppColor.textSecondary
-                }
+                    spacing: QMSpacing.m
 
-                Text {
-                    width: parent.width
-                    text: partnerCard.modelData.website
-                    textFormat: Text.PlainText
-                    wrapMode: Text.WrapAnywhere
-                    font.pixelSize: QMFont.caption
-                    color: AppColor.textSecondary
-                }
+                    Text {
+                        width: parent.width
+                        text: partnerCard.modelData.statusLine
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: QMFont.caption
+                        color: AppColor.textSecondary
+                    }
 
-                SafetyPrimaryStyle {
-                    objectName: "approvePartner"
-                    width: parent.width
-                    title: Texts.featureText("Freischalten / Schlüssel erneuern", "Approve / rotate key")
-                    enabled: !root.vm.busy && root.panels.reviewed
-                    onClicked: root.panels.startApprove(partnerCard.modelData.id)
-                }
+                    Text {
+                        width: parent.width
+                        text: partnerCard.modelData.website
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WrapAnywhere
+                        font.pixelSize: QMFont.caption
+                        color: AppColor.textSecondary
+                    }
 
-                SafetyPrimaryStyle {
-                    objectName: "revokePartner"
-                    width: parent.width
-                    title: Texts.featureText("Zugang sofort sperren", "Revoke access now")
-                    danger: true
-                    enabled: !root.vm.busy
-                    onClicked: root.panels.startRevoke(partnerCard.modelData.id)
+                    SafetyPrimaryStyle {
+                        objectName: "approvePartner"
+                        width: parent.width
+                        title: Texts.featureText("Freischalten / Schlüssel erneuern", "Approve / rotate key")
+                        enabled: !root.vm.busy && root.panels.reviewed
+                        onClicked: root.panels.startApprove(partnerCard.modelData.id)
+                    }
+
+                    SafetyPrimaryStyle {
+                        objectName: "revokePartner"
+                        width: parent.width
+                        title: Texts.featureText("Zugang sofort sperren", "Revoke access now")
+                        danger: true
+                        enabled: !root.vm.busy
+                        onClicked: root.panels.startRevoke(partnerCard.modelData.id)
+                    }
                 }
             }
         }
@@ -162,62 +172,67 @@ Column {
         visible: root.panels.safetyExpanded
         title: Texts.featureText("Vor Freischaltung prüfen", "Review before enabling")
 
-        QuillmereTextField {
-            objectName: "servicePrivacyURL"
+        Column {
             width: parent.width
-            label: Texts.featureText("Datenschutz-URL auf ", "Privacy URL on ") + root.panels.operatorDomain
-            surroundings: AppColor.card
-            text: root.panels.servicePrivacyURL
-            onTextEdited: root.panels.servicePrivacyURL = text
-        }
+            spacing: QMSpacing.m
 
-        QuillmereTextField {
-            objectName: "serviceTermsURL"
-            width: parent.width
-            label: Texts.featureText("Vertragsbedingungen-URL auf ", "Terms URL on ") + root.panels.operatorDomain
-            surroundings: AppColor.card
-            text: root.panels.serviceTermsURL
-            onTextEdited: root.panels.serviceTermsURL = text
-        }
-
-        Repeater {
-            model: [
-                { key: "devices", title: Texts.featureText("Tests auf echten Android- und iOS-Geräten abgeschlossen", "Physical Android and iOS device tests completed") },
-                { key: "privacy", title: Texts.featureText("Datenschutz, Minderjährige und Vertragsbedingungen geprüft", "Privacy, minors and contractual terms reviewed") },
-                { key: "stores", title: Texts.featureText("Store-Vorgaben und Standortnutzung geprüft", "Store requirements and location use reviewed") },
-                { key: "enabled", title: Texts.featureText("Privaten Sicherheitsbereich freischalten", "Enable private safety features") },
-                { key: "automatic", title: Texts.featureText("Experimentelle automatische Erkennung freischalten", "Enable experimental automatic detection") }
-            ]
-
-            SafetySwitch {
-                required property var modelData
-
-                objectName: "switch_" + modelData.key
+            QuillmereTextField {
+                objectName: "servicePrivacyURL"
                 width: parent.width
-                title: modelData.title
-                checked: root.panels[modelData.key]
-                onToggled: value => root.panels[modelData.key] = value
+                label: Texts.featureText("Datenschutz-URL auf ", "Privacy URL on ") + root.panels.operatorDomain
+                surroundings: AppColor.card
+                text: root.panels.servicePrivacyURL
+                onTextEdited: root.panels.servicePrivacyURL = text
             }
-        }
 
-        Text {
-            objectName: "settingsNotLoaded"
-            width: parent.width
-            visible: !root.panels.settingsLoaded && !root.vm.busy
-            text: Texts.featureText("Die Freigabe wurde nicht geladen. Schließe den Bereich und öffne ihn erneut, bevor du speicherst.",
-                                    "The enablement was not loaded. Close this panel and open it again before saving.")
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pixelSize: QMFont.footnote
-            color: AppColor.error
-        }
+            QuillmereTextField {
+                objectName: "serviceTermsURL"
+                width: parent.width
+                label: Texts.featureText("Vertragsbedingungen-URL auf ", "Terms URL on ") + root.panels.operatorDomain
+                surroundings: AppColor.card
+                text: root.panels.serviceTermsURL
+                onTextEdited: root.panels.serviceTermsURL = text
+            }
 
-        SafetyPrimaryStyle {
-            objectName: "saveSettings"
-            width: parent.width
-            title: Texts.featureText("Freigabe speichern", "Save enablement")
-            enabled: !root.vm.busy && root.panels.settingsLoaded
-            onClicked: root.panels.startSave()
+            Repeater {
+                model: [
+                    { key: "devices", title: Texts.featureText("Tests auf echten Android- und iOS-Geräten abgeschlossen", "Physical Android and iOS device tests completed") },
+                    { key: "privacy", title: Texts.featureText("Datenschutz, Minderjährige und Vertragsbedingungen geprüft", "Privacy, minors and contractual terms reviewed") },
+                    { key: "stores", title: Texts.featureText("Store-Vorgaben und Standortnutzung geprüft", "Store requirements and location use reviewed") },
+                    { key: "enabled", title: Texts.featureText("Privaten Sicherheitsbereich freischalten", "Enable private safety features") },
+                    { key: "automatic", title: Texts.featureText("Experimentelle automatische Erkennung freischalten", "Enable experimental automatic detection") }
+                ]
+
+                SafetySwitch {
+                    required property var modelData
+
+                    objectName: "switch_" + modelData.key
+                    width: parent.width
+                    title: modelData.title
+                    checked: root.panels[modelData.key]
+                    onToggled: value => root.panels[modelData.key] = value
+                }
+            }
+
+            Text {
+                objectName: "settingsNotLoaded"
+                width: parent.width
+                visible: !root.panels.settingsLoaded && !root.vm.busy
+                text: Texts.featureText("Die Freigabe wurde nicht geladen. Schließe den Bereich und öffne ihn erneut, bevor du speicherst.",
+                                        "The enablement was not loaded. Close this panel and open it again before saving.")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: QMFont.footnote
+                color: AppColor.error
+            }
+
+            SafetyPrimaryStyle {
+                objectName: "saveSettings"
+                width: parent.width
+                title: Texts.featureText("Freigabe speichern", "Save enablement")
+                enabled: !root.vm.busy && root.panels.settingsLoaded
+                onClicked: root.panels.startSave()
+            }
         }
     }
 
