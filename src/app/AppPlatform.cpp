@@ -27,6 +27,7 @@
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalBackend.h"
 #include "backend/local/LocalDocumentServer.h"
+#include "backend/local/LocalFileStorage.h"
 #include "backend/local/RuledDocumentDatabase.h"
 #include "core/RealClock.h"
 #include "device/ConfiguredAppearance.h"

@@ -193,3 +193,15 @@ QString PartnerApplication::confirmMessage(const QString &action) const
     return featureText(QStringLiteral("Alle Anfragen dieser App werden sofort abgewiesen."),
                        QStringLiteral("All requests from this app are refused immediately."));
 }
+
+QVariantList partnerRecords(const QVariantMap &answer)
+{
+    const QVariant list = answer.value(QStringLiteral("partners"));
+    if (list.typeId() != QMetaType::QVariantList)
+        return {};
+    for (const QVariant &entry : list.toList()) {
+        if (entry.typeId() != QMetaType::QVariantMap)
+            return {};
+    }
+    return list.toList();
+}

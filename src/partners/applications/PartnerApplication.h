@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <optional>
@@ -42,3 +43,7 @@ struct PartnerApplication
     QString confirmTitle(const QString &action) const;
     QString confirmMessage(const QString &action) const;
 };
+
+// The "partners" list of a "getSafetyPartners" answer; anything but a list of dictionaries gives an
+// empty list.
+QVariantList partnerRecords(const QVariantMap &answer);

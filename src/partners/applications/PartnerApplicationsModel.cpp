@@ -15,18 +15,12 @@ namespace {
 
 const QString partnerIdKey = QStringLiteral("partnerId");
 
-// The records of a "getSafetyPartners" answer; anything but a list of dictionaries gives none.
+// The records of a "getSafetyPartners" answer, each kept whole.
 QList<PartnerApplication> partnersOf(const QVariantMap &answer)
 {
-    const QVariant list = answer.value(QStringLiteral("partners"));
-    if (list.typeId() != QMetaType::QVariantList)
-        return {};
     QList<PartnerApplication> records;
-    for (const QVariant &entry : list.toList()) {
-        if (entry.typeId() != QMetaType::QVariantMap)
-            return {};
+    for (const QVariant &entry : partnerRecords(answer))
         records.append({entry.toMap()});
-    }
     return records;
 }
 
@@ -111,27 +105,13 @@ QCoro::Task<> PartnerApplicationsModel::review(PartnerApplication application, Q
 
 QCoro::Task<> PartnerApplicationsModel::reviewOn(Self self, PartnerApplication application, QString action)
 {
-    if (!self)
-        co_return;
-    self->setBusy(true);
-    self->setError(std::nullopt);
-    self->setInfo(std::nullopt);
     const QString partnerId = application.id();
-    const QVariantMap request = reviewRequest(partnerId, action);
-    try {
-        const QVariantMap answer = co_await SafetyViewModel::call(QStringLiteral("reviewSafetyPartner"), request);
-        if (!self)
-            co_return;
+    Outcome outcome = [partnerId, application, action](PartnerApplicationsModel &model, const QVariantMap &answer) {
         if (const std::optional<QString> key = str(answer, QStringLiteral("apiKey")))
-            self->setOneTimeKey(OneTimeKey::text(partnerId, *key));
-        self->setInfo(reviewedText(application, action));
-    } catch (...) {
-        if (!self)
-            co_return;
-        self->setError(describePartnersFailure(std::current_exception()));
-    }
-    self->setBusy(false);
-    co_await loadOn(self);
+            model.setOneTimeKey(OneTimeKey::text(partnerId, *key));
+        model.setInfo(reviewedText(application, action));
+    };
+    co_await callThenReload(self, QStringLiteral("reviewSafetyPartner"), reviewRequest(partnerId, action), std::move(outcome));
 }
 
 QCoro::Task<> PartnerApplicationsModel::resendMail(PartnerApplication application)
@@ -141,23 +121,33 @@ QCoro::Task<> PartnerApplicationsModel::resendMail(PartnerApplication applicatio
 
 QCoro::Task<> PartnerApplicationsModel::resendOn(Self self, PartnerApplication application)
 {
+    Outcome outcome = [](PartnerApplicationsModel &model, const QVariantMap &) {
+        model.setInfo(featureText(QStringLiteral("Neuer Abruflink wird per E-Mail an den Entwickler gesendet."),
+                                  QStringLiteral("A new retrieval link is being emailed to the developer.")));
+    };
+    co_await callThenReload(self, QStringLiteral("reissueSafetyPartnerAccessEmail"), partnerRequest(application.id()),
+                            std::move(outcome));
+}
+
+QCoro::Task<> PartnerApplicationsModel::callThenReload(Self self, QString function, QVariantMap request, Outcome outcome)
+{
     if (!self)
         co_return;
     self->setBusy(true);
     self->setError(std::nullopt);
     self->setInfo(std::nullopt);
     try {
-        co_await SafetyViewModel::call(QStringLiteral("reissueSafetyPartnerAccessEmail"), partnerRequest(application.id()));
+        const QVariantMap answer = co_await SafetyViewModel::call(function, request);
         if (!self)
             co_return;
-        self->setInfo(featureText(QStringLiteral("Neuer Abruflink wird per E-Mail an den Entwickler gesendet."),
-                                  QStringLiteral("A new retrieval link is being emailed to the developer.")));
+        outcome(*self, answer);
     } catch (...) {
         if (!self)
             co_return;
         self->setError(describePartnersFailure(std::current_exception()));
     }
     self->setBusy(false);
+    // Whatever happened, the list shows the server's state afterwards.
     co_await loadOn(self);
 }
 

@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 // The state behind the administrator's partner applications: the records "getSafetyPartners" lists,
@@ -81,10 +82,15 @@ Q_SIGNALS:
 
 private:
     using Self = QPointer<PartnerApplicationsModel>;
+    // What a successful decision or re-send leaves on the model, from the server's answer.
+    using Outcome = std::function<void(PartnerApplicationsModel &, const QVariantMap &)>;
 
     static QCoro::Task<> loadOn(Self self);
     static QCoro::Task<> reviewOn(Self self, PartnerApplication application, QString action);
     static QCoro::Task<> resendOn(Self self, PartnerApplication application);
+    // Runs one call with `busy` on and the last messages cleared, applies `outcome` or the failure,
+    // then reloads the list.
+    static QCoro::Task<> callThenReload(Self self, QString function, QVariantMap request, Outcome outcome);
     PartnerApplication find(const QString &id) const;
     void setBusy(bool busy);
     void setError(std::optional<QString> error);

@@ -5,6 +5,8 @@
 #include <QVariantMap>
 #include <qcorotask.h>
 
+#include <memory>
+
 class DocumentDatabase;
 
 // Who may use the administration functions of the embedded backend, read from the caller's
@@ -19,3 +21,13 @@ QCoro::Task<QVariantMap> requireAdministrator(DocumentDatabase *database, CallCo
 QCoro::Task<QVariantMap> requireModerator(DocumentDatabase *database, CallContext context);
 
 } // namespace LocalAdminRoles
+
+// The registry's handler for `handler(server, request, context)`, which shares `server` (the
+// clients a group of functions works on) with its siblings.
+template<typename Server, typename F>
+LocalFunctions::Handler localAdminHandler(std::shared_ptr<const Server> server, F handler)
+{
+    return [server, handler](QVariantMap request, CallContext context) {
+        return handler(server, std::move(request), std::move(context));
+    };
+}

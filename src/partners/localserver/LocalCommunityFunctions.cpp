@@ -169,22 +169,14 @@ QCoro::Task<QVariant> assignProfileBadge(CommunityServerPtr server, QVariantMap 
     co_return answer;
 }
 
-template<typename F>
-LocalFunctions::Handler communityHandler(CommunityServerPtr server, F handler)
-{
-    return [server, handler](QVariantMap request, CallContext context) {
-        return handler(server, std::move(request), std::move(context));
-    };
-}
-
 } // namespace
 
 void registerLocalCommunityFunctions(LocalFunctions &functions, DocumentDatabase &database, FileStorage &files,
                                      Clock &clock)
 {
     auto server = std::make_shared<const CommunityServer>(CommunityServer{&database, &files, &clock});
-    functions.setHandler(QStringLiteral("updateDisplayName"), communityHandler(server, updateDisplayName));
-    functions.setHandler(QStringLiteral("getProfileBadges"), communityHandler(server, getProfileBadges));
-    functions.setHandler(QStringLiteral("createProfileBadge"), communityHandler(server, createProfileBadge));
-    functions.setHandler(QStringLiteral("assignProfileBadge"), communityHandler(server, assignProfileBadge));
+    functions.setHandler(QStringLiteral("updateDisplayName"), localAdminHandler(server, updateDisplayName));
+    functions.setHandler(QStringLiteral("getProfileBadges"), localAdminHandler(server, getProfileBadges));
+    functions.setHandler(QStringLiteral("createProfileBadge"), localAdminHandler(server, createProfileBadge));
+    functions.setHandler(QStringLiteral("assignProfileBadge"), localAdminHandler(server, assignProfileBadge));
 }

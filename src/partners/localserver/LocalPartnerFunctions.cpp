@@ -267,24 +267,16 @@ QCoro::Task<QVariant> rebuildFeedSearchIndex(PartnerServerPtr server, QVariantMa
     co_return answer;
 }
 
-template<typename F>
-LocalFunctions::Handler partnerHandler(PartnerServerPtr server, F handler)
-{
-    return [server, handler](QVariantMap request, CallContext context) {
-        return handler(server, std::move(request), std::move(context));
-    };
-}
-
 } // namespace
 
 void registerLocalPartnerFunctions(LocalFunctions &functions, DocumentDatabase &database, Clock &clock)
 {
     auto server = std::make_shared<const PartnerServer>(PartnerServer{&database, &clock});
-    functions.setHandler(QStringLiteral("getSafetyPartners"), partnerHandler(server, getSafetyPartners));
-    functions.setHandler(QStringLiteral("registerSafetyPartner"), partnerHandler(server, registerSafetyPartner));
-    functions.setHandler(QStringLiteral("reviewSafetyPartner"), partnerHandler(server, reviewSafetyPartner));
-    functions.setHandler(QStringLiteral("reissueSafetyPartnerAccessEmail"), partnerHandler(server, reissueAccessEmail));
-    functions.setHandler(QStringLiteral("getSafetyAdminSettings"), partnerHandler(server, getSafetyAdminSettings));
-    functions.setHandler(QStringLiteral("saveSafetyAdminSettings"), partnerHandler(server, saveSafetyAdminSettings));
-    functions.setHandler(QStringLiteral("rebuildFeedSearchIndex"), partnerHandler(server, rebuildFeedSearchIndex));
+    functions.setHandler(QStringLiteral("getSafetyPartners"), localAdminHandler(server, getSafetyPartners));
+    functions.setHandler(QStringLiteral("registerSafetyPartner"), localAdminHandler(server, registerSafetyPartner));
+    functions.setHandler(QStringLiteral("reviewSafetyPartner"), localAdminHandler(server, reviewSafetyPartner));
+    functions.setHandler(QStringLiteral("reissueSafetyPartnerAccessEmail"), localAdminHandler(server, reissueAccessEmail));
+    functions.setHandler(QStringLiteral("getSafetyAdminSettings"), localAdminHandler(server, getSafetyAdminSettings));
+    functions.setHandler(QStringLiteral("saveSafetyAdminSettings"), localAdminHandler(server, saveSafetyAdminSettings));
+    functions.setHandler(QStringLiteral("rebuildFeedSearchIndex"), localAdminHandler(server, rebuildFeedSearchIndex));
 }

@@ -1,7 +1,8 @@
 #include "SafetyAdminPanelsModel.h"
 
-#include "OneTimeKey.h"
 #include "PartnersError.h"
+#include "applications/OneTimeKey.h"
+#include "applications/PartnerApplication.h"
 #include "engine/SafetyAnswerReaders.h"
 #include "engine/SafetyStatusLabels.h"
 
@@ -29,19 +30,6 @@ bool flagOf(const QVariantMap &record, const QString &key)
 QString textOf(const QVariantMap &record, const QString &key)
 {
     return str(record, key).value_or(QString());
-}
-
-// The records of a "getSafetyPartners" answer; anything but a list of dictionaries gives none.
-QVariantList partnerListOf(const QVariantMap &answer)
-{
-    const QVariant list = answer.value(QStringLiteral("partners"));
-    if (list.typeId() != QMetaType::QVariantList)
-        return {};
-    for (const QVariant &entry : list.toList()) {
-        if (entry.typeId() != QMetaType::QVariantMap)
-            return {};
-    }
-    return list.toList();
 }
 
 // The requests of the panels' actions, built outside the coroutines that send them (g++ 12 rejects
@@ -141,7 +129,7 @@ QCoro::Task<> SafetyAdminPanelsModel::loadPartnersOn(Self self)
     const QVariantMap answer = co_await SafetyViewModel::call(QStringLiteral("getSafetyPartners"), {});
     if (!self)
         co_return;
-    self->m_partners = partnerListOf(answer);
+    self->m_partners = ::partnerRecords(answer);
     Q_EMIT self->partnersChanged();
 }
 
