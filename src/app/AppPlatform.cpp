@@ -9,8 +9,10 @@
 #include "help/HelpPage.h"
 #include "localserver/LocalAccountFunctions.h"
 #include "localserver/LocalLegalDocuments.h"
+#include "localserver/LocalCommunityFunctions.h"
 #include "localserver/LocalModerationFunctions.h"
 #include "localserver/LocalHazardFunctions.h"
+#include "localserver/LocalPartnerFunctions.h"
 #include "localserver/LocalSafetyFunctions.h"
 #include "localserver/LocalStoryFunctions.h"
 #include "localserver/LocalShortUploadFunctions.h"
@@ -32,6 +34,7 @@
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalBackend.h"
 #include "backend/local/LocalDocumentServer.h"
+#include "backend/local/LocalFileStorage.h"
 #include "backend/local/RuledDocumentDatabase.h"
 #include "core/RealClock.h"
 #include "device/ConfiguredAppearance.h"
@@ -175,6 +178,8 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     registerLocalFeedbackFunctions(*local.functions, *database, *clock);
     registerLocalModerationFunctions(*local.functions, *database, *clock, local.clients.storage.get());
     registerLocalHazardFunctions(*local.functions, *database, *local.clients.storage, *clock);
+    registerLocalCommunityFunctions(*local.functions, *database, *local.storage, *clock);
+    registerLocalPartnerFunctions(*local.functions, *database, *clock);
     registerLocalFeedFunctions(*local.functions, *database, *clock);
     registerLocalFriendFunctions(*local.functions, *database, *clock);
     registerLocalStoryFunctions(*local.functions, *database, *local.clients.storage, *clock);

@@ -39,7 +39,8 @@ Item {
 
         Text {
             anchors.centerIn: parent
-            width: root.width - 2 * 88
+            // Centred between the bar's buttons; without a trailing one the title may use more room.
+            width: root.width - 2 * (root.refreshable ? 88 : 56)
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             textFormat: Text.PlainText

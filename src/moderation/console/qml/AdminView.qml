@@ -41,6 +41,9 @@ Item {
         return component.status === Component.Ready ? component : null;
     }
 
+    // The community tools' screen.
+    readonly property url communityToolsView: "qrc:/qt/qml/Quillmere/Partners/qml/CommunityToolsView.qml"
+
     // Fills "%1", "%2" ... of a translated template in one pass, so that a value holding "%2" stays
     // as written.
     function fill(template: string, values: var): string {
@@ -63,6 +66,17 @@ Item {
             view.push(root.hazardModeration);
         else
             root.hazardModerationRequested();
+    }
+
+    // The community badges of the rider `uid`: the community tools in mode "badges" with that rider
+    // as target, pushed when the console sits on a StackView (the tools belong to a module above
+    // this one, so they are named by their file).
+    function openCommunityBadges(uid: string) {
+        const view = root.StackView.view;
+        if (view)
+            view.push(root.communityToolsView, { mode: "badges", user: ({}), targetUid: uid });
+        else
+            root.communityBadgesRequested(uid);
     }
 
     function openDetail(report: var) {
@@ -341,7 +355,7 @@ Item {
                     objectName: "awardBadges"
                     symbol: "rosette"
                     text: Texts.featureText("Community-Abzeichen vergeben", "Award community badges")
-                    onActivated: root.communityBadgesRequested(userCard.modelData.uid)
+                    onActivated: root.openCommunityBadges(userCard.modelData.uid)
                 }
 
                 ModerationCaption {
