@@ -18,6 +18,8 @@
 #include "push/LocalPushFunctions.h"
 #include "localserver/LocalRelayFunctions.h"
 #include "localserver/LocalFriendFunctions.h"
+#include "localserver/LocalAssistantFunctions.h"
+#include "localserver/LocalRepairFunctions.h"
 #include "localserver/SocialGraphRules.h"
 
 #include "backend/database/LocalDocumentDatabase.h"
@@ -182,6 +184,10 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     }
     registerLocalCommentFunctions(*local.functions, *database, *clock, *local.storage, gifs.get());
     registerLocalCommentRules(*local.rules, *database);
+    seedLocalRepairKnowledgeBase(*database, *clock);
+    registerLocalRepairFunctions(*local.functions, *database, *clock);
+    registerLocalRepairRules(*local.rules);
+    registerLocalAssistantFunctions(*local.functions, *database);
     registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,
                                 dir.filePath(QStringLiteral("backend/relay-server-key")));
 

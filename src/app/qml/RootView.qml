@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Quillmere.Accounts
 import Quillmere.Design
 import Quillmere.FeedScreens
+import Quillmere.Repair
 import Quillmere.Safety
 import Quillmere.Shell
 
@@ -272,6 +273,7 @@ Item {
 
                     sourceComponent: page.modelData.tab === AppTab.Feed ? feedPage
                                    : page.modelData.tab === AppTab.Feedback ? feedbackPage
+                                   : page.modelData.tab === AppTab.Repair ? repairPage
                                    : page.modelData.tab === AppTab.Safety ? safetyPage : placeholderPage
 
                     Component {
@@ -287,6 +289,12 @@ Item {
                         id: feedbackPage
 
                         FeedbackView {}
+                    }
+
+                    Component {
+                        id: repairPage
+
+                        RepairView {}
                     }
 
                     Component {

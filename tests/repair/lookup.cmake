@@ -1,0 +1,7 @@
+# Tests of the repair tab's state and the wrong-entry report (paths relative to tests/repair/).
+quillmere_add_test(repair_view_model_test
+    SOURCES RepairViewModelTest.cpp ScriptedRepair.cpp ScriptedRepair.h
+    LIBRARIES quillmere_repair quillmere_platform_testing)
+quillmere_add_test(repair_feedback_test
+    SOURCES RepairFeedbackTest.cpp
+    LIBRARIES quillmere_repair quillmere_platform_testing)
