@@ -24,6 +24,8 @@ Item {
             width: parent.width - 40
             label: "Fehlercode, Marke oder Modell suchen"
             capitalization: TextFieldInput.Never
+            // The long German placeholder fits a phone's width only a size smaller.
+            font.pixelSize: QMFont.subheadline
             text: root.vm.query
             onTextEdited: {
                 root.vm.query = text;
@@ -111,9 +113,8 @@ Item {
 
             ScrollIndicator.vertical: ScrollIndicator {}
 
+            // The card's required `entry` takes the row's role of that name.
             delegate: RepairEntryCard {
-                required property var entry
-
                 x: 20
                 width: list.width - 40
                 expanded: false

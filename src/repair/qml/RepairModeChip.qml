@@ -25,19 +25,22 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: root.isSelected ? "transparent" : AppColor.surface
-        gradient: root.isSelected ? selectedFill : null
+        visible: !root.isSelected
+        color: AppColor.surface
     }
 
-    BrandGradient {
-        id: selectedFill
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        visible: root.isSelected
+        gradient: BrandGradient {}
     }
 
     Row {
         id: content
 
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, root.width - QMSpacing.s * 2)
+        width: Math.min(implicitWidth, root.width - 12)
         spacing: 6
 
         QMSymbol {
@@ -52,7 +55,7 @@ Item {
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, root.width - QMSpacing.s * 2 - icon.width - 6)
+            width: Math.min(implicitWidth, root.width - 12 - icon.width - 6)
             text: root.title
             textFormat: Text.PlainText
             maximumLineCount: 1
