@@ -23,6 +23,8 @@
 #include "localserver/LocalChatFunctions.h"
 #include "localserver/LocalChatRules.h"
 #include "localserver/LocalFriendFunctions.h"
+#include "localserver/LocalAssistantFunctions.h"
+#include "localserver/LocalRepairFunctions.h"
 #include "localserver/SocialGraphRules.h"
 #include "localserver/LocalGarageRules.h"
 #include "localserver/LocalStationFunctions.h"
@@ -201,6 +203,10 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     registerLocalStationFunctions(*local.functions, *database, StationDirectory::shipped());
     // The vehicle catalogue goes in at the first start; nothing waits for it.
     seedScooterCatalogue(*database, shippedScooterCatalogue());
+    seedLocalRepairKnowledgeBase(*database, *clock);
+    registerLocalRepairFunctions(*local.functions, *database, *clock);
+    registerLocalRepairRules(*local.rules);
+    registerLocalAssistantFunctions(*local.functions, *database);
     registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,
                                 dir.filePath(QStringLiteral("backend/relay-server-key")));
 

@@ -5,6 +5,7 @@ import Quillmere.Design
 import Quillmere.FeedScreens
 import Quillmere.Profiles
 import Quillmere.Garage
+import Quillmere.Repair
 import Quillmere.Safety
 import Quillmere.Shell
 
@@ -275,8 +276,8 @@ Item {
                     sourceComponent: page.modelData.tab === AppTab.Feed ? feedPage
                                    : page.modelData.tab === AppTab.Feedback ? feedbackPage
                                    : page.modelData.tab === AppTab.Garage ? garagePage
-                                   : page.modelData.tab === AppTab.Safety ? safetyPage
-                                   : page.modelData.tab === AppTab.Profile ? profilePage : placeholderPage
+                                   : page.modelData.tab === AppTab.Repair ? repairPage
+                                   : page.modelData.tab === AppTab.Safety ? safetyPage : profilePage
 
                     Component {
                         id: feedPage
@@ -300,6 +301,12 @@ Item {
                     }
 
                     Component {
+                        id: repairPage
+
+                        RepairView {}
+                    }
+
+                    Component {
                         id: safetyPage
 
                         SafetyView {}
@@ -310,14 +317,6 @@ Item {
 
                         ProfileView {
                             isActive: root.model.selectedTab === AppTab.Profile
-                        }
-                    }
-
-                    Component {
-                        id: placeholderPage
-
-                        TabPlaceholder {
-                            title: page.modelData.title
                         }
                     }
                 }

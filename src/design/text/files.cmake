@@ -5,6 +5,7 @@ list(APPEND DESIGN_SOURCES
     text/Graphemes.cpp text/Graphemes.h
     text/StringTables.cpp text/StringTables.h
     text/Texts.cpp text/Texts.h
+    text/Trimming.cpp text/Trimming.h
     text/WebAddress.cpp text/WebAddress.h
 )
 # Compiled into the resources under ":/i18n/" (see StringTables.h).

@@ -7,22 +7,10 @@
 #include "core/Clock.h"
 #include "text/FeatureText.h"
 #include "text/Graphemes.h"
+#include "text/Trimming.h"
 
 
 namespace {
-
-// Spaces and tabs only: a line break is part of what the rider typed.
-QString trimmedOfSpaces(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
 
 QVariantMap searchRequest(const QString &query)
 {
@@ -57,7 +45,7 @@ void FeedSearchModel::setQuery(const QString &query)
     Q_EMIT queryChanged();
     m_search.cancel();
     m_search = CancellationSource();
-    m_pending = Graphemes::count(trimmedOfSpaces(m_query)) >= minimumLength;
+    m_pending = Graphemes::count(trimSpacesAndTabs(m_query)) >= minimumLength;
     runSearch(QPointer<FeedSearchModel>(this), m_query, m_search.token());
     updateShowsNoResults();
 }
@@ -73,7 +61,7 @@ void FeedSearchModel::setMessage(const QString &message)
 
 bool FeedSearchModel::showsNoResults() const
 {
-    return Graphemes::count(trimmedOfSpaces(m_query)) >= minimumLength && !m_pending && m_results.count() == 0
+    return Graphemes::count(trimSpacesAndTabs(m_query)) >= minimumLength && !m_pending && m_results.count() == 0
         && !busy() && m_message.isEmpty();
 }
 
@@ -97,7 +85,7 @@ void FeedSearchModel::changeBusy(int &counter, int delta)
 
 QCoro::Task<> FeedSearchModel::runSearch(QPointer<FeedSearchModel> self, QString query, CancellationToken token)
 {
-    if (Graphemes::count(trimmedOfSpaces(query)) < minimumLength) {
+    if (Graphemes::count(trimSpacesAndTabs(query)) < minimumLength) {
         self->m_results.setRows({});
         self->updateShowsNoResults();
         co_return;

@@ -5,6 +5,7 @@
 #include "Platform.h"
 #include "backend/Functions.h"
 #include "text/FeatureText.h"
+#include "text/Trimming.h"
 
 #include <QPointer>
 
@@ -13,19 +14,6 @@ namespace {
 Functions &functions()
 {
     return *Platform::current().backend().functions;
-}
-
-// Spaces and tabs only: a line break typed into the field stays part of the prefix.
-QString trimSpacesAndTabs(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 QVariantMap userRow(const User &user)
