@@ -1,5 +1,5 @@
 #include "tabs/AppTab.h"
-#include "CreateRequest.h"
+#include "tabs/CreateRequest.h"
 #include "TestRunner.h"
 
 #include "testing/TestPlatform.h"

@@ -1,7 +1,7 @@
 #include "FeedScreenState.h"
 
 #include "links/ContentLinkRouter.h"
-#include "CreateRequest.h"
+#include "tabs/CreateRequest.h"
 
 #include "Platform.h"
 #include "session/AuthViewModel.h"

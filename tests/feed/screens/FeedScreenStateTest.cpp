@@ -3,7 +3,7 @@
 #include "TestRunner.h"
 
 #include "links/ContentLinkRouter.h"
-#include "CreateRequest.h"
+#include "tabs/CreateRequest.h"
 
 #include "Platform.h"
 #include "activity/ActivityBaseline.h"

@@ -354,6 +354,19 @@ Item {
                         radius: QMRadius.m
                         color: Qt.rgba(AppColor.textPrimary.r, AppColor.textPrimary.g, AppColor.textPrimary.b, 0.07)
 
+                        // The prompt wraps where the field's own would be cut short.
+                        Text {
+                            objectName: "captionPlaceholder"
+                            anchors.fill: parent
+                            anchors.margins: QMSpacing.m
+                            visible: field.length === 0 && field.preeditText === ""
+                            wrapMode: Text.Wrap
+                            text: root.sheet.captionPlaceholder
+                            textFormat: Text.PlainText
+                            font.pixelSize: QMFont.body
+                            color: AppColor.textSecondary
+                        }
+
                         Flickable {
                             id: fieldScroller
 
@@ -374,8 +387,6 @@ Item {
                                 textFormat: TextEdit.PlainText
                                 font.pixelSize: QMFont.body
                                 color: AppColor.textPrimary
-                                placeholderText: root.sheet.captionPlaceholder
-                                placeholderTextColor: AppColor.textSecondary
                                 text: root.sheet.caption
                                 onTextChanged: {
                                     if (text !== root.sheet.caption)

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Quillmere.ComposerRequest
 import Quillmere.Design
 import Quillmere.Shell
 
