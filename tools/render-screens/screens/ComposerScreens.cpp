@@ -38,18 +38,9 @@ QString renderClip()
         QProcess::execute(QStringLiteral("ffmpeg"),
                           {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
                            QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("testsrc2=size=320x568:rate=25:duration=10"), QStringLiteral("-c:v"),
+                           QStringLiteral("testsrc2=size=90x160:rate=5:duration=10"), QStringLiteral("-c:v"),
                            QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
                            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path});
-    return path;
-}
-
-QString roadPhoto()
-{
-    const QString path = QDir(composerRenderFolder().path()).filePath(QStringLiteral("road.jpg"));
-    if (!QFileInfo::exists(path))
-        feedfixture::roadPicture(QSize(1200, 900), QColor(0x6c, 0x9f, 0xd8), QColor(0xf3, 0xc9, 0x8b), 380)
-            .save(path, "JPEG", 90);
     return path;
 }
 
@@ -96,18 +87,6 @@ const ScreenRegistration overLimit({
             sheet.setCaption(QStringLiteral("Heute 60 km an der Küste entlang, mit Rückenwind bis zum Leuchtturm und "
                                             "danach gegen den Wind zurück. #Tour #Küste #Wind #Akku"));
             sheet.setKindRaw(QStringLiteral("Video"));
-        });
-    },
-});
-
-const ScreenRegistration image({
-    QStringLiteral("composer-image"),
-    sheetView,
-    [](RenderContext &context) {
-        return composerWith(context, [](CreatePostSheet &sheet) {
-            sheet.setKindRaw(QStringLiteral("Bild"));
-            awaitTask(sheet.loadPickedImageTask(roadPhoto()), 10'000);
-            sheet.setCaption(QStringLiteral("Neue Reifen, neues Glück."));
         });
     },
 });

@@ -277,7 +277,8 @@ Item {
                         source: root.sheet.imageSource
                         fillMode: Image.PreserveAspectCrop
                         clip: true
-                        asynchronous: true
+                        // Each picked picture is new: nothing to share through the picture cache.
+                        cache: false
                     }
 
                     PickedVideoPreview {
