@@ -1,6 +1,7 @@
 #include "AppPlatform.h"
 #include "BackgroundUploadsLink.h"
 #include "CommentViews.h"
+#include "ComposerStart.h"
 #include "RecordedRides.h"
 #include "WebCache.h"
 #include "localserver/LocalLinkConsole.h"
@@ -133,6 +134,7 @@ int main(int argc, char *argv[])
     Platform::install(std::move(appPlatform.platform));
     Platform &platform = Platform::current();
     provideCommentViews();
+    startComposer(dataDir);
 
     // Sound plays as a film's does, through the silent switch; the session is ours from the start.
     // Neither step may stop the start when the system refuses it.

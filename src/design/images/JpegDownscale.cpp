@@ -8,14 +8,23 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// `stored` scaled so that its longer side is at most `maxLongSide`; never enlarged.
+QSize downscaledSize(QSize stored, int maxLongSide)
+{
+    const int longSide = std::max(stored.width(), stored.height());
+    const double factor = std::min(double(maxLongSide) / longSide, 1.0);
+    return {std::max(1, int(std::lround(stored.width() * factor))), std::max(1, int(std::lround(stored.height() * factor)))};
+}
+
+} // namespace
+
 std::optional<QByteArray> downscaledJPEG(const QImage &image, JpegDownscale limits)
 {
     if (image.isNull() || limits.maxLongSide < 1)
         return std::nullopt;
-    const int longSide = std::max(image.width(), image.height());
-    const double factor = std::min(double(limits.maxLongSide) / longSide, 1.0);
-    const QSize size(std::max(1, int(std::lround(image.width() * factor))),
-                     std::max(1, int(std::lround(image.height() * factor))));
+    const QSize size = downscaledSize(image.size(), limits.maxLongSide);
 
     // Drawn onto white: JPEG has no transparency, and a transparent corner must not turn black.
     QImage bitmap(size, QImage::Format_RGB32);
@@ -40,6 +49,11 @@ std::optional<QByteArray> downscaledJPEG(QIODevice &device, JpegDownscale limits
 {
     QImageReader reader(&device);
     reader.setAutoTransform(true);
+    // A JPEG decoder can shrink while it decodes, which costs a fraction of decoding the whole
+    // picture and scaling it afterwards. The size is the stored one, before any orientation turn.
+    const QSize stored = reader.size();
+    if (limits.maxLongSide >= 1 && stored.isValid() && std::max(stored.width(), stored.height()) > limits.maxLongSide)
+        reader.setScaledSize(downscaledSize(stored, limits.maxLongSide));
     const QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;

@@ -16,9 +16,23 @@ public:
     void clearDrafts(const QString &) override {}
 };
 
+std::function<std::unique_ptr<ComposerServices>()> &offeredComposer()
+{
+    static std::function<std::unique_ptr<ComposerServices>()> make;
+    return make;
+}
+
 } // namespace
 
-ComposerServiceSlot::ComposerServiceSlot() : m_current(std::make_unique<NoComposer>()) {}
+ComposerServiceSlot::ComposerServiceSlot()
+{
+    install(offeredComposer() ? offeredComposer()() : nullptr);
+}
+
+void ComposerServiceSlot::offerDefault(std::function<std::unique_ptr<ComposerServices>()> make)
+{
+    offeredComposer() = std::move(make);
+}
 
 ComposerServiceSlot::~ComposerServiceSlot() = default;
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 // What the feed's video upload needs of the post composer: the length of a movie, its compression,
@@ -22,7 +23,8 @@ public:
 };
 
 // The composer services the feed uses, one per platform, reached as
-// Platform::current().shared<ComposerServiceSlot>(). Until the composer installs its own, no movie
+// Platform::current().shared<ComposerServiceSlot>(). Each platform's slot starts with the services
+// the composer's library offers when it is loaded (offerDefault()); without that library no movie
 // can be measured (so no video is sent), compression keeps the file and there are no drafts.
 class ComposerServiceSlot
 {
@@ -32,6 +34,10 @@ public:
 
     ComposerServices &current() { return *m_current; }
     void install(std::unique_ptr<ComposerServices> services);
+
+    // Makes every slot made from now on start with what `make` returns. Called once, when the
+    // composer's library loads.
+    static void offerDefault(std::function<std::unique_ptr<ComposerServices>()> make);
 
 private:
     std::unique_ptr<ComposerServices> m_current;

@@ -1,0 +1,122 @@
+#include "ComposerDraft.h"
+
+#include "ComposerFolders.h"
+
+#include "text/Graphemes.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace {
+
+const QString draftsFolder = QStringLiteral("ComposerDrafts");
+const QString videoName = QStringLiteral("video.mov");
+const QString incomingName = QStringLiteral("incoming.mov");
+const QString captionName = QStringLiteral("caption.txt");
+const QString imageName = QStringLiteral("image.jpg");
+// Marks a folder to be left out of backups: the desktop has no flag for it as the phone has, so a
+// marker file that backup tools can be told to honour stands in.
+const QString backupExclusionName = QStringLiteral(".nobackup");
+
+// Owner-only, as the device's complete file protection keeps a locked phone's drafts unreadable.
+bool writeDraftFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+std::optional<QByteArray> readDraftFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+} // namespace
+
+namespace ComposerDraft {
+
+QString folderName(const QString &uid)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString folder(const QString &uid)
+{
+    const QString path =
+        QDir(ComposerFolders::current().applicationSupport).filePath(draftsFolder + u'/' + folderName(uid));
+    QDir().mkpath(path);
+    const QString marker = QDir(path).filePath(backupExclusionName);
+    if (!QFileInfo::exists(marker)) {
+        QFile file(marker);
+        if (file.open(QIODevice::WriteOnly))
+            file.close();
+    }
+    return path;
+}
+
+std::optional<QString> saveVideo(const QString &path, const QString &uid)
+{
+    const QDir draft(folder(uid));
+    const QString destination = draft.filePath(videoName);
+    if (QFileInfo(path).absoluteFilePath() == QFileInfo(destination).absoluteFilePath())
+        return destination;
+    const QString incoming = draft.filePath(incomingName);
+    QFile::remove(incoming);
+    if (!QFile::copy(path, incoming)) {
+        QFile::remove(incoming);
+        return std::nullopt;
+    }
+    // rename(2) replaces the earlier draft in one step: there is never a moment without a draft movie.
+    if (std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(destination).constData()) != 0) {
+        QFile::remove(incoming);
+        return std::nullopt;
+    }
+    return destination;
+}
+
+std::optional<QString> video(const QString &uid)
+{
+    const QString path = QDir(folder(uid)).filePath(videoName);
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    return path;
+}
+
+void clear(const QString &uid)
+{
+    QDir(folder(uid)).removeRecursively();
+}
+
+bool saveCaption(const QString &uid, const QString &text)
+{
+    return writeDraftFile(QDir(folder(uid)).filePath(captionName), Graphemes::left(text, captionLimit).toUtf8());
+}
+
+bool saveImage(const QString &uid, const QByteArray &jpeg)
+{
+    return writeDraftFile(QDir(folder(uid)).filePath(imageName), jpeg);
+}
+
+QString caption(const QString &uid)
+{
+    return QString::fromUtf8(readDraftFile(QDir(folder(uid)).filePath(captionName)).value_or(QByteArray()));
+}
+
+std::optional<QByteArray> image(const QString &uid)
+{
+    return readDraftFile(QDir(folder(uid)).filePath(imageName));
+}
+
+} // namespace ComposerDraft

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The composer's unfinished work, on the device only and separately for each account: the picked
+// or edited movie ("video.mov"), the caption ("caption.txt") and the picked image ("image.jpg"), in
+// "ComposerDrafts/<SHA-256 of the uid>/" below the application-support folder. The uid itself never
+// appears in a path. Synchronous, main thread; nothing throws.
+namespace ComposerDraft {
+
+// The account's folder name: 64 lower-case hexadecimal digits of SHA-256 over the uid's UTF-8 bytes.
+QString folderName(const QString &uid);
+// The account's draft folder, made when missing and kept out of backups; its path either way.
+QString folder(const QString &uid);
+// Stores a copy of the movie at `path` as the account's draft movie and returns the draft's path.
+// The new movie replaces the old one in one rename, so a failure at any step leaves the earlier
+// draft as it was; none then. The file at `path` stays where it is.
+std::optional<QString> saveVideo(const QString &path, const QString &uid);
+// The account's draft movie, or none.
+std::optional<QString> video(const QString &uid);
+// Removes the account's draft folder with everything in it; errors are ignored.
+void clear(const QString &uid);
+
+// The caption (at most its first 5000 characters) and the image, each replaced in one step; false
+// when writing failed (the earlier file stays).
+bool saveCaption(const QString &uid, const QString &caption);
+bool saveImage(const QString &uid, const QByteArray &jpeg);
+// Empty when there is no caption file or it cannot be read.
+QString caption(const QString &uid);
+std::optional<QByteArray> image(const QString &uid);
+
+// The longest caption a draft keeps, in characters as a reader counts them.
+constexpr int captionLimit = 5000;
+
+} // namespace ComposerDraft

@@ -1,0 +1,6 @@
+# The drafts per account and the temporary movies: append to COMPOSER_SOURCES (paths relative to
+# src/composer/).
+list(APPEND COMPOSER_SOURCES
+    drafts/ComposerDraft.cpp drafts/ComposerDraft.h
+    drafts/ComposerFolders.cpp drafts/ComposerFolders.h
+    drafts/TemporaryMovies.cpp drafts/TemporaryMovies.h)

@@ -1,0 +1,299 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtMultimedia
+import Quillmere.Design
+import Quillmere.Composer
+
+// The video editor over the whole window, on black: cancel and done, the preview looping over the
+// kept range at the chosen speed, the two trim sliders, the speed chips and the filter chips. Done
+// renders the movie (a bar shows how far it got; cancel then stops the rendering) and hands the new
+// file over. The preview shows the range and the speed live; the colours show in the rendering.
+Rectangle {
+    id: root
+
+    // The movie to edit.
+    required property url source
+    // The preview plays the movie; false shows its area empty (the screen renderer has no media backend).
+    property bool livePreview: true
+    // The editor's state: made with the view unless one is given (the screen renderer gives one).
+    property VideoEditorModel model: VideoEditorModel {
+        source: root.source
+    }
+
+    // The rider left the editor without a new movie.
+    signal cancelled()
+    // The rendered movie.
+    signal finished(url file)
+
+    color: "black"
+
+    Connections {
+        target: root.model
+
+        function onDone(file: url) {
+            root.finished(file);
+        }
+
+        // A drag breaks the sliders' bindings: the model's corrections reach them here.
+        function onRangeChanged() {
+            startSlider.value = root.model.start;
+            endSlider.value = root.model.end;
+            if (playerLoader.item)
+                playerLoader.item.player.seekToStart();
+        }
+
+        function onExportingChanged() {
+            if (!playerLoader.item)
+                return;
+            if (root.model.exporting)
+                playerLoader.item.player.pause();
+            else if (root.model.failed)
+                playerLoader.item.player.play();
+        }
+    }
+
+    Item {
+        id: topBar
+
+        width: parent.width
+        height: 52
+
+        Text {
+            objectName: "editorCancel"
+            anchors.left: parent.left
+            anchors.leftMargin: QMSpacing.l
+            anchors.verticalCenter: parent.verticalCenter
+            text: Texts.featureText("Abbrechen", "Cancel")
+            textFormat: Text.PlainText
+            font.pixelSize: QMFont.body
+            color: "white"
+
+            TapHandler {
+                margin: 8
+                onTapped: {
+                    if (root.model.exporting)
+                        root.model.cancelExport();
+                    else
+                        root.cancelled();
+                }
+            }
+        }
+
+        Text {
+            objectName: "editorDone"
+            anchors.right: parent.right
+            anchors.rightMargin: QMSpacing.l
+            anchors.verticalCenter: parent.verticalCenter
+            text: Texts.featureText("Fertig", "Done")
+            textFormat: Text.PlainText
+            font.pixelSize: QMFont.headline
+            font.weight: Font.DemiBold
+            color: root.model.canFinish ? AppColor.accent : AppColor.textSecondary
+
+            TapHandler {
+                margin: 8
+                enabled: root.model.canFinish
+                onTapped: root.model.finish()
+            }
+        }
+    }
+
+    ProgressBar {
+        id: progress
+
+        objectName: "exportProgress"
+        anchors.top: topBar.bottom
+        x: QMSpacing.l
+        width: parent.width - 2 * QMSpacing.l
+        visible: root.model.exporting
+        value: root.model.progress
+    }
+
+    Flickable {
+        id: scroller
+
+        anchors.top: progress.bottom
+        anchors.topMargin: QMSpacing.xs
+        anchors.bottom: parent.bottom
+        width: parent.width
+        contentHeight: body.height
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollIndicator.vertical: ScrollIndicator {}
+
+        Column {
+            id: body
+
+            width: scroller.width
+            spacing: QMSpacing.s
+
+            Item {
+                width: parent.width
+                height: Math.max(160, Math.min(420, scroller.height * 0.55))
+
+                VideoOutput {
+                    id: output
+
+                    objectName: "editorPreview"
+                    anchors.fill: parent
+                    fillMode: VideoOutput.PreserveAspectFit
+                }
+            }
+
+            Column {
+                objectName: "editorControls"
+                x: QMSpacing.l
+                width: parent.width - 2 * QMSpacing.l
+                spacing: 10
+                enabled: !root.model.exporting
+
+                Text {
+                    objectName: "editorFailure"
+                    width: parent.width
+                    visible: root.model.failed
+                    wrapMode: Text.Wrap
+                    text: Texts.featureText("Das Video konnte nicht bearbeitet werden. Du kannst das Original verwenden.",
+                                            "The video could not be edited. You can use the original.")
+                    textFormat: Text.PlainText
+                    font.pixelSize: QMFont.footnote
+                    color: AppColor.error
+                }
+
+                Text {
+                    objectName: "trimLabel"
+                    text: root.model.trimLabel
+                    textFormat: Text.PlainText
+                    font.pixelSize: QMFont.footnote
+                    font.weight: Font.DemiBold
+                    color: "white"
+                }
+
+                Slider {
+                    id: startSlider
+
+                    objectName: "startSlider"
+                    width: parent.width
+                    visible: root.model.duration > 0
+                    from: 0
+                    to: Math.max(root.model.duration, 0.1)
+                    value: root.model.start
+                    onMoved: root.model.start = value
+                    onPressedChanged: root.model.startSliderEdited()
+                }
+
+                Slider {
+                    id: endSlider
+
+                    objectName: "endSlider"
+                    width: parent.width
+                    visible: root.model.duration > 0
+                    from: 0
+                    to: Math.max(root.model.duration, 0.1)
+                    value: root.model.end
+                    onMoved: root.model.end = value
+                    onPressedChanged: root.model.endSliderEdited()
+                }
+
+                Text {
+                    text: Texts.featureText("Tempo", "Speed")
+                    textFormat: Text.PlainText
+                    font.pixelSize: QMFont.footnote
+                    font.weight: Font.DemiBold
+                    color: "white"
+                }
+
+                Row {
+                    spacing: QMSpacing.s
+
+                    Repeater {
+                        model: root.model.speeds()
+
+                        delegate: QuillmereChip {
+                            required property var modelData
+
+                            title: modelData.label
+                            isSelected: root.model.speed === modelData.value
+                            isOnDark: true
+                            onAction: root.model.speed = modelData.value
+                        }
+                    }
+                }
+
+                Text {
+                    text: Texts.featureText("Filter", "Filter")
+                    textFormat: Text.PlainText
+                    font.pixelSize: QMFont.footnote
+                    font.weight: Font.DemiBold
+                    color: "white"
+                }
+
+                Flickable {
+                    width: parent.width
+                    height: filterRow.height
+                    contentWidth: filterRow.width
+                    clip: true
+                    flickableDirection: Flickable.HorizontalFlick
+                    boundsBehavior: Flickable.StopAtBounds
+
+                    Row {
+                        id: filterRow
+
+                        spacing: QMSpacing.s
+
+                        Repeater {
+                            model: root.model.filters()
+
+                            delegate: QuillmereChip {
+                                required property var modelData
+
+                                title: modelData.label
+                                isSelected: root.model.filter === modelData.value
+                                isOnDark: true
+                                onAction: root.model.filter = modelData.value
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Loader {
+        id: playerLoader
+
+        active: root.livePreview
+
+        sourceComponent: Item {
+            readonly property alias player: player
+
+            MediaPlayer {
+                id: player
+
+                function seekToStart() {
+                    player.setPosition(Math.round(root.model.start * 1000));
+                    player.playbackRate = root.model.speed;
+                }
+
+                source: root.source
+                videoOutput: output
+                audioOutput: AudioOutput {}
+                playbackRate: root.model.speed
+                onMediaStatusChanged: {
+                    if (player.mediaStatus === MediaPlayer.LoadedMedia && !root.model.exporting)
+                        player.play();
+                    if (player.mediaStatus === MediaPlayer.EndOfMedia && !root.model.exporting) {
+                        player.seekToStart();
+                        player.play();
+                    }
+                }
+                // The preview loops over the kept range.
+                onPositionChanged: {
+                    if (player.playbackState === MediaPlayer.PlayingState
+                            && root.model.previewMustLoop(player.position / 1000))
+                        player.seekToStart();
+                }
+            }
+        }
+    }
+}

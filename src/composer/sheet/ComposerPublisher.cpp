@@ -1,0 +1,29 @@
+#include "ComposerPublisher.h"
+
+#include "state/FeedViewModel.h"
+
+#include <QFile>
+
+FeedPublisher::FeedPublisher(FeedViewModel *feed) : m_feed(feed) {}
+
+void FeedPublisher::uploadVideo(const QString &path, VehicleCategory category, const QString &caption,
+                                const User &user)
+{
+    if (!m_feed) {
+        QFile::remove(path);
+        return;
+    }
+    m_feed->uploadVideo(path, category, caption, user);
+}
+
+void FeedPublisher::createPost(VehicleCategory category, PostType type, const QString &text,
+                               const std::optional<QByteArray> &imageJpeg, const User &user)
+{
+    if (m_feed)
+        m_feed->createPost(category, type, text, imageJpeg, user);
+}
+
+qint64 FeedPublisher::maxVideoSeconds(const User &user) const
+{
+    return m_feed ? m_feed->maxVideoSeconds(user) : FeedViewModel::defaultMaxVideoSeconds;
+}

@@ -1,0 +1,386 @@
+#include "CreatePostSheet.h"
+
+#include "PickedVideo.h"
+
+#include "drafts/ComposerDraft.h"
+#include "drafts/TemporaryMovies.h"
+#include "video/MovieWork.h"
+
+#include "images/JpegDownscale.h"
+#include "session/AuthViewModel.h"
+#include "state/FeedViewModel.h"
+#include "text/FeatureText.h"
+#include "text/Graphemes.h"
+
+#include "Platform.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString loadFailedPrefix = QStringLiteral("Laden fehlgeschlagen: ");
+
+QString draftNotSavedText()
+{
+    return featureText(QStringLiteral("Der Entwurf konnte nicht gespeichert werden. Das Video bleibt ausgewählt, "
+                                      "bis du das Fenster schließt."),
+                       QStringLiteral("Your draft could not be saved. The video stays selected until you close "
+                                      "this window."));
+}
+
+} // namespace
+
+CreatePostSheet::CreatePostSheet(QObject *parent) : QObject(parent)
+{
+    for (auto signal : {&CreatePostSheet::kindChanged, &CreatePostSheet::captionChanged, &CreatePostSheet::mediaChanged,
+                        &CreatePostSheet::loadingChanged})
+        connect(this, signal, this, &CreatePostSheet::stateChanged);
+    connect(&Platform::current().shared<AuthViewModel>(), &AuthViewModel::currentUserChanged, this,
+            &CreatePostSheet::stateChanged);
+}
+
+CreatePostSheet::~CreatePostSheet()
+{
+    dropOwnedVideo();
+}
+
+void CreatePostSheet::setFeed(FeedViewModel *feed)
+{
+    if (feed == m_feed)
+        return;
+    m_feed = feed;
+    m_publisher = std::make_unique<FeedPublisher>(feed);
+    Q_EMIT feedChanged();
+    Q_EMIT stateChanged();
+}
+
+void CreatePostSheet::setPublisher(std::unique_ptr<ComposerPublisher> publisher)
+{
+    m_publisher = std::move(publisher);
+    Q_EMIT stateChanged();
+}
+
+void CreatePostSheet::setKind(ComposerKind kind)
+{
+    if (kind == m_kind)
+        return;
+    // A change of kind alone keeps the caption whole; the next edit of a video title cuts it.
+    m_kind = kind;
+    setErrorText({});
+    Q_EMIT kindChanged();
+}
+
+void CreatePostSheet::setKindRaw(const QString &raw)
+{
+    if (const std::optional<ComposerKind> kind = ComposerKinds::fromRawValue(raw))
+        setKind(*kind);
+}
+
+void CreatePostSheet::setCategory(const QString &category)
+{
+    if (category == m_category || !VehicleCategory::fromRawValue(category))
+        return;
+    m_category = category;
+    Q_EMIT categoryChanged();
+}
+
+void CreatePostSheet::setCaption(const QString &caption)
+{
+    const QString limited = CaptionRules::afterEdit(m_kind, caption);
+    if (limited == m_caption) {
+        // The field still shows what was typed past the limit: it takes the cut text back.
+        if (limited != caption)
+            Q_EMIT captionChanged();
+        return;
+    }
+    m_caption = limited;
+    if (const std::optional<User> user = currentUser())
+        ComposerDraft::saveCaption(user->uid, m_caption);
+    Q_EMIT captionChanged();
+}
+
+int CreatePostSheet::captionLength() const
+{
+    return Graphemes::count(m_caption);
+}
+
+QUrl CreatePostSheet::videoUrl() const
+{
+    return m_videoPath.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_videoPath);
+}
+
+QUrl CreatePostSheet::imageSource() const
+{
+    if (!m_imageData)
+        return {};
+    return QUrl(QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(m_imageData->toBase64()));
+}
+
+void CreatePostSheet::setShowEditor(bool show)
+{
+    if (show == m_showEditor)
+        return;
+    m_showEditor = show && !m_videoPath.isEmpty();
+    Q_EMIT showEditorChanged();
+}
+
+bool CreatePostSheet::canSubmit() const
+{
+    return CaptionRules::canSubmit(m_kind, m_caption, !m_videoPath.isEmpty(), m_imageData.has_value(),
+                                   isLoadingMedia());
+}
+
+QString CreatePostSheet::selectionLabel() const
+{
+    // German only, in every language.
+    switch (m_kind) {
+    case ComposerKind::video:
+        return m_videoPath.isEmpty() ? QStringLiteral("Video auswählen")
+                                     : QStringLiteral("Video ausgewählt – tippen zum Ändern");
+    case ComposerKind::image:
+        return m_imageData ? QStringLiteral("Bild ausgewählt – tippen zum Ändern") : QStringLiteral("Bild auswählen");
+    case ComposerKind::text:
+        return {};
+    }
+    return {};
+}
+
+QString CreatePostSheet::captionPlaceholder() const
+{
+    switch (m_kind) {
+    case ComposerKind::video:
+        return featureText(QStringLiteral("Videotitel (Pflicht, max. 80 Zeichen)"),
+                           QStringLiteral("Video title (required, max. 80 characters)"));
+    case ComposerKind::image:
+        return featureText(QStringLiteral("Beschreibung (optional)"), QStringLiteral("Description (optional)"));
+    case ComposerKind::text:
+        return featureText(QStringLiteral("Was gibt’s Neues?"), QStringLiteral("What's new?"));
+    }
+    return {};
+}
+
+QString CreatePostSheet::maxLengthHint() const
+{
+    const std::optional<User> user = currentUser();
+    if (!user)
+        return {};
+    const qint64 seconds =
+        m_publisher ? m_publisher->maxVideoSeconds(*user) : FeedViewModel::defaultMaxVideoSeconds;
+    return localizedString(QStringLiteral("feed_max_video_length")).arg(seconds);
+}
+
+QVariantList CreatePostSheet::kinds() const
+{
+    QVariantList list;
+    for (ComposerKind kind : ComposerKinds::allCases())
+        list.append(QVariantMap{{QStringLiteral("raw"), ComposerKinds::rawValue(kind)},
+                                {QStringLiteral("label"), ComposerKinds::label(kind)}});
+    return list;
+}
+
+std::optional<User> CreatePostSheet::currentUser() const
+{
+    return Platform::current().shared<AuthViewModel>().currentUser();
+}
+
+void CreatePostSheet::setErrorText(const QString &text)
+{
+    if (text == m_errorText)
+        return;
+    m_errorText = text;
+    Q_EMIT errorTextChanged();
+}
+
+void CreatePostSheet::setLoading(int delta)
+{
+    m_loads += delta;
+    Q_EMIT loadingChanged();
+}
+
+void CreatePostSheet::setVideo(const QString &path, bool owned)
+{
+    if (path != m_videoPath)
+        dropOwnedVideo();
+    m_videoPath = path;
+    m_videoOwned = owned && !path.isEmpty();
+    Q_EMIT mediaChanged();
+}
+
+void CreatePostSheet::dropOwnedVideo()
+{
+    if (m_videoOwned)
+        TemporaryMovies::remove(m_videoPath);
+    m_videoOwned = false;
+}
+
+void CreatePostSheet::setImage(std::optional<QByteArray> jpeg)
+{
+    m_imageData = std::move(jpeg);
+    Q_EMIT mediaChanged();
+}
+
+void CreatePostSheet::takeMovie(const QString &path)
+{
+    const std::optional<User> user = currentUser();
+    if (!user) {
+        setVideo(path, true);
+        return;
+    }
+    const std::optional<QString> draft = ComposerDraft::saveVideo(path, user->uid);
+    if (!draft) {
+        // The movie stays picked (from its temporary copy) and the rider knows it is not kept.
+        setVideo(path, true);
+        setErrorText(draftNotSavedText());
+        return;
+    }
+    setVideo(*draft, false);
+    // The draft holds its own copy now.
+    TemporaryMovies::remove(path);
+}
+
+void CreatePostSheet::open(const QString &defaultCategory)
+{
+    setKind(ComposerKind::video);
+    m_category = VehicleCategory::fromRawValue(defaultCategory) ? defaultCategory : QStringLiteral("E_SCOOTER");
+    Q_EMIT categoryChanged();
+    m_caption.clear();
+    Q_EMIT captionChanged();
+    setVideo({}, false);
+    setImage(std::nullopt);
+    setErrorText({});
+    setShowEditor(false);
+    restoreDraft();
+}
+
+void CreatePostSheet::restoreDraft()
+{
+    const std::optional<User> user = currentUser();
+    if (!user)
+        return;
+    m_caption = ComposerDraft::caption(user->uid);
+    Q_EMIT captionChanged();
+    setVideo(ComposerDraft::video(user->uid).value_or(QString()), false);
+    setImage(ComposerDraft::image(user->uid));
+}
+
+void CreatePostSheet::close()
+{
+    setShowEditor(false);
+    setVideo({}, false);
+}
+
+void CreatePostSheet::loadPickedVideo(const QUrl &file)
+{
+    if (file.isLocalFile())
+        loadPickedVideoTask(file.toLocalFile());
+}
+
+void CreatePostSheet::loadPickedImage(const QUrl &file)
+{
+    if (file.isLocalFile())
+        loadPickedImageTask(file.toLocalFile());
+}
+
+QCoro::Task<> CreatePostSheet::loadPickedVideoTask(QString sourcePath)
+{
+    return runLoadVideo(Self(this), std::move(sourcePath));
+}
+
+QCoro::Task<> CreatePostSheet::loadPickedImageTask(QString sourcePath)
+{
+    return runLoadImage(Self(this), std::move(sourcePath));
+}
+
+QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
+{
+    self->setLoading(+1);
+    self->setErrorText({});
+    std::function<QString()> copy = [sourcePath] { return PickedVideo::import(sourcePath); };
+    QString picked;
+    QString failure;
+    try {
+        picked = co_await runInBackground(std::move(copy));
+    } catch (const std::exception &error) {
+        failure = loadFailedPrefix + QString::fromStdString(error.what());
+    }
+    if (!self) {
+        TemporaryMovies::remove(picked);
+        co_return;
+    }
+    if (!failure.isEmpty())
+        self->setErrorText(failure);
+    else
+        self->takeMovie(picked);
+    self->setLoading(-1);
+}
+
+QCoro::Task<> CreatePostSheet::runLoadImage(Self self, QString sourcePath)
+{
+    self->setLoading(+1);
+    self->setErrorText({});
+    using Loaded = std::pair<bool, std::optional<QByteArray>>; // opened, JPEG
+    std::function<Loaded()> scale = [sourcePath]() -> Loaded {
+        QFile file(sourcePath);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        return {true, downscaledJPEG(file, JpegDownscale{imageMaxDimension, imageQuality})};
+    };
+    std::optional<QByteArray> jpeg;
+    QString failure;
+    try {
+        jpeg = (co_await runInBackground(std::move(scale))).second;
+        if (!jpeg)
+            failure = QStringLiteral("Das Bild konnte nicht geladen werden.");
+    } catch (const std::exception &error) {
+        failure = loadFailedPrefix + QString::fromStdString(error.what());
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        self->setErrorText(failure);
+    } else {
+        if (const std::optional<User> user = self->currentUser())
+            ComposerDraft::saveImage(user->uid, *jpeg);
+        self->setImage(jpeg);
+    }
+    self->setLoading(-1);
+}
+
+void CreatePostSheet::editorDone(const QUrl &renderedFile)
+{
+    if (renderedFile.isLocalFile())
+        takeMovie(renderedFile.toLocalFile());
+    setShowEditor(false);
+}
+
+void CreatePostSheet::submit()
+{
+    const std::optional<User> user = currentUser();
+    if (!user || !canSubmit() || !m_publisher)
+        return;
+    const QString text = CaptionRules::trimmed(m_caption);
+    const VehicleCategory category = VehicleCategory::fromRawValue(m_category).value_or(VehicleCategory::eScooter);
+    switch (m_kind) {
+    case ComposerKind::image:
+        m_publisher->createPost(category, PostType::image, text, m_imageData, *user);
+        break;
+    case ComposerKind::text:
+        m_publisher->createPost(category, PostType::text, text, std::nullopt, *user);
+        break;
+    case ComposerKind::video: {
+        // The upload takes a copy of its own, so that the draft movie stays until the post is out.
+        const QString copy = TemporaryMovies::newPath(TemporaryMovies::uploadPrefix, QStringLiteral(".mov"));
+        if (!QFile::copy(m_videoPath, copy)) {
+            QFile::remove(copy);
+            setErrorText(featureText(QStringLiteral("Entwurf konnte nicht geöffnet werden."),
+                                     QStringLiteral("Could not open your draft.")));
+            return;
+        }
+        m_publisher->uploadVideo(copy, category, text, *user);
+        break;
+    }
+    }
+    close();
+    Q_EMIT closeRequested();
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "ComposerKind.h"
+#include "ComposerPublisher.h"
+
+#include "session/User.h"
+#include "state/FeedViewModel.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+// The composer's state: what kind of post the rider writes, its vehicle category, its caption and
+// the picked movie or image, kept as a draft of the signed-in account and restored at each opening.
+// Publishing hands the post to the feed state and closes the sheet at once. Every decision is here,
+// so a test drives the composer without drawing it. Main thread.
+class CreatePostSheet : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // The feed state that publishes; null publishes nothing.
+    Q_PROPERTY(FeedViewModel *feed READ feed WRITE setFeed NOTIFY feedChanged)
+    // The kind's raw value: "Video" (at first), "Bild" or "Text".
+    Q_PROPERTY(QString kind READ kindRaw WRITE setKindRaw NOTIFY kindChanged)
+    // The post's vehicle category as a raw value ("E_SCOOTER").
+    Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY categoryChanged)
+    // The title, description or text as the rider typed it; empty at first.
+    Q_PROPERTY(QString caption READ caption WRITE setCaption NOTIFY captionChanged)
+    // The caption's length in characters as a reader counts them, untrimmed.
+    Q_PROPERTY(int captionLength READ captionLength NOTIFY captionChanged)
+    // The movie that would be published; empty while none is picked.
+    Q_PROPERTY(QUrl videoUrl READ videoUrl NOTIFY mediaChanged)
+    // The image that would be published, as a picture source; empty while none is picked.
+    Q_PROPERTY(QUrl imageSource READ imageSource NOTIFY mediaChanged)
+    // A picked item is being loaded.
+    Q_PROPERTY(bool isLoadingMedia READ isLoadingMedia NOTIFY loadingChanged)
+    // The message under the caption; empty when there is none.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    // The video editor covers the sheet.
+    Q_PROPERTY(bool showEditor READ showEditor WRITE setShowEditor NOTIFY showEditorChanged)
+    // The publish button is enabled.
+    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY stateChanged)
+    // The picker's label; empty for text posts.
+    Q_PROPERTY(QString selectionLabel READ selectionLabel NOTIFY stateChanged)
+    // The caption field's prompt.
+    Q_PROPERTY(QString captionPlaceholder READ captionPlaceholder NOTIFY kindChanged)
+    // The longest video as the hint says it; empty while nobody is signed in.
+    Q_PROPERTY(QString maxLengthHint READ maxLengthHint NOTIFY stateChanged)
+
+public:
+    // The longest side of a picked image once it is scaled down.
+    static constexpr int imageMaxDimension = 1600;
+    static constexpr int imageQuality = 85;
+
+    explicit CreatePostSheet(QObject *parent = nullptr);
+    ~CreatePostSheet() override;
+
+    FeedViewModel *feed() const { return m_feed; }
+    void setFeed(FeedViewModel *feed);
+    // Publishes through `publisher` instead of the feed state (tests).
+    void setPublisher(std::unique_ptr<ComposerPublisher> publisher);
+
+    ComposerKind kind() const { return m_kind; }
+    void setKind(ComposerKind kind);
+    QString kindRaw() const { return ComposerKinds::rawValue(m_kind); }
+    void setKindRaw(const QString &raw);
+    QString category() const { return m_category; }
+    void setCategory(const QString &category);
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+    int captionLength() const;
+    QUrl videoUrl() const;
+    QString videoPath() const { return m_videoPath; }
+    QUrl imageSource() const;
+    std::optional<QByteArray> imageData() const { return m_imageData; }
+    bool isLoadingMedia() const { return m_loads > 0; }
+    QString errorText() const { return m_errorText; }
+    bool showEditor() const { return m_showEditor; }
+    void setShowEditor(bool show);
+    bool canSubmit() const;
+    QString selectionLabel() const;
+    QString captionPlaceholder() const;
+    QString maxLengthHint() const;
+
+    // The kinds for the picker: each a map of "raw" and "label".
+    Q_INVOKABLE QVariantList kinds() const;
+
+    // The sheet opens: everything starts over in the video kind with `defaultCategory`, then the
+    // signed-in account's draft comes back (caption, movie, image).
+    Q_INVOKABLE void open(const QString &defaultCategory);
+    // The sheet closes without publishing: the draft stays; a movie that only this sheet held goes.
+    Q_INVOKABLE void close();
+    // A movie or image the rider picked (a local file); an empty address changes nothing.
+    Q_INVOKABLE void loadPickedVideo(const QUrl &file);
+    Q_INVOKABLE void loadPickedImage(const QUrl &file);
+    // The editor's outcome: the rendered movie becomes the picked one (and the draft's).
+    Q_INVOKABLE void editorDone(const QUrl &renderedFile);
+    // Publishes the post and closes, or stays open and says why not.
+    Q_INVOKABLE void submit();
+
+    // The running loads and restores (tests wait for them).
+    QCoro::Task<> loadPickedVideoTask(QString sourcePath);
+    QCoro::Task<> loadPickedImageTask(QString sourcePath);
+
+Q_SIGNALS:
+    void feedChanged();
+    void kindChanged();
+    void categoryChanged();
+    void captionChanged();
+    void mediaChanged();
+    void loadingChanged();
+    void errorTextChanged();
+    void showEditorChanged();
+    void stateChanged();
+    // The sheet is to close (after publishing); the host hides it.
+    void closeRequested();
+
+private:
+    using Self = QPointer<CreatePostSheet>;
+
+    std::optional<User> currentUser() const;
+    void setErrorText(const QString &text);
+    void setLoading(int delta);
+    // Sets the movie; `owned` marks a temporary copy that only this sheet holds.
+    void setVideo(const QString &path, bool owned);
+    void dropOwnedVideo();
+    void setImage(std::optional<QByteArray> jpeg);
+    // Stores the movie at `path` as the draft when someone is signed in; the path to use from now on.
+    void takeMovie(const QString &path);
+    void restoreDraft();
+
+    static QCoro::Task<> runLoadVideo(Self self, QString sourcePath);
+    static QCoro::Task<> runLoadImage(Self self, QString sourcePath);
+
+    QPointer<FeedViewModel> m_feed;
+    std::unique_ptr<ComposerPublisher> m_publisher;
+    ComposerKind m_kind = ComposerKind::video;
+    QString m_category = QStringLiteral("E_SCOOTER");
+    QString m_caption;
+    QString m_videoPath;
+    // The movie is a temporary copy (not the account's draft) and goes with the sheet.
+    bool m_videoOwned = false;
+    std::optional<QByteArray> m_imageData;
+    int m_loads = 0;
+    QString m_errorText;
+    bool m_showEditor = false;
+};

@@ -1,0 +1,118 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtMultimedia
+import Quillmere.Design
+
+// The picked (or restored draft) movie in the composer's media card: a rounded area with a play
+// button. The player is made at the rider's first tap and starts only then; a spinner shows while
+// it loads. The preview pauses whenever it leaves the screen, and a new movie starts over paused.
+Item {
+    id: root
+
+    // The movie to preview.
+    property url source
+    // The preview is on screen; false pauses it.
+    property bool shown: true
+    // The rider has started the movie once: the player exists.
+    property bool started: false
+
+    readonly property MediaPlayer player: playerLoader.item ? playerLoader.item.player : null
+    readonly property bool playing: root.player !== null && root.player.playbackState === MediaPlayer.PlayingState
+
+    implicitHeight: 260
+    height: 260
+
+    Accessible.role: Accessible.Animation
+    Accessible.name: Texts.featureText("Vorschau des gewählten Videos", "Preview of the selected video")
+
+    onShownChanged: {
+        if (!root.shown && root.player)
+            root.player.pause();
+    }
+    onSourceChanged: root.started = false
+
+    Rectangle {
+        anchors.fill: parent
+        radius: QMRadius.l
+        color: AppColor.surfaceMuted
+        clip: true
+
+        Loader {
+            id: playerLoader
+
+            anchors.fill: parent
+            active: root.started
+
+            sourceComponent: Item {
+                readonly property alias player: player
+
+                VideoOutput {
+                    id: output
+
+                    anchors.fill: parent
+                    fillMode: VideoOutput.PreserveAspectFit
+                }
+
+                MediaPlayer {
+                    id: player
+
+                    source: root.source
+                    videoOutput: output
+                    audioOutput: AudioOutput {}
+                    Component.onCompleted: player.play()
+                }
+            }
+        }
+
+        QMActivityIndicator {
+            anchors.centerIn: parent
+            visible: root.player !== null && root.player.mediaStatus === MediaPlayer.LoadingMedia
+            color: AppColor.accent
+        }
+
+        Rectangle {
+            objectName: "playButton"
+            anchors.centerIn: parent
+            width: 52
+            height: 52
+            radius: 26
+            color: Qt.rgba(0, 0, 0, 0.45)
+            visible: root.player === null || root.player.mediaStatus !== MediaPlayer.LoadingMedia
+
+            QMSymbol {
+                anchors.centerIn: parent
+                name: "play.fill"
+                size: 22
+                color: "white"
+                visible: !root.playing
+            }
+
+            Row {
+                anchors.centerIn: parent
+                spacing: 5
+                visible: root.playing
+
+                Repeater {
+                    model: 2
+
+                    delegate: Rectangle {
+                        width: 5
+                        height: 18
+                        color: "white"
+                    }
+                }
+            }
+
+            TapHandler {
+                onTapped: {
+                    if (!root.started)
+                        root.started = true;
+                    else if (root.playing)
+                        root.player.pause();
+                    else
+                        root.player.play();
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,231 @@
+#include "TestRunner.h"
+
+#include "drafts/ComposerDraft.h"
+#include "drafts/ComposerFolders.h"
+#include "drafts/TemporaryMovies.h"
+
+#include "Platform.h"
+#include "testing/TestPlatform.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+bool writeDraftTestFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray draftTestFileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The drafts per account: folder names, isolation, storing the movie (every failure keeps the
+// earlier draft), clearing; and the temporary movies' names and their sweep at start.
+class ComposerDraftTest : public QObject
+{
+    Q_OBJECT
+
+    TestPlatform p;
+    std::unique_ptr<QTemporaryDir> support;
+    std::unique_ptr<QTemporaryDir> temporary;
+
+    QString movie(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = QDir(temporary->path()).filePath(name);
+        writeDraftTestFile(path, bytes);
+        return path;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        p = TestPlatform::install();
+        support = std::make_unique<QTemporaryDir>();
+        temporary = std::make_unique<QTemporaryDir>();
+        ComposerFolders::current().applicationSupport = support->path();
+        ComposerFolders::current().temporary = temporary->path();
+    }
+
+    void cleanup() { Platform::uninstall(); }
+
+    void eachAccountHasAFolderNamedByTheDigestOfItsUid()
+    {
+        // The known SHA-256 of "abc".
+        QCOMPARE(ComposerDraft::folderName(QStringLiteral("abc")),
+                 QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+        const QString lena = ComposerDraft::folder(QStringLiteral("lena"));
+        const QString mara = ComposerDraft::folder(QStringLiteral("mara"));
+        QVERIFY(lena != mara);
+        QVERIFY(QFileInfo(lena).isDir());
+        QCOMPARE(QFileInfo(lena).fileName(), ComposerDraft::folderName(QStringLiteral("lena")));
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(QFileInfo(lena).fileName()).hasMatch());
+        QCOMPARE(QFileInfo(lena).absolutePath(), QDir(support->path()).filePath(QStringLiteral("ComposerDrafts")));
+        QVERIFY(!lena.contains(QStringLiteral("lena")));
+        // The account's folder is marked to be left out of backups; the parent is not.
+        QVERIFY(QFileInfo::exists(QDir(lena).filePath(QStringLiteral(".nobackup"))));
+        QVERIFY(!QFileInfo::exists(QDir(support->path()).filePath(QStringLiteral("ComposerDrafts/.nobackup"))));
+    }
+
+    void accountsSeeOnlyTheirOwnDraft()
+    {
+        const QString picked = movie(QStringLiteral("a.mov"), "lena's movie");
+        QVERIFY(ComposerDraft::saveVideo(picked, QStringLiteral("lena")));
+        QVERIFY(ComposerDraft::saveCaption(QStringLiteral("lena"), QStringLiteral("Hallo")));
+        QVERIFY(ComposerDraft::saveImage(QStringLiteral("lena"), "jpeg"));
+
+        QVERIFY(!ComposerDraft::video(QStringLiteral("mara")));
+        QCOMPARE(ComposerDraft::caption(QStringLiteral("mara")), QString());
+        QVERIFY(!ComposerDraft::image(QStringLiteral("mara")));
+        QCOMPARE(ComposerDraft::caption(QStringLiteral("lena")), QStringLiteral("Hallo"));
+        QCOMPARE(ComposerDraft::image(QStringLiteral("lena")), QByteArray("jpeg"));
+        QCOMPARE(draftTestFileBytes(*ComposerDraft::video(QStringLiteral("lena"))), QByteArray("lena's movie"));
+        // The picked file is copied, never moved.
+        QVERIFY(QFileInfo::exists(picked));
+    }
+
+    void theCaptionKeepsItsFirst5000Characters()
+    {
+        const QString longCaption = QString(4999, u'a') + QStringLiteral("e\u0301") + QStringLiteral("zz");
+        QVERIFY(ComposerDraft::saveCaption(QStringLiteral("lena"), longCaption));
+        QCOMPARE(ComposerDraft::caption(QStringLiteral("lena")), QString(4999, u'a') + QStringLiteral("e\u0301"));
+    }
+
+    void storingTheDraftMovieAgainCopiesNothing()
+    {
+        const QString draft = *ComposerDraft::saveVideo(movie(QStringLiteral("a.mov"), "first"), QStringLiteral("lena"));
+        QCOMPARE(ComposerDraft::saveVideo(draft, QStringLiteral("lena")), draft);
+        QCOMPARE(draftTestFileBytes(draft), QByteArray("first"));
+    }
+
+    void aLeftOverIncomingCopyIsReplaced()
+    {
+        const QString folder = ComposerDraft::folder(QStringLiteral("lena"));
+        QVERIFY(writeDraftTestFile(QDir(folder).filePath(QStringLiteral("incoming.mov")), "stale"));
+        const auto draft = ComposerDraft::saveVideo(movie(QStringLiteral("a.mov"), "fresh"), QStringLiteral("lena"));
+        QVERIFY(draft);
+        QCOMPARE(draftTestFileBytes(*draft), QByteArray("fresh"));
+        QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("incoming.mov"))));
+    }
+
+    void everyFailedSaveKeepsTheEarlierDraft_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("the source vanished") << "missing source";
+        QTest::newRow("the source is a folder") << "folder source";
+        QTest::newRow("the draft folder refuses new files") << "read-only folder";
+        QTest::newRow("the draft movie's place is taken by a folder") << "blocked destination";
+    }
+    void everyFailedSaveKeepsTheEarlierDraft()
+    {
+        QFETCH(QString, failure);
+        const QString uid = QStringLiteral("lena");
+        const QString draft = *ComposerDraft::saveVideo(movie(QStringLiteral("old.mov"), "earlier draft"), uid);
+        const QString folder = ComposerDraft::folder(uid);
+        QString source = movie(QStringLiteral("new.mov"), "new movie");
+        if (failure == QLatin1String("missing source")) {
+            source = QDir(temporary->path()).filePath(QStringLiteral("gone.mov"));
+        } else if (failure == QLatin1String("folder source")) {
+            source = temporary->path();
+        } else if (failure == QLatin1String("read-only folder")) {
+            if (::geteuid() == 0)
+                QSKIP("Folder permissions do not bind the superuser.");
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        QString blockedVideo;
+        if (failure == QLatin1String("blocked destination")) {
+            // The rename cannot replace a non-empty folder: the step after the copy fails.
+            QFile::remove(draft);
+            QVERIFY(QDir().mkpath(QDir(draft).filePath(QStringLiteral("inside"))));
+            blockedVideo = draft;
+        }
+
+        QVERIFY(!ComposerDraft::saveVideo(source, uid));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("incoming.mov"))));
+        if (blockedVideo.isEmpty())
+            QCOMPARE(draftTestFileBytes(*ComposerDraft::video(uid)), QByteArray("earlier draft"));
+        else
+            QVERIFY(QFileInfo(blockedVideo).isDir());
+    }
+
+    void clearingRemovesTheWholeFolder()
+    {
+        QVERIFY(ComposerDraft::saveVideo(movie(QStringLiteral("a.mov"), "movie"), QStringLiteral("lena")));
+        QVERIFY(ComposerDraft::saveCaption(QStringLiteral("lena"), QStringLiteral("Hallo")));
+        const QString folder = ComposerDraft::folder(QStringLiteral("lena"));
+        ComposerDraft::clear(QStringLiteral("lena"));
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(!ComposerDraft::video(QStringLiteral("lena")));
+        QCOMPARE(ComposerDraft::caption(QStringLiteral("lena")), QString());
+        QVERIFY(!ComposerDraft::image(QStringLiteral("lena")));
+    }
+
+    void aFreshAccountHasNoMovieButAnEmptyFolder()
+    {
+        QVERIFY(!ComposerDraft::video(QStringLiteral("new")));
+        QVERIFY(QFileInfo(ComposerDraft::folder(QStringLiteral("new"))).isDir());
+    }
+
+    void temporaryMoviesAreNamedByRoleAndUuid_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("temporary");
+        QTest::newRow("a picked movie") << "picked-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mov" << true;
+        QTest::newRow("an edit") << "edited-0f8e0c2a-1b3d-4c5e-8f90-123456789abc.mp4" << true;
+        QTest::newRow("an upload copy") << "upload-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mov" << true;
+        QTest::newRow("another prefix") << "movie-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mov" << false;
+        QTest::newRow("no uuid") << "picked-holiday.mov" << false;
+        QTest::newRow("another extension") << "picked-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.txt" << false;
+        QTest::newRow("a path") << "../picked-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mov" << false;
+    }
+    void temporaryMoviesAreNamedByRoleAndUuid()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, temporary);
+        QCOMPARE(TemporaryMovies::isTemporaryName(name), temporary);
+    }
+
+    void newTemporaryPathsNeverRepeat()
+    {
+        const QString first = TemporaryMovies::newPath(TemporaryMovies::pickedPrefix, QStringLiteral(".mov"));
+        const QString second = TemporaryMovies::newPath(TemporaryMovies::pickedPrefix, QStringLiteral(".mov"));
+        QVERIFY(first != second);
+        QCOMPARE(QFileInfo(first).absolutePath(), QFileInfo(temporary->path()).absoluteFilePath());
+        QVERIFY(TemporaryMovies::isTemporaryName(QFileInfo(first).fileName()));
+        QCOMPARE(QFileInfo(first).fileName().size(), QStringLiteral("picked-").size() + 36 + 4);
+    }
+
+    void theSweepAtStartRemovesOnlyLeftOverMovies()
+    {
+        const QString picked = TemporaryMovies::newPath(TemporaryMovies::pickedPrefix, QStringLiteral(".mov"));
+        const QString edited = TemporaryMovies::newPath(TemporaryMovies::editedPrefix, QStringLiteral(".mp4"));
+        const QString upload = TemporaryMovies::newPath(TemporaryMovies::uploadPrefix, QStringLiteral(".mp4"));
+        for (const QString &path : {picked, edited, upload})
+            QVERIFY(writeDraftTestFile(path, "left over"));
+        const QString other = movie(QStringLiteral("holiday.mov"), "keep");
+
+        QCOMPARE(TemporaryMovies::sweep(), 3);
+        QVERIFY(!QFileInfo::exists(picked) && !QFileInfo::exists(edited) && !QFileInfo::exists(upload));
+        QVERIFY(QFileInfo::exists(other));
+        // Removing one by name reaches only a temporary movie of the temporary folder.
+        QVERIFY(!TemporaryMovies::remove(other));
+        QVERIFY(QFileInfo::exists(other));
+    }
+};
+
+QUILLMERE_TEST_GUILESS_MAIN(ComposerDraftTest)
+#include "ComposerDraftTest.moc"

@@ -1,0 +1,364 @@
+#include "../feed/screens/ScreenFixtures.h"
+#include "MovieClips.h"
+#include "TestRunner.h"
+
+#include "ComposerPublisher.h"
+#include "CreatePostSheet.h"
+#include "drafts/ComposerDraft.h"
+#include "drafts/ComposerFolders.h"
+
+#include "Platform.h"
+#include "session/AuthViewModel.h"
+#include "testing/TaskProbe.h"
+#include "testing/TestPlatform.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace screenfixtures;
+
+namespace {
+
+// What the composer handed to the feed.
+struct PublishCall
+{
+    QString kind; // "video" or "post"
+    QString path;
+    QByteArray movieBytes;
+    QString category;
+    PostType type = PostType::text;
+    QString text;
+    std::optional<QByteArray> image;
+    QString uid;
+};
+
+class RecordingPublisher final : public ComposerPublisher
+{
+public:
+    explicit RecordingPublisher(QList<PublishCall> &calls) : m_calls(calls) {}
+
+    void uploadVideo(const QString &path, VehicleCategory category, const QString &caption, const User &user) override
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        m_calls.append({QStringLiteral("video"), path, file.readAll(), category.rawValue(), PostType::text, caption,
+                        std::nullopt, user.uid});
+    }
+    void createPost(VehicleCategory category, PostType type, const QString &text,
+                    const std::optional<QByteArray> &imageJpeg, const User &user) override
+    {
+        m_calls.append({QStringLiteral("post"), {}, {}, category.rawValue(), type, text, imageJpeg, user.uid});
+    }
+    qint64 maxVideoSeconds(const User &) const override { return 90; }
+
+private:
+    QList<PublishCall> &m_calls;
+};
+
+// A JPEG of `size` with an Exif block carrying a position, as a phone's camera writes one.
+QByteArray cameraJpeg(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(200, 120, 40));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    const QByteArray exifBody = QByteArray("Exif\0\0", 6) + QByteArray("MM\0*\0\0\0\x08", 8) + QByteArray("GPS 52.52N 13.40E");
+    QByteArray segment("\xFF\xE1", 2);
+    const int length = exifBody.size() + 2;
+    segment.append(char(length >> 8)).append(char(length & 0xFF)).append(exifBody);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+} // namespace
+
+// The composer sheet: the caption as the rider types it, per-account drafts, picking, publishing
+// through the feed (a copy of the movie, the sheet closing), and its texts.
+class CreatePostSheetTest : public QObject
+{
+    Q_OBJECT
+
+    TestPlatform p;
+    std::unique_ptr<QTemporaryDir> support;
+    std::unique_ptr<QTemporaryDir> temporary;
+    QTemporaryDir clips;
+    QList<PublishCall> calls;
+    QString me;
+
+    std::unique_ptr<CreatePostSheet> openSheet()
+    {
+        auto sheet = std::make_unique<CreatePostSheet>();
+        sheet->setPublisher(std::make_unique<RecordingPublisher>(calls));
+        sheet->open(QStringLiteral("MOPED"));
+        return sheet;
+    }
+
+    QString movieClip()
+    {
+        const QString path = QDir(clips.path()).filePath(QStringLiteral("clip.mp4"));
+        if (!QFileInfo::exists(path))
+            movieclips::make(path, {.seconds = 1, .withSound = false});
+        return path;
+    }
+
+    QString writeClipFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = QDir(clips.path()).filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+
+    QStringList temporaryFiles() const { return QDir(temporary->path()).entryList(QDir::Files); }
+
+private Q_SLOTS:
+    void init()
+    {
+        p = TestPlatform::install();
+        support = std::make_unique<QTemporaryDir>();
+        temporary = std::make_unique<QTemporaryDir>();
+        ComposerFolders::current().applicationSupport = support->path();
+        ComposerFolders::current().temporary = temporary->path();
+        p.setLanguage(QStringLiteral("de"));
+        calls.clear();
+        me = signInRider(p);
+    }
+
+    void cleanup()
+    {
+        settle();
+        Platform::uninstall();
+    }
+
+    void opensInTheVideoKindWithTheDefaultCategory()
+    {
+        auto sheet = openSheet();
+        QCOMPARE(sheet->kindRaw(), QStringLiteral("Video"));
+        QCOMPARE(sheet->category(), QStringLiteral("MOPED"));
+        QCOMPARE(sheet->selectionLabel(), QStringLiteral("Video auswählen"));
+        QCOMPARE(sheet->captionPlaceholder(), QStringLiteral("Videotitel (Pflicht, max. 80 Zeichen)"));
+        QVERIFY(sheet->maxLengthHint().contains(QStringLiteral("90")));
+        QVERIFY(!sheet->canSubmit());
+        sheet->setKindRaw(QStringLiteral("Text"));
+        QCOMPARE(sheet->captionPlaceholder(), QStringLiteral("Was gibt’s Neues?"));
+        QCOMPARE(sheet->selectionLabel(), QString());
+        p.setLanguage(QStringLiteral("en"));
+        QCOMPARE(sheet->captionPlaceholder(), QStringLiteral("What's new?"));
+    }
+
+    void typingPastEightyCharactersCutsAVideoTitle()
+    {
+        auto sheet = openSheet();
+        QSignalSpy changed(sheet.get(), &CreatePostSheet::captionChanged);
+        sheet->setCaption(QString(80, u'x'));
+        QCOMPARE(sheet->captionLength(), 80);
+        sheet->setCaption(QString(81, u'x'));
+        QCOMPARE(sheet->caption(), QString(80, u'x'));
+        // The field is told to take the cut text back.
+        QCOMPARE(changed.size(), 2);
+    }
+
+    void anOverLongTextStaysWholeWhenTheKindBecomesVideo()
+    {
+        auto sheet = openSheet();
+        sheet->setKindRaw(QStringLiteral("Text"));
+        sheet->setCaption(QString(100, u'y'));
+        QVERIFY(sheet->canSubmit());
+        sheet->setKindRaw(QStringLiteral("Video"));
+        QCOMPARE(sheet->captionLength(), 100);
+        QVERIFY(!sheet->canSubmit());
+        sheet->setCaption(sheet->caption() + u'z');
+        QCOMPARE(sheet->captionLength(), 80);
+    }
+
+    void aChangeOfKindClearsTheMessageAndKeepsTheMedia()
+    {
+        auto sheet = openSheet();
+        awaitTask(sheet->loadPickedImageTask(writeClipFile(QStringLiteral("broken.jpg"), "no picture")), 10'000);
+        QCOMPARE(sheet->errorText(), QStringLiteral("Das Bild konnte nicht geladen werden."));
+        awaitTask(sheet->loadPickedVideoTask(movieClip()), 10'000);
+        QCOMPARE(sheet->errorText(), QString());
+        awaitTask(sheet->loadPickedImageTask(QDir(clips.path()).filePath(QStringLiteral("missing.jpg"))), 10'000);
+        QVERIFY(sheet->errorText().startsWith(QStringLiteral("Laden fehlgeschlagen: ")));
+        sheet->setKindRaw(QStringLiteral("Bild"));
+        QCOMPARE(sheet->errorText(), QString());
+        sheet->setKindRaw(QStringLiteral("Video"));
+        QVERIFY(!sheet->videoPath().isEmpty());
+    }
+
+    void aPickedImageIsScaledDownWithoutItsMetadata()
+    {
+        auto sheet = openSheet();
+        sheet->setKindRaw(QStringLiteral("Bild"));
+        const QString photo = writeClipFile(QStringLiteral("photo.jpg"), cameraJpeg(QSize(4032, 3024)));
+        awaitTask(sheet->loadPickedImageTask(photo), 20'000);
+        const QByteArray jpeg = sheet->imageData().value_or(QByteArray());
+        QBuffer buffer;
+        buffer.setData(jpeg);
+        QImageReader reader(&buffer, "jpeg");
+        QCOMPARE(reader.size(), QSize(1600, 1200));
+        QVERIFY(!jpeg.contains("Exif"));
+        QVERIFY(!jpeg.contains("GPS"));
+        QCOMPARE(sheet->selectionLabel(), QStringLiteral("Bild ausgewählt – tippen zum Ändern"));
+        QVERIFY(sheet->imageSource().toString().startsWith(QStringLiteral("data:image/jpeg;base64,")));
+        // The draft holds the scaled picture.
+        QCOMPARE(ComposerDraft::image(me), jpeg);
+    }
+
+    void publishingAVideoHandsOverACopyAndCloses()
+    {
+        auto sheet = openSheet();
+        QSignalSpy closed(sheet.get(), &CreatePostSheet::closeRequested);
+        awaitTask(sheet->loadPickedVideoTask(movieClip()), 10'000);
+        const QString draft = *ComposerDraft::video(me);
+        QCOMPARE(sheet->videoPath(), draft);
+        // The picked copy went once the draft had its own.
+        QCOMPARE(temporaryFiles(), QStringList());
+        sheet->setCaption(QStringLiteral("  Abendrunde #EScooter \n"));
+        sheet->setCategory(QStringLiteral("E_BIKE"));
+        QVERIFY(sheet->canSubmit());
+        sheet->submit();
+
+        QCOMPARE(calls.size(), 1);
+        const PublishCall &call = calls.first();
+        QCOMPARE(call.kind, QStringLiteral("video"));
+        QVERIFY(call.path != draft);
+        QVERIFY(QFileInfo(call.path).fileName().startsWith(QStringLiteral("upload-")));
+        QVERIFY(call.path.endsWith(QStringLiteral(".mov")));
+        QCOMPARE(call.movieBytes.size(), QFileInfo(draft).size());
+        QCOMPARE(call.text, QStringLiteral("Abendrunde #EScooter"));
+        QCOMPARE(call.category, QStringLiteral("E_BIKE"));
+        QCOMPARE(call.uid, me);
+        QCOMPARE(closed.size(), 1);
+        // The draft stays until the feed has published.
+        QVERIFY(QFileInfo::exists(draft));
+    }
+
+    void publishingPostsPassesTheirKindAndCloses_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<bool>("withImage");
+        QTest::newRow("a text post, trimmed") << "Text" << "\n Hallo Welt  " << "Hallo Welt" << false;
+        QTest::newRow("an image with blanks only is sent with an empty text") << "Bild" << "   " << "" << true;
+    }
+    void publishingPostsPassesTheirKindAndCloses()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, caption);
+        QFETCH(QString, sent);
+        QFETCH(bool, withImage);
+        auto sheet = openSheet();
+        QSignalSpy closed(sheet.get(), &CreatePostSheet::closeRequested);
+        sheet->setKindRaw(kind);
+        if (withImage)
+            awaitTask(sheet->loadPickedImageTask(writeClipFile(QStringLiteral("small.jpg"), cameraJpeg(QSize(120, 80)))),
+                      10'000);
+        sheet->setCaption(caption);
+        sheet->submit();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().kind, QStringLiteral("post"));
+        QCOMPARE(calls.first().type, withImage ? PostType::image : PostType::text);
+        QCOMPARE(calls.first().text, sent);
+        QCOMPARE(calls.first().image.has_value(), withImage);
+        QCOMPARE(closed.size(), 1);
+    }
+
+    void aDraftThatCannotBeCopiedForUploadKeepsTheSheetOpen()
+    {
+        auto sheet = openSheet();
+        QSignalSpy closed(sheet.get(), &CreatePostSheet::closeRequested);
+        awaitTask(sheet->loadPickedVideoTask(movieClip()), 10'000);
+        sheet->setCaption(QStringLiteral("Titel"));
+        QFile::remove(sheet->videoPath());
+        sheet->submit();
+        QCOMPARE(sheet->errorText(), QStringLiteral("Entwurf konnte nicht geöffnet werden."));
+        QVERIFY(calls.isEmpty());
+        QCOMPARE(closed.size(), 0);
+        QCOMPARE(temporaryFiles(), QStringList());
+    }
+
+    void theDraftComesBackForItsAccountOnly()
+    {
+        // Another account's draft on the same device.
+        ComposerDraft::saveCaption(QStringLiteral("mara-uid"), QStringLiteral("Entwurf von Mara"));
+        ComposerDraft::saveImage(QStringLiteral("mara-uid"), cameraJpeg(QSize(40, 30)));
+        {
+            auto sheet = openSheet();
+            QCOMPARE(sheet->caption(), QString());
+            QVERIFY(!sheet->imageData());
+            sheet->setKindRaw(QStringLiteral("Text"));
+            sheet->setCategory(QStringLiteral("E_BIKE"));
+            sheet->setCaption(QStringLiteral("Entwurf von Lena"));
+            awaitTask(sheet->loadPickedVideoTask(movieClip()), 10'000);
+            sheet->close();
+        }
+        auto again = openSheet();
+        QCOMPARE(again->caption(), QStringLiteral("Entwurf von Lena"));
+        QCOMPARE(again->videoPath(), *ComposerDraft::video(me));
+        // The kind and the category are not kept.
+        QCOMPARE(again->kindRaw(), QStringLiteral("Video"));
+        QCOMPARE(again->category(), QStringLiteral("MOPED"));
+        QCOMPARE(ComposerDraft::caption(QStringLiteral("mara-uid")), QStringLiteral("Entwurf von Mara"));
+        QVERIFY(!ComposerDraft::video(QStringLiteral("mara-uid")));
+    }
+
+    void aFailedDraftSaveKeepsThePickedMovieAndSaysSo()
+    {
+        auto sheet = openSheet();
+        // The draft folder's movie place is taken by a folder: the new draft cannot be put there.
+        const QString blocked = QDir(ComposerDraft::folder(me)).filePath(QStringLiteral("video.mov"));
+        QVERIFY(QDir().mkpath(QDir(blocked).filePath(QStringLiteral("inside"))));
+        awaitTask(sheet->loadPickedVideoTask(movieClip()), 10'000);
+        QVERIFY(!sheet->videoPath().isEmpty());
+        QVERIFY(QFileInfo(sheet->videoPath()).fileName().startsWith(QStringLiteral("picked-")));
+        QVERIFY(sheet->errorText().startsWith(QStringLiteral("Der Entwurf konnte nicht gespeichert werden.")));
+        // The picked copy is this sheet's alone: closing removes it.
+        sheet->close();
+        QCOMPARE(temporaryFiles(), QStringList());
+    }
+
+    void theEditedMovieBecomesTheDraft()
+    {
+        auto sheet = openSheet();
+        awaitTask(sheet->loadPickedVideoTask(movieClip()), 10'000);
+        sheet->setShowEditor(true);
+        QVERIFY(sheet->showEditor());
+        const QString edited = QDir(temporary->path()).filePath(QStringLiteral("edited-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mp4"));
+        QVERIFY(QFile::copy(movieClip(), edited));
+        sheet->editorDone(QUrl::fromLocalFile(edited));
+        QVERIFY(!sheet->showEditor());
+        QCOMPARE(sheet->videoPath(), *ComposerDraft::video(me));
+        // The rendering is not needed once the draft holds it.
+        QVERIFY(!QFileInfo::exists(edited));
+    }
+
+    void signedOutNothingIsReadWrittenOrSent()
+    {
+        auto sheet = openSheet();
+        sheet->setCaption(QStringLiteral("Gespeichert"));
+        Platform::current().shared<AuthViewModel>().logout();
+        QVERIFY(waitFor([] { return !Platform::current().shared<AuthViewModel>().hasCurrentUser(); }));
+        sheet->open(QStringLiteral("MOPED"));
+        QCOMPARE(sheet->caption(), QString());
+        QCOMPARE(sheet->maxLengthHint(), QString());
+        sheet->setKindRaw(QStringLiteral("Text"));
+        sheet->setCaption(QStringLiteral("Hallo"));
+        sheet->submit();
+        QVERIFY(calls.isEmpty());
+        QCOMPARE(ComposerDraft::caption(me), QStringLiteral("Gespeichert"));
+    }
+};
+
+QUILLMERE_TEST_MAIN(CreatePostSheetTest)
+#include "CreatePostSheetTest.moc"

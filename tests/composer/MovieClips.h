@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Small movies made with the ffmpeg command line for the composer's tests: a test picture, and a
+// sine tone when asked for.
+namespace movieclips {
+
+struct Clip
+{
+    double seconds = 2;
+    bool withSound = true;
+    // A lavfi picture source without its duration ("testsrc=size=160x120:rate=25").
+    QString picture = QStringLiteral("testsrc=size=160x120:rate=25");
+    // The display rotation noted in the file; 0 notes none.
+    int rotation = 0;
+};
+
+// Writes `clip` to `path` (an MP4); false when ffmpeg failed.
+bool make(const QString &path, const Clip &clip);
+// The clip `name` in `folder`, made at its first use; empty when ffmpeg failed.
+QString cached(const QString &folder, const QString &name, const Clip &clip);
+// The first picture of the movie at `path` as a PNG file beside it; its path, empty on failure.
+QString firstFrame(const QString &path);
+
+} // namespace movieclips

@@ -1,0 +1,301 @@
+#include "MovieClips.h"
+#include "TestRunner.h"
+
+#include "drafts/ComposerFolders.h"
+#include "drafts/TemporaryMovies.h"
+#include "editor/VideoEditorModel.h"
+#include "video/MovieTranscoder.h"
+#include "video/VideoEditor.h"
+
+#include "Platform.h"
+#include "testing/TaskProbe.h"
+#include "testing/TestPlatform.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+Q_DECLARE_METATYPE(VideoFilter)
+
+namespace {
+
+struct ChannelRatios
+{
+    double red;
+    double blue;
+};
+
+// Red and blue against green in the middle of a picture.
+ChannelRatios ratiosOf(const QImage &image)
+{
+    const QColor colour = image.pixelColor(image.width() / 2, image.height() / 2);
+    return {double(colour.red()) / colour.green(), double(colour.blue()) / colour.green()};
+}
+
+} // namespace
+
+// The editor's rendering on clips made with FFmpeg (the kept range, the speed, sound, rotation and
+// the colours), and the editor's state (the trim sliders, the preview's loop, the done button).
+class VideoEditorTest : public QObject
+{
+    Q_OBJECT
+
+    TestPlatform p;
+    std::unique_ptr<QTemporaryDir> temporary;
+    QTemporaryDir clips;
+
+    QString clip(const QString &name, const movieclips::Clip &spec)
+    {
+        return movieclips::cached(clips.path(), name, spec);
+    }
+
+    QString render(const QString &source, VideoEditor::Edit edit)
+    {
+        return awaitTask(VideoEditor::exportMovie(source, edit), 120'000);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        p = TestPlatform::install();
+        temporary = std::make_unique<QTemporaryDir>();
+        ComposerFolders::current().temporary = temporary->path();
+    }
+
+    void cleanup() { Platform::uninstall(); }
+
+    void theSpeedScalesPictureAndSoundTogether_data()
+    {
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("twice as fast halves 8 s") << 2.0 << 4.0;
+        QTest::newRow("half as fast doubles 8 s") << 0.5 << 16.0;
+        QTest::newRow("unchanged keeps 8 s") << 1.0 << 8.0;
+    }
+    void theSpeedScalesPictureAndSoundTogether()
+    {
+        QFETCH(double, speed);
+        QFETCH(double, seconds);
+        const QString source = clip(QStringLiteral("ten.mp4"), {.seconds = 10, .withSound = true});
+        QVERIFY(!source.isEmpty());
+        const QString rendered = render(source, {1.0, 9.0, speed, VideoFilter::none});
+        const MovieProbe probe = probeMovie(rendered);
+        QVERIFY(probe.hasVideo && probe.hasAudio);
+        QVERIFY2(std::abs(probe.durationSeconds - seconds) < 0.3, qPrintable(QString::number(probe.durationSeconds)));
+    }
+
+    void aSilentMovieGivesASilentResult()
+    {
+        const QString source = clip(QStringLiteral("silent.mp4"), {.seconds = 3, .withSound = false});
+        const MovieProbe probe = probeMovie(render(source, {0, 3, 1.5, VideoFilter::mono}));
+        QVERIFY(probe.hasVideo);
+        QVERIFY(!probe.hasAudio);
+    }
+
+    void aPortraitMovieKeepsItsRotation()
+    {
+        const QString source = clip(QStringLiteral("portrait.mp4"), {.seconds = 2, .withSound = false, .rotation = 90});
+        QVERIFY(std::abs(probeMovie(source).rotationDegrees) == 90);
+        const MovieProbe probe = probeMovie(render(source, {0, 2, 1.0, VideoFilter::none}));
+        QCOMPARE(std::abs(probe.rotationDegrees), 90.0);
+        QCOMPARE(QSize(probe.width, probe.height), QSize(160, 120));
+    }
+
+    void theColourFiltersShiftAFlatGreyFrame_data()
+    {
+        QTest::addColumn<VideoFilter>("filter");
+        QTest::addColumn<double>("red");
+        QTest::addColumn<double>("blue");
+        QTest::newRow("original") << VideoFilter::none << 1.0 << 1.0;
+        QTest::newRow("warm") << VideoFilter::warm << 1.12 << 0.9;
+        QTest::newRow("cool") << VideoFilter::cool << 0.92 << 1.12;
+        QTest::newRow("mono keeps grey grey") << VideoFilter::mono << 1.0 << 1.0;
+    }
+    void theColourFiltersShiftAFlatGreyFrame()
+    {
+        QFETCH(VideoFilter, filter);
+        QFETCH(double, red);
+        QFETCH(double, blue);
+        const QString source =
+            clip(QStringLiteral("grey.mp4"), {.seconds = 1, .withSound = false, .picture = QStringLiteral("color=c=0x808080:size=64x64:rate=25")});
+        const QString frame = movieclips::firstFrame(render(source, {0, 1, 1.0, filter}));
+        QVERIFY(!frame.isEmpty());
+        const ChannelRatios ratios = ratiosOf(QImage(frame));
+        QVERIFY2(std::abs(ratios.red - red) < 0.04, qPrintable(QString::number(ratios.red)));
+        QVERIFY2(std::abs(ratios.blue - blue) < 0.04, qPrintable(QString::number(ratios.blue)));
+    }
+
+    void aRangePastTheEndOfAShortMovieIsClamped()
+    {
+        // The editor opens a movie shorter than a second with the range 0 to 1.
+        const QString source = clip(QStringLiteral("short.mp4"), {.seconds = 0.6, .withSound = true});
+        const QString rendered = render(source, {0, 1.0, 1.0, VideoFilter::none});
+        const MovieProbe probe = probeMovie(rendered);
+        QVERIFY2(probe.durationSeconds <= 0.75, qPrintable(QString::number(probe.durationSeconds)));
+        QCOMPARE(VideoEditor::clamped({0, 1.0, 1.0, VideoFilter::none}, 0.6).end, 0.6);
+        QVERIFY(VideoEditor::videoChain({0, 1.0, 1.0, VideoFilter::none}, 0.6).contains(QStringLiteral("end=0.600")));
+    }
+
+    void renderingsAreNewEditedMovies()
+    {
+        const QString source = clip(QStringLiteral("silent.mp4"), {.seconds = 3, .withSound = false});
+        const QString first = render(source, {0, 2, 1.0, VideoFilter::none});
+        const QString second = render(source, {0, 2, 1.0, VideoFilter::none});
+        QVERIFY(first != second);
+        for (const QString &path : {first, second}) {
+            QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("edited-")));
+            QVERIFY(path.endsWith(QStringLiteral(".mp4")));
+            QVERIFY(TemporaryMovies::isTemporaryName(QFileInfo(path).fileName()));
+        }
+    }
+
+    void failuresNameTheirCauseAndLeaveNoFile()
+    {
+        const QString notes = QDir(clips.path()).filePath(QStringLiteral("notes.mov"));
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("no movie");
+        file.close();
+        try {
+            render(notes, {0, 1, 1.0, VideoFilter::none});
+            QFAIL("a text file rendered");
+        } catch (const VideoEditorError &error) {
+            QCOMPARE(error.kind(), VideoEditorError::Kind::exportFailed);
+        }
+        const QString sound = QDir(clips.path()).filePath(QStringLiteral("tone.m4a"));
+        QProcess::execute(QStringLiteral("ffmpeg"), {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"),
+                                                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                                     QStringLiteral("sine=duration=1"), sound});
+        try {
+            render(sound, {0, 1, 1.0, VideoFilter::none});
+            QFAIL("a sound file rendered");
+        } catch (const VideoEditorError &error) {
+            QCOMPARE(error.kind(), VideoEditorError::Kind::noVideoTrack);
+        }
+        QCOMPARE(QDir(temporary->path()).entryList(QDir::Files).size(), 0);
+    }
+
+    void aCancelledRenderingLeavesNoFileAndNoFailure()
+    {
+        const QString source = clip(QStringLiteral("ten.mp4"), {.seconds = 10, .withSound = true});
+        VideoEditorModel editor;
+        editor.setSource(QUrl::fromLocalFile(source));
+        awaitTask(editor.loading(), 30'000);
+        QSignalSpy done(&editor, &VideoEditorModel::done);
+        editor.finish();
+        QVERIFY(editor.exporting());
+        editor.cancelExport();
+        awaitTask(editor.rendering(), 60'000);
+        QVERIFY(!editor.exporting());
+        QVERIFY(!editor.failed());
+        QCOMPARE(done.size(), 0);
+        QCOMPARE(QDir(temporary->path()).entryList(QDir::Files).size(), 0);
+    }
+
+    void theEditorOpensOnTheWholeMovie()
+    {
+        const QString source = clip(QStringLiteral("ten.mp4"), {.seconds = 10, .withSound = true});
+        VideoEditorModel editor;
+        p.setLanguage(QStringLiteral("de"));
+        QCOMPARE(editor.trimLabel(), QStringLiteral("Ausschnitt 0:00 – 0:01"));
+        QVERIFY(!editor.canFinish());
+        editor.setSource(QUrl::fromLocalFile(source));
+        awaitTask(editor.loading(), 30'000);
+        QVERIFY(std::abs(editor.duration() - 10.0) < 0.1);
+        QCOMPARE(editor.start(), 0.0);
+        QCOMPARE(editor.end(), editor.duration());
+        QCOMPARE(editor.trimLabel(), QStringLiteral("Ausschnitt 0:00 – 0:10"));
+        QCOMPARE(editor.speed(), 1.0);
+        QCOMPARE(editor.filterRaw(), QStringLiteral("none"));
+        QVERIFY(editor.canFinish());
+
+        QSignalSpy done(&editor, &VideoEditorModel::done);
+        editor.setStart(2.0);
+        editor.setEnd(4.0);
+        editor.setSpeed(2.0);
+        editor.setFilterRaw(QStringLiteral("warm"));
+        editor.finish();
+        // While it renders, the choices stay as they are.
+        editor.setSpeed(0.5);
+        editor.setFilterRaw(QStringLiteral("cool"));
+        QCOMPARE(editor.speed(), 2.0);
+        QCOMPARE(editor.filterRaw(), QStringLiteral("warm"));
+        QVERIFY(!editor.canFinish());
+        awaitTask(editor.rendering(), 60'000);
+        QCOMPARE(done.size(), 1);
+        const MovieProbe probe = probeMovie(done.at(0).at(0).toUrl().toLocalFile());
+        QVERIFY(std::abs(probe.durationSeconds - 1.0) < 0.2);
+    }
+
+    void theSlidersKeepARangeOfASecondWhereTheMovieAllows()
+    {
+        const QString source = clip(QStringLiteral("ten.mp4"), {.seconds = 10, .withSound = true});
+        VideoEditorModel editor;
+        editor.setSource(QUrl::fromLocalFile(source));
+        awaitTask(editor.loading(), 30'000);
+        const double length = editor.duration();
+
+        // The start dragged near the end moves the end to the movie's end, not beyond.
+        editor.setStart(length - 0.5);
+        editor.startSliderEdited();
+        QCOMPARE(editor.end(), length);
+        QVERIFY(!editor.canFinish());
+
+        // The end dragged near the beginning moves the start to 0, never below.
+        editor.setStart(0);
+        editor.setEnd(0.4);
+        editor.endSliderEdited();
+        QCOMPARE(editor.start(), 0.0);
+        QVERIFY(!editor.canFinish());
+
+        editor.setEnd(5.0);
+        editor.setStart(4.5);
+        editor.startSliderEdited();
+        QCOMPARE(editor.end(), 5.5);
+        QVERIFY(editor.canFinish());
+    }
+
+    void thePreviewLoopsOverTheKeptRange_data()
+    {
+        QTest::addColumn<double>("position");
+        QTest::addColumn<bool>("loops");
+        QTest::newRow("inside the range") << 3.0 << false;
+        QTest::newRow("at the end") << 6.0 << true;
+        QTest::newRow("past the end") << 7.0 << true;
+        QTest::newRow("just before the start") << 1.7 << false;
+        QTest::newRow("more than half a second before the start") << 1.4 << true;
+    }
+    void thePreviewLoopsOverTheKeptRange()
+    {
+        QFETCH(double, position);
+        QFETCH(bool, loops);
+        VideoEditorModel editor;
+        editor.setStart(2.0);
+        editor.setEnd(6.0);
+        QCOMPARE(editor.previewMustLoop(position), loops);
+    }
+
+    void timesReadAsMinutesAndSeconds()
+    {
+        QCOMPARE(VideoEditorModel::timeText(75.9), QStringLiteral("1:15"));
+        QCOMPARE(VideoEditorModel::timeText(0.0), QStringLiteral("0:00"));
+        QCOMPARE(VideoEditorModel::timeText(600.0), QStringLiteral("10:00"));
+    }
+
+    void filterRawValuesParseExactly()
+    {
+        for (VideoFilter filter : VideoFilters::allCases())
+            QCOMPARE(VideoFilters::fromRawValue(VideoFilters::rawValue(filter)), filter);
+        QVERIFY(!VideoFilters::fromRawValue(QStringLiteral("Warm")));
+        QVERIFY(!VideoFilters::fromRawValue(QString()));
+    }
+};
+
+QUILLMERE_TEST_MAIN(VideoEditorTest)
+#include "VideoEditorTest.moc"

@@ -1,0 +1,143 @@
+#include "MovieClips.h"
+#include "TestRunner.h"
+
+#include "drafts/ComposerFolders.h"
+#include "drafts/TemporaryMovies.h"
+#include "video/MovieTranscoder.h"
+#include "video/VideoPreparation.h"
+
+#include "data/repository/FeedRepositoryError.h"
+
+#include "Platform.h"
+#include "testing/TaskProbe.h"
+#include "testing/TestPlatform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+// Measuring and compressing a movie before its upload, on clips made with FFmpeg.
+class VideoPreparationTest : public QObject
+{
+    Q_OBJECT
+
+    TestPlatform p;
+    std::unique_ptr<QTemporaryDir> temporary;
+    QTemporaryDir clips;
+
+    QString clip(const QString &name, const movieclips::Clip &spec)
+    {
+        return movieclips::cached(clips.path(), name, spec);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        p = TestPlatform::install();
+        temporary = std::make_unique<QTemporaryDir>();
+        ComposerFolders::current().temporary = temporary->path();
+    }
+
+    void cleanup() { Platform::uninstall(); }
+
+    void aStartedSecondCountsFully_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<qint64>("whole");
+        QTest::newRow("12.01 s") << 12.01 << qint64(13);
+        QTest::newRow("exactly 12 s") << 12.0 << qint64(12);
+        QTest::newRow("0.2 s") << 0.2 << qint64(1);
+    }
+    void aStartedSecondCountsFully()
+    {
+        QFETCH(double, seconds);
+        QFETCH(qint64, whole);
+        QCOMPARE(VideoPreparation::wholeSeconds(seconds), whole);
+    }
+
+    void aLengthThatIsNotPositiveAndFiniteIsUnreadable_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("negative") << -1.0;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity();
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+    }
+    void aLengthThatIsNotPositiveAndFiniteIsUnreadable()
+    {
+        QFETCH(double, seconds);
+        QVERIFY_THROWS_EXCEPTION(FeedRepositoryError, VideoPreparation::wholeSeconds(seconds));
+    }
+
+    void aMovieIsMeasuredOffTheUiThread()
+    {
+        const QString path = clip(QStringLiteral("two.mp4"), {.seconds = 2, .withSound = false});
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(awaitTask(VideoPreparation::durationSeconds(path), 30'000), qint64(2));
+    }
+
+    void aFileThatIsNoMovieIsUnreadable()
+    {
+        const QString path = QDir(clips.path()).filePath(QStringLiteral("notes.mov"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a movie at all");
+        file.close();
+        QVERIFY_THROWS_EXCEPTION(FeedRepositoryError, awaitTask(VideoPreparation::durationSeconds(path), 30'000));
+        // Compression gives the source back and leaves nothing behind.
+        QCOMPARE(awaitTask(VideoPreparation::compressToMP4(path), 30'000), path);
+        QCOMPARE(QDir(temporary->path()).entryList(QDir::Files).size(), 0);
+    }
+
+    void compressionWritesANewUploadMovieEachTime()
+    {
+        const QString source = clip(QStringLiteral("sound.mp4"), {.seconds = 2, .withSound = true});
+        QVERIFY(!source.isEmpty());
+        const QString first = awaitTask(VideoPreparation::compressToMP4(source), 60'000);
+        const QString second = awaitTask(VideoPreparation::compressToMP4(source), 60'000);
+        QVERIFY(first != source && second != source && first != second);
+        for (const QString &path : {first, second}) {
+            QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("upload-")));
+            QVERIFY(path.endsWith(QStringLiteral(".mp4")));
+            QVERIFY(TemporaryMovies::isTemporaryName(QFileInfo(path).fileName()));
+            QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(temporary->path()).absoluteFilePath());
+            const MovieProbe probe = probeMovie(path);
+            QVERIFY(probe.hasVideo && probe.hasAudio);
+            QVERIFY(std::abs(probe.durationSeconds - 2.0) < 0.2);
+        }
+    }
+
+    void aLargeMovieIsScaledToFit_data()
+    {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("compressed");
+        QTest::newRow("4K landscape") << QSize(3840, 2160) << QSize(1920, 1080);
+        QTest::newRow("4K portrait") << QSize(2160, 3840) << QSize(1080, 1920);
+        QTest::newRow("wider than 16:9") << QSize(4000, 1000) << QSize(1920, 480);
+        QTest::newRow("small movies are not enlarged") << QSize(640, 360) << QSize(640, 360);
+        QTest::newRow("odd sides become even") << QSize(641, 361) << QSize(642, 362);
+    }
+    void aLargeMovieIsScaledToFit()
+    {
+        QFETCH(QSize, source);
+        QFETCH(QSize, compressed);
+        QCOMPARE(VideoPreparation::compressedSize(source.width(), source.height()), compressed);
+    }
+
+    void aCancelledCompressionGivesTheSourceBack()
+    {
+        const QString source = clip(QStringLiteral("sound.mp4"), {.seconds = 2, .withSound = true});
+        auto control = std::make_shared<MovieWorkControl>();
+        control->cancelled = true;
+        QCOMPARE(awaitTask(VideoPreparation::compressToMP4(source, control), 30'000), source);
+        QCOMPARE(QDir(temporary->path()).entryList(QDir::Files).size(), 0);
+    }
+};
+
+QUILLMERE_TEST_MAIN(VideoPreparationTest)
+#include "VideoPreparationTest.moc"

@@ -1,0 +1,172 @@
+// The composer's two heavy operations against the command-line tools that do the same work:
+// - the editor's rendering of a 60 s 1080p clip (range 5 s to 55 s, speed 1.5, the warm filter)
+//   against `ffmpeg` running the same filter chains with the same x264 preset, quality and threads,
+//   reported as frames per second of the result;
+// - the downscale of a 4032 × 3024 photo to 1600 on its longer side at quality 85 against
+//   `vipsthumbnail` (libvips-tools) on the same photo.
+// The README quotes the ratios. A tool that is not installed is named and its comparison skipped.
+
+#include "drafts/ComposerFolders.h"
+#include "video/MovieTranscoder.h"
+#include "video/VideoEditor.h"
+
+#include "images/JpegDownscale.h"
+
+#include "Platform.h"
+#include "testing/TaskProbe.h"
+#include "testing/TestPlatform.h"
+
+#include <QGuiApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const VideoEditor::Edit benchEdit{5.0, 55.0, 1.5, VideoFilter::warm};
+constexpr double benchSourceSeconds = 60;
+constexpr int benchFrameRate = 30;
+
+QTemporaryDir &benchFolder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+bool runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QString benchClip()
+{
+    const QString path = QDir(benchFolder().path()).filePath(QStringLiteral("ride-1080p.mp4"));
+    if (!QFileInfo::exists(path)) {
+        const QString seconds = QString::number(benchSourceSeconds);
+        runTool(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                 QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("testsrc2=size=1920x1080:rate=%1:duration=%2").arg(benchFrameRate).arg(seconds),
+                 QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + seconds, QStringLiteral("-c:v"),
+                 QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
+                 QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                 path});
+    }
+    return path;
+}
+
+QString benchPhoto()
+{
+    const QString path = QDir(benchFolder().path()).filePath(QStringLiteral("photo-4032x3024.jpg"));
+    if (!QFileInfo::exists(path)) {
+        QImage photo(4032, 3024, QImage::Format_RGB32);
+        QPainter painter(&photo);
+        QLinearGradient sky(0, 0, 0, 3024);
+        sky.setColorAt(0, QColor(0x5b, 0x8f, 0xd1));
+        sky.setColorAt(1, QColor(0xf1, 0xc7, 0x8a));
+        painter.fillRect(photo.rect(), sky);
+        for (int i = 0; i < 400; ++i)
+            painter.fillRect(QRect((i * 997) % 4032, 1800 + (i * 613) % 1200, 60, 40), QColor::fromHsv(i % 360, 160, 180));
+        painter.end();
+        photo.save(path, "JPEG", 92);
+    }
+    return path;
+}
+
+// Frames of the rendering's result, for the frames-per-second counter.
+double benchOutputFrames()
+{
+    return (benchEdit.end - benchEdit.start) / benchEdit.speed * benchFrameRate;
+}
+
+void BM_EditorExport(benchmark::State &state)
+{
+    const QString clip = benchClip();
+    TestPlatform platform = TestPlatform::install();
+    ComposerFolders::current().temporary = benchFolder().path();
+    for (auto _ : state) {
+        const QString rendered = awaitTask(VideoEditor::exportMovie(clip, benchEdit), 600'000);
+        QFile::remove(rendered);
+    }
+    state.counters["fps"] = benchmark::Counter(benchOutputFrames(), benchmark::Counter::kIsIterationInvariantRate);
+    Platform::uninstall();
+}
+
+void BM_FfmpegCommandLineExport(benchmark::State &state)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) {
+        state.SkipWithError("ffmpeg is not installed: no comparison");
+        return;
+    }
+    const QString clip = benchClip();
+    const double duration = probeMovie(clip).durationSeconds;
+    const QString graph = QStringLiteral("[0:v]%1,format=yuv420p[v];[0:a]%2,aformat=sample_fmts=fltp[a]")
+                              .arg(VideoEditor::videoChain(benchEdit, duration), VideoEditor::audioChain(benchEdit, duration));
+    const QString output = QDir(benchFolder().path()).filePath(QStringLiteral("cli.mp4"));
+    for (auto _ : state) {
+        runTool(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), clip,
+                 QStringLiteral("-filter_complex"), graph, QStringLiteral("-map"), QStringLiteral("[v]"),
+                 QStringLiteral("-map"), QStringLiteral("[a]"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                 QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-crf"), QStringLiteral("20"),
+                 QStringLiteral("-threads"), QStringLiteral("0"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                 QStringLiteral("-b:a"), QStringLiteral("128k"), QStringLiteral("-movflags"), QStringLiteral("+faststart"),
+                 output});
+        QFile::remove(output);
+    }
+    state.counters["fps"] = benchmark::Counter(benchOutputFrames(), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_JpegDownscale(benchmark::State &state)
+{
+    const QString photo = benchPhoto();
+    for (auto _ : state) {
+        QFile file(photo);
+        file.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(downscaledJPEG(file, JpegDownscale{1600, 85}));
+    }
+}
+
+void BM_Vipsthumbnail(benchmark::State &state)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail")).isEmpty()) {
+        state.SkipWithError("vipsthumbnail is not installed (Debian package libvips-tools): no comparison");
+        return;
+    }
+    const QString photo = benchPhoto();
+    const QString output = QDir(benchFolder().path()).filePath(QStringLiteral("vips.jpg"));
+    for (auto _ : state) {
+        runTool(QStringLiteral("vipsthumbnail"),
+                {photo, QStringLiteral("--size"), QStringLiteral("1600"), QStringLiteral("-o"),
+                 output + QStringLiteral("[Q=85,strip]")});
+    }
+}
+
+BENCHMARK(BM_EditorExport)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_FfmpegCommandLineExport)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_JpegDownscale)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Vipsthumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The photo is drawn without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,125 @@
+#include "../ScreenRegistry.h"
+#include "FeedFixture.h"
+
+#include "sheet/CreatePostSheet.h"
+#include "FeedScreenState.h"
+#include "editor/VideoEditorModel.h"
+#include "drafts/ComposerFolders.h"
+
+#include "session/AuthViewModel.h"
+
+#include "Platform.h"
+#include "testing/TaskProbe.h"
+#include "testing/TestPlatform.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+const QUrl sheetView(QStringLiteral("qrc:/qt/qml/Quillmere/Composer/sheet/qml/CreatePostSheetView.qml"));
+const QUrl editorView(QStringLiteral("qrc:/qt/qml/Quillmere/Composer/editor/qml/VideoEditorView.qml"));
+
+// The composer's drafts and movies of every picture, removed when the renderer ends.
+QTemporaryDir &composerRenderFolder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+// A ten-second movie of a test picture and a tone, made once.
+QString renderClip()
+{
+    const QString path = QDir(composerRenderFolder().path()).filePath(QStringLiteral("ride.mp4"));
+    if (!QFileInfo::exists(path))
+        QProcess::execute(QStringLiteral("ffmpeg"),
+                          {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                           QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("testsrc2=size=90x160:rate=5:duration=10"), QStringLiteral("-c:v"),
+                           QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                           QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path});
+    return path;
+}
+
+// Lena signed in, with the composer's files in a folder of the renderer. The sheet opens in the
+// video kind; `prepare` fills it in.
+QVariantMap composerWith(RenderContext &context, const std::function<void(CreatePostSheet &)> &prepare)
+{
+    const QString folder = QDir(composerRenderFolder().path()).filePath(context.language + (context.dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
+    QDir().mkpath(folder);
+    ComposerFolders::current().applicationSupport = folder;
+    ComposerFolders::current().temporary = folder;
+    feedfixture::signIn(context.platform);
+    auto *screen = new FeedScreenState(&Platform::current().shared<AuthViewModel>());
+    auto *sheet = new CreatePostSheet(screen);
+    sheet->setFeed(screen->feed());
+    sheet->open(QStringLiteral("E_SCOOTER"));
+    prepare(*sheet);
+    return {{QStringLiteral("screen"), QVariant::fromValue(screen)}, {QStringLiteral("sheet"), QVariant::fromValue(sheet)}};
+}
+
+const ScreenRegistration emptyVideo({
+    QStringLiteral("composer-video"),
+    sheetView,
+    [](RenderContext &context) { return composerWith(context, [](CreatePostSheet &) {}); },
+});
+
+const ScreenRegistration pickedVideo({
+    QStringLiteral("composer-video-picked"),
+    sheetView,
+    [](RenderContext &context) {
+        return composerWith(context, [](CreatePostSheet &sheet) {
+            awaitTask(sheet.loadPickedVideoTask(renderClip()), 10'000);
+            sheet.setCaption(QStringLiteral("Feierabendrunde am Deich #EScooter"));
+        });
+    },
+});
+
+const ScreenRegistration overLimit({
+    QStringLiteral("composer-caption-over-limit"),
+    sheetView,
+    [](RenderContext &context) {
+        return composerWith(context, [](CreatePostSheet &sheet) {
+            sheet.setKindRaw(QStringLiteral("Text"));
+            sheet.setCaption(QStringLiteral("Heute 60 km an der Küste entlang, mit Rückenwind bis zum Leuchtturm und "
+                                            "danach gegen den Wind zurück. #Tour #Küste #Wind #Akku"));
+            sheet.setKindRaw(QStringLiteral("Video"));
+        });
+    },
+});
+
+const ScreenRegistration text({
+    QStringLiteral("composer-text"),
+    sheetView,
+    [](RenderContext &context) {
+        return composerWith(context, [](CreatePostSheet &sheet) {
+            sheet.setKindRaw(QStringLiteral("Text"));
+            sheet.setCaption(QStringLiteral("Wer kennt eine gute Werkstatt für Simson-Motoren in Leipzig?"));
+        });
+    },
+});
+
+// The editor on a ten-second movie with a range from 2 s to 7.5 s, twice the speed and the warm filter.
+const ScreenRegistration editor({
+    QStringLiteral("video-editor"),
+    editorView,
+    [](RenderContext &context) {
+        composerWith(context, [](CreatePostSheet &) {});
+        const QString clip = renderClip();
+        auto *model = new VideoEditorModel(&Platform::current().shared<AuthViewModel>());
+        model->setSource(QUrl::fromLocalFile(clip));
+        awaitTask(model->loading(), 10'000);
+        model->setStart(2.0);
+        model->setEnd(7.5);
+        model->setSpeed(2.0);
+        model->setFilterRaw(QStringLiteral("warm"));
+        return QVariantMap{{QStringLiteral("source"), QUrl::fromLocalFile(clip)},
+                           {QStringLiteral("model"), QVariant::fromValue(model)},
+                           {QStringLiteral("livePreview"), false}};
+    },
+});
+
+} // namespace
