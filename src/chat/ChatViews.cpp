@@ -1,14 +1,16 @@
 #include "FeedViewSlots.h"
+#include "ProfileMenuSlots.h"
 
 #include <QCoreApplication>
 #include <QUrl>
 
 namespace {
 
-// The feed's header holds the messages button, and the feed, a profile and a chat notification
-// open the one-to-one chat, once this library is loaded.
+// The feed's header holds the messages button, the feed, a profile and a chat notification open
+// the one-to-one chat, and the own profile's menu opens the chat list, once this library is loaded.
 void provideChatViews()
 {
+    ProfileMenuSlots::provide(QStringLiteral("chatList"), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Chat/qml/ChatStack.qml")));
     FeedViewSlots::provide(QStringLiteral("chatEntry"), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Chat/qml/ChatEntryButton.qml")));
     FeedViewSlots::provide(QStringLiteral("chat"), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Chat/qml/ChatStack.qml")));
 }
