@@ -6,4 +6,5 @@ list(APPEND GARAGE_SOURCES
 list(APPEND GARAGE_QML
     stations/qml/MobilityMapPage.qml
     stations/qml/MobilityMapView.qml
+    stations/qml/StationsMap.qml
 )

@@ -151,53 +151,12 @@ Column {
         spacing: 18
 
         // The searched region with one marker per station.
-        QMMapView {
-            id: map
-
-            objectName: "stationsMap"
+        StationsMap {
             width: parent.width
             height: 340
-            annotations: root.vm.stations
-
-            function follow() {
-                const region = root.vm.region;
-                if (region.latitude !== undefined)
-                    map.showRegion(region.latitude, region.longitude, region.latitudeSpan, region.longitudeSpan);
-            }
-
-            Component.onCompleted: map.follow()
-
-            Connections {
-                target: root.vm
-
-                function onRegionChanged() {
-                    map.follow();
-                }
-            }
-
-            delegate: Component {
-                Rectangle {
-                    id: marker
-
-                    property var placement
-
-                    objectName: "stationMarker"
-                    width: markerSymbol.width + 8
-                    height: width
-                    radius: width / 2
-                    // A dark disc keeps the symbol readable on any tile.
-                    color: Qt.rgba(0, 0, 0, 0.55)
-
-                    QMSymbol {
-                        id: markerSymbol
-
-                        anchors.centerIn: parent
-                        name: root.markerSymbol
-                        size: QMFont.title2
-                        color: AppColor.onMedia
-                    }
-                }
-            }
+            stations: root.vm.stations
+            region: root.vm.region
+            markerSymbol: root.markerSymbol
         }
 
         Text {
