@@ -27,7 +27,7 @@ bool flagOf(const QVariantMap &record, const QString &key)
     return value.typeId() == QMetaType::Bool && value.toBool();
 }
 
-QString textOf(const QVariantMap &record, const QString &key)
+QString recordText(const QVariantMap &record, const QString &key)
 {
     return str(record, key).value_or(QString());
 }
@@ -64,12 +64,12 @@ QVariantList SafetyAdminPanelsModel::partnerRows() const
     QVariantList rows;
     for (const QVariant &entry : m_partners) {
         const QVariantMap record = entry.toMap();
-        const QString id = textOf(record, QStringLiteral("id"));
+        const QString id = recordText(record, QStringLiteral("id"));
         rows.append(QVariantMap{
             {QStringLiteral("id"), id},
-            {QStringLiteral("name"), textOf(record, QStringLiteral("name"))},
-            {QStringLiteral("statusLine"), id + QStringLiteral(" · ") + featureStatus(textOf(record, QStringLiteral("status")))},
-            {QStringLiteral("website"), textOf(record, QStringLiteral("website"))}});
+            {QStringLiteral("name"), recordText(record, QStringLiteral("name"))},
+            {QStringLiteral("statusLine"), id + QStringLiteral(" · ") + featureStatus(recordText(record, QStringLiteral("status")))},
+            {QStringLiteral("website"), recordText(record, QStringLiteral("website"))}});
     }
     return rows;
 }
@@ -147,8 +147,8 @@ QCoro::Task<> SafetyAdminPanelsModel::loadSettingsOn(Self self)
     self->m_devices = flagOf(settings, devicesKey);
     self->m_privacy = flagOf(settings, privacyKey);
     self->m_stores = flagOf(settings, storesKey);
-    self->m_servicePrivacyURL = textOf(settings, privacyUrlKey);
-    self->m_serviceTermsURL = textOf(settings, termsUrlKey);
+    self->m_servicePrivacyURL = recordText(settings, privacyUrlKey);
+    self->m_serviceTermsURL = recordText(settings, termsUrlKey);
     Q_EMIT self->settingsChanged();
     self->setSettingsLoaded(true);
 }
@@ -181,7 +181,7 @@ QCoro::Task<> SafetyAdminPanelsModel::approve(QString partnerId)
         const QVariantMap answer = co_await SafetyViewModel::call(QStringLiteral("reviewSafetyPartner"), request);
         if (!self)
             co_return;
-        self->setOneTimeKey(OneTimeKey::text(textOf(answer, QStringLiteral("partnerId")), textOf(answer, QStringLiteral("apiKey"))));
+        self->setOneTimeKey(OneTimeKey::text(recordText(answer, QStringLiteral("partnerId")), recordText(answer, QStringLiteral("apiKey"))));
         co_await loadPartnersOn(self);
         if (self)
             self->setReviewed(false);

@@ -99,15 +99,25 @@ Rectangle {
         }
     }
 
-    ProgressBar {
+    // How far the rendering got.
+    Rectangle {
         id: progress
 
         objectName: "exportProgress"
         anchors.top: topBar.bottom
         x: QMSpacing.l
         width: parent.width - 2 * QMSpacing.l
+        height: 4
+        radius: 2
         visible: root.model.exporting
-        value: root.model.progress
+        color: Qt.rgba(1, 1, 1, 0.2)
+
+        Rectangle {
+            width: parent.width * Math.max(0, Math.min(1, root.model.progress))
+            height: parent.height
+            radius: parent.radius
+            color: AppColor.accent
+        }
     }
 
     Flickable {
