@@ -50,9 +50,9 @@ class VideoEditorTest : public QObject
     std::unique_ptr<QTemporaryDir> temporary;
     QTemporaryDir clips;
 
-    QString clip(const QString &name, const movieclips::Clip &spec)
+    QString clip(const QString &name, const movieclips::Clip &shape)
     {
-        return movieclips::cached(clips.path(), name, spec);
+        return movieclips::cached(clips.path(), name, shape);
     }
 
     QString render(const QString &source, VideoEditor::Edit edit)

@@ -30,9 +30,9 @@ class VideoPreparationTest : public QObject
     std::unique_ptr<QTemporaryDir> temporary;
     QTemporaryDir clips;
 
-    QString clip(const QString &name, const movieclips::Clip &spec)
+    QString clip(const QString &name, const movieclips::Clip &shape)
     {
-        return movieclips::cached(clips.path(), name, spec);
+        return movieclips::cached(clips.path(), name, shape);
     }
 
 private Q_SLOTS:

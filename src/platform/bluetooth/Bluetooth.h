@@ -24,7 +24,7 @@ enum class AttResult : quint8 {
     InvalidOffset = 0x07,
 };
 
-// Characteristic property bits as the Bluetooth Core Specification numbers them.
+// Characteristic property bits, numbered as devices report them over the air.
 namespace BleProperty {
 constexpr quint8 Read = 0x02;
 constexpr quint8 WriteWithoutResponse = 0x04;
