@@ -184,6 +184,7 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     registerLocalPartnerFunctions(*local.functions, *database, *clock);
     registerLocalFeedFunctions(*local.functions, *database, *clock);
     registerLocalFriendFunctions(*local.functions, *database, *clock);
+    registerLocalFriendRules(*local.rules);
     registerLocalStoryFunctions(*local.functions, *database, *local.clients.storage, *clock);
     auto videoHost = startVideoHost(dir, *clock, *database, *services.settings);
     if (videoHost)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/BackendError.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestPlatform.h"
 
@@ -23,5 +24,21 @@ QVariantMap documentAt(TestPlatform &platform, const QString &path);
 bool documentExists(TestPlatform &platform, const QString &path);
 // Runs the event loop until listener deliveries queued so far have arrived.
 void settle();
+
+// The code of the backend error a call ends with; -1 when it succeeds or fails otherwise.
+template<typename T>
+int refusalCode(QCoro::Task<T> task)
+{
+    TaskProbe<T> probe(std::move(task));
+    if (!probe.waitDone() || !probe.failed())
+        return -1;
+    try {
+        std::rethrow_exception(probe.error());
+    } catch (const BackendError &error) {
+        return error.code();
+    } catch (...) {
+    }
+    return -1;
+}
 
 } // namespace chatfixtures

@@ -1,3 +1,4 @@
+#include "ChatFixtures.h"
 #include "TestRunner.h"
 
 #include "friends/FriendRepository.h"
@@ -27,19 +28,6 @@ void signIn(TestPlatform &p, const QString &name)
     awaitTask(p.auth->signInWithPassword(name + "@example.com", "secret-123"));
 }
 
-int refusal(QCoro::Task<FriendState> task)
-{
-    TaskProbe<FriendState> probe(std::move(task));
-    if (!probe.waitDone() || !probe.failed())
-        return -1;
-    try {
-        std::rethrow_exception(probe.error());
-    } catch (const BackendError &error) {
-        return error.code();
-    }
-    return -1;
-}
-
 } // namespace
 
 class LocalFriendFunctionsTest : public QObject
@@ -66,14 +54,14 @@ private Q_SLOTS:
     {
         QCOMPARE(awaitTask(friends.request(ben)), FriendState::requested);
         QCOMPARE(awaitTask(friends.status(ben)), FriendState::requested);
-        QCOMPARE(refusal(friends.respond(ben, true)), int(BackendCode::FailedPrecondition));
+        QCOMPARE(chatfixtures::refusalCode(friends.respond(ben, true)), int(BackendCode::FailedPrecondition));
 
         signIn(p, "ben");
         QCOMPARE(awaitTask(friends.status(ana)), FriendState::incoming);
         const FriendOverview overview = awaitTask(friends.overview());
         QCOMPARE(overview.incoming.size(), 1);
         QCOMPARE(overview.incoming.first().username, QStringLiteral("ana"));
-        QCOMPARE(refusal(friends.remove(ana)), int(BackendCode::FailedPrecondition));
+        QCOMPARE(chatfixtures::refusalCode(friends.remove(ana)), int(BackendCode::FailedPrecondition));
         QCOMPARE(awaitTask(friends.respond(ana, true)), FriendState::friends);
 
         signIn(p, "ana");
@@ -99,14 +87,14 @@ private Q_SLOTS:
 
     void requestsThatCannotBeAreRefused()
     {
-        QCOMPARE(refusal(friends.request(ana)), int(BackendCode::InvalidArgument));
-        QCOMPARE(refusal(friends.request("ghost")), int(BackendCode::NotFound));
-        QCOMPARE(refusal(friends.status("a/b")), int(BackendCode::InvalidArgument));
+        QCOMPARE(chatfixtures::refusalCode(friends.request(ana)), int(BackendCode::InvalidArgument));
+        QCOMPARE(chatfixtures::refusalCode(friends.request("ghost")), int(BackendCode::NotFound));
+        QCOMPARE(chatfixtures::refusalCode(friends.status("a/b")), int(BackendCode::InvalidArgument));
         awaitTask(p.database->set(DocumentPath("blockedUsers", ben + "_" + ana),
                                   {{"currentUserId", ben}, {"blockedUserId", ana}, {"createdAtEpochMillis", qint64(1)}}));
-        QCOMPARE(refusal(friends.request(ben)), int(BackendCode::PermissionDenied));
+        QCOMPARE(chatfixtures::refusalCode(friends.request(ben)), int(BackendCode::PermissionDenied));
         p.auth->signOut();
-        QCOMPARE(refusal(friends.status(ben)), int(BackendCode::Unauthenticated));
+        QCOMPARE(chatfixtures::refusalCode(friends.status(ben)), int(BackendCode::Unauthenticated));
     }
 };
 

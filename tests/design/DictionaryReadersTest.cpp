@@ -1,5 +1,6 @@
 #include "TestRunner.h"
 #include "text/DictionaryReaders.h"
+#include "text/DoubleReader.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -11,6 +12,8 @@ using OptionalText = std::optional<QString>;
 using OptionalNumber = std::optional<qint64>;
 Q_DECLARE_METATYPE(OptionalText)
 Q_DECLARE_METATYPE(OptionalNumber)
+using OptionalDouble = std::optional<double>;
+Q_DECLARE_METATYPE(OptionalDouble)
 
 namespace QTest {
 
@@ -108,6 +111,30 @@ private Q_SLOTS:
         QCOMPARE(optInt64(dictionary, key), number);
         QCOMPARE(optInt(dictionary, key), number);
         QCOMPARE(int64(dictionary, key), number.value_or(0));
+    }
+
+    // optDouble() keeps the fraction the integer readers cut, and refuses what they refuse.
+    void doublesKeepTheirFraction_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<OptionalDouble>("number");
+        const OptionalDouble none;
+        QTest::newRow("fraction kept") << QVariant(52.5201) << OptionalDouble(52.5201);
+        QTest::newRow("negative fraction kept") << QVariant(-0.25) << OptionalDouble(-0.25);
+        QTest::newRow("integer") << QVariant(qint64(1767225600000)) << OptionalDouble(1767225600000.0);
+        QTest::newRow("flag") << QVariant(true) << OptionalDouble(1.0);
+        QTest::newRow("text of digits") << QVariant(QStringLiteral("52.5")) << none;
+        QTest::newRow("NaN") << QVariant(std::numeric_limits<double>::quiet_NaN()) << none;
+        QTest::newRow("infinity") << QVariant(std::numeric_limits<double>::infinity()) << none;
+        QTest::newRow("null") << QVariant::fromValue(nullptr) << none;
+    }
+
+    void doublesKeepTheirFraction()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(OptionalDouble, number);
+        QCOMPARE(optDouble(QVariantMap{{key, value}}, key), number);
+        QCOMPARE(optDouble(QVariantMap{}, key), OptionalDouble());
     }
 
     void featureIdentityIsTheTextualId_data()

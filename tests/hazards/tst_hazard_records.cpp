@@ -6,6 +6,7 @@
 #include "model/HazardPin.h"
 
 #include "Platform.h"
+#include "sensors/LocationRecord.h"
 #include "testing/TestPlatform.h"
 
 #include <QTest>
@@ -145,7 +146,7 @@ private Q_SLOTS:
         QFETCH(double, accuracy);
         QFETCH(double, sent);
         const LocationFix fix = gateFix(0, accuracy, 1'700'000'000'123);
-        const QVariantMap record = locationPayload(fix);
+        const QVariantMap record = ::locationRecord(fix);
         QCOMPARE(record.size(), 4);
         QCOMPARE(record.value(QStringLiteral("latitude")).toDouble(), 52.5);
         QCOMPARE(record.value(QStringLiteral("longitude")).toDouble(), 13.4);

@@ -1,5 +1,7 @@
 #include "FriendRepository.h"
 
+#include "repository/ChatErrors.h"
+
 #include "Platform.h"
 #include "backend/Functions.h"
 
@@ -22,7 +24,7 @@ FriendRepository &FriendRepository::shared()
     return Platform::current().shared<FriendRepository>();
 }
 
-QCoro::Task<QVariantMap> FriendRepository::call(QString name, QVariantMap request)
+QCoro::Task<QVariantMap> callFriendFunction(QString name, QVariantMap request)
 {
     const QVariant answer = co_await Platform::current().backend().functions->call(std::move(name), std::move(request));
     if (answer.typeId() != QMetaType::QVariantMap)
@@ -30,15 +32,26 @@ QCoro::Task<QVariantMap> FriendRepository::call(QString name, QVariantMap reques
     co_return answer.toMap();
 }
 
+QCoro::Task<FriendCallOutcome> tryFriendFunction(QString name, QVariantMap request)
+{
+    FriendCallOutcome outcome;
+    try {
+        outcome.answer = co_await callFriendFunction(std::move(name), std::move(request));
+    } catch (...) {
+        outcome.failure = describeChatFailure(std::current_exception());
+    }
+    co_return outcome;
+}
+
 QCoro::Task<FriendState> FriendRepository::stateOf(QString name, QVariantMap request)
 {
-    const QVariantMap answer = co_await call(std::move(name), std::move(request));
+    const QVariantMap answer = co_await callFriendFunction(std::move(name), std::move(request));
     co_return friendStateFrom(answer.value(QStringLiteral("status")));
 }
 
 QCoro::Task<FriendOverview> FriendRepository::overview() const
 {
-    const QVariantMap answer = co_await call(QStringLiteral("listFriends"), QVariantMap());
+    const QVariantMap answer = co_await callFriendFunction(QStringLiteral("listFriends"), QVariantMap());
     FriendOverview overview;
     overview.friends = friendPeople(answer.value(QStringLiteral("friends")));
     overview.incoming = friendPeople(answer.value(QStringLiteral("incoming")));

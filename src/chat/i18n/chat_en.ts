@@ -83,5 +83,20 @@
         <extracomment>Chat: text above the answers to a chat request; %1 is the other rider's username</extracomment>
         <translation>@%1 wants to chat with you. Accept to reply, or decline the request.</translation>
     </message>
+    <message>
+        <source>15 min</source>
+        <extracomment>Friends map: a share length in the picker above "Share location with friends"</extracomment>
+        <translation>15 min</translation>
+    </message>
+    <message>
+        <source>1 h</source>
+        <extracomment>Friends map: a share length in the picker above "Share location with friends"</extracomment>
+        <translation>1 h</translation>
+    </message>
+    <message>
+        <source>4 h</source>
+        <extracomment>Friends map: a share length in the picker above "Share location with friends"</extracomment>
+        <translation>4 h</translation>
+    </message>
 </context>
 </TS>

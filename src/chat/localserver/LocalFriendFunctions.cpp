@@ -1,4 +1,5 @@
 #include "LocalFriendFunctions.h"
+#include "LocalFriendLocations.h"
 
 #include "friends/FriendRecords.h"
 
@@ -8,6 +9,7 @@
 #include "backend/DocumentDatabase.h"
 #include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
+#include "backend/local/RuledDocumentDatabase.h"
 #include "core/Clock.h"
 #include "text/DictionaryReaders.h"
 
@@ -154,22 +156,35 @@ QVariantMap overviewAnswer(const QVariantList &friends, const QVariantList &inco
             {QStringLiteral("outgoing"), outgoing}};
 }
 
+// The other member of a relation of `me`; empty when the record names none.
+QString otherMember(const DocumentSnapshot &relation, const QString &me)
+{
+    QString other;
+    for (const QVariant &member : relation.data.value(QStringLiteral("members")).toList()) {
+        if (member.toString() != me)
+            other = member.toString();
+    }
+    return SocialIds::isValidUid(other) ? other : QString();
+}
+
+QCoro::Task<QList<DocumentSnapshot>> relationsOf(DocumentDatabase *database, QString uid)
+{
+    const Query query = Query(CollectionPath(relations)).where(QStringLiteral("members"), Query::Op::ArrayContains, uid);
+    const QuerySnapshot found = co_await database->getDocuments(query);
+    co_return found.documents;
+}
+
 QCoro::Task<QVariant> listFriends(DocumentDatabase *database, QVariantMap, CallContext context)
 {
     if (context.uid.isEmpty())
         throw refuse(BackendCode::Unauthenticated, QStringLiteral("Sign-in required."));
-    const Query query = Query(CollectionPath(relations)).where(QStringLiteral("members"), Query::Op::ArrayContains, context.uid);
-    const QuerySnapshot found = co_await database->getDocuments(query);
+    const QList<DocumentSnapshot> found = co_await relationsOf(database, context.uid);
     QVariantList friends;
     QVariantList incoming;
     QVariantList outgoing;
-    for (const DocumentSnapshot &relation : found.documents) {
-        QString other;
-        for (const QVariant &member : relation.data.value(QStringLiteral("members")).toList()) {
-            if (member.toString() != context.uid)
-                other = member.toString();
-        }
-        if (!SocialIds::isValidUid(other))
+    for (const DocumentSnapshot &relation : found) {
+        const QString other = otherMember(relation, context.uid);
+        if (other.isEmpty())
             continue;
         const DocumentSnapshot user = co_await database->getDocument(SocialIds::userDocument(other));
         const QVariantMap person = personFrom(other, user.data);
@@ -191,6 +206,35 @@ QCoro::Task<QVariant> listFriends(DocumentDatabase *database, QVariantMap, CallC
 }
 
 } // namespace
+
+QCoro::Task<QStringList> confirmedLocalFriends(DocumentDatabase *database, QString uid)
+{
+    QStringList friends;
+    const QList<DocumentSnapshot> found = co_await relationsOf(database, uid);
+    for (const DocumentSnapshot &relation : found) {
+        const QString other = otherMember(relation, uid);
+        if (!other.isEmpty() && stateFor(relation, uid) == FriendState::friends)
+            friends.append(other);
+    }
+    co_return friends;
+}
+
+void registerLocalFriendRules(RuledDocumentDatabase &rules)
+{
+    const auto serverOnly = [](const QString &path) {
+        const QString collection = path.section(QLatin1Char('/'), 0, 0);
+        if (collection == relations || collection == friendLocationsCollection)
+            throw RuledDocumentDatabase::refused(QStringLiteral("Friend relations and shared positions go through the friend functions."));
+    };
+    rules.addRule([serverOnly](WriteBatch::Write write, QString) -> QCoro::Task<> {
+        serverOnly(write.path.toString());
+        co_return;
+    });
+    rules.addReadRule([serverOnly](RuledDocumentDatabase::Read read, QString) -> QCoro::Task<> {
+        serverOnly(read.document ? read.document->toString() : read.query->collection().toString());
+        co_return;
+    });
+}
 
 void registerLocalFriendFunctions(LocalFunctions &functions, DocumentDatabase &database, Clock &clock)
 {
@@ -216,4 +260,5 @@ void registerLocalFriendFunctions(LocalFunctions &functions, DocumentDatabase &d
                          LocalFunctions::Handler([db](QVariantMap request, CallContext context) {
                              return listFriends(db, std::move(request), std::move(context));
                          }));
+    registerLocalFriendLocations(functions, database, clock);
 }

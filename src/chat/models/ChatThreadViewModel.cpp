@@ -3,6 +3,7 @@
 #include "repository/ChatErrors.h"
 #include "repository/ChatRepository.h"
 #include "ThreadActions.h"
+#include "location/LiveShareAnnouncement.h"
 
 #include "reports/ReportVisibility.h"
 #include "session/AuthRepository.h"
@@ -201,6 +202,11 @@ QCoro::Task<bool> ChatThreadViewModel::sendText(QString text)
         setErrorToast(describeChatFailure(failure));
     setSending(false);
     co_return !failure;
+}
+
+void ChatThreadViewModel::announceLiveShare(double expiresAt)
+{
+    sendText(liveShareAnnouncement(expiresAt));
 }
 
 void ChatThreadViewModel::sendLocation(double lat, double lng)

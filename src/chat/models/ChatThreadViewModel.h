@@ -54,6 +54,9 @@ public:
     // Emits sent() when the text went out.
     Q_INVOKABLE void send(const QString &text);
     Q_INVOKABLE void sendLocation(double lat, double lng);
+    // Tells the other rider, as a text message, that a live share ending at `expiresAt`
+    // (milliseconds since 1970) started; the composer's draft stays. Dropped while a send runs.
+    Q_INVOKABLE void announceLiveShare(double expiresAt);
     Q_INVOKABLE void accept();
     Q_INVOKABLE void decline();
     Q_INVOKABLE void deleteMessage(const QString &messageId);

@@ -229,12 +229,14 @@ Item {
             bottomPadding: QMSpacing.l
             spacing: 10
 
-            ChatPositionButton {
+            LocationShareButton {
+                objectName: "locationShareButton"
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: QMSpacing.l
                 enabled: !vm.isSending
-                onLocated: (latitude, longitude) => vm.sendLocation(latitude, longitude)
-                onFailed: message => vm.errorToast = message
+                onLocation: (latitude, longitude) => vm.sendLocation(latitude, longitude)
+                onError: message => vm.errorToast = message
+                onLive: expiresAt => vm.announceLiveShare(expiresAt)
             }
 
             Rectangle {

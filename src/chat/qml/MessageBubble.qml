@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Quillmere.Chat
 import Quillmere.Design
 
 // One message of a thread: the rider's own on the trailing side on the brand gradient, another
@@ -61,11 +62,13 @@ Item {
             }
         }
 
-        SharedLocationCard {
+        LocationShareBubble {
             visible: root.hasLocation
             x: root.mine ? column.width - width : 0
-            latitude: root.latitude
-            longitude: root.longitude
+            width: Math.min(implicitWidth, column.maxBodyWidth)
+            lat: root.latitude
+            lng: root.longitude
+            label: Texts.featureText("In Karten öffnen", "Open in Maps")
         }
 
         Text {

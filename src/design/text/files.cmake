@@ -1,6 +1,7 @@
 # The German/English text picker, the string tables and the readers of backend dictionaries.
 list(APPEND DESIGN_SOURCES
     text/DictionaryReaders.cpp text/DictionaryReaders.h
+    text/DoubleReader.cpp text/DoubleReader.h
     text/FeatureText.cpp text/FeatureText.h
     text/Graphemes.cpp text/Graphemes.h
     text/StringTables.cpp text/StringTables.h

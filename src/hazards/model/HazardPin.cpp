@@ -1,7 +1,6 @@
 #include "HazardPin.h"
 #include "HazardCalls.h"
 
-#include "sensors/LocationFix.h"
 #include "text/DictionaryReaders.h"
 #include "text/FeatureText.h"
 
@@ -138,14 +137,4 @@ QString hazardSymbol(const QString &code)
     if (const HazardCategory *category = findHazardCategory(code))
         return QLatin1String(category->symbol);
     return QStringLiteral("exclamationmark.triangle");
-}
-
-QVariantMap locationPayload(const LocationFix &fix)
-{
-    // A negative accuracy is the device's mark for "invalid": it goes out as 0.
-    const double accuracy = std::isfinite(fix.horizontalAccuracy) ? std::clamp(fix.horizontalAccuracy, 0.0, 200.0) : 0.0;
-    return {{QStringLiteral("latitude"), fix.latitude},
-            {QStringLiteral("longitude"), fix.longitude},
-            {QStringLiteral("accuracy"), accuracy},
-            {QStringLiteral("capturedAt"), double(fix.timestampMs)}};
 }

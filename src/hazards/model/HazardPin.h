@@ -6,8 +6,6 @@
 
 #include <optional>
 
-struct LocationFix;
-
 // One hazard report as the screens show it.
 struct HazardPin
 {
@@ -41,7 +39,3 @@ QStringList hazardCategories();
 QString hazardLabel(const QString &code);
 // The symbol name of a category code; "exclamationmark.triangle" for any other.
 QString hazardSymbol(const QString &code);
-
-// The location record: the one dictionary in which a position fix goes to the backend
-// ("latitude", "longitude", "accuracy" clamped to 0..200 m, "capturedAt" in milliseconds).
-QVariantMap locationPayload(const LocationFix &fix);

@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "device/DeviceLocale.h"
 #include "images/JpegDownscale.h"
+#include "sensors/LocationRecord.h"
 #include "sensors/LocationService.h"
 #include "text/DictionaryReaders.h"
 #include "text/FeatureText.h"
@@ -39,7 +40,7 @@ QVariantMap reportIdRequest(const QString &id)
 
 QVariantMap hazardReportsRequest(const HazardGate::Measurement &measurement)
 {
-    return {{QStringLiteral("location"), locationPayload(measurement.fix)},
+    return {{QStringLiteral("location"), locationRecord(measurement.fix)},
             {QStringLiteral("speedMps"), measurement.speedMps}};
 }
 
@@ -55,7 +56,7 @@ QVariantMap textReportRequest(const QString &text, const QByteArray &image, bool
 {
     QVariantMap request{{QStringLiteral("text"), text}, {QStringLiteral("speedMps"), measurement.speedMps}};
     if (includeLocation)
-        request.insert(QStringLiteral("location"), locationPayload(measurement.fix));
+        request.insert(QStringLiteral("location"), locationRecord(measurement.fix));
     if (!image.isEmpty())
         request.insert(QStringLiteral("imageBase64"), QString::fromLatin1(image.toBase64()));
     return request;

@@ -4,6 +4,7 @@ target_sources(quillmere_platform PRIVATE
     sensors/AudioSession.h
     sensors/DesktopAudioSession.h
     sensors/LocationFix.cpp sensors/LocationFix.h
+    sensors/LocationRecord.cpp sensors/LocationRecord.h
     sensors/LocationService.cpp sensors/LocationService.h
     sensors/MotionSample.h
     sensors/MotionService.cpp sensors/MotionService.h

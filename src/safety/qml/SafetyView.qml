@@ -264,9 +264,10 @@ Item {
     Component {
         id: friendsMapPage
 
-        SlotPage {
-            title: Texts.featureText("Freunde-Karte", "Friends map")
-            source: "qrc:/qt/qml/Quillmere/Friends/qml/FriendsMapView.qml"
+        ViewPage {
+            objectName: "friendsMapPage"
+            fallbackTitle: Texts.featureText("Freunde-Karte", "Friends map")
+            source: "qrc:/qt/qml/Quillmere/Chat/friends/qml/FriendsMapView.qml"
         }
     }
 
