@@ -93,54 +93,60 @@ FriendsMapModel::~FriendsMapModel()
 {
     // Waiters resumed from here on see the model as gone.
     m_destroying = true;
-    m_lifetime.cancel();
-    const bool leaving = m_cycle.has_value() || m_leaving;
-    if (m_cycle)
-        m_cycle->cancel();
-    if (leaving && sharing())
+    while (!m_pauses.empty())
+        endPause(m_pauses.begin());
+    if ((m_shown || m_leaving) && sharing())
         farewellUpdate(m_myExpiresAt);
 }
 
 void FriendsMapModel::appear()
 {
-    if (m_cycle)
+    if (m_shown)
         return;
-    m_cycle.emplace();
+    m_shown = true;
     tick();
     m_ticker = Platform::current().clock().repeat(tickMs, [this] { tick(); });
-    refreshCycle(QPointer(this), m_cycle->token());
+    firstPass(QPointer(this));
 }
 
 void FriendsMapModel::disappear()
 {
-    if (!m_cycle)
+    if (!m_shown)
         return;
-    m_cycle->cancel();
-    m_cycle.reset();
-    m_leaving = true;
+    m_shown = false;
     m_ticker.stop();
+    m_refresh.stop();
+    // Leaving cuts the wait short: one last update and load still go out.
+    m_leaving = true;
+    refreshPass(QPointer(this));
 }
 
-QCoro::Task<> FriendsMapModel::refreshCycle(QPointer<FriendsMapModel> self, CancellationToken token)
+QCoro::Task<> FriendsMapModel::firstPass(QPointer<FriendsMapModel> self)
 {
     co_await self->load();
     if (!self || !self->alive())
         co_return;
     self->fit();
-    while (!token.isCancelled()) {
-        // Leaving cuts the wait short; the pass below still runs once.
-        co_await Platform::current().clock().sleep(refreshIntervalMs, token);
-        if (!self || !self->alive())
-            co_return;
-        co_await self->update();
-        if (!self || !self->alive())
-            co_return;
-        if (token.isCancelled())
-            self->m_leaving = false;
-        co_await self->load();
-        if (!self || !self->alive())
-            co_return;
-    }
+    self->scheduleRefresh();
+}
+
+QCoro::Task<> FriendsMapModel::refreshPass(QPointer<FriendsMapModel> self)
+{
+    co_await self->update();
+    if (!self || !self->alive())
+        co_return;
+    if (!self->m_shown)
+        self->m_leaving = false;
+    co_await self->load();
+    if (!self || !self->alive())
+        co_return;
+    self->scheduleRefresh();
+}
+
+void FriendsMapModel::scheduleRefresh()
+{
+    if (m_shown)
+        m_refresh = Platform::current().clock().schedule(refreshIntervalMs, [this] { refreshPass(QPointer(this)); });
 }
 
 QCoro::Task<> FriendsMapModel::farewellUpdate(double expiresAt)
@@ -201,7 +207,20 @@ QCoro::Task<std::optional<LocationFix>> FriendsMapModel::currentLocation()
     if (location.authorization() == LocationService::Authorization::NotDetermined) {
         location.requestWhenInUseAuthorization();
         // The rider's answer is not waited for: one who takes longer taps again.
-        co_await Platform::current().clock().sleep(permissionWaitMs, m_lifetime.token());
+        struct PauseAwaiter
+        {
+            FriendsMapModel *model;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> handle)
+            {
+                const auto pause = model->m_pauses.insert(model->m_pauses.end(), PermissionPause{handle, {}});
+                FriendsMapModel *owner = model;
+                pause->timer = Platform::current().clock().schedule(permissionWaitMs, [owner, pause] { owner->endPause(pause); });
+            }
+            void await_resume() const noexcept {}
+        };
+        PauseAwaiter pause{this};
+        co_await pause;
         if (!self || !alive())
             co_return std::nullopt;
     }
@@ -269,6 +288,13 @@ QCoro::Task<> FriendsMapModel::stop()
             co_return;
     }
     setBusy(false);
+}
+
+void FriendsMapModel::endPause(std::list<PermissionPause>::iterator pause)
+{
+    const std::coroutine_handle<> waiter = pause->waiter;
+    m_pauses.erase(pause);
+    waiter.resume();
 }
 
 QString FriendsMapModel::ageText(double capturedAt) const

@@ -2,7 +2,6 @@
 
 #include "location/PositionWait.h"
 
-#include "core/Cancellation.h"
 #include "core/Clock.h"
 #include "sensors/LocationFix.h"
 
@@ -17,6 +16,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
+#include <coroutine>
+#include <list>
 #include <optional>
 
 // One friend's last shared position.
@@ -75,7 +76,7 @@ public:
     explicit FriendsMapModel(QObject *parent = nullptr);
     ~FriendsMapModel() override;
 
-    // Starts the refresh cycle: load and fit at once, then every 30 s a position update and a load.
+    // Starts the refresh cycle: load and fit at once, then 30 s after each pass a position update and a load.
     Q_INVOKABLE void appear();
     // Ends the refresh cycle after one last update and load.
     Q_INVOKABLE void disappear();
@@ -118,6 +119,14 @@ Q_SIGNALS:
     void nowChanged();
 
 private:
+    // Callers pausing after the permission prompt, each resumed once: by its timer, or by the
+    // destructor (so that no pause outlives the model).
+    struct PermissionPause
+    {
+        std::coroutine_handle<> waiter;
+        TimerHandle timer;
+    };
+
     bool alive() const { return !m_destroying; }
     void setFriends(QList<FriendPin> friends);
     void setFriendCount(int count);
@@ -127,7 +136,11 @@ private:
     void fit();
     void tick();
     QCoro::Task<std::optional<LocationFix>> currentLocation();
-    static QCoro::Task<> refreshCycle(QPointer<FriendsMapModel> self, CancellationToken token);
+    void endPause(std::list<PermissionPause>::iterator pause);
+    // The refresh cycle: a load and a fit, then every 30 s an update and a load while shown.
+    static QCoro::Task<> firstPass(QPointer<FriendsMapModel> self);
+    static QCoro::Task<> refreshPass(QPointer<FriendsMapModel> self);
+    void scheduleRefresh();
     // The last update of a share after the map is gone: needs nothing of the model.
     static QCoro::Task<> farewellUpdate(double expiresAt);
 
@@ -142,9 +155,10 @@ private:
     bool m_destroying = false;
     // The refresh cycle was ended and its last update has not gone out yet.
     bool m_leaving = false;
-    std::optional<CancellationSource> m_cycle;
-    CancellationSource m_lifetime;
+    bool m_shown = false;
+    std::list<PermissionPause> m_pauses;
     TimerHandle m_ticker;
+    TimerHandle m_refresh;
     TimerHandle m_expiry;
     PositionWait m_positions{LocationAccuracy::HundredMeters};
 };

@@ -142,7 +142,7 @@ const ScreenRegistration friendsCardScreen({
         lenasFriends(context);
         return QVariantMap{};
     },
-    QSize(390, 440),
+    QSize(390, 420),
     16,
 });
 
