@@ -182,6 +182,14 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(bar, "sendRequested", Q_ARG(QString, field->property("text").toString()));
         QTRY_COMPARE(field->property("text").toString(), QString());
         QTRY_COMPARE(documentAt(p, "groups/" + groupId).value("lastMessageText").toString(), QStringLiteral("Bin dabei"));
+
+        // A live share started from the composer is announced to the group; the draft stays.
+        field->setProperty("text", QStringLiteral("Noch offen"));
+        p.clock->advance(1000);
+        QMetaObject::invokeMethod(bar, "liveShared", Q_ARG(double, double(p.clock->nowMs() + 15 * 60'000)));
+        QTRY_VERIFY(documentAt(p, "groups/" + groupId).value("lastMessageText").toString().startsWith(
+            QStringLiteral("📍 Ich teile meinen Live-Standort bis ")));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("Noch offen"));
     }
 
     void newMessagesScrollToTheNewestAndNothingElseMovesTheList()

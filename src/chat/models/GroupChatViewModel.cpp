@@ -159,13 +159,13 @@ void GroupChatViewModel::setReportToast(const QString &text)
 
 void GroupChatViewModel::send(const QString &text)
 {
-    runSend(QPointer(this), text);
+    runSend(QPointer(this), text, true);
 }
 
-QCoro::Task<> GroupChatViewModel::runSend(QPointer<GroupChatViewModel> self, QString text)
+QCoro::Task<> GroupChatViewModel::runSend(QPointer<GroupChatViewModel> self, QString text, bool fromDraft)
 {
     const bool done = co_await self->sendText(std::move(text));
-    if (self && done)
+    if (self && done && fromDraft)
         Q_EMIT self->sent();
 }
 
@@ -201,8 +201,8 @@ QCoro::Task<> GroupChatViewModel::sendPosition(double lat, double lng)
 
 void GroupChatViewModel::announceLiveShare(double untilEpochMillis)
 {
-    // Dropped like any text while another one is being sent.
-    runSend(QPointer(this), liveShareText(qint64(untilEpochMillis)));
+    // Dropped like any text while another one is being sent; the draft is not the one sent.
+    runSend(QPointer(this), liveShareText(qint64(untilEpochMillis)), false);
 }
 
 QString GroupChatViewModel::liveShareText(qint64 untilEpochMillis)

@@ -98,6 +98,7 @@ Q_SIGNALS:
     void leftChanged();
     void errorToastChanged();
     void reportToastChanged();
+    // The draft handed to send() was stored.
     void sent();
 
 private:
@@ -106,7 +107,8 @@ private:
     void applyMessages(const QList<ChatMessage> &messages);
     void setSending(bool sending);
     void setLeft();
-    static QCoro::Task<> runSend(QPointer<GroupChatViewModel> self, QString text);
+    // Sends `text`; `fromDraft` tells the screen, through sent(), to clear its draft.
+    static QCoro::Task<> runSend(QPointer<GroupChatViewModel> self, QString text, bool fromDraft);
 
     QString m_groupId;
     std::optional<ChatGroup> m_group;

@@ -23,6 +23,8 @@ Item {
     signal located(double latitude, double longitude)
     // The position button could not send; the text says why.
     signal failed(string message)
+    // The position button started a live share on the friends map that ends at this time.
+    signal liveShared(double untilEpochMillis)
 
     readonly property int draftLimit: 2000
     readonly property bool canSend: field.text.trim() !== "" && !root.isSending

@@ -126,6 +126,7 @@ Item {
             onSendRequested: text => vm.send(text)
             onLocated: (latitude, longitude) => vm.sendLocation(latitude, longitude)
             onFailed: message => vm.errorToast = message
+            onLiveShared: untilEpochMillis => vm.announceLiveShare(untilEpochMillis)
         }
     }
 
