@@ -6,10 +6,10 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-// Where the chat screens take the group screens, which another part of the chat brings. Until a
-// part provides them, the chat list's group rows and its create-group button open nothing.
-// - "groupChat": a group's thread; `groupId`.
-// - "newGroup": the creation of a group; no properties.
+// Where the chat screens take the group screens (provided in ChatViews.cpp). A slot that nothing
+// provides opens nothing.
+// - "groupChat": a group's thread; `groupId`. Signals back() and closeRequested().
+// - "newGroup": the creation of a group; no properties. Signals back() and groupRequested(groupId).
 class ChatViewSlots : public QObject
 {
     Q_OBJECT

@@ -3,7 +3,9 @@
 #include "localserver/LocalChatFunctions.h"
 #include "localserver/LocalChatRules.h"
 #include "localserver/LocalModerationFunctions.h"
+#include "repository/ChatGroupRepository.h"
 
+#include "backend/BackendError.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/RuledDocumentDatabase.h"
@@ -55,6 +57,32 @@ void settle()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+std::optional<ChatGroupError::Kind> groupErrorOf(QCoro::Task<> task)
+{
+    try {
+        awaitTask(std::move(task));
+    } catch (const ChatGroupError &error) {
+        return error.kind();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> createOnly(QString name, QStringList members)
+{
+    co_await ChatGroupRepository().createGroup(std::move(name), std::move(members));
+}
+
+bool isDenied(QCoro::Task<> task)
+{
+    try {
+        awaitTask(std::move(task));
+    } catch (const BackendError &error) {
+        return error.is(ErrorDomain::database, BackendCode::PermissionDenied);
+    }
+    return false;
 }
 
 } // namespace chatfixtures

@@ -4,8 +4,14 @@
 #include "testing/TaskProbe.h"
 #include "testing/TestPlatform.h"
 
+#include "repository/ChatErrors.h"
+
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
+#include <qcorotask.h>
+
+#include <optional>
 
 // Riders on a test platform's local backend, with the chat's access rules and functions in place.
 class RuledDocumentDatabase;
@@ -24,6 +30,12 @@ QVariantMap documentAt(TestPlatform &platform, const QString &path);
 bool documentExists(TestPlatform &platform, const QString &path);
 // Runs the event loop until listener deliveries queued so far have arrived.
 void settle();
+// The group error a task ended with; none when it succeeded or failed otherwise.
+std::optional<ChatGroupError::Kind> groupErrorOf(QCoro::Task<> task);
+// The creation of a group, without its id.
+QCoro::Task<> createOnly(QString name, QStringList members);
+// Whether the task failed as the backend's access rules refuse a write.
+bool isDenied(QCoro::Task<> task);
 
 // The code of the backend error a call ends with; -1 when it succeeds or fails otherwise.
 template<typename T>

@@ -30,32 +30,6 @@ std::optional<ChatError::Kind> chatErrorOf(QCoro::Task<> task)
     return std::nullopt;
 }
 
-std::optional<ChatGroupError::Kind> groupErrorOf(QCoro::Task<> task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const ChatGroupError &error) {
-        return error.kind();
-    } catch (...) {
-    }
-    return std::nullopt;
-}
-
-QCoro::Task<> createOnly(QString name, QStringList members)
-{
-    co_await ChatGroupRepository().createGroup(std::move(name), std::move(members));
-}
-
-bool isDenied(QCoro::Task<> task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const BackendError &error) {
-        return error.is(ErrorDomain::database, BackendCode::PermissionDenied);
-    }
-    return false;
-}
-
 // Plants another rider's first message the moment a conversation is read once: two first messages
 // written at the same moment.
 class RacingFirstMessage final : public ForwardingDatabase

@@ -5,8 +5,8 @@
     <name>Quillmere</name>
     <message>
         <source>chat_request_decision_bar_text</source>
-        <extracomment>Chat: text above the answers to a chat request; %1 is the other rider's username</extracomment>
-        <translation>@%1 möchte mit dir chatten. Nimm an, um zu antworten, oder lehne die Anfrage ab.</translation>
+        <extracomment>Chat: text above the answers to a chat request or a group invitation; %1 is the other rider's @handle or the group's name</extracomment>
+        <translation>%1 möchte mit dir schreiben. Nimm an, um mitzuschreiben, oder lehne ab.</translation>
     </message>
 </context>
 </TS>

@@ -80,8 +80,8 @@
     </message>
     <message>
         <source>chat_request_decision_bar_text</source>
-        <extracomment>Chat: text above the answers to a chat request; %1 is the other rider's username</extracomment>
-        <translation>@%1 wants to chat with you. Accept to reply, or decline the request.</translation>
+        <extracomment>Chat: text above the answers to a chat request or a group invitation; %1 is the other rider's @handle or the group's name</extracomment>
+        <translation>%1 would like to chat with you. Accept to join in, or decline.</translation>
     </message>
     <message>
         <source>15 min</source>

@@ -5,7 +5,13 @@
 #include "repository/ChatGroupRepository.h"
 #include "repository/ChatRepository.h"
 
+#include "Platform.h"
+#include "device/DeviceLocale.h"
 #include "reports/ReportVisibility.h"
+#include "text/FeatureText.h"
+
+#include <QDateTime>
+#include <QLocale>
 
 GroupChatViewModel::GroupChatViewModel(QObject *parent) : QObject(parent)
 {
@@ -21,10 +27,26 @@ void GroupChatViewModel::setGroupId(const QString &id)
     Q_EMIT groupIdChanged();
 }
 
-bool GroupChatViewModel::isInvited() const
+QString GroupChatViewModel::bottomBar() const
 {
     const QString me = ChatRepository::signedInUid();
-    return m_group && m_group->invited.contains(me) && !m_group->members.contains(me);
+    if (!m_group || me.isEmpty())
+        return {};
+    if (m_group->invited.contains(me))
+        return QStringLiteral("invitation");
+    if (m_group->members.contains(me))
+        return QStringLiteral("composer");
+    return {};
+}
+
+QVariantMap GroupChatViewModel::memberNames() const
+{
+    QVariantMap names;
+    if (m_group) {
+        for (auto it = m_group->memberInfo.cbegin(); it != m_group->memberInfo.cend(); ++it)
+            names.insert(it.key(), it.value().username);
+    }
+    return names;
 }
 
 void GroupChatViewModel::start()
@@ -49,7 +71,13 @@ QCoro::Task<> GroupChatViewModel::startListening()
             if (self)
                 self->setErrorToast(error.message());
         });
-    m_messagesListener = repository.observeMessages(
+    attachMessages();
+}
+
+void GroupChatViewModel::attachMessages()
+{
+    QPointer<GroupChatViewModel> self(this);
+    m_messagesListener = ChatGroupRepository().observeMessages(
         m_groupId,
         [self](const QList<ChatMessage> &messages) {
             if (self)
@@ -59,7 +87,11 @@ QCoro::Task<> GroupChatViewModel::startListening()
             if (!self)
                 return;
             self->applyMessages({});
-            self->setErrorToast(error.message());
+            // The backend lets only members read the messages: an invited rider sees none until the
+            // group shows them as a member, and no error for it.
+            self->m_messagesRefused = error.is(ErrorDomain::database, BackendCode::PermissionDenied);
+            if (!self->m_messagesRefused)
+                self->setErrorToast(error.message());
         });
 }
 
@@ -67,6 +99,7 @@ void GroupChatViewModel::stop()
 {
     m_groupListener.reset();
     m_messagesListener.reset();
+    m_messagesRefused = false;
 }
 
 void GroupChatViewModel::applyGroup(const std::optional<ChatGroup> &group)
@@ -74,6 +107,10 @@ void GroupChatViewModel::applyGroup(const std::optional<ChatGroup> &group)
     m_group = group;
     Q_EMIT groupChanged();
     const QString me = ChatRepository::signedInUid();
+    if (m_messagesRefused && m_messagesListener && group && group->members.contains(me)) {
+        m_messagesRefused = false;
+        attachMessages();
+    }
     if (group && group->members.contains(me)
         && hasUnreadFromOthers(group->lastMessageSenderUid, group->lastMessageAtEpochMillis, group->readAt, me))
         ChatGroupRepository().markRead(m_groupId);
@@ -122,13 +159,13 @@ void GroupChatViewModel::setReportToast(const QString &text)
 
 void GroupChatViewModel::send(const QString &text)
 {
-    runSend(QPointer(this), text);
+    runSend(QPointer(this), text, true);
 }
 
-QCoro::Task<> GroupChatViewModel::runSend(QPointer<GroupChatViewModel> self, QString text)
+QCoro::Task<> GroupChatViewModel::runSend(QPointer<GroupChatViewModel> self, QString text, bool fromDraft)
 {
     const bool done = co_await self->sendText(std::move(text));
-    if (self && done)
+    if (self && done && fromDraft)
         Q_EMIT self->sent();
 }
 
@@ -162,6 +199,21 @@ QCoro::Task<> GroupChatViewModel::sendPosition(double lat, double lng)
         setErrorToast(failure);
 }
 
+void GroupChatViewModel::announceLiveShare(double untilEpochMillis)
+{
+    // Dropped like any text while another one is being sent; the draft is not the one sent.
+    runSend(QPointer(this), liveShareText(qint64(untilEpochMillis)), false);
+}
+
+QString GroupChatViewModel::liveShareText(qint64 untilEpochMillis)
+{
+    const QLocale locale(Platform::current().locale().identifier());
+    const QString time =
+        locale.toString(QDateTime::fromMSecsSinceEpoch(untilEpochMillis).toLocalTime().time(), QLocale::ShortFormat);
+    return featureText(QStringLiteral("📍 Ich teile meinen Live-Standort bis "), QStringLiteral("📍 I am sharing my live location until "))
+        + time + featureText(QStringLiteral(" (Freunde-Karte)."), QStringLiteral(" (friends map)."));
+}
+
 void GroupChatViewModel::accept()
 {
     answer(true);
@@ -180,10 +232,10 @@ QCoro::Task<> GroupChatViewModel::answer(bool accept)
     const QString failure = co_await chatActionFailure(std::move(action));
     if (!self)
         co_return;
+    // The screen stays after either answer: the group's listener turns the bar into the composer or
+    // takes it away.
     if (!failure.isEmpty())
         setErrorToast(answerFailurePrefix(accept) + failure);
-    else if (!accept)
-        setLeft();
 }
 
 void GroupChatViewModel::leaveGroup()

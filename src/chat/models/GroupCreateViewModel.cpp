@@ -32,6 +32,19 @@ void GroupCreateViewModel::start()
     m_listener = ChatRepository().observeConversations(apply, [](const BackendError &) {});
 }
 
+void GroupCreateViewModel::stop()
+{
+    m_listener.reset();
+}
+
+void GroupCreateViewModel::setError(const QString &error)
+{
+    if (error == m_error)
+        return;
+    m_error = error;
+    Q_EMIT errorChanged();
+}
+
 void GroupCreateViewModel::toggle(const QString &uid)
 {
     if (!m_selected.remove(uid))
@@ -87,6 +100,7 @@ QCoro::Task<> GroupCreateViewModel::createGroup(QString name)
     if (!self)
         co_return;
     if (failure) {
+        // Emitted even for the same text, so a repeated failure shows its toast again.
         m_error = describeChatFailure(failure);
         Q_EMIT errorChanged();
     } else {

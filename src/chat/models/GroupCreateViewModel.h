@@ -27,8 +27,8 @@ class GroupCreateViewModel : public QObject
     Q_PROPERTY(QStringList selected READ selectedList NOTIFY selectedChanged)
     // A creation is running.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    // The last failed creation's text; empty when none failed.
-    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    // The last failed creation's text, until the error toast clears it; empty when there is none.
+    Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged)
     // The id of the group this model created; empty until then.
     Q_PROPERTY(QString createdGroupId READ createdGroupId NOTIFY createdGroupIdChanged)
 
@@ -36,7 +36,10 @@ public:
     explicit GroupCreateViewModel(QObject *parent = nullptr);
     ~GroupCreateViewModel() override;
 
+    // Follows the rider's chats for the contacts, unless it does already; stop() ends that. The
+    // contacts stay as they were while stopped.
     Q_INVOKABLE void start();
+    Q_INVOKABLE void stop();
     Q_INVOKABLE void toggle(const QString &uid);
     Q_INVOKABLE void create(const QString &name);
     QCoro::Task<> createGroup(QString name);
@@ -47,6 +50,7 @@ public:
     QStringList selectedList() const;
     bool busy() const { return m_busy; }
     QString error() const { return m_error; }
+    void setError(const QString &error);
     QString createdGroupId() const { return m_createdGroupId; }
     bool isListening() const { return m_listener.has_value(); }
 

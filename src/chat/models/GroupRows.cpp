@@ -2,6 +2,8 @@
 
 #include "records/ChatTimeLabel.h"
 
+#include "text/FeatureText.h"
+
 GroupRows::GroupRows(QObject *parent) : QAbstractListModel(parent)
 {
 }
@@ -24,6 +26,17 @@ void GroupRows::replace(const QList<ChatGroup> &groups, const QString &me)
     endResetModel();
     if (before != m_rows.size())
         Q_EMIT countChanged();
+}
+
+QString GroupRows::groupPreview(const ChatGroup &group, const QString &me)
+{
+    if (group.lastMessageSenderUid.isEmpty()) {
+        const QString count = QString::number(group.members.size());
+        return featureText(count + QStringLiteral(" Mitglieder"), count + QStringLiteral(" members"));
+    }
+    if (group.lastMessageSenderUid == me)
+        return featureText(QStringLiteral("Du: "), QStringLiteral("You: ")) + group.lastMessageText;
+    return group.lastMessageText;
 }
 
 std::optional<ChatGroup> GroupRows::find(const QString &id) const
@@ -51,17 +64,11 @@ QVariant GroupRows::data(const QModelIndex &index, int role) const
     case NameRole:
         return group.name;
     case PreviewRole:
-        return group.lastMessageSenderUid == m_me && !m_me.isEmpty() ? QStringLiteral("Du: ") + group.lastMessageText
-                                                                      : group.lastMessageText;
+        return groupPreview(group, m_me);
     case TimeTextRole:
         return chatTimeLabel(group.activity());
     case UnreadRole:
-        return group.members.contains(m_me)
-            && hasUnreadFromOthers(group.lastMessageSenderUid, group.lastMessageAtEpochMillis, group.readAt, m_me);
-    case MemberCountRole:
-        return static_cast<int>(group.members.size());
-    case CreatorNameRole:
-        return group.memberInfo.value(group.createdBy).username;
+        return hasUnreadFromOthers(group.lastMessageSenderUid, group.lastMessageAtEpochMillis, group.readAt, m_me);
     default:
         return {};
     }
@@ -69,8 +76,9 @@ QVariant GroupRows::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> GroupRows::roleNames() const
 {
-    return {{GroupIdRole, "groupId"},   {NameRole, "name"},
-            {PreviewRole, "preview"},   {TimeTextRole, "timeText"},
-            {UnreadRole, "unread"},     {MemberCountRole, "memberCount"},
-            {CreatorNameRole, "creatorName"}};
+    return {{GroupIdRole, "groupId"},
+            {NameRole, "name"},
+            {PreviewRole, "preview"},
+            {TimeTextRole, "timeText"},
+            {UnreadRole, "unread"}};
 }

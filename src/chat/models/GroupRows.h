@@ -20,11 +20,9 @@ public:
     enum Role {
         GroupIdRole = Qt::UserRole + 1, // text
         NameRole,          // the group's name; may be empty
-        PreviewRole,       // the newest message's preview, "Du: " before the rider's own
-        TimeTextRole,      // the short time of the latest activity
-        UnreadRole,        // bool: another member wrote after the rider's read mark (members only)
-        MemberCountRole,   // int
-        CreatorNameRole,   // the founder's username from the member snapshot; may be empty
+        PreviewRole,       // groupPreview()
+        TimeTextRole,      // the short time of the latest activity; empty without any
+        UnreadRole,        // bool: another member wrote last, after the rider's read mark
     };
     Q_ENUM(Role)
 
@@ -33,6 +31,10 @@ public:
     void replace(const QList<ChatGroup> &groups, const QString &me);
     const QList<ChatGroup> &groups() const { return m_rows; }
     std::optional<ChatGroup> find(const QString &id) const;
+
+    // The second line of a group's row: the member count while nobody has written, the newest
+    // message behind "Du: " when it is `me`'s, and as it stands otherwise.
+    static QString groupPreview(const ChatGroup &group, const QString &me);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -1,19 +1,22 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Quillmere.Chat
 import Quillmere.Design
 
-// An invitation to a group: its name, who founded it, and the two answers.
+// An invitation to a group in the chat list: the group's picture, name and invitation line, which
+// open the group's chat (where the invitation can be answered too), and the two answers. The card
+// keeps no state: each tap asks again, and the card goes when the list no longer holds the group.
 Item {
     id: root
 
     required property string groupId
     required property string name
-    required property string creatorName
 
+    signal opened(string groupId)
     signal accepted(string groupId)
     signal declined(string groupId)
 
-    implicitHeight: column.implicitHeight + 24
+    implicitHeight: column.implicitHeight + 2 * 12
 
     Column {
         id: column
@@ -23,25 +26,55 @@ Item {
         width: root.width - 2 * QMSpacing.l
         spacing: 10
 
-        Text {
+        Item {
+            objectName: "groupLink"
             width: parent.width
-            text: root.name
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            font.pixelSize: QMFont.subheadline
-            font.weight: Font.Bold
-            color: AppColor.textPrimary
-        }
+            height: Math.max(picture.height, texts.implicitHeight)
 
-        Text {
-            width: parent.width
-            text: root.creatorName !== ""
-                  ? Texts.featureText("@%1 lädt dich in diese Gruppe ein.", "@%1 invites you to this group.").arg(root.creatorName)
-                  : Texts.featureText("Du bist in diese Gruppe eingeladen.", "You are invited to this group.")
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pixelSize: QMFont.footnote
-            color: AppColor.textSecondary
+            Accessible.role: Accessible.Link
+            Accessible.name: root.name
+            Accessible.onPressAction: root.opened(root.groupId)
+
+            GroupSymbol {
+                id: picture
+
+                anchors.verticalCenter: parent.verticalCenter
+            }
+
+            Column {
+                id: texts
+
+                anchors.left: picture.right
+                anchors.leftMargin: 10
+                anchors.right: parent.right
+                anchors.rightMargin: 6
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+
+                Text {
+                    width: parent.width
+                    text: root.name
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: QMFont.headline
+                    font.weight: Font.DemiBold
+                    color: AppColor.textPrimary
+                }
+
+                Text {
+                    objectName: "inviteLine"
+                    width: parent.width
+                    text: Texts.localizedString("chat_group_invite_wants").arg(root.name)
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: QMFont.footnote
+                    color: AppColor.textSecondary
+                }
+            }
+
+            TapHandler {
+                onTapped: root.opened(root.groupId)
+            }
         }
 
         Row {
@@ -49,6 +82,7 @@ Item {
             spacing: 10
 
             QuillmereSecondaryButton {
+                objectName: "declineButton"
                 width: (parent.width - 10) / 2
                 title: "Ablehnen"
                 isDestructive: true
@@ -56,6 +90,7 @@ Item {
             }
 
             QuillmerePrimaryButton {
+                objectName: "acceptButton"
                 width: (parent.width - 10) / 2
                 title: "Annehmen"
                 onAction: root.accepted(root.groupId)

@@ -1,9 +1,11 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Quillmere.Chat
 import Quillmere.Design
 
-// One group of the rider in the chat list: its name, the latest message and its time, with the
-// accent dot while another member's message waits. The whole row opens the group.
+// One group of the rider in the chat list: its name, the time of its latest activity, a preview of
+// the newest message (the member count while nobody wrote) and the accent dot while another
+// member's message waits. The whole row, gaps included, opens the group.
 Item {
     id: root
 
@@ -15,36 +17,27 @@ Item {
 
     signal opened(string groupId)
 
-    implicitHeight: 70 + 0.5
+    implicitHeight: Math.max(picture.height, texts.implicitHeight) + 2 * 10 + 0.5
 
     Accessible.role: Accessible.ListItem
     Accessible.name: root.name
     Accessible.onPressAction: root.opened(root.groupId)
 
-    Rectangle {
+    GroupSymbol {
         id: picture
 
         x: QMSpacing.l
-        anchors.verticalCenter: parent.verticalCenter
-        width: 50
-        height: 50
-        radius: 25
-        gradient: BrandGradient {}
-
-        QMSymbol {
-            anchors.centerIn: parent
-            name: "person.fill"
-            size: QMFont.title3
-            color: AppColor.onBrand
-        }
+        y: (root.height - 0.5 - height) / 2
     }
 
     Column {
+        id: texts
+
         anchors.left: picture.right
         anchors.leftMargin: QMSpacing.m
         anchors.right: parent.right
         anchors.rightMargin: QMSpacing.l
-        anchors.verticalCenter: parent.verticalCenter
+        y: (root.height - 0.5 - implicitHeight) / 2
         spacing: 2
 
         Item {
@@ -58,6 +51,7 @@ Item {
                 text: root.name
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
+                maximumLineCount: 1
                 font.pixelSize: QMFont.headline
                 font.weight: Font.DemiBold
                 color: AppColor.textPrimary
@@ -67,6 +61,7 @@ Item {
                 id: timeLabel
 
                 anchors.right: parent.right
+                anchors.baseline: nameLabel.baseline
                 text: root.timeText
                 textFormat: Text.PlainText
                 font.pixelSize: QMFont.subheadline
@@ -81,9 +76,12 @@ Item {
             Text {
                 id: previewLabel
 
+                objectName: "preview"
                 width: parent.width - (root.unread ? 10 + QMSpacing.s : 0)
                 text: root.preview
                 textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: QMFont.subheadline
                 font.weight: root.unread ? Font.DemiBold : Font.Normal
@@ -91,13 +89,14 @@ Item {
             }
 
             Rectangle {
+                objectName: "unreadDot"
                 visible: root.unread
                 anchors.right: parent.right
                 y: 4
                 width: 10
                 height: 10
                 radius: 5
-                color: AppColor.paletteAccent
+                color: AppColor.accent
             }
         }
     }

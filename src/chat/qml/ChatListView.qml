@@ -203,6 +203,7 @@ Item {
 
                     delegate: ChatGroupInviteCard {
                         width: requestsColumn.width
+                        onOpened: groupId => root.groupRequested(groupId)
                         onAccepted: groupId => vm.acceptGroup(groupId)
                         onDeclined: groupId => vm.declineGroup(groupId)
                     }

@@ -92,6 +92,10 @@ Item {
                 function onBack() {
                     root.goBack();
                 }
+
+                function onGroupRequested(groupId: string) {
+                    root.openSlot(ChatViewSlots.view("groupChat"), { groupId: groupId });
+                }
             }
         }
     }

@@ -82,9 +82,18 @@ QVariantMap acceptFields(const QString &me, qint64 now)
             {QStringLiteral("readAt.") + me, now}};
 }
 
-QVariantMap removalFields(const QString &key, const QString &me, qint64 now)
+QVariantMap declineFields(const QString &me, qint64 now)
 {
-    return {{key, FieldValue::arrayRemove({me})}, {QStringLiteral("updatedAtEpochMillis"), now}};
+    return {{QStringLiteral("invited"), FieldValue::arrayRemove({me})}, {QStringLiteral("updatedAtEpochMillis"), now}};
+}
+
+// Leaving also withdraws an open invitation, so a rider who was only invited is out of the group and
+// its card goes away.
+QVariantMap leaveFields(const QString &me, qint64 now)
+{
+    return {{QStringLiteral("members"), FieldValue::arrayRemove({me})},
+            {QStringLiteral("invited"), FieldValue::arrayRemove({me})},
+            {QStringLiteral("updatedAtEpochMillis"), now}};
 }
 
 QVariantMap groupLastMessage(const QString &preview, const QString &me, qint64 now)
@@ -216,13 +225,24 @@ QCoro::Task<> ChatGroupRepository::changeMembership(QString id, QVariantMap fiel
 QCoro::Task<> ChatGroupRepository::decline(QString id) const
 {
     const QString me = signedInOrThrow();
-    co_await changeMembership(std::move(id), removalFields(QStringLiteral("invited"), me, ChatRepository::now()));
+    co_await changeMembership(std::move(id), declineFields(me, ChatRepository::now()));
 }
 
 QCoro::Task<> ChatGroupRepository::leave(QString id) const
 {
     const QString me = signedInOrThrow();
-    co_await changeMembership(std::move(id), removalFields(QStringLiteral("members"), me, ChatRepository::now()));
+    std::optional<DocumentSnapshot> stored;
+    try {
+        stored = co_await groupDatabase().getDocument(groupPath(id));
+    } catch (const BackendError &error) {
+        // The backend shows a group only to its members and invited riders: one it refuses (after
+        // declining on the group's screen, say) has nothing left to leave.
+        if (!error.is(ErrorDomain::database, BackendCode::PermissionDenied))
+            throw;
+    }
+    if (!stored || !stored->exists)
+        co_return;
+    co_await groupDatabase().update(groupPath(id), leaveFields(me, ChatRepository::now()));
 }
 
 QCoro::Task<> ChatGroupRepository::markRead(QString id) const

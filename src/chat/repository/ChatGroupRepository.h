@@ -43,6 +43,8 @@ public:
     QCoro::Task<> accept(QString id) const;
     // A group that is gone needs no answer: these succeed without writing.
     QCoro::Task<> decline(QString id) const;
+    // Leaves the members and withdraws an open invitation in one update; a group the backend no
+    // longer shows the rider counts as gone.
     QCoro::Task<> leave(QString id) const;
     // Failures are dropped.
     QCoro::Task<> markRead(QString id) const;
