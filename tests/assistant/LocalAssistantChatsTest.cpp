@@ -178,6 +178,16 @@ private Q_SLOTS:
         QVERIFY(nothing.contains(QStringLiteral("keinen passenden Eintrag")));
     }
 
+    void aNamedErrorCodeFindsItsEntry()
+    {
+        install();
+        signIn(QStringLiteral("mara@example.com"));
+        const QString reply = call(QStringLiteral("aiChatSend"), sendRequest(QStringLiteral("Was heißt e15?"))).value(QStringLiteral("reply")).toString();
+        QVERIFY2(reply.contains(QStringLiteral("„Bremshebel-Sensor hängt“")), qPrintable(reply));
+        const QString none = call(QStringLiteral("aiChatSend"), sendRequest(QStringLiteral("Was heißt E1?"))).value(QStringLiteral("reply")).toString();
+        QVERIFY(none.contains(QStringLiteral("keinen passenden Eintrag")));
+    }
+
     void messagesAreCheckedBeforeAnythingIsCounted_data()
     {
         QTest::addColumn<QVariantMap>("request");

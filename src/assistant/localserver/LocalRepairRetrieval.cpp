@@ -8,9 +8,15 @@
 
 namespace LocalRetrieval {
 
-QSet<QString> words(const QString &text)
+QSet<QString> tokens(const QString &text)
 {
     static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"));
+    const QStringList parts = text.toLower().split(separators, Qt::SkipEmptyParts);
+    return QSet<QString>(parts.begin(), parts.end());
+}
+
+QSet<QString> words(const QString &text)
+{
     static const QSet<QString> fillers{QStringLiteral("dass"), QStringLiteral("eine"), QStringLiteral("einen"),
                                        QStringLiteral("einem"), QStringLiteral("nicht"), QStringLiteral("wird"),
                                        QStringLiteral("oder"), QStringLiteral("auch"), QStringLiteral("noch"),
@@ -21,14 +27,15 @@ QSet<QString> words(const QString &text)
                                        QStringLiteral("that"), QStringLiteral("this"), QStringLiteral("does"),
                                        QStringLiteral("have"), QStringLiteral("your")};
     QSet<QString> result;
-    for (const QString &word : text.toLower().split(separators, Qt::SkipEmptyParts)) {
+    for (const QString &word : tokens(text)) {
         if (word.size() >= 4 && !fillers.contains(word))
             result.insert(word);
     }
     return result;
 }
 
-int score(const QVariantMap &entry, const QSet<QString> &questionWords, const Vehicle &vehicle)
+int score(const QVariantMap &entry, const QSet<QString> &questionWords, const QSet<QString> &questionTokens,
+          const Vehicle &vehicle)
 {
     const QString haystack = str(entry, QStringLiteral("title")).value_or(QString()) + QLatin1Char(' ')
                              + str(entry, QStringLiteral("description")).value_or(QString()) + QLatin1Char(' ')
@@ -39,12 +46,15 @@ int score(const QVariantMap &entry, const QSet<QString> &questionWords, const Ve
         if (entryWords.contains(word))
             ++shared;
     }
-    if (shared == 0)
+    // An error code is short ("E10"), so it is compared as a token of its own.
+    const QString code = str(entry, QStringLiteral("errorCode")).value_or(QString()).toLower();
+    const bool namesCode = code.size() >= 2 && questionTokens.contains(code);
+    if (shared == 0 && !namesCode)
         return 0;
     const auto same = [&entry](const QString &key, const QString &value) {
         return !value.isEmpty() && str(entry, key).value_or(QString()).compare(value, Qt::CaseInsensitive) == 0;
     };
-    int total = shared * 4;
+    int total = shared * 4 + (namesCode ? codeWeight : 0);
     if (!vehicle.category.isEmpty() && str(entry, QStringLiteral("vehicleCategory")) == vehicle.category)
         total += 2;
     if (same(QStringLiteral("brand"), vehicle.brand))
@@ -57,9 +67,10 @@ int score(const QVariantMap &entry, const QSet<QString> &questionWords, const Ve
 QList<Match> bestEntries(const QList<QVariantMap> &entries, const QString &question, const Vehicle &vehicle, int count)
 {
     const QSet<QString> questionWords = words(question);
+    const QSet<QString> questionTokens = tokens(question);
     QList<Match> matches;
     for (const QVariantMap &entry : entries) {
-        const int entryScore = score(entry, questionWords, vehicle);
+        const int entryScore = score(entry, questionWords, questionTokens, vehicle);
         if (entryScore > 0)
             matches.append({entryScore, entry});
     }
