@@ -207,7 +207,8 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     seedLocalRepairKnowledgeBase(*database, *clock);
     registerLocalRepairFunctions(*local.functions, *database, *clock);
     registerLocalRepairRules(*local.rules);
-    registerLocalAssistantFunctions(*local.functions, *database);
+    registerLocalAssistantFunctions(*local.functions, *database, *clock);
+    registerLocalAssistantRules(*local.rules);
     registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,
                                 dir.filePath(QStringLiteral("backend/relay-server-key")));
 

@@ -218,6 +218,19 @@ private Q_SLOTS:
         // An entry without id cannot be reported.
         QVERIFY(!theVisible(card, QStringLiteral("reportButton"))->isEnabled());
     }
+
+    void assistantChipPushesTheChatWithItsBackButton()
+    {
+        QQuickItem *view = showRepairView();
+        QVERIFY(view);
+        QVERIFY(!theVisible(view, QStringLiteral("assistantChat")));
+        QQuickItem *chip = theVisible(view, QStringLiteral("modeAssistant"));
+        QVERIFY(chip);
+        QMetaObject::invokeMethod(chip, "tapped");
+        QTRY_VERIFY(theVisible(view, QStringLiteral("assistantChat")));
+        QVERIFY(theVisible(view, QStringLiteral("draftField")));
+        QVERIFY(theVisible(view, QStringLiteral("assistantBack")));
+    }
 };
 
 QUILLMERE_TEST_MAIN(RepairQmlTest)

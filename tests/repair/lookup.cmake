@@ -9,4 +9,4 @@ quillmere_add_test(repair_feedback_test
 quillmere_add_test(repair_qml_test
     SOURCES RepairQmlTest.cpp
     LIBRARIES quillmere_repair quillmere_platform_testing)
-quillmere_link_qml_modules(repair_qml_test MODULES quillmere_design quillmere_safety quillmere_accounts quillmere_assistant quillmere_repair)
+quillmere_link_qml_modules(repair_qml_test MODULES quillmere_design quillmere_safety quillmere_accounts quillmere_pickers quillmere_assistant quillmere_repair)

@@ -49,3 +49,8 @@ private:
     qreal m_radius = 0;
     QImage m_image;
 };
+
+// Paints `image` over the rectangle (0, 0, `size`) inside corners of `radius` (capped at half the
+// smaller side), filling it with the aspect ratio kept, centred, overflow cut off. Nothing for a
+// null image or an empty size.
+void paintRoundedFill(QPainter *painter, const QImage &image, const QSizeF &size, qreal radius);

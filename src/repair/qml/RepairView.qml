@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import Quillmere.Design
 import Quillmere.Repair
-import Quillmere.Safety
+import Quillmere.Assistant
 
 // The repair tab: the title, the mode switch (error-code lookup, knowledge base, and the assistant
 // chat, which is pushed rather than selected), the disclaimer, and the content of the mode. Each
@@ -122,19 +122,21 @@ Item {
         }
     }
 
-    // The assistant chat, pushed on the tab's own stack; its screen fills the slot once the app has it.
+    // The assistant chat, pushed on the tab's own stack: a new screen for every push. The back button
+    // lies over the leading side of the chat's own title bar.
     Component {
         id: assistantPage
 
         Item {
-            QMBackdrop {
+            AiChatView {
+                objectName: "assistantChat"
                 anchors.fill: parent
             }
 
             Item {
                 id: bar
 
-                width: parent.width
+                width: 60
                 height: 44
 
                 QMSymbol {
@@ -157,13 +159,6 @@ Item {
                         onTapped: stack.pop()
                     }
                 }
-            }
-
-            SafetyViewSlot {
-                anchors.top: bar.bottom
-                anchors.bottom: parent.bottom
-                width: parent.width
-                source: "qrc:/qt/qml/Quillmere/Assistant/AiChatView.qml"
             }
         }
     }
