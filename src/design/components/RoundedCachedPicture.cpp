@@ -50,23 +50,27 @@ void RoundedCachedPicture::refresh()
 
 void RoundedCachedPicture::paint(QPainter *painter)
 {
-    if (m_image.isNull() || width() <= 0 || height() <= 0)
+    paintFilled(painter, m_image, QSizeF(width(), height()), m_radius);
+}
+
+void RoundedCachedPicture::paintFilled(QPainter *painter, const QImage &image, const QSizeF &size, qreal radius)
+{
+    if (image.isNull() || size.width() <= 0 || size.height() <= 0)
         return;
-    const QRectF bounds(0, 0, width(), height());
-    const qreal radius = std::min({m_radius, width() / 2, height() / 2});
+    const qreal corner = std::min({radius, size.width() / 2, size.height() / 2});
     QPainterPath shape;
-    shape.addRoundedRect(bounds, radius, radius);
+    shape.addRoundedRect(QRectF(QPointF(0, 0), size), corner, corner);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
 
     // Fill the item, keeping the picture's aspect ratio and cutting what overflows, centred. The
     // picture is the brush of the rounded shape rather than clipped by it: a clip path has hard,
     // stepped edges, a filled path smooth ones.
-    const QSizeF picture = m_image.size();
-    const qreal scale = std::max(width() / picture.width(), height() / picture.height());
+    const QSizeF picture = image.size();
+    const qreal scale = std::max(size.width() / picture.width(), size.height() / picture.height());
     const QSizeF drawn = picture * scale;
-    QBrush brush(m_image);
-    brush.setTransform(QTransform::fromTranslate((width() - drawn.width()) / 2, (height() - drawn.height()) / 2)
+    QBrush brush(image);
+    brush.setTransform(QTransform::fromTranslate((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2)
                            .scale(scale, scale));
     painter->setPen(Qt::NoPen);
     painter->setBrush(brush);

@@ -35,6 +35,10 @@ public:
 
     void paint(QPainter *painter) override;
 
+    // Paints `image` filling `size` (aspect ratio kept, overflow cut off, centred) inside corners
+    // of `radius`; also for other items that draw a picture this way.
+    static void paintFilled(QPainter *painter, const QImage &image, const QSizeF &size, qreal radius);
+
 Q_SIGNALS:
     void urlChanged();
     void loadedChanged();
