@@ -207,7 +207,8 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     seedLocalRepairKnowledgeBase(*database, *clock);
     registerLocalRepairFunctions(*local.functions, *database, *clock);
     registerLocalRepairRules(*local.rules);
-    registerLocalAssistantFunctions(*local.functions, *database);
+    registerLocalAssistantFunctions(*local.functions, *database, *clock);
+    registerLocalAssistantRules(*local.rules);
     registerLocalWishFunctions(*local.functions, *database, *clock);
     registerLocalWishRules(*local.rules);
     registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,

@@ -1,4 +1,4 @@
-// The assistant client: the hint request and answer, and how failures become screen texts.
+// The assistant client: what each operation sends and reads, and how failures become screen texts.
 #include "TestRunner.h"
 
 #include "client/AiApiError.h"
@@ -20,6 +20,19 @@ std::exception_ptr hintFailure()
     if (!probe.waitDone() || !probe.failed())
         return nullptr;
     return probe.error();
+}
+
+void answerWith(LocalFunctions &functions, const QString &name, const QVariant &answer)
+{
+    functions.setHandler(name, LocalFunctions::PlainHandler([answer](const QVariantMap &, const CallContext &) { return answer; }));
+}
+
+QVariantList imageList(const QStringList &images)
+{
+    QVariantList list;
+    for (const QString &image : images)
+        list.append(image);
+    return list;
 }
 
 } // namespace
@@ -90,6 +103,91 @@ private Q_SLOTS:
         QCOMPARE(aiMessage(failure), german);
         p.setLanguage(QStringLiteral("en"));
         QCOMPARE(aiMessage(failure), english);
+    }
+
+    void everyOperationCallsItsFunctionWithItsKeys()
+    {
+        for (const QString &name : {QStringLiteral("aiStatus"), QStringLiteral("aiChatSend"), QStringLiteral("aiChatContinue"),
+                                    QStringLiteral("aiChatGet"), QStringLiteral("aiChatList"), QStringLiteral("aiChatDelete"),
+                                    QStringLiteral("aiWishSubmit"), QStringLiteral("aiWishReviewList"),
+                                    QStringLiteral("aiWishReviewDecide")})
+            answerWith(*p.functions, name, QStringLiteral("not a dictionary"));
+        AiRepository &repository = AiRepository::shared();
+        QCOMPARE(awaitTask(repository.status()), AiStatus());
+        QCOMPARE(awaitTask(repository.send(std::nullopt, QStringLiteral(" Frage "), {QStringLiteral("A"), QStringLiteral("B")})), AiReply());
+        awaitTask(repository.send(QString(), QStringLiteral("x"), {}));
+        awaitTask(repository.send(QStringLiteral("c1"), QStringLiteral("x"), {}));
+        QCOMPARE(awaitTask(repository.continueChat(QStringLiteral("c1"))), QString());
+        QCOMPARE(awaitTask(repository.chat(QStringLiteral("c1"))).id, QStringLiteral("c1"));
+        QVERIFY(awaitTask(repository.chats()).isEmpty());
+        awaitTask(repository.deleteChat(QStringLiteral("c1")));
+        QCOMPARE(awaitTask(repository.submitWish(QStringLiteral("Mehr Karten"), {QStringLiteral("J")}, true)), AiWishResult());
+        QVERIFY(awaitTask(repository.reviewList()).isEmpty());
+        awaitTask(repository.reviewDecide(QStringLiteral("w1"), false));
+
+        const QList<RecordedCall> &calls = p.functions->calls();
+        QCOMPARE(calls.size(), 11);
+        for (const RecordedCall &call : calls)
+            QCOMPARE(call.timeoutMs, AiRepository::callTimeoutMs);
+        const QVariantMap none;
+        QCOMPARE(calls.at(0).data, none);
+        QCOMPARE(calls.at(1).data, (QVariantMap{{QStringLiteral("text"), QStringLiteral(" Frage ")},
+                                                {QStringLiteral("images"), imageList({QStringLiteral("A"), QStringLiteral("B")})}}));
+        QCOMPARE(calls.at(2).data, (QVariantMap{{QStringLiteral("text"), QStringLiteral("x")},
+                                                {QStringLiteral("images"), QVariantList()},
+                                                {QStringLiteral("chatId"), QString()}}));
+        QCOMPARE(calls.at(3).data.value(QStringLiteral("chatId")), QVariant(QStringLiteral("c1")));
+        for (int i : {4, 5, 7})
+            QCOMPARE(calls.at(i).data, (QVariantMap{{QStringLiteral("chatId"), QStringLiteral("c1")}}));
+        QCOMPARE(calls.at(6).data, none);
+        QCOMPARE(calls.at(8).data, (QVariantMap{{QStringLiteral("text"), QStringLiteral("Mehr Karten")},
+                                                {QStringLiteral("images"), imageList({QStringLiteral("J")})},
+                                                {QStringLiteral("followUp"), true}}));
+        QCOMPARE(calls.at(9).data, none);
+        QCOMPARE(calls.at(10).data, (QVariantMap{{QStringLiteral("id"), QStringLiteral("w1")}, {QStringLiteral("approve"), false}}));
+        QStringList names;
+        for (const RecordedCall &call : calls)
+            names.append(call.name);
+        QCOMPARE(names, (QStringList{QStringLiteral("aiStatus"), QStringLiteral("aiChatSend"), QStringLiteral("aiChatSend"),
+                                     QStringLiteral("aiChatSend"), QStringLiteral("aiChatContinue"), QStringLiteral("aiChatGet"),
+                                     QStringLiteral("aiChatList"), QStringLiteral("aiChatDelete"), QStringLiteral("aiWishSubmit"),
+                                     QStringLiteral("aiWishReviewList"), QStringLiteral("aiWishReviewDecide")}));
+    }
+
+    void answersAreReadIntoTheirRecords()
+    {
+        answerWith(*p.functions, QStringLiteral("aiChatList"),
+                   QVariantMap{{QStringLiteral("chats"), QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("b")}},
+                                                                      QVariantMap{{QStringLiteral("id"), QStringLiteral("a")},
+                                                                                  {QStringLiteral("closed"), true}}}}});
+        answerWith(*p.functions, QStringLiteral("aiChatContinue"), QVariantMap{{QStringLiteral("chatId"), QStringLiteral("n")}});
+        answerWith(*p.functions, QStringLiteral("aiWishReviewList"),
+                   QVariantMap{{QStringLiteral("items"), QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("w")},
+                                                                                  {QStringLiteral("score"), qint64(8)}}}}});
+        answerWith(*p.functions, QStringLiteral("aiChatSend"),
+                   QVariantMap{{QStringLiteral("chatId"), QStringLiteral("c")}, {QStringLiteral("reply"), QStringLiteral("Ok")},
+                               {QStringLiteral("tokens"), qint64(30)}, {QStringLiteral("tokenLimit"), qint64(4000)},
+                               {QStringLiteral("closed"), false}});
+        AiRepository &repository = AiRepository::shared();
+        const QList<AiChatSummary> chats = awaitTask(repository.chats());
+        QCOMPARE(chats.size(), 2);
+        QCOMPARE(chats.at(0).id, QStringLiteral("b"));
+        QVERIFY(chats.at(1).closed);
+        QCOMPARE(awaitTask(repository.continueChat(QStringLiteral("c"))), QStringLiteral("n"));
+        const QList<AiWishItem> items = awaitTask(repository.reviewList());
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().score, 8);
+        QCOMPARE(awaitTask(repository.send(std::nullopt, QStringLiteral("x"), {})),
+                 (AiReply{QStringLiteral("c"), QStringLiteral("Ok"), 30, 4000, false}));
+    }
+
+    void aFailureOfEveryOperationIsMapped()
+    {
+        p.functions->failNext(BackendCode::FailedPrecondition, 1, {{QStringLiteral("reason"), QStringLiteral("WEEK_USED")}});
+        TaskProbe<AiWishResult> probe(AiRepository::shared().submitWish(QStringLiteral("x"), {}, false));
+        QVERIFY(probe.waitDone());
+        QVERIFY(probe.failed());
+        QCOMPARE(aiMessage(probe.error()), QStringLiteral("Diese Woche hast du deinen Versuch schon genutzt."));
     }
 
     void emptyServerTextShowsTheGeneralText()

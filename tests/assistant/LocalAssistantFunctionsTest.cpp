@@ -9,6 +9,7 @@
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
 #include "testing/TaskProbe.h"
+#include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
 #include <QTest>
@@ -52,7 +53,7 @@ private Q_SLOTS:
     void init()
     {
         p = TestPlatform::install();
-        registerLocalAssistantFunctions(*p.functions, *p.database);
+        registerLocalAssistantFunctions(*p.functions, *p.database, *p.clock);
         awaitTask(p.auth->createAccount(QStringLiteral("mara@example.com"), QStringLiteral("secret-123")));
         awaitTask(p.database->set(DocumentPath(QStringLiteral("repairEntries"), QStringLiteral("a")),
                                   entryDocument(QStringLiteral("Lumo"), QStringLiteral("ERR2"), QStringLiteral("Bremssensor dauerhaft aktiv"),

@@ -5,33 +5,20 @@
 #include "Platform.h"
 #include "backend/BackendError.h"
 #include "backend/Functions.h"
-#include "text/DictionaryReaders.h"
-
-#include <cmath>
 
 namespace {
-
-// A number of a failure's details: integers and doubles, never a flag or text.
-std::optional<double> detailNumber(const QVariantMap &details, const QString &key)
-{
-    const QVariant value = details.value(key);
-    const int type = value.typeId();
-    if (type != QMetaType::Double && type != QMetaType::LongLong && type != QMetaType::Int
-        && type != QMetaType::ULongLong && type != QMetaType::UInt)
-        return std::nullopt;
-    const double number = value.toDouble();
-    return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
-}
 
 AiApiError assistantFailure(const BackendError &error)
 {
     const QVariantMap &details = error.details();
-    QString reason = str(details, QStringLiteral("reason")).value_or(QString());
-    std::optional<double> resetAt = detailNumber(details, QStringLiteral("resetAt"));
+    QString reason = AiReading::text(details, QStringLiteral("reason"));
+    std::optional<double> resetAt = AiReading::decimal(details, QStringLiteral("resetAt"));
     if (!resetAt)
-        resetAt = detailNumber(details, QStringLiteral("nextAt"));
+        resetAt = AiReading::decimal(details, QStringLiteral("nextAt"));
     return AiApiError(std::move(reason), error.message(), resetAt);
 }
+
+// The requests are built outside the coroutines: g++ 12 rejects braced maps inside them.
 
 QVariantMap hintRequest(const QString &category, const QString &brand, const QString &model, const QString &text,
                         const QString &lang)
@@ -41,6 +28,31 @@ QVariantMap hintRequest(const QString &category, const QString &brand, const QSt
             {QStringLiteral("model"), model},
             {QStringLiteral("text"), text},
             {QStringLiteral("lang"), lang}};
+}
+
+QVariantMap sendRequest(const std::optional<QString> &chatId, const QString &text, const QStringList &images)
+{
+    QVariantMap request{{QStringLiteral("text"), text}, {QStringLiteral("images"), QVariant(images).toList()}};
+    if (chatId)
+        request.insert(QStringLiteral("chatId"), *chatId);
+    return request;
+}
+
+QVariantMap chatIdRequest(const QString &chatId)
+{
+    return {{QStringLiteral("chatId"), chatId}};
+}
+
+QVariantMap wishRequest(const QString &text, const QStringList &images, bool followUp)
+{
+    return {{QStringLiteral("text"), text},
+            {QStringLiteral("images"), QVariant(images).toList()},
+            {QStringLiteral("followUp"), followUp}};
+}
+
+QVariantMap decisionRequest(const QString &id, bool approve)
+{
+    return {{QStringLiteral("id"), id}, {QStringLiteral("approve"), approve}};
 }
 
 } // namespace
@@ -65,10 +77,68 @@ QCoro::Task<QVariantMap> AiRepository::call(QString name, QVariantMap request)
     co_return answer.typeId() == QMetaType::QVariantMap ? answer.toMap() : QVariantMap();
 }
 
+QCoro::Task<AiStatus> AiRepository::status() const
+{
+    const QVariantMap answer = co_await call(QStringLiteral("aiStatus"), QVariantMap());
+    co_return AiStatus::fromAnswer(answer);
+}
+
+QCoro::Task<AiReply> AiRepository::send(std::optional<QString> chatId, QString text, QStringList images) const
+{
+    const QVariantMap answer = co_await call(QStringLiteral("aiChatSend"), sendRequest(chatId, text, images));
+    co_return AiReply::fromAnswer(answer);
+}
+
+QCoro::Task<QString> AiRepository::continueChat(QString id) const
+{
+    const QVariantMap answer = co_await call(QStringLiteral("aiChatContinue"), chatIdRequest(id));
+    co_return AiReading::text(answer, QStringLiteral("chatId"));
+}
+
+QCoro::Task<AiChatDetail> AiRepository::chat(QString id) const
+{
+    const QVariantMap answer = co_await call(QStringLiteral("aiChatGet"), chatIdRequest(id));
+    co_return AiChatDetail::fromAnswer(answer, id);
+}
+
+QCoro::Task<QList<AiChatSummary>> AiRepository::chats() const
+{
+    const QVariantMap answer = co_await call(QStringLiteral("aiChatList"), QVariantMap());
+    QList<AiChatSummary> summaries;
+    for (const QVariantMap &record : AiReading::records(answer, QStringLiteral("chats")))
+        summaries.append(AiChatSummary::fromRecord(record));
+    co_return summaries;
+}
+
+QCoro::Task<> AiRepository::deleteChat(QString chatId) const
+{
+    co_await call(QStringLiteral("aiChatDelete"), chatIdRequest(chatId));
+}
+
 QCoro::Task<QString> AiRepository::problemHint(QString category, QString brand, QString model, QString text,
                                                QString lang) const
 {
     const QVariantMap answer =
         co_await call(QStringLiteral("aiProblemHint"), hintRequest(category, brand, model, text, lang));
-    co_return str(answer, QStringLiteral("answer")).value_or(QString());
+    co_return AiReading::text(answer, QStringLiteral("answer"));
+}
+
+QCoro::Task<AiWishResult> AiRepository::submitWish(QString text, QStringList images, bool followUp) const
+{
+    const QVariantMap answer = co_await call(QStringLiteral("aiWishSubmit"), wishRequest(text, images, followUp));
+    co_return AiWishResult::fromAnswer(answer);
+}
+
+QCoro::Task<QList<AiWishItem>> AiRepository::reviewList() const
+{
+    const QVariantMap answer = co_await call(QStringLiteral("aiWishReviewList"), QVariantMap());
+    QList<AiWishItem> items;
+    for (const QVariantMap &record : AiReading::records(answer, QStringLiteral("items")))
+        items.append(AiWishItem::fromRecord(record));
+    co_return items;
+}
+
+QCoro::Task<> AiRepository::reviewDecide(QString id, bool approve) const
+{
+    co_await call(QStringLiteral("aiWishReviewDecide"), decisionRequest(id, approve));
 }

@@ -1,105 +1,29 @@
 #include "LocalAssistantFunctions.h"
 
+#include "LocalAssistantChats.h"
+#include "LocalAssistantReplies.h"
+#include "LocalAssistantUsage.h"
+#include "LocalRepairRetrieval.h"
+#include "LocalWishStatus.h"
+
 #include "backend/DocumentDatabase.h"
 #include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
+#include "backend/local/RuledDocumentDatabase.h"
+#include "core/Clock.h"
 #include "text/DictionaryReaders.h"
-
-#include <QRegularExpression>
-#include <QSet>
 
 namespace {
 
 constexpr int hintMinimumCharacters = 8;
 constexpr int hintMaximumCharacters = 2000;
 
-QString requestText(const QVariantMap &request, const QString &key)
+QString hintRequestText(const QVariantMap &request, const QString &key)
 {
     return str(request, key).value_or(QString()).trimmed();
 }
 
-// The lower-cased words that say something: at least four letters or digits, without the common
-// filler words ("der", "und", "nicht", "with") that would match every entry.
-QSet<QString> hintWords(const QString &text)
-{
-    static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"));
-    static const QSet<QString> fillers{QStringLiteral("dass"), QStringLiteral("eine"), QStringLiteral("einen"),
-                                       QStringLiteral("einem"), QStringLiteral("nicht"), QStringLiteral("wird"),
-                                       QStringLiteral("oder"), QStringLiteral("auch"), QStringLiteral("noch"),
-                                       QStringLiteral("beim"), QStringLiteral("nach"), QStringLiteral("immer"),
-                                       QStringLiteral("with"), QStringLiteral("from"), QStringLiteral("when"),
-                                       QStringLiteral("that"), QStringLiteral("this"), QStringLiteral("does")};
-    QSet<QString> words;
-    for (const QString &word : text.toLower().split(separators, Qt::SkipEmptyParts)) {
-        if (word.size() >= 4 && !fillers.contains(word))
-            words.insert(word);
-    }
-    return words;
-}
-
-struct HintMatch
-{
-    int score = 0;
-    QVariantMap entry;
-};
-
-// How well a knowledge-base entry fits the description and the vehicle: shared words count, the
-// rider's category and brand only break ties between entries that share words.
-int hintScore(const QVariantMap &entry, const QSet<QString> &words, const QString &category, const QString &brand)
-{
-    QString haystack = str(entry, QStringLiteral("title")).value_or(QString()) + QLatin1Char(' ')
-                       + str(entry, QStringLiteral("description")).value_or(QString()) + QLatin1Char(' ')
-                       + str(entry, QStringLiteral("errorCode")).value_or(QString());
-    const QSet<QString> entryWords = hintWords(haystack);
-    int shared = 0;
-    for (const QString &word : words) {
-        if (entryWords.contains(word))
-            ++shared;
-    }
-    if (shared == 0)
-        return 0;
-    int score = shared * 4;
-    if (!category.isEmpty() && str(entry, QStringLiteral("vehicleCategory")) == category)
-        score += 2;
-    if (!brand.isEmpty() && str(entry, QStringLiteral("brand")).value_or(QString()).compare(brand, Qt::CaseInsensitive) == 0)
-        score += 1;
-    return score;
-}
-
-QString firstStep(const QVariantMap &entry)
-{
-    const QVariant steps = entry.value(QStringLiteral("solutionSteps"));
-    if (steps.typeId() != QMetaType::QVariantList)
-        return {};
-    const QVariantList list = steps.toList();
-    return !list.isEmpty() && list.first().typeId() == QMetaType::QString ? list.first().toString() : QString();
-}
-
-QString hintFrom(const QVariantMap &entry, bool german)
-{
-    const QString title = str(entry, QStringLiteral("title")).value_or(QString());
-    const QString code = str(entry, QStringLiteral("errorCode")).value_or(QString());
-    const QString description = str(entry, QStringLiteral("description")).value_or(QString());
-    const QString step = firstStep(entry);
-    QString hint = german ? QStringLiteral("Das klingt nach „%1“ (bekannt als Fehlercode %2). ").arg(title, code)
-                          : QStringLiteral("This sounds like \"%1\" (known as error code %2). ").arg(title, code);
-    hint += description;
-    if (!step.isEmpty())
-        hint += (german ? QStringLiteral(" Erster Schritt: ") : QStringLiteral(" First step: ")) + step;
-    return hint;
-}
-
-QString generalHint(bool german)
-{
-    return german ? QStringLiteral("Dazu kennt die Wissensdatenbank noch keinen passenden Eintrag. Prüfe zuerst Ladestand, "
-                                   "Stecker und Kabel auf sichtbare Schäden und starte das Fahrzeug neu. Bei Bremsen, Akku "
-                                   "oder Hochspannung hilft eine Fachwerkstatt.")
-                  : QStringLiteral("The knowledge base has no matching entry yet. First check the charge level, plugs and "
-                                   "cables for visible damage and restart the vehicle. For brakes, batteries or high "
-                                   "voltage, consult a qualified workshop.");
-}
-
-BackendError tooShortRefusal()
+BackendError hintTooShort()
 {
     return BackendError(ErrorDomain::functions, BackendCode::InvalidArgument,
                         QStringLiteral("Bitte beschreibe es etwas genauer."),
@@ -114,34 +38,95 @@ QVariant hintAnswer(const QString &answer)
 QCoro::Task<QVariant> answerProblemHint(DocumentDatabase *database, QVariantMap request, CallContext context)
 {
     requireCaller(context);
-    const QString text = requestText(request, QStringLiteral("text"));
+    const QString text = hintRequestText(request, QStringLiteral("text"));
     if (text.size() < hintMinimumCharacters)
-        throw tooShortRefusal();
+        throw hintTooShort();
     if (text.size() > hintMaximumCharacters)
         throw refuse(BackendCode::InvalidArgument, QStringLiteral("Die Beschreibung ist zu lang."));
-    const bool german = requestText(request, QStringLiteral("lang")) == QLatin1String("de");
-    const QString category = requestText(request, QStringLiteral("category"));
-    const QString brand = requestText(request, QStringLiteral("brand"));
+    const bool german = hintRequestText(request, QStringLiteral("lang")) == QLatin1String("de");
+    const LocalRetrieval::Vehicle vehicle{hintRequestText(request, QStringLiteral("category")),
+                                          hintRequestText(request, QStringLiteral("brand")), QString()};
 
     const QuerySnapshot entries = co_await database->getDocuments(Query(CollectionPath(QStringLiteral("repairEntries"))));
-    const QSet<QString> words = hintWords(text);
-    HintMatch best;
-    for (const DocumentSnapshot &entry : entries.documents) {
-        const int score = hintScore(entry.data, words, category, brand);
-        if (score > best.score)
-            best = {score, entry.data};
-    }
-    const QString answer = best.score > 0 ? hintFrom(best.entry, german) : generalHint(german);
-    co_return hintAnswer(answer);
+    QList<QVariantMap> data;
+    for (const DocumentSnapshot &entry : entries.documents)
+        data.append(entry.data);
+    co_return hintAnswer(LocalReplies::problemHint(LocalRetrieval::bestEntries(data, text, vehicle, 1), german));
+}
+
+QVariantMap statusAnswer(const LocalAssistantUsage &usage, const LocalAssistantLimits &limits, const QVariantMap &wish)
+{
+    return {{QStringLiteral("available"), true},
+            {QStringLiteral("chatTokenLimit"), limits.chatTokenLimit},
+            {QStringLiteral("messageMaxChars"), limits.messageMaxChars},
+            {QStringLiteral("messagesLeftToday"), usage.messagesLeft(limits)},
+            {QStringLiteral("imagesLeft"), usage.imagesLeft(limits)},
+            {QStringLiteral("maxImagesPerMessage"), limits.maxImagesPerMessage},
+            {QStringLiteral("wish"), wish}};
+}
+
+QCoro::Task<QVariant> answerStatus(LocalAssistantServer server, QVariantMap request, CallContext context)
+{
+    Q_UNUSED(request);
+    const QString uid = requireCaller(context);
+    const LocalAssistantUsage usage =
+        co_await loadLocalAssistantUsage(server.database, uid, server.clock->nowMs(), server.limits);
+    const QVariantMap wish = co_await localWishStatus(server.database, server.clock, uid);
+    co_return statusAnswer(usage, server.limits, wish);
+}
+
+bool isAssistantCollection(const CollectionPath &collection)
+{
+    return collection.toString() == QLatin1String("aiChats") || collection.toString() == QLatin1String("aiUsage");
+}
+
+QCoro::Task<> refuseAssistantWrite(WriteBatch::Write write)
+{
+    if (isAssistantCollection(write.path.parent()))
+        throw RuledDocumentDatabase::refused(QStringLiteral("Assistenten-Chats schreibt nur der Server."));
+    co_return;
+}
+
+QCoro::Task<> refuseAssistantRead(RuledDocumentDatabase::Read read)
+{
+    const bool assistant = (read.document && isAssistantCollection(read.document->parent()))
+                           || (read.query && isAssistantCollection(read.query->collection()));
+    if (assistant)
+        throw RuledDocumentDatabase::refused(QStringLiteral("Assistenten-Chats liest nur der Server."));
+    co_return;
+}
+
+using AssistantHandler = QCoro::Task<QVariant> (*)(LocalAssistantServer, QVariantMap, CallContext);
+
+void setAssistantHandler(LocalFunctions &functions, const QString &name, const LocalAssistantServer &server,
+                         AssistantHandler handler)
+{
+    functions.setHandler(name, LocalFunctions::Handler([server, handler](QVariantMap request, CallContext context) {
+                             return handler(server, std::move(request), std::move(context));
+                         }));
 }
 
 } // namespace
 
-void registerLocalAssistantFunctions(LocalFunctions &functions, DocumentDatabase &database)
+void registerLocalAssistantFunctions(LocalFunctions &functions, DocumentDatabase &database, Clock &clock,
+                                     LocalAssistantLimits limits)
 {
     DocumentDatabase *db = &database;
     functions.setHandler(QStringLiteral("aiProblemHint"),
                          LocalFunctions::Handler([db](QVariantMap request, CallContext context) {
                              return answerProblemHint(db, std::move(request), std::move(context));
                          }));
+    const LocalAssistantServer server{&database, &clock, limits};
+    setAssistantHandler(functions, QStringLiteral("aiStatus"), server, &answerStatus);
+    setAssistantHandler(functions, QStringLiteral("aiChatSend"), server, &localAssistantSend);
+    setAssistantHandler(functions, QStringLiteral("aiChatContinue"), server, &localAssistantContinue);
+    setAssistantHandler(functions, QStringLiteral("aiChatGet"), server, &localAssistantGet);
+    setAssistantHandler(functions, QStringLiteral("aiChatList"), server, &localAssistantList);
+    setAssistantHandler(functions, QStringLiteral("aiChatDelete"), server, &localAssistantDelete);
+}
+
+void registerLocalAssistantRules(RuledDocumentDatabase &rules)
+{
+    rules.addRule([](WriteBatch::Write write, QString) { return refuseAssistantWrite(std::move(write)); });
+    rules.addReadRule([](RuledDocumentDatabase::Read read, QString) { return refuseAssistantRead(std::move(read)); });
 }

@@ -42,7 +42,7 @@ void waitFor(const std::function<bool()> &done)
 void prepareRider(TestPlatform &platform)
 {
     registerLocalRepairFunctions(*platform.functions, *platform.database, *platform.clock);
-    registerLocalAssistantFunctions(*platform.functions, *platform.database);
+    registerLocalAssistantFunctions(*platform.functions, *platform.database, *platform.clock);
     seedLocalRepairKnowledgeBase(*platform.database, *platform.clock);
     const Query entries{CollectionPath(QStringLiteral("repairEntries"))};
     waitFor([&] { return !awaitTask(platform.database->getDocuments(entries)).isEmpty(); });
