@@ -2,8 +2,10 @@
 // rounds that the server decides, the limits it enforces, and a review that only moderators reach
 // and that records each decision once.
 #include "TestRunner.h"
+#include "WishTestFixtures.h"
 
 #include "localserver/LocalWishFunctions.h"
+#include "localserver/LocalWishStatus.h"
 #include "localserver/LocalWishStore.h"
 
 #include "backend/BackendError.h"
@@ -15,9 +17,7 @@
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
-#include <QBuffer>
 #include <QDateTime>
-#include <QImage>
 #include <QJsonDocument>
 #include <QTest>
 #include <QTimeZone>
@@ -39,13 +39,7 @@ QString wishText(int length)
 
 QString wishJpegBase64(const QSize &size)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 80);
-    return QString::fromLatin1(jpeg.toBase64());
+    return QString::fromLatin1(wishTestPicture(size, "JPEG").toBase64());
 }
 
 QVariantMap wishRequest(const QString &text, bool followUp = false, const QStringList &images = {})
@@ -81,7 +75,7 @@ private:
 
     QVariantMap wishStatus()
     {
-        return awaitTask(LocalWishStore::statusFields(p.database, riderUid, p.clock->nowMs()));
+        return awaitTask(localWishStatus(p.database, p.clock, riderUid));
     }
 
     QString signUp(const QString &email, const QString &username, const QString &role = {})

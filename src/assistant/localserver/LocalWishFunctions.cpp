@@ -1,5 +1,6 @@
 #include "LocalWishFunctions.h"
 
+#include "LocalWishStatus.h"
 #include "LocalWishStore.h"
 #include "WishAssessment.h"
 #include "WishCalendar.h"
@@ -178,11 +179,11 @@ QCoro::Task<QVariant> startWish(WishServerPtr server, QString uid, QString text,
     if (existing.exists)
         throw weekUsed(nowMs);
     const int length = Graphemes::count(text);
-    if (length < LocalWishStore::minChars)
+    if (length < LocalWish::minChars)
         throw tooShort();
-    if (length > LocalWishStore::maxChars)
+    if (length > LocalWish::maxChars)
         throw refuse(BackendCode::InvalidArgument, QStringLiteral("Der Text ist zu lang."));
-    if (images > LocalWishStore::maxImages)
+    if (images > LocalWish::maxImages)
         throw refuse(BackendCode::InvalidArgument, QStringLiteral("Zu viele Screenshots."));
 
     const DocumentSnapshot user = co_await server->database->getDocument(DocumentPath(QStringLiteral("users"), uid));
@@ -210,10 +211,10 @@ QCoro::Task<QVariant> answerFollowUp(WishServerPtr server, QString uid, QString 
         throw refuse(BackendCode::FailedPrecondition, QStringLiteral("Zu deinem Vorschlag ist keine Rückfrage offen."));
     if (text.isEmpty())
         throw tooShort();
-    if (Graphemes::count(text) > LocalWishStore::maxChars)
+    if (Graphemes::count(text) > LocalWish::maxChars)
         throw refuse(BackendCode::InvalidArgument, QStringLiteral("Der Text ist zu lang."));
     const int imageCount = int(int64(wish, QStringLiteral("imageCount"))) + images;
-    if (imageCount > LocalWishStore::maxImages)
+    if (imageCount > LocalWish::maxImages)
         throw refuse(BackendCode::InvalidArgument, QStringLiteral("Zu viele Screenshots."));
 
     QStringList answers = wishTexts(wish, QStringLiteral("answers"));
