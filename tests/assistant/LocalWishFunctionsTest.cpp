@@ -4,9 +4,11 @@
 #include "TestRunner.h"
 #include "WishTestFixtures.h"
 
+#include "localserver/LocalAssistantFunctions.h"
 #include "localserver/LocalWishFunctions.h"
 #include "localserver/LocalWishStatus.h"
 #include "localserver/LocalWishStore.h"
+#include "wish/AiWishViewModel.h"
 
 #include "backend/BackendError.h"
 #include "backend/database/LocalDocumentDatabase.h"
@@ -274,6 +276,30 @@ private Q_SLOTS:
         p.clock->advance(LocalWishStore::keepTextMs + 1);
         submit(wishRequest(wishText(300)));
         QVERIFY(!awaitTask(p.database->getDocument(first)).exists);
+    }
+
+    // The screen's state against this backend: the status opens the form, a short suggestion is asked
+    // about, and a detailed answer ends the exchange for a moderator's review.
+    void screenStateFollowsTheEmbeddedServer()
+    {
+        registerLocalAssistantFunctions(*p.functions, *p.database, *p.clock);
+        AiWishViewModel vm;
+        awaitTask(vm.refresh());
+        QCOMPARE(vm.wishAvailable(), true);
+        QCOMPARE(vm.minChars(), 60);
+        QVERIFY(!vm.canSend(wishText(59)));
+
+        awaitTask(vm.submit(wishText(80)));
+        QCOMPARE(vm.body(), QStringLiteral("answer"));
+        QCOMPARE(vm.roundText(), QStringLiteral("Nachricht 1 von 3"));
+        QCOMPARE(vm.wishAvailable(), false);
+
+        awaitTask(vm.submit(wishText(150)));
+        QCOMPARE(vm.body(), QStringLiteral("result"));
+        QCOMPARE(vm.resultTitle(), QStringLiteral("Danke – das klingt hilfreich!"));
+        // Monday 00:00 in Berlin, shown in the machine's own time zone.
+        const QDate nextDate = QDateTime::fromMSecsSinceEpoch(wishNextMondayMs).toLocalTime().date();
+        QCOMPARE(vm.resultNextAttempt(), QStringLiteral("Nächster Versuch: ab ") + nextDate.toString(QStringLiteral("dd.MM.yyyy")));
     }
 
     void theAppCannotReadOrWriteSuggestions()
