@@ -24,6 +24,7 @@
 #include "localserver/LocalChatRules.h"
 #include "localserver/LocalFriendFunctions.h"
 #include "localserver/LocalAssistantFunctions.h"
+#include "localserver/LocalWishFunctions.h"
 #include "localserver/LocalRepairFunctions.h"
 #include "localserver/SocialGraphRules.h"
 #include "localserver/LocalGarageRules.h"
@@ -209,6 +210,8 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     registerLocalRepairRules(*local.rules);
     registerLocalAssistantFunctions(*local.functions, *database, *clock);
     registerLocalAssistantRules(*local.rules);
+    registerLocalWishFunctions(*local.functions, *database, *clock);
+    registerLocalWishRules(*local.rules);
     registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,
                                 dir.filePath(QStringLiteral("backend/relay-server-key")));
 

@@ -6,5 +6,9 @@ list(APPEND ASSISTANT_SOURCES
     localserver/LocalAssistantReplies.cpp localserver/LocalAssistantReplies.h
     localserver/LocalAssistantUsage.cpp localserver/LocalAssistantUsage.h
     localserver/LocalRepairRetrieval.cpp localserver/LocalRepairRetrieval.h
+    localserver/LocalWishFunctions.cpp localserver/LocalWishFunctions.h
     localserver/LocalWishStatus.cpp localserver/LocalWishStatus.h
+    localserver/LocalWishStore.cpp localserver/LocalWishStore.h
+    localserver/WishAssessment.cpp localserver/WishAssessment.h
+    localserver/WishCalendar.cpp localserver/WishCalendar.h
 )

@@ -4,8 +4,8 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
-// A waiting photo of the chat's image strip: the picture filling the item (aspect ratio kept,
-// overflow cut off, centred) inside rounded corners.
+// A picked photo's thumbnail (the chat's image strip, the weekly suggestion's screenshots): the
+// picture filling the item (aspect ratio kept, overflow cut off, centred) inside rounded corners.
 class AiPhotoThumbnail : public QQuickPaintedItem
 {
     Q_OBJECT

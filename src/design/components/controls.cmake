@@ -17,11 +17,13 @@ list(APPEND DESIGN_QML
     components/qml/QMBadge.qml
     components/qml/QMDivider.qml
     components/qml/QMGroup.qml
+    components/qml/QMLinearProgress.qml
     components/qml/QMListRow.qml
     components/qml/QMPressStyle.qml
     components/qml/QMSearchField.qml
     components/qml/QMSectionHeader.qml
     components/qml/QMSymbol.qml
+    components/qml/QMTextArea.qml
     components/qml/QuillmereChip.qml
     components/qml/QuillmerePrimaryButton.qml
     components/qml/QuillmereSecondaryButton.qml

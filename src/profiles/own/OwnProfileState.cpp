@@ -89,6 +89,11 @@ QUrl OwnProfileState::communityToolsView() const
     return ProfileMenuSlots::view(QStringLiteral("communityTools"));
 }
 
+QUrl OwnProfileState::weeklySuggestionView() const
+{
+    return ProfileMenuSlots::view(QStringLiteral("weeklySuggestion"));
+}
+
 bool OwnProfileState::hasBanner() const
 {
     const std::optional<User> &user = ownProfileSession().currentUser();

@@ -37,6 +37,9 @@ class OwnProfileState : public QObject
     Q_PROPERTY(QString usernameChangeDate READ usernameChangeDate NOTIFY usernameRuleChanged)
     // The community tools screen (ProfileMenuSlots "communityTools"); empty while the app has none.
     Q_PROPERTY(QUrl communityToolsView READ communityToolsView CONSTANT)
+    // The weekly suggestion (ProfileMenuSlots "weeklySuggestion"), which the help page opens; empty
+    // while the app has none.
+    Q_PROPERTY(QUrl weeklySuggestionView READ weeklySuggestionView CONSTANT)
     // The rider has a banner address stored (also one that is no web address).
     Q_PROPERTY(bool hasBanner READ hasBanner NOTIFY recordChanged)
     // The banner's address when it is a web address; empty otherwise (the placeholder shows).
@@ -55,6 +58,7 @@ public:
     bool usernameChangeAllowed() const { return m_usernameChangeAllowed; }
     QString usernameChangeDate() const { return m_usernameChangeDate; }
     QUrl communityToolsView() const;
+    QUrl weeklySuggestionView() const;
     bool hasBanner() const;
     QString bannerImage() const;
     // An own video of the grid as its document fields plus "id"; empty when the grid has none.

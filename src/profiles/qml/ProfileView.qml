@@ -47,6 +47,7 @@ Item {
     }
     readonly property ProfilePhotoFlow photos: ProfilePhotoFlow {}
     readonly property url communityToolsView: root.own.communityToolsView
+    readonly property url weeklySuggestionView: root.own.weeklySuggestionView
 
     function push(view: url, properties: var, ownBar: bool, title: string) {
         if (view.toString() === "")
@@ -204,6 +205,11 @@ Item {
 
                 function onCloseRequested() {
                     stack.pop();
+                }
+
+                // The help page's "Vorschlag der Woche".
+                function onSuggestionRequested() {
+                    root.push(root.weeklySuggestionView, {}, false, Texts.featureText("Vorschlag der Woche", "Suggestion of the week"));
                 }
             }
         }

@@ -14,6 +14,7 @@
 //   (empty).
 // - "hazardModeration": the moderators' list of hazard reports; none.
 // - "suggestionReview": the administrator's review of the weekly suggestions; none.
+// - "weeklySuggestion": the weekly suggestion, which the help page (a row of the menu) opens; none.
 // - "partnerApplications": the administrator's list of partner applications; none.
 // A screen pushed from the menu lies under the menu's title bar with its way back; one that emits
 // `closeRequested()` is taken off again by it.

@@ -45,7 +45,7 @@ Item {
         contentHeight: form.implicitHeight + 2 * QMSpacing.l
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        onMovementStarted: editor.focus = false
+        onMovementStarted: editor.releaseFocus()
 
         ScrollIndicator.vertical: ScrollIndicator {}
 
@@ -57,35 +57,10 @@ Item {
             width: scroller.width - 2 * QMSpacing.l
             spacing: 14
 
-            Item {
+            QMLinearProgress {
                 objectName: "progressBar"
                 width: parent.width
-                height: 4
                 visible: vm.sending || vm.loadingInbox
-                clip: true
-
-                Rectangle {
-                    anchors.fill: parent
-                    radius: height / 2
-                    color: Qt.rgba(AppColor.accent.r, AppColor.accent.g, AppColor.accent.b, 0.2)
-                }
-
-                Rectangle {
-                    id: runner
-
-                    width: parent.width / 3
-                    height: parent.height
-                    radius: height / 2
-                    color: AppColor.accent
-
-                    NumberAnimation on x {
-                        from: -runner.width
-                        to: runner.parent.width
-                        duration: 1200
-                        loops: Animation.Infinite
-                        running: runner.parent.visible
-                    }
-                }
             }
 
             Text {
@@ -124,85 +99,13 @@ Item {
                 }
             }
 
-            Rectangle {
-                id: field
+            QMTextArea {
+                id: editor
 
-                readonly property real lineHeight: editorMetrics.height
-
+                editorName: "feedbackEditor"
                 width: parent.width
-                height: Math.min(Math.max(editor.contentHeight, 4 * lineHeight), 10 * lineHeight) + 2 * 14
-                radius: QMRadius.m
-                antialiasing: true
-                color: AppColor.surfaceMuted
-                border.width: ControlEdge.needed(color, AppColor.background) ? 1 : 0
-                border.color: AppColor.separator
-
-                FontMetrics {
-                    id: editorMetrics
-
-                    font: editor.font
-                }
-
-                // A tap on the box's margin focuses the editor as a tap on its text would.
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.IBeamCursor
-                    onClicked: {
-                        editor.forceActiveFocus();
-                        editor.cursorPosition = editor.length;
-                    }
-                }
-
-                Flickable {
-                    id: editorScroller
-
-                    x: 14
-                    y: 14
-                    width: parent.width - 2 * 14
-                    height: parent.height - 2 * 14
-                    contentWidth: width
-                    contentHeight: editor.height
-                    clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-
-                    TextEdit {
-                        id: editor
-
-                        objectName: "feedbackEditor"
-                        width: editorScroller.width
-                        // The editor covers the whole box, so a click below the last line lands in it.
-                        height: Math.max(contentHeight, editorScroller.height)
-                        wrapMode: TextEdit.Wrap
-                        textFormat: TextEdit.PlainText
-                        font.pixelSize: QMFont.body
-                        color: AppColor.textPrimary
-                        selectionColor: AppColor.accent
-                        selectedTextColor: AppColor.onBrand
-                        onTextChanged: {
-                            const cut = vm.limited(text);
-                            if (cut !== text)
-                                text = cut;
-                        }
-                        onCursorRectangleChanged: {
-                            if (cursorRectangle.y < editorScroller.contentY)
-                                editorScroller.contentY = cursorRectangle.y;
-                            else if (cursorRectangle.y + cursorRectangle.height > editorScroller.contentY + editorScroller.height)
-                                editorScroller.contentY = cursorRectangle.y + cursorRectangle.height - editorScroller.height;
-                        }
-                    }
-                }
-
-                Text {
-                    x: 14
-                    y: 14
-                    width: parent.width - 2 * 14
-                    visible: editor.length === 0 && editor.preeditText.length === 0
-                    text: Texts.featureText("Dein Feedback …", "Your feedback …")
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: editor.font
-                    color: Qt.rgba(AppColor.textSecondary.r, AppColor.textSecondary.g, AppColor.textSecondary.b, 0.8)
-                }
+                placeholder: Texts.featureText("Dein Feedback …", "Your feedback …")
+                limit: text => vm.limited(text)
             }
 
             Text {
