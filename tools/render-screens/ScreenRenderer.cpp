@@ -35,6 +35,16 @@ void settle(int ms)
     loop.exec();
 }
 
+// Waits until `window` has drawn a frame (or a moment has passed).
+void drawOneMoreFrame(QQuickWindow &window)
+{
+    QEventLoop loop;
+    QObject::connect(&window, &QQuickWindow::afterRendering, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(500, &loop, &QEventLoop::quit);
+    window.update();
+    loop.exec();
+}
+
 template<typename Visit>
 void forEachVisibleItem(QQuickItem *item, const Visit &visit)
 {
@@ -149,6 +159,11 @@ RenderOutcome ScreenRenderer::render(const ScreenEntry &entry, const QString &la
             outcome.image = window.grabWindow();
             if (outcome.image.isNull())
                 *error = QStringLiteral("the window could not be grabbed");
+            // The screen goes while the window still draws: the scene graph releases what its items
+            // held (the textures of their pictures) only at its next frame, which a hidden window
+            // never draws.
+            object.reset();
+            drawOneMoreFrame(window);
             window.hide();
         }
     }

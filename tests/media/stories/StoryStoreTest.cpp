@@ -3,12 +3,14 @@
 #include "TestRunner.h"
 
 #include "Platform.h"
+#include "pickers/PickedPhoto.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -210,6 +212,26 @@ private Q_SLOTS:
         QCOMPARE(p.functions->callsTo(QStringLiteral("submitContentReport")).size(), 0);
         QVERIFY(!store.error());
         QVERIFY(!store.busy());
+    }
+
+    void aPictureStillLoadingHoldsTheStoreBusy()
+    {
+        answerPublish();
+        QFile written(writePicture(files, QStringLiteral("slow.png"), QSize(40, 30)).toLocalFile());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        auto photos = std::make_unique<FixturePhotoSource>(QByteArray());
+        photos->setPhoto(QUrl(QStringLiteral("file:///slow.png")), written.readAll(), 800);
+        PhotoPicker::current().setSource(std::move(photos));
+        StoryStore store;
+        TaskProbe<void> first(store.publish(QUrl(QStringLiteral("file:///slow.png"))));
+        QVERIFY(store.busy());
+        TaskProbe<void> second(store.publish(QUrl(QStringLiteral("file:///slow.png"))));
+        QVERIFY(second.isDone());
+        p.clock->advance(800);
+        QVERIFY(first.waitDone());
+        QCOMPARE(p.functions->callsTo(QStringLiteral("publishStory")).size(), 1);
+        QCOMPARE(static_cast<FixturePhotoSource &>(PhotoPicker::current().source()).reads(), 1);
+        QVERIFY(!store.error());
     }
 
     void withoutAnAccountPublishingDoesNothing()
