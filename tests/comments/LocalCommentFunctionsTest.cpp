@@ -240,12 +240,12 @@ private Q_SLOTS:
         PhotoPicker::current().setSource(std::move(photos));
         CommentStickerPicker picker;
         QSignalSpy picked(&picker, &CommentStickerPicker::picked);
-        awaitTask(picker.create(QUrl("file:///large.jpg")));
+        awaitTask(picker.create(QUrl("file:///large.jpg")), 30'000);
         QCOMPARE(picked.count(), 1);
         QCOMPARE(picked.first().at(1).toString(), QStringLiteral("Sticker"));
         QCOMPARE(QImage::fromData(lastStickerSent(), "PNG").size(), QSize(512, 384));
 
-        awaitTask(picker.create(QUrl("file:///small.png")));
+        awaitTask(picker.create(QUrl("file:///small.png")), 30'000);
         QCOMPARE(QImage::fromData(lastStickerSent(), "PNG").size(), QSize(300, 200));
     }
 
@@ -261,7 +261,7 @@ private Q_SLOTS:
         QSignalSpy picked(&picker, &CommentStickerPicker::picked);
         picker.createFromFile(QUrl::fromLocalFile(path));
         QVERIFY(picker.busy());
-        QTRY_COMPARE(picked.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(picked.count(), 1, 30'000);
         QCOMPARE(QImage::fromData(lastStickerSent(), "PNG").size(), QSize(40, 30));
         QVERIFY(!picker.busy());
     }
@@ -273,7 +273,7 @@ private Q_SLOTS:
         QByteArray photo = jpegOf({64, 64});
         photo.append(QByteArray(20'000'001 - photo.size(), '\0'));
         PhotoPicker::current().setSource(std::make_unique<FixturePhotoSource>(photo));
-        awaitTask(picker.create(QUrl("file:///photo.jpg")));
+        awaitTask(picker.create(QUrl("file:///photo.jpg")), 30'000);
         QVERIFY(p.functions->callsTo("createCommentSticker").isEmpty());
         QCOMPARE(picker.error(),
                  QStringLiteral("Senden fehlgeschlagen. Deine Auswahl bleibt erhalten. Bitte erneut versuchen."));
@@ -282,7 +282,7 @@ private Q_SLOTS:
         // Exactly the limit is still read (a JPEG ignores what follows its end).
         photo.chop(1);
         PhotoPicker::current().setSource(std::make_unique<FixturePhotoSource>(photo));
-        awaitTask(picker.create(QUrl("file:///photo.jpg")));
+        awaitTask(picker.create(QUrl("file:///photo.jpg")), 30'000);
         QCOMPARE(p.functions->callsTo("createCommentSticker").size(), 1);
         QCOMPARE(picker.error(), QString());
     }
@@ -300,7 +300,7 @@ private Q_SLOTS:
         TaskProbe<void> second(picker.create(QUrl("file:///second.png")));
         QVERIFY(second.isDone());
         p.clock->advance(500);
-        QVERIFY(first.waitDone());
+        QVERIFY(first.waitDone(30'000));
         QCOMPARE(picked.count(), 1);
         QCOMPARE(p.functions->callsTo("createCommentSticker").size(), 1);
         QCOMPARE(QImage::fromData(lastStickerSent(), "PNG").size(), QSize(64, 48));

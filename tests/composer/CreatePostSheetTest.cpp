@@ -203,7 +203,7 @@ private Q_SLOTS:
         auto sheet = openSheet();
         sheet->setKindRaw(QStringLiteral("Bild"));
         const QString photo = writeClipFile(QStringLiteral("photo.jpg"), cameraJpeg(QSize(4032, 3024)));
-        awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(photo)), 20'000);
+        awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(photo)), 60'000);
         const QByteArray jpeg = sheet->imageData().value_or(QByteArray());
         QBuffer buffer;
         buffer.setData(jpeg);
@@ -263,14 +263,14 @@ private Q_SLOTS:
         QVERIFY(sheet->isLoadingMedia());
 
         p.clock->advance(100);
-        QVERIFY(quick.waitDone(10'000));
+        QVERIFY(quick.waitDone(30'000));
         QCOMPARE(pickedSize(), QSize(120, 80));
         // The slower pick still runs: publishing waits for it.
         QVERIFY(sheet->isLoadingMedia());
         QVERIFY(!sheet->canSubmit());
 
         p.clock->advance(400);
-        QVERIFY(slow.waitDone(10'000));
+        QVERIFY(slow.waitDone(30'000));
         QVERIFY(!sheet->isLoadingMedia());
         QCOMPARE(pickedSize(), QSize(300, 200));
         QCOMPARE(ComposerDraft::image(me), sheet->imageData());

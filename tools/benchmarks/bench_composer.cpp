@@ -3,7 +3,9 @@
 //   against `ffmpeg` running the same filter chains with the same x264 preset, quality and threads,
 //   reported as frames per second of the result;
 // - the downscale of a 4032 × 3024 photo to 1600 on its longer side at quality 85 against
-//   `vipsthumbnail` (libvips-tools) on the same photo.
+//   `vipsthumbnail` (libvips-tools) on the same photo, and the same photo taken the way the composer
+//   takes a picked picture (the photo picker reads and decodes it whole on a worker, then it is
+//   scaled and encoded there).
 // The README quotes the ratios, which the program prints at its end beside their goals (the editor
 // at least 0.9 times the command line's frames per second, the downscale at most 1.5 times
 // vipsthumbnail's time). A tool that is not installed is named and its comparison skipped; without
@@ -14,9 +16,9 @@
 #include "video/VideoEditor.h"
 
 #include "images/JpegDownscale.h"
+#include "pickers/PickedPhoto.h"
 
 #include "Platform.h"
-#include "testing/TaskProbe.h"
 #include "testing/TestPlatform.h"
 
 #include <QGuiApplication>
@@ -45,6 +47,7 @@ constexpr int benchFrameRate = 30;
 std::optional<double> editorSeconds;
 std::optional<double> cliSeconds;
 std::optional<double> downscaleSeconds;
+std::optional<double> pickedSeconds;
 std::optional<double> vipsSeconds;
 
 bool hasTool(const char *name)
@@ -125,6 +128,30 @@ QString benchPhoto()
     return path;
 }
 
+// The rendering, or nothing when it failed. Waited for with QCoro::waitFor, whose event loop sleeps
+// between events (awaitTask polls and would take a core from the work measured); waitFor never
+// returns from a task that throws, so the failure ends here.
+QCoro::Task<std::optional<QString>> benchRendering(QString clip)
+{
+    try {
+        co_return co_await VideoEditor::exportMovie(clip, benchEdit);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<QByteArray>> benchPickedJpeg(QUrl photo)
+{
+    std::function<std::optional<QByteArray>(const QImage &)> scale = [](const QImage &picked) {
+        return downscaledJPEG(picked, JpegDownscale{1600, 85});
+    };
+    try {
+        co_return co_await PhotoPicker::current().load(photo, PhotoLimits{}, std::move(scale));
+    } catch (const PickedPhotoError &) {
+        co_return std::nullopt;
+    }
+}
+
 // Frames of the rendering's result, for the frames-per-second counter.
 double benchOutputFrames()
 {
@@ -143,13 +170,13 @@ void BM_EditorExport(benchmark::State &state)
     RunTimer timer(editorSeconds);
     for (auto _ : state) {
         timer.start();
-        try {
-            QFile::remove(awaitTask(VideoEditor::exportMovie(clip, benchEdit), 600'000));
-        } catch (const std::exception &error) {
-            state.SkipWithError(error.what());
+        const std::optional<QString> rendered = QCoro::waitFor(benchRendering(clip));
+        if (!rendered) {
+            state.SkipWithError("the editor's rendering failed");
             break;
         }
         timer.stop();
+        QFile::remove(*rendered);
     }
     state.counters["fps"] = benchmark::Counter(benchOutputFrames(), benchmark::Counter::kIsIterationInvariantRate);
     Platform::uninstall();
@@ -201,6 +228,23 @@ void BM_JpegDownscale(benchmark::State &state)
     }
 }
 
+void BM_PickedPhotoToJpeg(benchmark::State &state)
+{
+    const QUrl photo = QUrl::fromLocalFile(benchPhoto());
+    TestPlatform::install();
+    RunTimer timer(pickedSeconds);
+    for (auto _ : state) {
+        timer.start();
+        const std::optional<QByteArray> jpeg = QCoro::waitFor(benchPickedJpeg(photo));
+        if (!jpeg) {
+            state.SkipWithError("the picked photo could not be loaded");
+            break;
+        }
+        timer.stop();
+    }
+    Platform::uninstall();
+}
+
 void BM_Vipsthumbnail(benchmark::State &state)
 {
     if (!hasTool("vipsthumbnail")) {
@@ -227,7 +271,8 @@ void BM_Vipsthumbnail(benchmark::State &state)
 BENCHMARK(BM_EditorExport)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_FfmpegCommandLineExport)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_JpegDownscale)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Vipsthumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PickedPhotoToJpeg)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Vipsthumbnail)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // One line per comparison: the ratio and its goal, or why it is missing.
 void printRatio(const char *what, const std::optional<double> &ours, const std::optional<double> &theirs,
@@ -257,5 +302,6 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     printRatio("editor / ffmpeg command line, frames per second", editorSeconds, cliSeconds, true, 0.9);
     printRatio("downscaledJPEG / vipsthumbnail, time", downscaleSeconds, vipsSeconds, false, 1.5);
+    printRatio("picked photo to JPEG / vipsthumbnail, time", pickedSeconds, vipsSeconds, false, 1.5);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -143,6 +144,10 @@ RenderOutcome ScreenRenderer::render(const ScreenEntry &entry, const QString &la
             item->setSize(inner);
             window.show();
             settle(150);
+            // Work the screen handed to worker threads (a picked photo being decoded) ends, and its
+            // result reaches the screen, before the picture is taken.
+            if (QThreadPool::globalInstance()->waitForDone(picturesTimeoutMs))
+                settle(100);
             settlePictures(item);
             outcome.scrolls = hiddenContentHeight(item) >= 1;
             outcome.elided = elidedTexts(item);

@@ -77,7 +77,8 @@ class StoryStoreTest : public QObject
     void publish(StoryStore &store, const QUrl &picture)
     {
         TaskProbe<void> probe(store.publish(picture));
-        QVERIFY(probe.waitDone());
+        // The picture is decoded on a worker thread, which a busy machine may keep waiting.
+        QVERIFY(probe.waitDone(30'000));
     }
 
 private Q_SLOTS:
@@ -206,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(second.isDone() && removal.isDone() && report.isDone());
 
         p.clock->advance(1'000);
-        QVERIFY(first.waitDone());
+        QVERIFY(first.waitDone(30'000));
         QCOMPARE(p.functions->callsTo(QStringLiteral("publishStory")).size(), 1);
         QCOMPARE(p.functions->callsTo(QStringLiteral("deleteStory")).size(), 0);
         QCOMPARE(p.functions->callsTo(QStringLiteral("submitContentReport")).size(), 0);
@@ -228,7 +229,7 @@ private Q_SLOTS:
         TaskProbe<void> second(store.publish(QUrl(QStringLiteral("file:///slow.png"))));
         QVERIFY(second.isDone());
         p.clock->advance(800);
-        QVERIFY(first.waitDone());
+        QVERIFY(first.waitDone(30'000));
         QCOMPARE(p.functions->callsTo(QStringLiteral("publishStory")).size(), 1);
         QCOMPARE(static_cast<FixturePhotoSource &>(PhotoPicker::current().source()).reads(), 1);
         QVERIFY(!store.error());

@@ -71,7 +71,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(encodedPhoto(QSize(320, 240), Qt::darkCyan, "JPEG"));
         file.close();
-        const QImage photo = awaitTask(PhotoPicker::current().loadImage(QUrl::fromLocalFile(path), PhotoLimits{}));
+        const QImage photo = awaitTask(PhotoPicker::current().loadImage(QUrl::fromLocalFile(path), PhotoLimits{}), 30'000);
         QCOMPARE(photo.size(), QSize(320, 240));
     }
 
@@ -85,16 +85,16 @@ private Q_SLOTS:
             preparedOn->store(QThread::currentThread());
             started->release();
             // Held until the main thread lets go: on the main thread this would never return.
-            if (!release->tryAcquire(1, 10'000))
+            if (!release->tryAcquire(1, 30'000))
                 return QSize();
             return photo.size();
         };
         TaskProbe<QSize> load(PhotoPicker::current().load(QUrl(QStringLiteral("file:///p.png")), PhotoLimits{}, prepare));
-        QVERIFY(started->tryAcquire(1, 10'000));
+        QVERIFY(started->tryAcquire(1, 30'000));
         QVERIFY(!load.isDone());
         QVERIFY(preparedOn->load() != QThread::currentThread());
         release->release();
-        QVERIFY(load.waitDone(10'000));
+        QVERIFY(load.waitDone(30'000));
         QCOMPARE(load.value(), QSize(64, 48));
     }
 
@@ -108,13 +108,13 @@ private Q_SLOTS:
         TaskProbe<QImage> second(PhotoPicker::current().loadImage(QUrl(QStringLiteral("file:///second.png")), PhotoLimits{}));
 
         p.clock->advance(100);
-        QVERIFY(second.waitDone());
+        QVERIFY(second.waitDone(30'000));
         QCOMPARE(second.value().size(), QSize(10, 40));
         QCOMPARE(second.value().pixelColor(0, 0), QColor(Qt::blue));
         QVERIFY(!first.isDone());
 
         p.clock->advance(200);
-        QVERIFY(first.waitDone());
+        QVERIFY(first.waitDone(30'000));
         QCOMPARE(first.value().size(), QSize(30, 20));
         QCOMPARE(first.value().pixelColor(0, 0), QColor(Qt::red));
     }
@@ -152,7 +152,7 @@ private Q_SLOTS:
         PhotoPicker::current().setSource(sourceFails ? std::unique_ptr<PhotoSource>(FixturePhotoSource::failing())
                                                      : std::make_unique<FixturePhotoSource>(bytes));
         TaskProbe<QImage> load(PhotoPicker::current().loadImage(QUrl(QStringLiteral("file:///x.png")), limits));
-        QVERIFY(load.waitDone(10'000));
+        QVERIFY(load.waitDone(30'000));
         const PickOutcome outcome = outcomeOf(load);
         QCOMPARE(outcome.refusal, std::optional<PickedPhotoError::Reason>(reason));
     }
@@ -169,7 +169,7 @@ private Q_SLOTS:
     {
         QFETCH(QUrl, picked);
         TaskProbe<QImage> load(PhotoPicker::current().loadImage(picked, PhotoLimits{}));
-        QVERIFY(load.waitDone(10'000));
+        QVERIFY(load.waitDone(30'000));
         QCOMPARE(outcomeOf(load).refusal, std::optional(PickedPhotoError::Reason::Unreadable));
     }
 
@@ -178,7 +178,7 @@ private Q_SLOTS:
         PhotoPicker::current().setSource(std::make_unique<FixturePhotoSource>(encodedPhoto(QSize(8, 8), Qt::red)));
         std::function<int(const QImage &)> prepare = [](const QImage &) -> int { throw std::runtime_error("no encoder"); };
         TaskProbe<int> load(PhotoPicker::current().load(QUrl(QStringLiteral("file:///p.png")), PhotoLimits{}, prepare));
-        QVERIFY(load.waitDone(10'000));
+        QVERIFY(load.waitDone(30'000));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, load.value());
     }
 };

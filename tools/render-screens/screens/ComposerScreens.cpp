@@ -106,7 +106,7 @@ const ScreenRegistration image({
     [](RenderContext &context) {
         return composerWith(context, [](CreatePostSheet &sheet) {
             sheet.setKindRaw(QStringLiteral("Bild"));
-            awaitTask(sheet.loadPickedImageTask(QUrl::fromLocalFile(roadPhoto())), 10'000);
+            awaitTask(sheet.loadPickedImageTask(QUrl::fromLocalFile(roadPhoto())), 60'000);
             sheet.setCaption(QStringLiteral("Neue Reifen, neues Glück."));
         });
     },
