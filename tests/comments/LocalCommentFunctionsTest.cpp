@@ -11,6 +11,7 @@
 #include "stickers/StickerLibraryRepository.h"
 
 #include "Platform.h"
+#include "pickers/PickedPhoto.h"
 #include "backend/DocumentDatabase.h"
 #include "backend/FieldValue.h"
 #include "backend/Functions.h"
@@ -29,8 +30,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace feedfixtures;
@@ -223,22 +226,44 @@ private Q_SLOTS:
         QVERIFY(awaitTask(library.own()).isEmpty());
     }
 
+    QByteArray lastStickerSent() const
+    {
+        return QByteArray::fromBase64(
+            p.functions->callsTo("createCommentSticker").last().data.value("imageBase64").toString().toLatin1());
+    }
+
     void thePickerMakesASmallPngFromALargePhoto()
     {
+        auto photos = std::make_unique<FixturePhotoSource>(QByteArray());
+        photos->setPhoto(QUrl("file:///large.jpg"), jpegOf({4000, 3000}));
+        photos->setPhoto(QUrl("file:///small.png"), pngOf({300, 200}));
+        PhotoPicker::current().setSource(std::move(photos));
         CommentStickerPicker picker;
         QSignalSpy picked(&picker, &CommentStickerPicker::picked);
-        awaitTask(picker.create(jpegOf({4000, 3000})));
+        awaitTask(picker.create(QUrl("file:///large.jpg")), 30'000);
         QCOMPARE(picked.count(), 1);
         QCOMPARE(picked.first().at(1).toString(), QStringLiteral("Sticker"));
-        const QByteArray sent = QByteArray::fromBase64(
-            p.functions->callsTo("createCommentSticker").last().data.value("imageBase64").toString().toLatin1());
-        const QImage image = QImage::fromData(sent, "PNG");
-        QCOMPARE(image.size(), QSize(512, 384));
+        QCOMPARE(QImage::fromData(lastStickerSent(), "PNG").size(), QSize(512, 384));
 
-        awaitTask(picker.create(pngOf({300, 200})));
-        const QByteArray small = QByteArray::fromBase64(
-            p.functions->callsTo("createCommentSticker").last().data.value("imageBase64").toString().toLatin1());
-        QCOMPARE(QImage::fromData(small, "PNG").size(), QSize(300, 200));
+        awaitTask(picker.create(QUrl("file:///small.png")), 30'000);
+        QCOMPARE(QImage::fromData(lastStickerSent(), "PNG").size(), QSize(300, 200));
+    }
+
+    void thePickerReadsAPickedFile()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("photo.png");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pngOf({40, 30}));
+        file.close();
+        CommentStickerPicker picker;
+        QSignalSpy picked(&picker, &CommentStickerPicker::picked);
+        picker.createFromFile(QUrl::fromLocalFile(path));
+        QVERIFY(picker.busy());
+        QTRY_COMPARE_WITH_TIMEOUT(picked.count(), 1, 30'000);
+        QCOMPARE(QImage::fromData(lastStickerSent(), "PNG").size(), QSize(40, 30));
+        QVERIFY(!picker.busy());
     }
 
     void thePickerRefusesAnOversizedPhotoWithoutACall()
@@ -247,7 +272,8 @@ private Q_SLOTS:
         CommentStickerPicker picker;
         QByteArray photo = jpegOf({64, 64});
         photo.append(QByteArray(20'000'001 - photo.size(), '\0'));
-        awaitTask(picker.create(photo));
+        PhotoPicker::current().setSource(std::make_unique<FixturePhotoSource>(photo));
+        awaitTask(picker.create(QUrl("file:///photo.jpg")), 30'000);
         QVERIFY(p.functions->callsTo("createCommentSticker").isEmpty());
         QCOMPARE(picker.error(),
                  QStringLiteral("Senden fehlgeschlagen. Deine Auswahl bleibt erhalten. Bitte erneut versuchen."));
@@ -255,9 +281,29 @@ private Q_SLOTS:
 
         // Exactly the limit is still read (a JPEG ignores what follows its end).
         photo.chop(1);
-        awaitTask(picker.create(photo));
+        PhotoPicker::current().setSource(std::make_unique<FixturePhotoSource>(photo));
+        awaitTask(picker.create(QUrl("file:///photo.jpg")), 30'000);
         QCOMPARE(p.functions->callsTo("createCommentSticker").size(), 1);
         QCOMPARE(picker.error(), QString());
+    }
+
+    void aSecondPhotoPickedWhileOneLoadsIsDropped()
+    {
+        auto photos = std::make_unique<FixturePhotoSource>(QByteArray());
+        photos->setPhoto(QUrl("file:///first.png"), pngOf({64, 48}), 500);
+        photos->setPhoto(QUrl("file:///second.png"), pngOf({32, 32}));
+        PhotoPicker::current().setSource(std::move(photos));
+        CommentStickerPicker picker;
+        QSignalSpy picked(&picker, &CommentStickerPicker::picked);
+        TaskProbe<void> first(picker.create(QUrl("file:///first.png")));
+        QVERIFY(picker.busy());
+        TaskProbe<void> second(picker.create(QUrl("file:///second.png")));
+        QVERIFY(second.isDone());
+        p.clock->advance(500);
+        QVERIFY(first.waitDone(30'000));
+        QCOMPARE(picked.count(), 1);
+        QCOMPARE(p.functions->callsTo("createCommentSticker").size(), 1);
+        QCOMPARE(QImage::fromData(lastStickerSent(), "PNG").size(), QSize(64, 48));
     }
 
     void thePickerPagesAndDropsRequestsWhileBusy()

@@ -6,10 +6,13 @@
 #include "CreatePostSheet.h"
 #include "drafts/ComposerDraft.h"
 #include "drafts/ComposerFolders.h"
+#include "drafts/TemporaryMovies.h"
 
 #include "Platform.h"
+#include "pickers/PickedPhoto.h"
 #include "session/AuthViewModel.h"
 #include "testing/TaskProbe.h"
+#include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
 #include <QBuffer>
@@ -183,11 +186,11 @@ private Q_SLOTS:
     void aChangeOfKindClearsTheMessageAndKeepsTheMedia()
     {
         auto sheet = openSheet();
-        awaitTask(sheet->loadPickedImageTask(writeClipFile(QStringLiteral("broken.jpg"), "no picture")), 10'000);
+        awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(writeClipFile(QStringLiteral("broken.jpg"), "no picture"))), 10'000);
         QCOMPARE(sheet->errorText(), QStringLiteral("Das Bild konnte nicht geladen werden."));
         awaitTask(sheet->loadPickedVideoTask(movieClip()), 10'000);
         QCOMPARE(sheet->errorText(), QString());
-        awaitTask(sheet->loadPickedImageTask(QDir(clips.path()).filePath(QStringLiteral("missing.jpg"))), 10'000);
+        awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(QDir(clips.path()).filePath(QStringLiteral("missing.jpg")))), 10'000);
         QVERIFY(sheet->errorText().startsWith(QStringLiteral("Laden fehlgeschlagen: ")));
         sheet->setKindRaw(QStringLiteral("Bild"));
         QCOMPARE(sheet->errorText(), QString());
@@ -200,7 +203,7 @@ private Q_SLOTS:
         auto sheet = openSheet();
         sheet->setKindRaw(QStringLiteral("Bild"));
         const QString photo = writeClipFile(QStringLiteral("photo.jpg"), cameraJpeg(QSize(4032, 3024)));
-        awaitTask(sheet->loadPickedImageTask(photo), 20'000);
+        awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(photo)), 60'000);
         const QByteArray jpeg = sheet->imageData().value_or(QByteArray());
         QBuffer buffer;
         buffer.setData(jpeg);
@@ -209,9 +212,69 @@ private Q_SLOTS:
         QVERIFY(!jpeg.contains("Exif"));
         QVERIFY(!jpeg.contains("GPS"));
         QCOMPARE(sheet->selectionLabel(), QStringLiteral("Bild ausgewählt – tippen zum Ändern"));
-        QVERIFY(sheet->imageSource().toString().startsWith(QStringLiteral("data:image/jpeg;base64,")));
         // The draft holds the scaled picture.
         QCOMPARE(ComposerDraft::image(me), jpeg);
+    }
+
+    void thePickedPictureIsShownFromACopyOfItsOwn()
+    {
+        auto sheet = openSheet();
+        sheet->setKindRaw(QStringLiteral("Bild"));
+        awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(writeClipFile(QStringLiteral("a.jpg"), cameraJpeg(QSize(90, 60))))),
+                  10'000);
+        const QString first = sheet->imageSource().toLocalFile();
+        QVERIFY(TemporaryMovies::isTemporaryName(QFileInfo(first).fileName()));
+        QCOMPARE(temporaryFiles(), QStringList{QFileInfo(first).fileName()});
+        QFile shown(first);
+        QVERIFY(shown.open(QIODevice::ReadOnly));
+        QCOMPARE(shown.readAll(), sheet->imageData().value_or(QByteArray()));
+
+        // Another picture gets a new name (the view caches by address), and the earlier copy goes.
+        awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(writeClipFile(QStringLiteral("b.jpg"), cameraJpeg(QSize(60, 90))))),
+                  10'000);
+        const QString second = sheet->imageSource().toLocalFile();
+        QVERIFY(second != first);
+        QCOMPARE(temporaryFiles(), QStringList{QFileInfo(second).fileName()});
+
+        // A restored draft is shown from a copy too; the sheet's end removes it.
+        sheet.reset();
+        QCOMPARE(temporaryFiles(), QStringList());
+        sheet = openSheet();
+        QVERIFY(sheet->imageSource().isLocalFile());
+        sheet.reset();
+        QCOMPARE(temporaryFiles(), QStringList());
+    }
+
+    void theImageLoadThatEndsLastDecides()
+    {
+        auto sheet = openSheet();
+        sheet->setKindRaw(QStringLiteral("Bild"));
+        auto photos = std::make_unique<FixturePhotoSource>(QByteArray());
+        photos->setPhoto(QUrl(QStringLiteral("file:///slow.jpg")), cameraJpeg(QSize(300, 200)), 500);
+        photos->setPhoto(QUrl(QStringLiteral("file:///quick.jpg")), cameraJpeg(QSize(120, 80)), 100);
+        PhotoPicker::current().setSource(std::move(photos));
+        const auto pickedSize = [&sheet] {
+            QBuffer buffer;
+            buffer.setData(sheet->imageData().value_or(QByteArray()));
+            return QImageReader(&buffer, "jpeg").size();
+        };
+        TaskProbe<void> slow(sheet->loadPickedImageTask(QUrl(QStringLiteral("file:///slow.jpg"))));
+        TaskProbe<void> quick(sheet->loadPickedImageTask(QUrl(QStringLiteral("file:///quick.jpg"))));
+        QVERIFY(sheet->isLoadingMedia());
+
+        p.clock->advance(100);
+        QVERIFY(quick.waitDone(30'000));
+        QCOMPARE(pickedSize(), QSize(120, 80));
+        // The slower pick still runs: publishing waits for it.
+        QVERIFY(sheet->isLoadingMedia());
+        QVERIFY(!sheet->canSubmit());
+
+        p.clock->advance(400);
+        QVERIFY(slow.waitDone(30'000));
+        QVERIFY(!sheet->isLoadingMedia());
+        QCOMPARE(pickedSize(), QSize(300, 200));
+        QCOMPARE(ComposerDraft::image(me), sheet->imageData());
+        QVERIFY(sheet->canSubmit());
     }
 
     void publishingAVideoHandsOverACopyAndCloses()
@@ -262,7 +325,7 @@ private Q_SLOTS:
         QSignalSpy closed(sheet.get(), &CreatePostSheet::closeRequested);
         sheet->setKindRaw(kind);
         if (withImage)
-            awaitTask(sheet->loadPickedImageTask(writeClipFile(QStringLiteral("small.jpg"), cameraJpeg(QSize(120, 80)))),
+            awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(writeClipFile(QStringLiteral("small.jpg"), cameraJpeg(QSize(120, 80))))),
                       10'000);
         sheet->setCaption(caption);
         sheet->submit();

@@ -11,3 +11,5 @@ foreach(name FeedScreenState FeedSearchModel FeedItemListModel LinkPreview Local
         SOURCES screens/${name}Test.cpp screens/ScreenFixtures.cpp screens/ScreenFixtures.h
         LIBRARIES ${FEED_SCREENS_TEST_LIBRARIES})
 endforeach()
+# The feed screen answers the composer's request.
+target_link_libraries(feed_screen_state_test PUBLIC quillmere_composer_request)

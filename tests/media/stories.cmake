@@ -9,3 +9,5 @@ foreach(name StoryRepository StoryStore StoryViewer StoryRail LocalStoryFunction
         SOURCES stories/${name}Test.cpp stories/StoryFixtures.cpp stories/StoryFixtures.h
         LIBRARIES ${STORY_TEST_LIBRARIES})
 endforeach()
+# The store takes its pictures through the platform's photo picker, whose double the test sets.
+target_link_libraries(story_store_test PUBLIC quillmere_pickers)

@@ -1,5 +1,5 @@
 #include "tabs/AppTab.h"
-#include "tabs/CreateRequest.h"
+#include "request/CreateRequest.h"
 #include "TestRunner.h"
 
 #include "testing/TestPlatform.h"

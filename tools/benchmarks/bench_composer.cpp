@@ -3,23 +3,29 @@
 //   against `ffmpeg` running the same filter chains with the same x264 preset, quality and threads,
 //   reported as frames per second of the result;
 // - the downscale of a 4032 × 3024 photo to 1600 on its longer side at quality 85 against
-//   `vipsthumbnail` (libvips-tools) on the same photo.
-// The README quotes the ratios. A tool that is not installed is named and its comparison skipped.
+//   `vipsthumbnail` (libvips-tools) on the same photo, and the same photo taken the way the composer
+//   takes a picked picture (the photo picker reads and decodes it whole on a worker, then it is
+//   scaled and encoded there).
+// The README quotes the ratios, which the program prints at its end beside their goals (the editor
+// at least 0.9 times the command line's frames per second, the downscale at most 1.5 times
+// vipsthumbnail's time). A tool that is not installed is named and its comparison skipped; without
+// ffmpeg there is no clip, and the editor's measurement is skipped too.
 
 #include "drafts/ComposerFolders.h"
 #include "video/MovieTranscoder.h"
 #include "video/VideoEditor.h"
 
 #include "images/JpegDownscale.h"
+#include "pickers/PickedPhoto.h"
 
 #include "Platform.h"
-#include "testing/TaskProbe.h"
 #include "testing/TestPlatform.h"
 
 #include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -28,11 +34,50 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <optional>
+
 namespace {
 
 const VideoEditor::Edit benchEdit{5.0, 55.0, 1.5, VideoFilter::warm};
 constexpr double benchSourceSeconds = 60;
 constexpr int benchFrameRate = 30;
+
+// Seconds per run of each measurement that ran to its end, for the ratios.
+std::optional<double> editorSeconds;
+std::optional<double> cliSeconds;
+std::optional<double> downscaleSeconds;
+std::optional<double> pickedSeconds;
+std::optional<double> vipsSeconds;
+
+bool hasTool(const char *name)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
+}
+
+// Times each run of the benchmark's loop and keeps the mean in `seconds`.
+class RunTimer
+{
+public:
+    explicit RunTimer(std::optional<double> &seconds) : m_seconds(seconds) {}
+    void start() { m_timer.start(); }
+    void stop()
+    {
+        m_total += m_timer.nsecsElapsed() / 1e9;
+        ++m_runs;
+    }
+    ~RunTimer()
+    {
+        if (m_runs > 0)
+            m_seconds = m_total / m_runs;
+    }
+
+private:
+    std::optional<double> &m_seconds;
+    QElapsedTimer m_timer;
+    double m_total = 0;
+    int m_runs = 0;
+};
 
 QTemporaryDir &benchFolder()
 {
@@ -83,6 +128,30 @@ QString benchPhoto()
     return path;
 }
 
+// The rendering, or nothing when it failed. Waited for with QCoro::waitFor, whose event loop sleeps
+// between events (awaitTask polls and would take a core from the work measured); waitFor never
+// returns from a task that throws, so the failure ends here.
+QCoro::Task<std::optional<QString>> benchRendering(QString clip)
+{
+    try {
+        co_return co_await VideoEditor::exportMovie(clip, benchEdit);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<QByteArray>> benchPickedJpeg(QUrl photo)
+{
+    std::function<std::optional<QByteArray>(const QImage &)> scale = [](const QImage &picked) {
+        return downscaledJPEG(picked, JpegDownscale{1600, 85});
+    };
+    try {
+        co_return co_await PhotoPicker::current().load(photo, PhotoLimits{}, std::move(scale));
+    } catch (const PickedPhotoError &) {
+        co_return std::nullopt;
+    }
+}
+
 // Frames of the rendering's result, for the frames-per-second counter.
 double benchOutputFrames()
 {
@@ -91,12 +160,23 @@ double benchOutputFrames()
 
 void BM_EditorExport(benchmark::State &state)
 {
+    if (!hasTool("ffmpeg")) {
+        state.SkipWithError("ffmpeg is not installed: it makes the 1080p test clip, so nothing is measured");
+        return;
+    }
     const QString clip = benchClip();
-    TestPlatform platform = TestPlatform::install();
+    TestPlatform::install();
     ComposerFolders::current().temporary = benchFolder().path();
+    RunTimer timer(editorSeconds);
     for (auto _ : state) {
-        const QString rendered = awaitTask(VideoEditor::exportMovie(clip, benchEdit), 600'000);
-        QFile::remove(rendered);
+        timer.start();
+        const std::optional<QString> rendered = QCoro::waitFor(benchRendering(clip));
+        if (!rendered) {
+            state.SkipWithError("the editor's rendering failed");
+            break;
+        }
+        timer.stop();
+        QFile::remove(*rendered);
     }
     state.counters["fps"] = benchmark::Counter(benchOutputFrames(), benchmark::Counter::kIsIterationInvariantRate);
     Platform::uninstall();
@@ -104,7 +184,7 @@ void BM_EditorExport(benchmark::State &state)
 
 void BM_FfmpegCommandLineExport(benchmark::State &state)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) {
+    if (!hasTool("ffmpeg")) {
         state.SkipWithError("ffmpeg is not installed: no comparison");
         return;
     }
@@ -113,8 +193,10 @@ void BM_FfmpegCommandLineExport(benchmark::State &state)
     const QString graph = QStringLiteral("[0:v]%1,format=yuv420p[v];[0:a]%2,aformat=sample_fmts=fltp[a]")
                               .arg(VideoEditor::videoChain(benchEdit, duration), VideoEditor::audioChain(benchEdit, duration));
     const QString output = QDir(benchFolder().path()).filePath(QStringLiteral("cli.mp4"));
+    RunTimer timer(cliSeconds);
     for (auto _ : state) {
-        runTool(QStringLiteral("ffmpeg"),
+        timer.start();
+        const bool ran = runTool(QStringLiteral("ffmpeg"),
                 {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), clip,
                  QStringLiteral("-filter_complex"), graph, QStringLiteral("-map"), QStringLiteral("[v]"),
                  QStringLiteral("-map"), QStringLiteral("[a]"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
@@ -122,7 +204,13 @@ void BM_FfmpegCommandLineExport(benchmark::State &state)
                  QStringLiteral("-threads"), QStringLiteral("0"), QStringLiteral("-c:a"), QStringLiteral("aac"),
                  QStringLiteral("-b:a"), QStringLiteral("128k"), QStringLiteral("-movflags"), QStringLiteral("+faststart"),
                  output});
+        if (ran)
+            timer.stop();
         QFile::remove(output);
+        if (!ran) {
+            state.SkipWithError("the ffmpeg command line failed");
+            break;
+        }
     }
     state.counters["fps"] = benchmark::Counter(benchOutputFrames(), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -130,32 +218,76 @@ void BM_FfmpegCommandLineExport(benchmark::State &state)
 void BM_JpegDownscale(benchmark::State &state)
 {
     const QString photo = benchPhoto();
+    RunTimer timer(downscaleSeconds);
     for (auto _ : state) {
+        timer.start();
         QFile file(photo);
         file.open(QIODevice::ReadOnly);
         benchmark::DoNotOptimize(downscaledJPEG(file, JpegDownscale{1600, 85}));
+        timer.stop();
     }
+}
+
+void BM_PickedPhotoToJpeg(benchmark::State &state)
+{
+    const QUrl photo = QUrl::fromLocalFile(benchPhoto());
+    TestPlatform::install();
+    RunTimer timer(pickedSeconds);
+    for (auto _ : state) {
+        timer.start();
+        const std::optional<QByteArray> jpeg = QCoro::waitFor(benchPickedJpeg(photo));
+        if (!jpeg) {
+            state.SkipWithError("the picked photo could not be loaded");
+            break;
+        }
+        timer.stop();
+    }
+    Platform::uninstall();
 }
 
 void BM_Vipsthumbnail(benchmark::State &state)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail")).isEmpty()) {
+    if (!hasTool("vipsthumbnail")) {
         state.SkipWithError("vipsthumbnail is not installed (Debian package libvips-tools): no comparison");
         return;
     }
     const QString photo = benchPhoto();
     const QString output = QDir(benchFolder().path()).filePath(QStringLiteral("vips.jpg"));
+    RunTimer timer(vipsSeconds);
     for (auto _ : state) {
-        runTool(QStringLiteral("vipsthumbnail"),
-                {photo, QStringLiteral("--size"), QStringLiteral("1600"), QStringLiteral("-o"),
-                 output + QStringLiteral("[Q=85,strip]")});
+        timer.start();
+        const bool ran = runTool(QStringLiteral("vipsthumbnail"),
+                                 {photo, QStringLiteral("--size"), QStringLiteral("1600"), QStringLiteral("-o"),
+                                  output + QStringLiteral("[Q=85,strip]")});
+        if (ran)
+            timer.stop();
+        if (!ran) {
+            state.SkipWithError("vipsthumbnail failed");
+            break;
+        }
     }
 }
 
 BENCHMARK(BM_EditorExport)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_FfmpegCommandLineExport)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_JpegDownscale)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Vipsthumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PickedPhotoToJpeg)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Vipsthumbnail)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// One line per comparison: the ratio and its goal, or why it is missing.
+void printRatio(const char *what, const std::optional<double> &ours, const std::optional<double> &theirs,
+                bool framesPerSecond, double goal)
+{
+    if (!ours || !theirs) {
+        std::printf("%s: not compared (a measurement is missing; see above)\n", what);
+        return;
+    }
+    // Frames per second go inversely with the time of a run of the same frames.
+    const double ratio = framesPerSecond ? *theirs / *ours : *ours / *theirs;
+    const bool met = framesPerSecond ? ratio >= goal : ratio <= goal;
+    std::printf("%s: %.2f (goal %s %.1f: %s)\n", what, ratio, framesPerSecond ? ">=" : "<=", goal,
+                met ? "met" : "missed");
+}
 
 } // namespace
 
@@ -168,5 +300,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printRatio("editor / ffmpeg command line, frames per second", editorSeconds, cliSeconds, true, 0.9);
+    printRatio("downscaledJPEG / vipsthumbnail, time", downscaleSeconds, vipsSeconds, false, 1.5);
+    printRatio("picked photo to JPEG / vipsthumbnail, time", pickedSeconds, vipsSeconds, false, 1.5);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,6 +33,16 @@ void settle(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Waits until `window` has drawn a frame (or a moment has passed).
+void drawOneMoreFrame(QQuickWindow &window)
+{
+    QEventLoop loop;
+    QObject::connect(&window, &QQuickWindow::afterRendering, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(500, &loop, &QEventLoop::quit);
+    window.update();
     loop.exec();
 }
 
@@ -133,6 +144,10 @@ RenderOutcome ScreenRenderer::render(const ScreenEntry &entry, const QString &la
             item->setSize(inner);
             window.show();
             settle(150);
+            // Work the screen handed to worker threads (a picked photo being decoded) ends, and its
+            // result reaches the screen, before the picture is taken.
+            if (QThreadPool::globalInstance()->waitForDone(picturesTimeoutMs))
+                settle(100);
             settlePictures(item);
             outcome.scrolls = hiddenContentHeight(item) >= 1;
             outcome.elided = elidedTexts(item);
@@ -149,6 +164,11 @@ RenderOutcome ScreenRenderer::render(const ScreenEntry &entry, const QString &la
             outcome.image = window.grabWindow();
             if (outcome.image.isNull())
                 *error = QStringLiteral("the window could not be grabbed");
+            // The screen goes while the window still draws: the scene graph releases what its items
+            // held (the textures of their pictures) only at its next frame, which a hidden window
+            // never draws.
+            object.reset();
+            drawOneMoreFrame(window);
             window.hide();
         }
     }

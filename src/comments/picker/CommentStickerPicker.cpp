@@ -5,8 +5,6 @@
 #include "stickers/StickerHTTPError.h"
 #include "stickers/StickerLibraryRepository.h"
 
-#include <QFile>
-
 namespace {
 
 const QString stickerTitle = QStringLiteral("Sticker");
@@ -103,30 +101,31 @@ QCoro::Task<> CommentStickerPicker::runLoad(Self self, bool more, CancellationTo
 
 void CommentStickerPicker::createFromFile(const QUrl &file)
 {
-    QFile photo(file.toLocalFile());
-    QByteArray data;
-    // A file over the limit is never read: it is refused like one that cannot be read at all.
-    if (photo.size() <= StickerPhoto::maxBytes && photo.open(QIODevice::ReadOnly))
-        data = photo.readAll();
-    create(std::move(data));
+    create(file);
 }
 
-QCoro::Task<> CommentStickerPicker::create(QByteArray photo)
+QCoro::Task<> CommentStickerPicker::create(QUrl picked)
 {
-    return runCreate(Self(this), std::move(photo), m_run.token());
+    return runCreate(Self(this), std::move(picked), m_run.token());
 }
 
-QCoro::Task<> CommentStickerPicker::runCreate(Self self, QByteArray photo, CancellationToken token)
+QCoro::Task<> CommentStickerPicker::runCreate(Self self, QUrl picked, CancellationToken token)
 {
+    // A photo still loading holds the lock too: a second pick meanwhile is dropped.
     if (self->m_busy)
         co_return;
     self->setBusy(true, QString());
     std::optional<LibrarySticker> made;
     QString error;
     try {
-        const std::optional<QByteArray> png = StickerPhoto::pngThumbnail(photo);
+        // A file over the limit is never read: it is refused like one that cannot be read at all.
+        std::function<std::optional<QByteArray>(const QImage &)> thumbnail = &StickerPhoto::pngThumbnail;
+        std::optional<QByteArray> png =
+            co_await PhotoPicker::current().load(std::move(picked), StickerPhoto::limits(), std::move(thumbnail));
         if (!png)
             throw UnreadablePhoto();
+        if (!self || token.isCancelled())
+            co_return;
         made = co_await StickerLibraryRepository::shared().create(*png);
     } catch (...) {
         error = stickerErrorMessage(std::current_exception());

@@ -4,7 +4,6 @@
 
 #include "core/Cancellation.h"
 
-#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -51,9 +50,10 @@ public:
     Q_INVOKABLE void start();
     // A fresh load (search, submit, retry) or the next page.
     Q_INVOKABLE void load(bool more = false);
-    // Makes an own sticker from a picked photo file; `picked` follows on success.
+    // Makes an own sticker from a picked photo file (loaded through the platform's photo picker, off
+    // the main thread); `picked` follows on success.
     Q_INVOKABLE void createFromFile(const QUrl &file);
-    QCoro::Task<> create(QByteArray photo);
+    QCoro::Task<> create(QUrl picked);
 
 Q_SIGNALS:
     void ownChanged();
@@ -65,7 +65,7 @@ Q_SIGNALS:
 private:
     using Self = QPointer<CommentStickerPicker>;
     static QCoro::Task<> runLoad(Self self, bool more, CancellationToken token);
-    static QCoro::Task<> runCreate(Self self, QByteArray photo, CancellationToken token);
+    static QCoro::Task<> runCreate(Self self, QUrl picked, CancellationToken token);
 
     void setBusy(bool busy, const QString &error);
 

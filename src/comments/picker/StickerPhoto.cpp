@@ -1,23 +1,21 @@
 #include "StickerPhoto.h"
 
 #include <QBuffer>
-#include <QImage>
-#include <QImageReader>
 
 namespace StickerPhoto {
 
-std::optional<QByteArray> pngThumbnail(const QByteArray &data)
+PhotoLimits limits()
 {
-    if (data.isEmpty() || data.size() > maxBytes)
+    PhotoLimits limits;
+    limits.maxBytes = maxBytes;
+    return limits;
+}
+
+std::optional<QByteArray> pngThumbnail(const QImage &photo)
+{
+    if (photo.isNull())
         return std::nullopt;
-    QBuffer input;
-    input.setData(data);
-    input.open(QIODevice::ReadOnly);
-    QImageReader reader(&input);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
+    QImage image = photo;
     if (image.width() > maxSide || image.height() > maxSide)
         image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QByteArray png;

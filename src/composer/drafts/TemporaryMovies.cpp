@@ -20,7 +20,7 @@ bool isTemporaryName(const QString &fileName)
 {
     static const QRegularExpression pattern(
         QStringLiteral("^(picked|edited|upload)-[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-"
-                       "[0-9A-Fa-f]{12}\\.(mov|mp4)$"));
+                       "[0-9A-Fa-f]{12}\\.(mov|mp4|jpg)$"));
     return pattern.match(fileName).hasMatch();
 }
 

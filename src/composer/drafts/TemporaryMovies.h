@@ -3,9 +3,10 @@
 #include <QString>
 
 // The movies the composer works on in the temporary folder, each named by its role, a fresh UUID
-// and an extension: "picked-" (a picked movie's private copy), "edited-" (a rendering of the
-// editor), "upload-" (the copy or compressed movie that an upload sends). Only such names are ever
-// removed, so no other file of the temporary folder can be reached.
+// and an extension: "picked-" (a picked movie's private copy, or the JPEG copy of a picked picture
+// that the sheet shows), "edited-" (a rendering of the editor), "upload-" (the copy or compressed
+// movie that an upload sends). Only such names are ever removed, so no other file of the temporary
+// folder can be reached.
 namespace TemporaryMovies {
 
 inline const QString pickedPrefix = QStringLiteral("picked-");

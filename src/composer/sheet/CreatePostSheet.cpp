@@ -7,6 +7,7 @@
 #include "video/MovieWork.h"
 
 #include "images/JpegDownscale.h"
+#include "pickers/PickedPhoto.h"
 #include "session/AuthViewModel.h"
 #include "state/FeedViewModel.h"
 #include "text/FeatureText.h"
@@ -43,6 +44,7 @@ CreatePostSheet::CreatePostSheet(QObject *parent) : QObject(parent)
 CreatePostSheet::~CreatePostSheet()
 {
     dropOwnedVideo();
+    dropImagePreview();
 }
 
 void CreatePostSheet::setFeed(FeedViewModel *feed)
@@ -112,9 +114,7 @@ QUrl CreatePostSheet::videoUrl() const
 
 QUrl CreatePostSheet::imageSource() const
 {
-    if (!m_imageData)
-        return {};
-    return QUrl(QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(m_imageData->toBase64()));
+    return m_imagePreview.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_imagePreview);
 }
 
 void CreatePostSheet::setShowEditor(bool show)
@@ -216,8 +216,25 @@ void CreatePostSheet::dropOwnedVideo()
 
 void CreatePostSheet::setImage(std::optional<QByteArray> jpeg)
 {
+    dropImagePreview();
     m_imageData = std::move(jpeg);
+    if (m_imageData) {
+        // A new name for every picture: the view never shows an earlier one from its cache.
+        const QString preview = TemporaryMovies::newPath(TemporaryMovies::pickedPrefix, QStringLiteral(".jpg"));
+        QFile file(preview);
+        if (file.open(QIODevice::WriteOnly) && file.write(*m_imageData) == m_imageData->size() && file.flush())
+            m_imagePreview = preview;
+        else
+            QFile::remove(preview);
+    }
     Q_EMIT mediaChanged();
+}
+
+void CreatePostSheet::dropImagePreview()
+{
+    if (!m_imagePreview.isEmpty())
+        TemporaryMovies::remove(m_imagePreview);
+    m_imagePreview.clear();
 }
 
 void CreatePostSheet::takeMovie(const QString &path)
@@ -279,7 +296,7 @@ void CreatePostSheet::loadPickedVideo(const QUrl &file)
 void CreatePostSheet::loadPickedImage(const QUrl &file)
 {
     if (file.isLocalFile())
-        loadPickedImageTask(file.toLocalFile());
+        loadPickedImageTask(file);
 }
 
 QCoro::Task<> CreatePostSheet::loadPickedVideoTask(QString sourcePath)
@@ -287,9 +304,9 @@ QCoro::Task<> CreatePostSheet::loadPickedVideoTask(QString sourcePath)
     return runLoadVideo(Self(this), std::move(sourcePath));
 }
 
-QCoro::Task<> CreatePostSheet::loadPickedImageTask(QString sourcePath)
+QCoro::Task<> CreatePostSheet::loadPickedImageTask(QUrl picked)
 {
-    return runLoadImage(Self(this), std::move(sourcePath));
+    return runLoadImage(Self(this), std::move(picked));
 }
 
 QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
@@ -315,32 +332,29 @@ QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
     self->setLoading(-1);
 }
 
-QCoro::Task<> CreatePostSheet::runLoadImage(Self self, QString sourcePath)
+QCoro::Task<> CreatePostSheet::runLoadImage(Self self, QUrl picked)
 {
     self->setLoading(+1);
     self->setErrorText({});
-    using Loaded = std::pair<bool, std::optional<QByteArray>>; // opened, JPEG
-    std::function<Loaded()> scale = [sourcePath]() -> Loaded {
-        QFile file(sourcePath);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
-        return {true, downscaledJPEG(file, JpegDownscale{imageMaxDimension, imageQuality})};
+    std::function<std::optional<QByteArray>(const QImage &)> scale = [](const QImage &photo) {
+        return downscaledJPEG(photo, JpegDownscale{imageMaxDimension, imageQuality});
     };
     std::optional<QByteArray> jpeg;
     QString failure;
     try {
-        jpeg = (co_await runInBackground(std::move(scale))).second;
-        if (!jpeg)
-            failure = QStringLiteral("Das Bild konnte nicht geladen werden.");
-    } catch (const std::exception &error) {
-        failure = loadFailedPrefix + QString::fromStdString(error.what());
+        jpeg = co_await PhotoPicker::current().load(std::move(picked), PhotoLimits{}, std::move(scale));
+    } catch (const PickedPhotoError &error) {
+        failure = error.reason() == PickedPhotoError::Reason::NotAPicture
+                      ? QStringLiteral("Das Bild konnte nicht geladen werden.")
+                      : loadFailedPrefix + QString::fromUtf8(error.what());
     }
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
         self->setErrorText(failure);
     } else {
-        if (const std::optional<User> user = self->currentUser())
+        // A picture that cannot be encoded leaves no image, without a message.
+        if (const std::optional<User> user = self->currentUser(); user && jpeg)
             ComposerDraft::saveImage(user->uid, *jpeg);
         self->setImage(jpeg);
     }

@@ -37,7 +37,8 @@ class CreatePostSheet : public QObject
     Q_PROPERTY(int captionLength READ captionLength NOTIFY captionChanged)
     // The movie that would be published; empty while none is picked.
     Q_PROPERTY(QUrl videoUrl READ videoUrl NOTIFY mediaChanged)
-    // The image that would be published, as a picture source; empty while none is picked.
+    // The image that would be published, as the address of its copy in the temporary folder; empty
+    // while none is picked (or its copy could not be written).
     Q_PROPERTY(QUrl imageSource READ imageSource NOTIFY mediaChanged)
     // A picked item is being loaded.
     Q_PROPERTY(bool isLoadingMedia READ isLoadingMedia NOTIFY loadingChanged)
@@ -107,7 +108,7 @@ public:
 
     // The running loads and restores (tests wait for them).
     QCoro::Task<> loadPickedVideoTask(QString sourcePath);
-    QCoro::Task<> loadPickedImageTask(QString sourcePath);
+    QCoro::Task<> loadPickedImageTask(QUrl picked);
 
 Q_SIGNALS:
     void feedChanged();
@@ -131,13 +132,15 @@ private:
     // Sets the movie; `owned` marks a temporary copy that only this sheet holds.
     void setVideo(const QString &path, bool owned);
     void dropOwnedVideo();
+    // Sets the image and writes the copy the sheet shows; the earlier copy goes.
     void setImage(std::optional<QByteArray> jpeg);
+    void dropImagePreview();
     // Stores the movie at `path` as the draft when someone is signed in; the path to use from now on.
     void takeMovie(const QString &path);
     void restoreDraft();
 
     static QCoro::Task<> runLoadVideo(Self self, QString sourcePath);
-    static QCoro::Task<> runLoadImage(Self self, QString sourcePath);
+    static QCoro::Task<> runLoadImage(Self self, QUrl picked);
 
     QPointer<FeedViewModel> m_feed;
     std::unique_ptr<ComposerPublisher> m_publisher;
@@ -148,6 +151,9 @@ private:
     // The movie is a temporary copy (not the account's draft) and goes with the sheet.
     bool m_videoOwned = false;
     std::optional<QByteArray> m_imageData;
+    // The picture the sheet shows: a file of its own, so the view reads it like any local picture
+    // (a data: address would take the megabytes through the network layer of the picture loader).
+    QString m_imagePreview;
     int m_loads = 0;
     QString m_errorText;
     bool m_showEditor = false;

@@ -1,7 +1,7 @@
 #include "FeedScreenState.h"
 
 #include "links/ContentLinkRouter.h"
-#include "tabs/CreateRequest.h"
+#include "request/CreateRequest.h"
 
 #include "Platform.h"
 #include "session/AuthViewModel.h"

@@ -1,13 +1,12 @@
 #include "StoryStore.h"
 
 #include "images/JpegDownscale.h"
+#include "pickers/PickedPhoto.h"
 
 #include "Platform.h"
 #include "backend/Auth.h"
 #include "core/Clock.h"
 #include "text/FeatureText.h"
-
-#include <QFile>
 
 #include <exception>
 #include <utility>
@@ -21,20 +20,22 @@ QString publishFailedText()
         QStringLiteral("Could not publish story. Check your connection and daily limit (10)."));
 }
 
-// The picked file as the JPEG that may be sent; none when it cannot be read, is no picture or is
-// still too long once downscaled.
-std::optional<QByteArray> storyJpeg(const QUrl &picked)
+// The picked file as the JPEG that may be sent, loaded and encoded off the main thread; none when
+// it cannot be read, is no picture or is still too long once downscaled.
+QCoro::Task<std::optional<QByteArray>> storyJpeg(QUrl picked)
 {
-    if (!picked.isLocalFile())
-        return std::nullopt;
-    QFile file(picked.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    std::optional<QByteArray> jpeg =
-        downscaledJPEG(file, JpegDownscale{StoryStore::maxLongSide, StoryStore::jpegQuality});
+    std::function<std::optional<QByteArray>(const QImage &)> scale = [](const QImage &photo) {
+        return downscaledJPEG(photo, JpegDownscale{StoryStore::maxLongSide, StoryStore::jpegQuality});
+    };
+    std::optional<QByteArray> jpeg;
+    try {
+        jpeg = co_await PhotoPicker::current().load(std::move(picked), PhotoLimits{}, std::move(scale));
+    } catch (const PickedPhotoError &) {
+        co_return std::nullopt;
+    }
     if (!jpeg || jpeg->size() > StoryStore::maxJpegBytes)
-        return std::nullopt;
-    return jpeg;
+        co_return std::nullopt;
+    co_return jpeg;
 }
 
 // Whether `call` ended without an error; what went wrong never reaches the rider in detail.
@@ -171,7 +172,9 @@ QCoro::Task<> StoryStore::runPublish(Self self, QUrl picked)
     const QString uid = account->uid;
     self->setBusy(true);
 
-    const std::optional<QByteArray> jpeg = storyJpeg(picked);
+    const std::optional<QByteArray> jpeg = co_await storyJpeg(std::move(picked));
+    if (!self)
+        co_return;
     bool sent = false;
     if (jpeg) {
         QCoro::Task<> call = self->m_repository.publish(*jpeg, uid);

@@ -1,8 +1,7 @@
-# The six tabs, the tab bar and the composer request of its create button: append to
+# The six tabs and the tab bar, whose create button raises the composer's request: append to
 # SHELL_SOURCES, SHELL_QML, SHELL_TRANSLATIONS (paths relative to src/shell/).
 list(APPEND SHELL_SOURCES
     tabs/AppTab.cpp tabs/AppTab.h
-    tabs/CreateRequest.cpp tabs/CreateRequest.h
 )
 list(APPEND SHELL_QML
     tabs/qml/QuillmereTabBar.qml

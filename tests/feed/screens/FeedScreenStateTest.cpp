@@ -3,7 +3,7 @@
 #include "TestRunner.h"
 
 #include "links/ContentLinkRouter.h"
-#include "tabs/CreateRequest.h"
+#include "request/CreateRequest.h"
 
 #include "Platform.h"
 #include "activity/ActivityBaseline.h"

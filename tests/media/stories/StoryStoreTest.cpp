@@ -3,12 +3,14 @@
 #include "TestRunner.h"
 
 #include "Platform.h"
+#include "pickers/PickedPhoto.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -75,7 +77,8 @@ class StoryStoreTest : public QObject
     void publish(StoryStore &store, const QUrl &picture)
     {
         TaskProbe<void> probe(store.publish(picture));
-        QVERIFY(probe.waitDone());
+        // The picture is decoded on a worker thread, which a busy machine may keep waiting.
+        QVERIFY(probe.waitDone(30'000));
     }
 
 private Q_SLOTS:
@@ -204,12 +207,32 @@ private Q_SLOTS:
         QVERIFY(second.isDone() && removal.isDone() && report.isDone());
 
         p.clock->advance(1'000);
-        QVERIFY(first.waitDone());
+        QVERIFY(first.waitDone(30'000));
         QCOMPARE(p.functions->callsTo(QStringLiteral("publishStory")).size(), 1);
         QCOMPARE(p.functions->callsTo(QStringLiteral("deleteStory")).size(), 0);
         QCOMPARE(p.functions->callsTo(QStringLiteral("submitContentReport")).size(), 0);
         QVERIFY(!store.error());
         QVERIFY(!store.busy());
+    }
+
+    void aPictureStillLoadingHoldsTheStoreBusy()
+    {
+        answerPublish();
+        QFile written(writePicture(files, QStringLiteral("slow.png"), QSize(40, 30)).toLocalFile());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        auto photos = std::make_unique<FixturePhotoSource>(QByteArray());
+        photos->setPhoto(QUrl(QStringLiteral("file:///slow.png")), written.readAll(), 800);
+        PhotoPicker::current().setSource(std::move(photos));
+        StoryStore store;
+        TaskProbe<void> first(store.publish(QUrl(QStringLiteral("file:///slow.png"))));
+        QVERIFY(store.busy());
+        TaskProbe<void> second(store.publish(QUrl(QStringLiteral("file:///slow.png"))));
+        QVERIFY(second.isDone());
+        p.clock->advance(800);
+        QVERIFY(first.waitDone(30'000));
+        QCOMPARE(p.functions->callsTo(QStringLiteral("publishStory")).size(), 1);
+        QCOMPARE(static_cast<FixturePhotoSource &>(PhotoPicker::current().source()).reads(), 1);
+        QVERIFY(!store.error());
     }
 
     void withoutAnAccountPublishingDoesNothing()

@@ -44,6 +44,15 @@ QString renderClip()
     return path;
 }
 
+QString roadPhoto()
+{
+    const QString path = QDir(composerRenderFolder().path()).filePath(QStringLiteral("road.jpg"));
+    if (!QFileInfo::exists(path))
+        feedfixture::roadPicture(QSize(1200, 900), QColor(0x6c, 0x9f, 0xd8), QColor(0xf3, 0xc9, 0x8b), 380)
+            .save(path, "JPEG", 90);
+    return path;
+}
+
 // Lena signed in, with the composer's files in a folder of the renderer. The sheet opens in the
 // video kind; `prepare` fills it in.
 QVariantMap composerWith(RenderContext &context, const std::function<void(CreatePostSheet &)> &prepare)
@@ -87,6 +96,18 @@ const ScreenRegistration overLimit({
             sheet.setCaption(QStringLiteral("Heute 60 km an der Küste entlang, mit Rückenwind bis zum Leuchtturm und "
                                             "danach gegen den Wind zurück. #Tour #Küste #Wind #Akku"));
             sheet.setKindRaw(QStringLiteral("Video"));
+        });
+    },
+});
+
+const ScreenRegistration image({
+    QStringLiteral("composer-image"),
+    sheetView,
+    [](RenderContext &context) {
+        return composerWith(context, [](CreatePostSheet &sheet) {
+            sheet.setKindRaw(QStringLiteral("Bild"));
+            awaitTask(sheet.loadPickedImageTask(QUrl::fromLocalFile(roadPhoto())), 60'000);
+            sheet.setCaption(QStringLiteral("Neue Reifen, neues Glück."));
         });
     },
 });

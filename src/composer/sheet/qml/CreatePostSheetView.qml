@@ -273,10 +273,13 @@ Item {
                         objectName: "pickedImage"
                         width: parent.width
                         height: 220
-                        visible: root.sheet.kind === "Bild" && status === Image.Ready
+                        // Its place is kept while the picture loads, so the form does not jump.
+                        visible: root.sheet.kind === "Bild" && root.sheet.imageSource.toString() !== ""
+                                 && status !== Image.Error
                         source: root.sheet.imageSource
                         fillMode: Image.PreserveAspectCrop
                         clip: true
+                        asynchronous: true
                         // Each picked picture is new: nothing to share through the picture cache.
                         cache: false
                     }

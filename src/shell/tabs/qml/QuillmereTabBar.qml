@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Quillmere.ComposerRequest
 import Quillmere.Design
 import Quillmere.Shell
 
