@@ -282,6 +282,30 @@ private Q_SLOTS:
         FeedAudience guest;
         QCOMPARE(ids(ranker.posts(items, guest)), ranker.rankedPostIds());
     }
+
+    void laterReadsShowPlacedItemsInPlacedOrderThenNewOnes()
+    {
+        FeedRanking ranker = ranking();
+        const QList<FeedItem> loaded{video(QStringLiteral("old"), QStringLiteral("a"), now() - 200 * hourMs, 1000),
+                                     video(QStringLiteral("new"), QStringLiteral("b"), now(), 1000)};
+        QCOMPARE(ids(ranker.videos(loaded, {})), QStringList({"new", "old"}));
+        // Another order, ids twice (the first item of an id counts) and an id not placed yet.
+        QList<FeedItem> reloaded{video(QStringLiteral("later"), QStringLiteral("c"), now(), 1000),
+                                 video(QStringLiteral("old"), QStringLiteral("x"), now() - 200 * hourMs, 1000),
+                                 video(QStringLiteral("new"), QStringLiteral("d"), now(), 1000),
+                                 video(QStringLiteral("old"), QStringLiteral("y"), now() - 200 * hourMs, 1000),
+                                 video(QStringLiteral("new"), QStringLiteral("e"), now(), 1000)};
+        const RankedItems shown = ranker.videos(reloaded, {});
+        QCOMPARE(ids(shown), QStringList({"new", "old", "later"}));
+        QCOMPARE(authors(shown), QStringList({"d", "x", "c"}));
+        QCOMPARE(shown.positionAt(0), 2);
+        QCOMPARE(shown.positionAt(1), 1);
+        QCOMPARE(shown.positionAt(2), 0);
+        // The ranked list keeps the items it names when the loaded list changes afterwards.
+        reloaded.clear();
+        QCOMPARE(shown.at(2).id(), QStringLiteral("later"));
+        QCOMPARE(ranker.rankedVideoIds(), QStringList({"new", "old", "later"}));
+    }
 };
 
 QUILLMERE_TEST_GUILESS_MAIN(FeedRankingTest)

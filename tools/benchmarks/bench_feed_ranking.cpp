@@ -75,8 +75,10 @@ void storeInterests(Settings &settings, int authors)
     settings.setValue(InterestStore::seenKey(rider), seen.join(QLatin1Char(',')));
 }
 
-// Ranks with the app's own settings store (an INI file, as on the device) holding the interests.
-void rankBatch(benchmark::State &state, bool videos)
+// Ranks with the app's own settings store (an INI file, as on the device) holding the interests. With
+// `copies`, the ranked items are copied into a list of their own, as every read did before the ranking
+// returned positions into the loaded list: the difference is what those copies cost.
+void rankBatch(benchmark::State &state, bool videos, bool copies = false)
 {
     const int count = static_cast<int>(state.range(0));
     QTemporaryDir folder;
@@ -91,7 +93,11 @@ void rankBatch(benchmark::State &state, bool videos)
     FeedRanking ranking(settings, clock, seededUniformSource(3));
     for (auto _ : state) {
         ranking.reset();
-        const QList<FeedItem> ranked = videos ? ranking.videos(items, audience) : ranking.posts(items, audience);
+        const RankedItems ranked = videos ? ranking.videos(items, audience) : ranking.posts(items, audience);
+        if (copies) {
+            const QList<FeedItem> copied = ranked.toList();
+            benchmark::DoNotOptimize(copied.size());
+        }
         benchmark::DoNotOptimize(ranked.size());
     }
     state.SetComplexityN(count);
@@ -109,7 +115,7 @@ void readPlaced(benchmark::State &state)
     FeedRanking ranking(settings, clock, seededUniformSource(3));
     ranking.videos(items, audience);
     for (auto _ : state) {
-        const QList<FeedItem> shown = ranking.videos(items, audience);
+        const RankedItems shown = ranking.videos(items, audience);
         benchmark::DoNotOptimize(shown.size());
     }
     state.SetComplexityN(count);
@@ -149,11 +155,17 @@ void rankPosts(benchmark::State &state)
     rankBatch(state, false);
 }
 
+void rankVideosAndCopy(benchmark::State &state)
+{
+    rankBatch(state, true, true);
+}
+
 } // namespace
 
 // Goal: 10,000 items within 10 ms, and 100,000 within 12 times that.
 BENCHMARK(rankVideos)->Arg(30)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(rankPosts)->Arg(30)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(rankVideosAndCopy)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(spreadAuthors)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(readPlaced)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity();
 

@@ -1,20 +1,15 @@
 import QtQuick
-import QtQuick.Layouts
-import Quillmere.Accounts
 import Quillmere.Design
-import Quillmere.FeedScreens
-import Quillmere.Profiles
-import Quillmere.Garage
-import Quillmere.Repair
 import Quillmere.Safety
 import Quillmere.Shell
 
 // The window's content once the backend is configured: the launch animation, then the gate the
 // session calls for (waiting, e-mail verification, the tabs under the consent cover, sign-in),
 // the update lock above everything, and over the tabs the received-alert sheet and the SOS
-// countdown cover. Every decision is the model's; this file only draws it. (Its gate components
-// are not declared bound: Qt 6.4's Loader refuses to create bound components of a root made with
-// initial properties, and the screens of this file refer to nothing but `root`.)
+// countdown cover. Every decision is the model's; this file only draws it. The gate's screens come
+// from SessionGate.qml, loaded in the background. (Its cover components are not declared bound: Qt
+// 6.4's Loader refuses to create bound components of a root made with initial properties, and the
+// screens of this file refer to nothing but `root`.)
 Item {
     id: root
 
@@ -52,22 +47,12 @@ Item {
         Item {
             anchors.fill: parent
 
-            // The gate content. Out of reach while a cover or a dialog lies over it: Qt Quick would
-            // hand a tap that the cover took on to the tap handlers beneath it.
+            // The gate comes from a file of its own, loaded in the background: the first frame (the
+            // launch animation) waits for none of its screens, and the gate is empty until it ends.
             Loader {
-                objectName: "gate"
                 anchors.fill: parent
-                enabled: !root.model.showsUpdateRequired && !root.model.showsReceivedAlert && !root.model.showsCountdown
-                         && !(root.model.updateNotice.isShowing && root.model.updateNotice.hasNotice)
-                sourceComponent: {
-                    switch (root.model.gate) {
-                    case RootGate.Checking: return waiting;
-                    case RootGate.Verification: return verification;
-                    case RootGate.Tabs: return tabs;
-                    case RootGate.Login: return login;
-                    default: return null;
-                    }
-                }
+                asynchronous: true
+                Component.onCompleted: setSource(Qt.resolvedUrl("SessionGate.qml"), {model: root.model})
             }
 
             // The launch animation lies over the first gate and fades out once it has finished.
@@ -205,141 +190,6 @@ Item {
                     }
                     onLater: root.model.updateNotice.dismiss()
                 }
-            }
-        }
-    }
-
-    Component {
-        id: waiting
-
-        SessionWaitingView {}
-    }
-
-    Component {
-        id: verification
-
-        EmailVerificationView {}
-    }
-
-    Component {
-        id: login
-
-        LoginView {}
-    }
-
-    Component {
-        id: tabs
-
-        LegalConsentGate {
-            uid: root.model.uid
-            model: root.model.legalConsent
-
-            Rectangle {
-                anchors.fill: parent
-                color: AppColor.background
-
-                MainTabs {
-                    anchors.fill: parent
-                }
-            }
-        }
-    }
-
-    // The six tabs with the app's own tab bar below them; the bar steps aside for the keyboard.
-    component MainTabs: ColumnLayout {
-        spacing: 0
-
-        Component.onCompleted: root.model.tabContentShown()
-
-        StackLayout {
-            objectName: "tabContent"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            currentIndex: root.model.selectedTab
-
-            Repeater {
-                model: AppTabs.items()
-
-                Loader {
-                    id: page
-
-                    required property var modelData
-
-                    // The ride tab starts afresh with every own-alert notification tap.
-                    readonly property int identity: page.modelData.tab === AppTab.Safety ? root.model.safetyRequest : 0
-
-                    onIdentityChanged: {
-                        page.active = false;
-                        page.active = true;
-                    }
-
-                    sourceComponent: page.modelData.tab === AppTab.Feed ? feedPage
-                                   : page.modelData.tab === AppTab.Feedback ? feedbackPage
-                                   : page.modelData.tab === AppTab.Garage ? garagePage
-                                   : page.modelData.tab === AppTab.Repair ? repairPage
-                                   : page.modelData.tab === AppTab.Safety ? safetyPage : profilePage
-
-                    Component {
-                        id: feedPage
-
-                        FeedView {
-                            isActive: root.model.selectedTab === AppTab.Feed
-                            onOpenOwnProfile: root.model.selectedTab = AppTab.Profile
-                        }
-                    }
-
-                    Component {
-                        id: feedbackPage
-
-                        FeedbackView {}
-                    }
-
-                    Component {
-                        id: garagePage
-
-                        GarageView {}
-                    }
-
-                    Component {
-                        id: repairPage
-
-                        RepairView {}
-                    }
-
-                    Component {
-                        id: safetyPage
-
-                        SafetyView {}
-                    }
-
-                    Component {
-                        id: profilePage
-
-                        ProfileView {
-                            isActive: root.model.selectedTab === AppTab.Profile
-                        }
-                    }
-                }
-            }
-        }
-
-        QuillmereTabBar {
-            id: tabBar
-
-            objectName: "tabBar"
-            Layout.fillWidth: true
-            Layout.preferredHeight: Qt.inputMethod.visible ? 0 : implicitHeight
-            opacity: Qt.inputMethod.visible ? 0 : 1
-            selection: root.model.selectedTab
-            rideActive: root.model.rideActive
-            onSelectionRequested: tab => root.model.selectedTab = tab
-
-            Behavior on Layout.preferredHeight {
-                NumberAnimation { duration: 420; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
-            }
-
-            Behavior on opacity {
-                NumberAnimation { duration: 200 }
             }
         }
     }

@@ -16,23 +16,15 @@
 
 namespace {
 
-// An item of the batch by its position, with its author and its score: the orderings move these
-// rather than copies of the items.
+// An item of the batch by its position, with its author's number, its score and whether it may take
+// a discovery place: the orderings move these rather than copies of the items.
 struct Scored
 {
     qsizetype index;
-    QString author;
+    int author;
     double score;
+    bool discovery;
 };
-
-std::vector<qsizetype> positionsOf(const QList<Scored> &scored)
-{
-    std::vector<qsizetype> positions;
-    positions.reserve(size_t(scored.size()));
-    for (const Scored &s : scored)
-        positions.push_back(s.index);
-    return positions;
-}
 
 std::vector<qsizetype> unchanged(size_t count)
 {
@@ -42,13 +34,14 @@ std::vector<qsizetype> unchanged(size_t count)
     return positions;
 }
 
-QList<FeedItem> copiesOf(const RankedOrder::Items &items)
+// `ranked` points into `items`: the same list by positions, sharing `items` rather than copying it.
+RankedItems rankedPositions(const QList<FeedItem> &items, const RankedOrder::Items &ranked)
 {
-    QList<FeedItem> copies;
-    copies.reserve(qsizetype(items.size()));
-    for (const FeedItem *item : items)
-        copies.append(*item);
-    return copies;
+    std::vector<qsizetype> positions;
+    positions.reserve(ranked.size());
+    for (const FeedItem *item : ranked)
+        positions.push_back(item - items.constData());
+    return RankedItems(items, std::move(positions));
 }
 
 qint64 viewCountOf(const FeedItem &item)
@@ -108,6 +101,47 @@ private:
     QHash<QString, double> m_authors;
 };
 
+// The authors of one batch, numbered in order of appearance, with what every item of an author shares:
+// the stored interest, whether the rider follows them and whether `liker` liked one of their items in
+// the batch. Each item's author is looked up once, not once for every term.
+class BatchAuthors
+{
+public:
+    struct Terms
+    {
+        double interest;
+        bool followed;
+        bool liked;
+    };
+
+    BatchAuthors(const RankedOrder::Items &batch, PassInterests &interests, const FeedAudience &audience,
+                 const std::optional<QString> &liker)
+    {
+        QHash<QString, int> numbers;
+        numbers.reserve(qsizetype(batch.size()));
+        m_ofItem.reserve(batch.size());
+        for (const FeedItem *item : batch) {
+            const QString &uid = item->authorUid();
+            auto found = numbers.constFind(uid);
+            if (found == numbers.cend()) {
+                found = numbers.insert(uid, int(m_terms.size()));
+                m_terms.push_back({interests.author(uid), audience.followingUids.contains(uid), false});
+            }
+            m_ofItem.push_back(*found);
+            if (liker && item->isLiked(*liker))
+                m_terms[size_t(*found)].liked = true;
+        }
+    }
+
+    // The number of the author of the batch's item `index`.
+    int of(size_t index) const { return m_ofItem[index]; }
+    const Terms &terms(int author) const { return m_terms[size_t(author)]; }
+
+private:
+    std::vector<int> m_ofItem;
+    std::vector<Terms> m_terms;
+};
+
 } // namespace
 
 FeedRanking::FeedRanking(Settings &defaults, const Clock &clock, UniformSource jitter)
@@ -129,7 +163,7 @@ bool FeedRanking::isVisible(const FeedItem &item, const FeedAudience &audience)
     return !audience.selectedCategory || item.vehicleCategory() == *audience.selectedCategory;
 }
 
-QList<FeedItem> FeedRanking::videos(const QList<FeedItem> &items, const FeedAudience &audience)
+RankedItems FeedRanking::videos(const QList<FeedItem> &items, const FeedAudience &audience)
 {
     RankedOrder::Items shown;
     shown.reserve(size_t(items.size()));
@@ -140,12 +174,12 @@ QList<FeedItem> FeedRanking::videos(const QList<FeedItem> &items, const FeedAudi
             continue;
         shown.push_back(&item);
     }
-    return copiesOf(m_videoOrder.apply(shown, [this, &audience](const RankedOrder::Items &batch) {
+    return rankedPositions(items, m_videoOrder.apply(shown, [this, &audience](const RankedOrder::Items &batch) {
         return recommendedOrder(batch, audience);
     }));
 }
 
-QList<FeedItem> FeedRanking::posts(const QList<FeedItem> &items, const FeedAudience &audience)
+RankedItems FeedRanking::posts(const QList<FeedItem> &items, const FeedAudience &audience)
 {
     RankedOrder::Items shown;
     shown.reserve(size_t(items.size()));
@@ -157,7 +191,7 @@ QList<FeedItem> FeedRanking::posts(const QList<FeedItem> &items, const FeedAudie
         return postOrder(batch, audience);
     });
     if (!audience.currentUserUid)
-        return copiesOf(ranked);
+        return rankedPositions(items, ranked);
 
     const qint64 nowMs = m_clock->nowMs();
     RankedOrder::Items fresh;
@@ -172,7 +206,7 @@ QList<FeedItem> FeedRanking::posts(const QList<FeedItem> &items, const FeedAudie
         return a->createdAtEpochMillis() > b->createdAtEpochMillis();
     });
     fresh.insert(fresh.end(), others.cbegin(), others.cend());
-    return copiesOf(fresh);
+    return rankedPositions(items, fresh);
 }
 
 void FeedRanking::reset()
@@ -190,39 +224,33 @@ std::vector<qsizetype> FeedRanking::recommendedOrder(const RankedOrder::Items &b
     PassInterests interests(*m_defaults, audience.currentUserUid);
     const qint64 nowMs = m_clock->nowMs();
     const QSet<QString> seen = interests.seen();
-    QSet<QString> likedAuthors;
-    if (audience.currentUserUid) {
-        for (const FeedItem *item : batch) {
-            if (item->isLiked(*audience.currentUserUid))
-                likedAuthors.insert(item->authorUid());
-        }
-    }
+    const BatchAuthors authors(batch, interests, audience, audience.currentUserUid);
 
     QList<Scored> scored;
     scored.reserve(qsizetype(batch.size()));
     for (size_t i = 0; i < batch.size(); ++i) {
         const FeedItem &item = *batch[i];
-        QString author = item.authorUid();
+        const int author = authors.of(i);
+        const BatchAuthors::Terms &terms = authors.terms(author);
         double score = FeedScores::recency(FeedScores::videoRecencyWeight, nowMs, item.createdAtEpochMillis());
         score += FeedScores::videoEngagement(item.likeCount(), item.commentCount(), viewCountOf(item));
         score += interests.category(item.vehicleCategory());
-        score += interests.author(author);
-        if (audience.followingUids.contains(author))
+        score += terms.interest;
+        if (terms.followed)
             score += FeedScores::videoFollowedWeight;
-        if (likedAuthors.contains(author))
+        if (terms.liked)
             score += FeedScores::likedAuthorWeight;
-        if (seen.contains(item.id()))
+        const bool seenItem = seen.contains(item.id());
+        if (seenItem)
             score += FeedScores::seenPenalty;
         score += FeedScores::jitterWeight * m_jitter();
-        scored.append({qsizetype(i), std::move(author), score});
+        const bool discovery = item.isVideo() && viewCountOf(item) < 100 && !seenItem;
+        scored.append({qsizetype(i), author, score, discovery});
     }
 
-    return positionsOf(FeedDiversity::order(
+    return FeedDiversity::orderedPositions(
         scored, [](const Scored &s) { return s.author; }, [](const Scored &s) { return s.score; },
-        [&seen, &batch](const Scored &s) {
-            const FeedItem &item = *batch[size_t(s.index)];
-            return item.isVideo() && viewCountOf(item) < 100 && !seen.contains(item.id());
-        }));
+        [](const Scored &s) { return s.discovery; });
 }
 
 std::vector<qsizetype> FeedRanking::postOrder(const RankedOrder::Items &batch, const FeedAudience &audience) const
@@ -232,22 +260,24 @@ std::vector<qsizetype> FeedRanking::postOrder(const RankedOrder::Items &batch, c
 
     PassInterests interests(*m_defaults, audience.currentUserUid);
     const qint64 nowMs = m_clock->nowMs();
+    const BatchAuthors authors(batch, interests, audience, std::nullopt);
 
     QList<Scored> scored;
     scored.reserve(qsizetype(batch.size()));
     for (size_t i = 0; i < batch.size(); ++i) {
         const FeedItem &item = *batch[i];
-        QString author = item.authorUid();
+        const int author = authors.of(i);
+        const BatchAuthors::Terms &terms = authors.terms(author);
         double score = FeedScores::recency(FeedScores::postRecencyWeight, nowMs, item.createdAtEpochMillis());
         score += FeedScores::postEngagement(item.likeCount(), item.commentCount());
         score += interests.category(item.vehicleCategory());
-        score += interests.author(author);
-        if (audience.followingUids.contains(author))
+        score += terms.interest;
+        if (terms.followed)
             score += FeedScores::postFollowedWeight;
         score += FeedScores::jitterWeight * m_jitter();
-        scored.append({qsizetype(i), std::move(author), score});
+        scored.append({qsizetype(i), author, score, false});
     }
-    return positionsOf(FeedDiversity::orderWithRepeatPenalty(
+    return FeedDiversity::orderedPositionsWithRepeatPenalty(
         scored, [](const Scored &s) { return s.author; }, [](const Scored &s) { return s.score; },
-        FeedScores::postRepeatPenalty));
+        FeedScores::postRepeatPenalty);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FeedAudience.h"
+#include "RankedItems.h"
 #include "RankedOrder.h"
 #include "UniformSource.h"
 
@@ -28,10 +29,10 @@ public:
     FeedRanking(Settings &defaults, const Clock &clock, UniformSource jitter = systemUniformSource());
 
     // The short videos of `items` to show, in ranked order. Places newly shown ids.
-    QList<FeedItem> videos(const QList<FeedItem> &items, const FeedAudience &audience);
+    RankedItems videos(const QList<FeedItem> &items, const FeedAudience &audience);
     // The posts of `items` to show: the rider's own posts of the last ten minutes first (newest
     // first), then the others in ranked order. Places newly shown ids.
-    QList<FeedItem> posts(const QList<FeedItem> &items, const FeedAudience &audience);
+    RankedItems posts(const QList<FeedItem> &items, const FeedAudience &audience);
     // Forgets every placed id, so the next reads rank anew.
     void reset();
 

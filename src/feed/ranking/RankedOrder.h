@@ -3,7 +3,6 @@
 #include "data/records/FeedItem.h"
 
 #include <QHash>
-#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -27,6 +26,14 @@ public:
     const QStringList &ids() const { return m_ids; }
 
 private:
+    static constexpr qsizetype waiting = -1;
+
     QStringList m_ids;
-    QSet<QString> m_placed;
+    // Every id seen since the last clear(), with its entry's number plus one (0: none yet).
+    QHash<QString, qsizetype> m_entries;
+    // By entry: the id's index in m_ids, or `waiting` until it is ranked.
+    std::vector<qsizetype> m_placeOf;
+    // By entry: the read that last saw the id, to keep the first item of an id shown twice.
+    std::vector<quint64> m_lastRead;
+    quint64 m_read = 0;
 };

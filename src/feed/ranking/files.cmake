@@ -7,6 +7,7 @@ list(APPEND FEED_SOURCES
     ranking/FeedRanking.h
     ranking/FeedScores.cpp
     ranking/FeedScores.h
+    ranking/RankedItems.h
     ranking/RankedOrder.cpp
     ranking/RankedOrder.h
     ranking/UniformSource.cpp

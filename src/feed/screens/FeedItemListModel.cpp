@@ -124,7 +124,7 @@ QList<FeedItemListModel::Row> FeedItemListModel::build() const
     const QString uid = m_feed->currentUserUidText();
     const bool admin = m_feed->currentUserRole() == UserRole::admin;
     const QHash<QString, bool> &overlay = m_feed->likeOverlay();
-    const QList<FeedItem> items = m_kind == Kind::Posts ? m_feed->posts() : m_feed->videos();
+    const RankedItems items = m_kind == Kind::Posts ? m_feed->posts() : m_feed->videos();
     for (const FeedItem &item : items) {
         Row row;
         row.item = item;

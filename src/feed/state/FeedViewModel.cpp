@@ -128,12 +128,12 @@ FeedAudience FeedViewModel::audience() const
     return audience;
 }
 
-QList<FeedItem> FeedViewModel::videos()
+RankedItems FeedViewModel::videos()
 {
     return m_ranking.videos(m_items, audience());
 }
 
-QList<FeedItem> FeedViewModel::posts()
+RankedItems FeedViewModel::posts()
 {
     return m_ranking.posts(m_items, audience());
 }

@@ -93,9 +93,9 @@ public:
     Q_INVOKABLE void onVideoViewed(const QString &videoId);
     void includeSearchItem(const FeedItem &item);
 
-    // The ranked, filtered lists the screens show.
-    QList<FeedItem> videos();
-    QList<FeedItem> posts();
+    // The ranked, filtered lists the screens show: positions into items(), which they share.
+    RankedItems videos();
+    RankedItems posts();
 
     // Item actions.
     QCoro::Task<> openComments(FeedItem item);
