@@ -177,6 +177,10 @@ function(_quillmere_test_suite out)
     string(REPLACE "/" "_" suite "${folder}_tests")
     if(NOT TARGET ${suite})
         add_executable(${suite} ${CMAKE_CURRENT_BINARY_DIR}/${suite}_names.cpp)
+        # moc's step reruns when the folder's CMake files change (a class added), not when a target's
+        # sources do: a build folder made while each class compiled its own sources holds a finished
+        # moc step of this executable that never saw them. A folder of its own starts it afresh.
+        set_target_properties(${suite} PROPERTIES AUTOGEN_BUILD_DIR ${CMAKE_CURRENT_BINARY_DIR}/${suite}_classes_autogen)
         quillmere_target_defaults(${suite})
         quillmere_unity_build(${suite})
         target_link_libraries(${suite} PRIVATE Qt6::Test quillmere_test_runner)
