@@ -100,13 +100,18 @@ endfunction()
 #
 # A class registered with QUILLMERE_TEST_MAIN or QUILLMERE_TEST_GUILESS_MAIN (tests/runner/TestRunner.h)
 # is built into its folder's one test executable (<folder>_tests, e.g. feed_tests), which runs the
-# class that CTest names on its command line: the folder links once, not once per class. <name> is
-# then an object library, so target_include_directories(<name> ...), target_link_libraries(<name> ...)
-# and quillmere_link_qml_modules(<name> ...) keep working. A source with QTEST_MAIN or
-# QTEST_GUILESS_MAIN still gets an executable of its own, as before (docs/ci.md: converting).
+# class that CTest names on its command line: the folder links once, not once per class, and with
+# QUILLMERE_UNITY_BUILD its sources compile in batches like a library's (docs/ci.md: names in a test
+# folder). <name> is then an object library that compiles no source of the class: what
+# target_include_directories(<name> ...), target_compile_definitions(<name> ...) and
+# target_link_libraries(<name> ...) give it goes to the folder's executable, so it holds for every
+# class of the folder; quillmere_link_qml_modules(<name> ...) and qt_add_resources(<name> ...) work as
+# on any target. A source with QTEST_MAIN or QTEST_GUILESS_MAIN still gets an executable of its own,
+# as before (docs/ci.md: converting).
 function(quillmere_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
     set(own_main FALSE)
+    set(classes "")
     foreach(source IN LISTS ARG_SOURCES)
         get_filename_component(source_path "${source}" ABSOLUTE)
         if(source_path MATCHES "\\.cpp$")
@@ -114,6 +119,12 @@ function(quillmere_add_test name)
             if(mains)
                 set(own_main TRUE)
             endif()
+            set(registration "^[ \t]*QUILLMERE_TEST_(GUILESS_)?MAIN[ \t]*\\([ \t]*([A-Za-z_][A-Za-z0-9_:]*)[ \t]*\\)")
+            file(STRINGS "${source_path}" registrations REGEX "${registration}")
+            foreach(line IN LISTS registrations)
+                string(REGEX MATCH "${registration}" line "${line}")
+                list(APPEND classes ${CMAKE_MATCH_2})
+            endforeach()
         endif()
     endforeach()
 
@@ -124,23 +135,31 @@ function(quillmere_add_test name)
         target_link_libraries(${name} PRIVATE Qt6::Test quillmere_test_runner ${ARG_LIBRARIES})
         set(command ${name})
     else()
+        list(LENGTH classes class_count)
+        if(NOT class_count EQUAL 1)
+            message(FATAL_ERROR "quillmere_add_test(${name}): its sources register ${class_count} test classes; "
+                "it takes one, registered on a line of its own with QUILLMERE_TEST_MAIN(Class) or "
+                "QUILLMERE_TEST_GUILESS_MAIN(Class)")
+        endif()
         _quillmere_test_suite(suite)
-        # A helper source shared by several classes of the folder (a fixture) is compiled once, with
-        # the first class that lists it.
+        # A helper source shared by several classes of the folder (a fixture) is compiled once.
         get_property(compiled TARGET ${suite} PROPERTY QUILLMERE_SUITE_SOURCES)
-        set(sources "")
         foreach(source IN LISTS ARG_SOURCES)
             get_filename_component(source_path "${source}" ABSOLUTE)
             if(NOT source_path IN_LIST compiled)
-                list(APPEND sources ${source_path})
+                target_sources(${suite} PRIVATE ${source_path})
                 set_property(TARGET ${suite} APPEND PROPERTY QUILLMERE_SUITE_SOURCES ${source_path})
             endif()
         endforeach()
-        add_library(${name} OBJECT ${sources})
-        target_compile_definitions(${name} PRIVATE QUILLMERE_TEST_NAME="${name}")
+        # Compiles what qt_add_resources(<name> ...) adds, and carries the class's settings to the
+        # folder's executable (_quillmere_finish_test_suite). A library takes at least one source.
+        add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/tests/runner/TestRunner.h)
+        set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+            QUILLMERE_TEST_SUITE ${suite})
         target_link_libraries(${name} PRIVATE Qt6::Test quillmere_test_runner ${ARG_LIBRARIES})
-        set_target_properties(${name} PROPERTIES QUILLMERE_TEST_SUITE ${suite})
         target_link_libraries(${suite} PRIVATE ${name} ${ARG_LIBRARIES})
+        set_property(TARGET ${suite} APPEND PROPERTY QUILLMERE_SUITE_TESTS ${name})
+        set_property(TARGET ${suite} APPEND PROPERTY QUILLMERE_SUITE_CLASSES ${classes})
         set(command ${suite} ${name})
     endif()
     quillmere_target_defaults(${name})
@@ -151,18 +170,55 @@ function(quillmere_add_test name)
         TIMEOUT 300)
 endfunction()
 
-# The test executable of the current test folder (tests/feed: feed_tests), made on first use.
+# The test executable of the current test folder (tests/feed: feed_tests), made on first use and
+# finished when the folder's CMakeLists.txt has been read.
 function(_quillmere_test_suite out)
     file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
     string(REPLACE "/" "_" suite "${folder}_tests")
     if(NOT TARGET ${suite})
-        add_executable(${suite})
+        add_executable(${suite} ${CMAKE_CURRENT_BINARY_DIR}/${suite}_names.cpp)
+        # moc's step reruns when the folder's CMake files change (a class added), not when a target's
+        # sources do: a build folder made while each class compiled its own sources holds a finished
+        # moc step of this executable that never saw them. A folder of its own starts it afresh.
+        set_target_properties(${suite} PROPERTIES AUTOGEN_BUILD_DIR ${CMAKE_CURRENT_BINARY_DIR}/${suite}_classes_autogen)
         quillmere_target_defaults(${suite})
-        target_link_libraries(${suite} PRIVATE quillmere_test_runner)
+        quillmere_unity_build(${suite})
+        target_link_libraries(${suite} PRIVATE Qt6::Test quillmere_test_runner)
+        set_target_properties(${suite} PROPERTIES QT_TESTCASE_BUILDDIR "${CMAKE_BINARY_DIR}")
         # The classes are linked in whether or not main() names them: they register themselves.
         target_link_options(${suite} PRIVATE "LINKER:--no-as-needed")
+        cmake_language(EVAL CODE "cmake_language(DEFER CALL _quillmere_finish_test_suite [[${suite}]])")
     endif()
     set(${out} ${suite} PARENT_SCOPE)
+endfunction()
+
+# Gives the folder's executable what its classes were given (include folders, definitions, options,
+# libraries), and writes the CTest name of each class into a source of it, so that the executable
+# runs a class by the name CTest gives it.
+function(_quillmere_finish_test_suite suite)
+    get_property(tests TARGET ${suite} PROPERTY QUILLMERE_SUITE_TESTS)
+    get_property(classes TARGET ${suite} PROPERTY QUILLMERE_SUITE_CLASSES)
+    set(names "")
+    foreach(test class IN ZIP_LISTS tests classes)
+        foreach(property IN ITEMS INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_LIBRARIES)
+            get_property(values TARGET ${test} PROPERTY ${property})
+            set_property(TARGET ${suite} APPEND PROPERTY ${property} ${values})
+        endforeach()
+        string(APPEND names "    {\"${test}\", \"${class}\"},\n")
+    endforeach()
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${suite}_names.cpp CONTENT [=[
+// Written by quillmere_add_test (cmake/QuillmereTargets.cmake): the CTest name of each test class.
+#include "TestRunner.h"
+
+#include <iterator>
+
+namespace {
+const TestRunner::TestName quillmereTestNames[] = {
+@names@};
+[[maybe_unused]] const bool quillmereTestNamesRegistered =
+    TestRunner::registerTestNames(quillmereTestNames, std::size(quillmereTestNames));
+} // namespace
+]=] @ONLY)
 endfunction()
 
 # quillmere_add_module(<target> URI <uri> SOURCES ... QML_FILES ... RESOURCES ... LIBRARIES ...):

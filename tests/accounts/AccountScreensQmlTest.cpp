@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString email = QStringLiteral("newcomer@example.com");
+const QString newcomerEmailOnScreen = QStringLiteral("newcomer@example.com");
 
 QVariant objectValue(QObject *object)
 {
@@ -186,14 +186,14 @@ private Q_SLOTS:
 
     void signInButtonFollowsTheFields()
     {
-        fixtures::createPasswordAccount(m_platform, email, true);
+        fixtures::createPasswordAccount(m_platform, newcomerEmailOnScreen, true);
         fixtures::storeProfile(m_platform, m_platform.auth->currentAccount()->uid);
         m_platform.auth->signOut();
         ScreenDriver driver;
         QVERIFY2(driver.load(QStringLiteral("LoginView")), qPrintable(driver.error()));
         QQuickItem *button = driver.find(QStringLiteral("signInButton"));
         QVERIFY(!isEnabled(button));
-        QVERIFY(driver.type(QStringLiteral("emailField"), email));
+        QVERIFY(driver.type(QStringLiteral("emailField"), newcomerEmailOnScreen));
         QVERIFY(!isEnabled(button));
         QVERIFY(driver.tap(QStringLiteral("signInButton")));
         QVERIFY(!m_platform.auth->currentAccount());
@@ -364,10 +364,10 @@ private Q_SLOTS:
                  QStringLiteral("We have sent a confirmation email to . Please open the link in it to activate your "
                                 "account."));
 
-        awaitTask(session().registerAccount(email, QStringLiteral("secret123"), QStringLiteral("Newcomer"), 11000,
+        awaitTask(session().registerAccount(newcomerEmailOnScreen, QStringLiteral("secret123"), QStringLiteral("Newcomer"), 11000,
                                             {VehicleCategory::moped}));
         QVERIFY(session().needsEmailVerification());
-        QVERIFY(driver.find(QStringLiteral("explanation"))->property("text").toString().contains(email));
+        QVERIFY(driver.find(QStringLiteral("explanation"))->property("text").toString().contains(newcomerEmailOnScreen));
         QVERIFY(!driver.find(QStringLiteral("messageText")));
 
         // Every press sends again; there is no cooldown on this side.
@@ -505,7 +505,7 @@ private Q_SLOTS:
         QCOMPARE(driver.find(QStringLiteral("usernameHint"))->property("text").toString(),
                  QStringLiteral("Username is available."));
         QVERIFY(driver.tap(QStringLiteral("chip_MOPED")));
-        QVERIFY(driver.type(QStringLiteral("registerView/emailField"), email));
+        QVERIFY(driver.type(QStringLiteral("registerView/emailField"), newcomerEmailOnScreen));
         QVERIFY(driver.type(QStringLiteral("registerView/passwordField"), QStringLiteral("secret")));
         QTRY_VERIFY(isEnabled(driver.find(QStringLiteral("submitButton"))));
         QVERIFY(driver.tap(QStringLiteral("submitButton")));
@@ -513,7 +513,7 @@ private Q_SLOTS:
         // The verification gate replaces the sign-in screen and its sheet.
         QTRY_VERIFY(driver.find(QStringLiteral("verificationScreen")));
         QVERIFY(!driver.find(QStringLiteral("loginScreen")));
-        QVERIFY(driver.find(QStringLiteral("explanation"))->property("text").toString().contains(email));
+        QVERIFY(driver.find(QStringLiteral("explanation"))->property("text").toString().contains(newcomerEmailOnScreen));
         const QVariantMap created = m_platform.functions->callsTo(QStringLiteral("createUserProfile")).first().data;
         QCOMPARE(created.value(QStringLiteral("vehicleCategories")).toStringList(), QStringList{QStringLiteral("MOPED")});
 

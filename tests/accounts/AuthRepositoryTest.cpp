@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString email = QStringLiteral("rider@example.com");
+const QString repositoryRiderEmail = QStringLiteral("rider@example.com");
 const QSet<QString> noAdmins;
 
 // Days since 1970 of the day `years` before the test clock's day, shifted by `extraDays`.
@@ -72,7 +72,7 @@ private Q_SLOTS:
         AuthRepository repository(noAdmins);
         const qint64 day = birthDayYearsAgo(m_platform, 12, 1);
         try {
-            awaitTask(repository.registerAccount(email, fixtures::password, QStringLiteral("rider"), day, {}));
+            awaitTask(repository.registerAccount(repositoryRiderEmail, fixtures::password, QStringLiteral("rider"), day, {}));
             QFAIL("registered");
         } catch (const AuthRepositoryError &error) {
             QCOMPARE(error.kind(), AuthRepositoryError::Kind::tooYoung);
@@ -85,7 +85,7 @@ private Q_SLOTS:
     {
         AuthRepository repository(noAdmins);
         const qint64 day = birthDayYearsAgo(m_platform, 14);
-        const User user = awaitTask(repository.registerAccount(email, fixtures::password, QStringLiteral("  Ｒｉｄｅｒ  "),
+        const User user = awaitTask(repository.registerAccount(repositoryRiderEmail, fixtures::password, QStringLiteral("  Ｒｉｄｅｒ  "),
                                                                day, {VehicleCategory::eBike, VehicleCategory::moped}));
         QCOMPARE(user.username, QStringLiteral("Rider"));
         QCOMPARE(user.usernameLower, QStringLiteral("rider"));
@@ -105,12 +105,12 @@ private Q_SLOTS:
     {
         answerAvailable(m_platform, false);
         AuthRepository repository(noAdmins);
-        QCOMPARE(repositoryFailure(repository.registerAccount(email, fixtures::password, QStringLiteral(" taken \n"),
+        QCOMPARE(repositoryFailure(repository.registerAccount(repositoryRiderEmail, fixtures::password, QStringLiteral(" taken \n"),
                                                               birthDayYearsAgo(m_platform, 20), {})),
                  AuthRepositoryError::Kind::usernameTaken);
         QCOMPARE(m_platform.functions->calls().value(0).data.value(QStringLiteral("username")),
                  QVariant(QStringLiteral("taken")));
-        QVERIFY(m_platform.auth->uidForEmail(email).isEmpty());
+        QVERIFY(m_platform.auth->uidForEmail(repositoryRiderEmail).isEmpty());
     }
 
     // Whatever makes the profile fail, the new account goes again, so the address can register anew.
@@ -133,7 +133,7 @@ private Q_SLOTS:
                                          }));
         AuthRepository repository(noAdmins);
         try {
-            awaitTask(repository.registerAccount(email, fixtures::password, QStringLiteral("rider"),
+            awaitTask(repository.registerAccount(repositoryRiderEmail, fixtures::password, QStringLiteral("rider"),
                                                  birthDayYearsAgo(m_platform, 20), {}));
             QFAIL("registered");
         } catch (const AuthRepositoryError &error) {
@@ -144,13 +144,13 @@ private Q_SLOTS:
             QCOMPARE(error.code(), code);
         }
         QVERIFY(!m_platform.auth->currentAccount());
-        QVERIFY(m_platform.auth->uidForEmail(email).isEmpty());
+        QVERIFY(m_platform.auth->uidForEmail(repositoryRiderEmail).isEmpty());
         // The address is free again.
         m_platform.functions->setHandler(QStringLiteral("createUserProfile"),
                                          LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
                                              return QVariant();
                                          }));
-        awaitTask(repository.registerAccount(email, fixtures::password, QStringLiteral("rider"),
+        awaitTask(repository.registerAccount(repositoryRiderEmail, fixtures::password, QStringLiteral("rider"),
                                              birthDayYearsAgo(m_platform, 20), {}));
     }
 
@@ -175,22 +175,22 @@ private Q_SLOTS:
 
     void signInWithoutProfileAndWhenBanned()
     {
-        const QString uid = fixtures::createPasswordAccount(m_platform, email, true);
+        const QString uid = fixtures::createPasswordAccount(m_platform, repositoryRiderEmail, true);
         m_platform.auth->signOut();
         AuthRepository repository(noAdmins);
-        QCOMPARE(repositoryFailure(repository.login(email, fixtures::password)),
+        QCOMPARE(repositoryFailure(repository.login(repositoryRiderEmail, fixtures::password)),
                  AuthRepositoryError::Kind::profileNotFound);
         QVERIFY(m_platform.auth->currentAccount());
 
         fixtures::storeProfile(m_platform, uid, {{QStringLiteral("isBanned"), true}});
-        QCOMPARE(repositoryFailure(repository.login(email, fixtures::password)), AuthRepositoryError::Kind::accountBanned);
+        QCOMPARE(repositoryFailure(repository.login(repositoryRiderEmail, fixtures::password)), AuthRepositoryError::Kind::accountBanned);
         QVERIFY(!m_platform.auth->currentAccount());
 
         fixtures::createPasswordAccount(m_platform, QStringLiteral("other@example.com"), true);
         QVERIFY(m_platform.auth->currentAccount());
         m_platform.auth->signOut();
         fixtures::storeProfile(m_platform, uid, {{QStringLiteral("isBanned"), true}});
-        awaitTask(m_platform.auth->signInWithPassword(email, fixtures::password));
+        awaitTask(m_platform.auth->signInWithPassword(repositoryRiderEmail, fixtures::password));
         QCOMPARE(awaitTask(repository.getCurrentUser()), std::nullopt);
         QVERIFY(!m_platform.auth->currentAccount());
     }
@@ -249,7 +249,7 @@ private Q_SLOTS:
     {
         AuthRepository repository(noAdmins);
         QVERIFY(!awaitTask(repository.needsEmailVerification()));
-        fixtures::createPasswordAccount(m_platform, email, false);
+        fixtures::createPasswordAccount(m_platform, repositoryRiderEmail, false);
         QVERIFY(awaitTask(repository.needsEmailVerification()));
         m_platform.auth->signOut();
 
@@ -261,7 +261,7 @@ private Q_SLOTS:
 
     void observationIsSilentUntilTheDocumentExists()
     {
-        const QString uid = fixtures::createPasswordAccount(m_platform, email, true);
+        const QString uid = fixtures::createPasswordAccount(m_platform, repositoryRiderEmail, true);
         QList<std::optional<User>> seen;
         std::optional<ListenerRegistration> registration =
             AuthRepository(noAdmins).observeCurrentUser([&seen](std::optional<User> user) { seen.append(user); });
@@ -287,7 +287,7 @@ private Q_SLOTS:
         QFETCH(QString, operation);
         const QString other = QStringLiteral("someoneElse");
         fixtures::storeProfile(m_platform, other, {{QStringLiteral("bio"), QStringLiteral("mine")}});
-        fixtures::createPasswordAccount(m_platform, email, true);
+        fixtures::createPasswordAccount(m_platform, repositoryRiderEmail, true);
         const QVariantMap before = fixtures::storedProfile(m_platform, other);
         AuthRepository repository(noAdmins);
         const QByteArray jpeg("\xff\xd8\xff\xe0 jpeg");
@@ -318,14 +318,14 @@ private Q_SLOTS:
 
     void pushTokenForAnotherRiderIsQuietlyIgnored()
     {
-        fixtures::createPasswordAccount(m_platform, email, true);
+        fixtures::createPasswordAccount(m_platform, repositoryRiderEmail, true);
         awaitTask(AuthRepository(noAdmins).updateFcmToken(QStringLiteral("someoneElse"), QStringLiteral("token")));
     }
 
     // The avatar copy walks the rider's short videos in batches of 400; a failed batch does not stop the next.
     void avatarCopyGoesIntoTheRidersContentOnly()
     {
-        const QString uid = fixtures::createPasswordAccount(m_platform, email, true);
+        const QString uid = fixtures::createPasswordAccount(m_platform, repositoryRiderEmail, true);
         fixtures::storeProfile(m_platform, uid);
         for (int index = 0; index < 401; ++index) {
             awaitTask(m_platform.database->set(DocumentPath(QStringLiteral("shorts"), QStringLiteral("s%1").arg(index, 3, 10, QLatin1Char('0'))),
@@ -362,7 +362,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, sinceSignInMs);
         QFETCH(bool, deleted);
-        const QString uid = fixtures::createPasswordAccount(m_platform, email, true);
+        const QString uid = fixtures::createPasswordAccount(m_platform, repositoryRiderEmail, true);
         m_platform.functions->setHandler(QStringLiteral("deleteAccount"),
                                          LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
                                              return QVariant();
@@ -380,7 +380,7 @@ private Q_SLOTS:
 
     void deletionCleansTheDeviceEvenWhenTheLastSignOutFails()
     {
-        const QString uid = fixtures::createPasswordAccount(m_platform, email, true);
+        const QString uid = fixtures::createPasswordAccount(m_platform, repositoryRiderEmail, true);
         Settings &settings = Platform::current().settings();
         settings.setValue(QStringLiteral("repair-history-") + uid, QStringLiteral("x"));
         settings.setValue(QStringLiteral("interest_%1_cat_MOPED").arg(uid), 2.0);
@@ -398,7 +398,7 @@ private Q_SLOTS:
 
     void deletionRefusedByTheServerKeepsTheDevice()
     {
-        const QString uid = fixtures::createPasswordAccount(m_platform, email, true);
+        const QString uid = fixtures::createPasswordAccount(m_platform, repositoryRiderEmail, true);
         Platform::current().settings().setValue(QStringLiteral("repair-history-") + uid, QStringLiteral("x"));
         m_platform.functions->failNext(BackendCode::FailedPrecondition);
         QCOMPARE(repositoryFailure(AuthRepository(noAdmins).deleteAccount(uid)), AuthRepositoryError::Kind::reauthenticationRequired);
@@ -408,7 +408,7 @@ private Q_SLOTS:
 
     void usernameChangeReadsTheServersAnswer()
     {
-        const QString uid = fixtures::createPasswordAccount(m_platform, email, true);
+        const QString uid = fixtures::createPasswordAccount(m_platform, repositoryRiderEmail, true);
         m_platform.functions->setHandler(QStringLiteral("updateUsername"),
                                          LocalFunctions::PlainHandler([](const QVariantMap &request, const CallContext &) {
                                              return QVariantMap{{QStringLiteral("username"), request.value(QStringLiteral("username"))}};

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString email = QStringLiteral("rider@example.com");
+const QString viewModelRiderEmail = QStringLiteral("rider@example.com");
 
 // Records what the session asks of its neighbours, in one log with the account's sign-out.
 class RecordingHooks : public SessionHooks
@@ -52,13 +52,13 @@ private:
     QStringList *m_log;
 };
 
-qint64 adultBirthDay(TestPlatform &platform)
+qint64 birthDayThirtyYearsAgo(TestPlatform &platform)
 {
     const QDate today = QDateTime::fromMSecsSinceEpoch(platform.clock->nowMs(), QTimeZone::utc()).date();
     return QDate(1970, 1, 1).daysTo(today.addYears(-30));
 }
 
-void settle()
+void settleViewModel()
 {
     for (int round = 0; round < 5; ++round)
         QCoreApplication::processEvents();
@@ -91,7 +91,7 @@ private:
     // A verified e-mail rider with a profile, signed in before the session starts.
     QString signedInRider(QVariantMap fields = {})
     {
-        const QString uid = fixtures::createPasswordAccount(m_platform, email, true);
+        const QString uid = fixtures::createPasswordAccount(m_platform, viewModelRiderEmail, true);
         fixtures::storeProfile(m_platform, uid, fields);
         return uid;
     }
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QTRY_COMPARE(vm.currentUser()->bio, QStringLiteral("new"));
         // A deleted document leaves the last record.
         awaitTask(m_platform.database->deleteDocument(DocumentPath(QStringLiteral("users"), uid)));
-        settle();
+        settleViewModel();
         QCOMPARE(vm.currentUser()->bio, QStringLiteral("new"));
     }
 
@@ -160,7 +160,7 @@ private Q_SLOTS:
 
     void startupWithAnUnverifiedAccountOpensTheGate()
     {
-        const QString uid = fixtures::createPasswordAccount(m_platform, email, false);
+        const QString uid = fixtures::createPasswordAccount(m_platform, viewModelRiderEmail, false);
         fixtures::storeProfile(m_platform, uid);
         AuthViewModel &vm = session();
         QTRY_VERIFY(!vm.isCheckingSession());
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QCOMPARE(vm.googleProfileName(), QStringLiteral("Google Rider"));
         QVERIFY(!vm.currentUser());
 
-        awaitTask(vm.completeGoogleProfile(QStringLiteral("rider"), adultBirthDay(m_platform), {VehicleCategory::eScooter}));
+        awaitTask(vm.completeGoogleProfile(QStringLiteral("rider"), birthDayThirtyYearsAgo(m_platform), {VehicleCategory::eScooter}));
         QVERIFY(!vm.needsGoogleProfileCompletion());
         QCOMPARE(vm.currentUser()->email, QStringLiteral("google.rider@example.com"));
         QVERIFY(vm.isListening());
@@ -232,7 +232,7 @@ private Q_SLOTS:
         AuthViewModel &vm = session();
         QTRY_VERIFY(!vm.isCheckingSession());
         QTRY_VERIFY(!m_platform.auth->currentAccount());
-        settle();
+        settleViewModel();
         QVERIFY(!vm.currentUser());
         QVERIFY(!vm.isListening());
         // Never published, not even for a moment.
@@ -257,7 +257,7 @@ private Q_SLOTS:
         vm.setToastMessage(QStringLiteral("kept"));
         fixtures::signInWithGoogle(m_platform); // the Google client keeps its session through logout
         m_platform.auth->signOut();
-        awaitTask(m_platform.auth->signInWithPassword(email, fixtures::password));
+        awaitTask(m_platform.auth->signInWithPassword(viewModelRiderEmail, fixtures::password));
         m_log.clear();
         m_hooks->unregisterDelayMs = 3000;
 
@@ -288,7 +288,7 @@ private Q_SLOTS:
 
     void leavingTheVerificationGateOrder()
     {
-        fixtures::createPasswordAccount(m_platform, email, false);
+        fixtures::createPasswordAccount(m_platform, viewModelRiderEmail, false);
         AuthViewModel &vm = session();
         QTRY_VERIFY(vm.needsEmailVerification());
         awaitTask(vm.resendVerificationEmail()); // no handler: its failure shows
@@ -329,7 +329,7 @@ private Q_SLOTS:
         vm.startUsernameCheck(QStringLiteral("  rider  "));
         QCOMPARE(vm.usernameAvailability(), UsernameAvailability::Checking);
         m_platform.clock->advance(349);
-        settle();
+        settleViewModel();
         QVERIFY(m_platform.functions->calls().isEmpty());
         m_platform.clock->advance(1);
         QTRY_COMPARE(vm.usernameAvailability(), UsernameAvailability::Taken);
@@ -354,7 +354,7 @@ private Q_SLOTS:
         vm.startUsernameCheck(typed);
         QCOMPARE(vm.usernameAvailability(), expected);
         m_platform.clock->advance(1000);
-        settle();
+        settleViewModel();
         QVERIFY(m_platform.functions->calls().isEmpty());
     }
 
@@ -365,10 +365,10 @@ private Q_SLOTS:
         vm.startUsernameCheck(QStringLiteral("alpha"));
         m_platform.clock->advance(100);
         vm.startUsernameCheck(QStringLiteral("bravo"));
-        settle();
+        settleViewModel();
         m_platform.clock->advance(350);
         QTRY_COMPARE(vm.usernameAvailability(), UsernameAvailability::Available);
-        settle();
+        settleViewModel();
         QCOMPARE(m_platform.functions->calls().size(), 1);
         QCOMPARE(m_platform.functions->calls().first().data.value(QStringLiteral("username")), QVariant(QStringLiteral("bravo")));
     }
@@ -396,11 +396,11 @@ private Q_SLOTS:
         AuthViewModel &vm = session();
         vm.startUsernameCheck(QStringLiteral("alpha"));
         m_platform.clock->advance(350); // alpha's call is on its way
-        settle();
+        settleViewModel();
         vm.startUsernameCheck(QStringLiteral("bravo"));
         for (int step = 0; step < 30; ++step) {
             m_platform.clock->advance(50);
-            settle();
+            settleViewModel();
         }
         QCOMPARE(m_platform.functions->calls().size(), 2);
         QCOMPARE(vm.usernameAvailability(), UsernameAvailability::Available);
@@ -420,7 +420,7 @@ private Q_SLOTS:
         handleWith(QStringLiteral("createUserProfile"), QVariant());
         AuthViewModel &vm = session();
         QTRY_VERIFY(!vm.isCheckingSession());
-        awaitTask(vm.registerAccount(email, fixtures::password, QStringLiteral("rider"), adultBirthDay(m_platform), {}));
+        awaitTask(vm.registerAccount(viewModelRiderEmail, fixtures::password, QStringLiteral("rider"), birthDayThirtyYearsAgo(m_platform), {}));
         QVERIFY(vm.needsEmailVerification());
         QVERIFY(!vm.currentUser());
         QVERIFY(!vm.isLoading());
@@ -437,10 +437,10 @@ private Q_SLOTS:
                                              throw BackendError(ErrorDomain::functions, BackendCode::Internal,
                                                                 QStringLiteral("INTERNAL"));
                                          }));
-        awaitTask(vm.registerAccount(email, fixtures::password, QStringLiteral("rider"), adultBirthDay(m_platform), {}));
+        awaitTask(vm.registerAccount(viewModelRiderEmail, fixtures::password, QStringLiteral("rider"), birthDayThirtyYearsAgo(m_platform), {}));
         QCOMPARE(vm.errorMessage(), QStringLiteral("INTERNAL"));
         QVERIFY(!vm.isLoading());
-        QVERIFY(m_platform.auth->uidForEmail(email).isEmpty());
+        QVERIFY(m_platform.auth->uidForEmail(viewModelRiderEmail).isEmpty());
     }
 
     void signInOfABannedAccount()
@@ -449,7 +449,7 @@ private Q_SLOTS:
         m_platform.auth->signOut();
         AuthViewModel &vm = session();
         QTRY_VERIFY(!vm.isCheckingSession());
-        awaitTask(vm.login(email, fixtures::password));
+        awaitTask(vm.login(viewModelRiderEmail, fixtures::password));
         QCOMPARE(vm.errorMessage(), QStringLiteral("Dieses Konto wurde gesperrt."));
         QVERIFY(!m_platform.auth->currentAccount());
         QVERIFY(!vm.currentUser());
@@ -461,7 +461,7 @@ private Q_SLOTS:
         awaitTask(vm.sendPasswordReset(QStringLiteral("nobody@example.com")));
         const QString failed = vm.passwordResetMessage();
         handleWith(QStringLiteral("sendPasswordResetEmail"), QVariant());
-        awaitTask(vm.sendPasswordReset(email));
+        awaitTask(vm.sendPasswordReset(viewModelRiderEmail));
         QCOMPARE(vm.passwordResetMessage(), failed);
         QVERIFY(failed.startsWith(QStringLiteral("Falls für diese Adresse")));
     }
@@ -570,7 +570,7 @@ private Q_SLOTS:
         FcmTokenNotices &notices = Platform::current().shared<FcmTokenNotices>();
         notices.post({{QStringLiteral("token"), 5}});
         notices.post({});
-        settle();
+        settleViewModel();
         QVERIFY(m_log.isEmpty());
         notices.post({{QStringLiteral("token"), QStringLiteral("fresh")}});
         QTRY_COMPARE(m_hooks->lastToken, QStringLiteral("fresh"));

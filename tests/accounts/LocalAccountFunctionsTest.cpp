@@ -25,10 +25,10 @@
 
 namespace {
 
-const QString email = QStringLiteral("newcomer@example.com");
+const QString newcomerEmailOnServer = QStringLiteral("newcomer@example.com");
 const QString password = QStringLiteral("secret123");
 
-qint64 adultBirthDay(TestPlatform &platform)
+qint64 birthDayTwentyFiveYearsAgo(TestPlatform &platform)
 {
     const QDate today = QDateTime::fromMSecsSinceEpoch(platform.clock->nowMs(), QTimeZone::utc()).date();
     return QDate(1970, 1, 1).daysTo(today.addYears(-25));
@@ -94,7 +94,7 @@ private:
     QVariantMap profileRequest(const QString &username)
     {
         return {{QStringLiteral("username"), username},
-                {QStringLiteral("birthDateEpochDay"), adultBirthDay(m_platform)},
+                {QStringLiteral("birthDateEpochDay"), birthDayTwentyFiveYearsAgo(m_platform)},
                 {QStringLiteral("vehicleCategories"), QVariantList{QStringLiteral("E_BIKE")}},
                 {QStringLiteral("language"), QStringLiteral("de")}};
     }
@@ -131,7 +131,7 @@ private Q_SLOTS:
         m_platform.clock->advance(AuthViewModel::usernameCheckDelayMs);
         QTRY_COMPARE(session.usernameAvailability(), UsernameAvailability::Available);
 
-        awaitTask(session.registerAccount(email, password, QStringLiteral("Newcomer"), adultBirthDay(m_platform),
+        awaitTask(session.registerAccount(newcomerEmailOnServer, password, QStringLiteral("Newcomer"), birthDayTwentyFiveYearsAgo(m_platform),
                                           {VehicleCategory::moped}));
         QVERIFY2(session.errorMessage().isEmpty(), qPrintable(session.errorMessage()));
         QVERIFY(session.needsEmailVerification());
@@ -169,7 +169,7 @@ private Q_SLOTS:
 
     void usernamesAreUniqueWhateverTheirCase()
     {
-        const QString uid = registerRider(email, QStringLiteral("Rider"));
+        const QString uid = registerRider(newcomerEmailOnServer, QStringLiteral("Rider"));
         m_platform.auth->signOut();
         QCOMPARE(call(QStringLiteral("checkUsernameAvailability"), {{QStringLiteral("username"), QStringLiteral("RIDER")}})
                      .toMap()
@@ -194,12 +194,12 @@ private Q_SLOTS:
 
     void deletionFreesTheNameAndTheAddress()
     {
-        const QString uid = registerRider(email, QStringLiteral("Rider"));
+        const QString uid = registerRider(newcomerEmailOnServer, QStringLiteral("Rider"));
         call(QStringLiteral("deleteAccount"));
         QVERIFY(!m_platform.auth->account(uid));
         QVERIFY(!awaitTask(m_platform.database->getDocument(DocumentPath(QStringLiteral("users"), uid))).exists);
         m_platform.auth->signOut();
-        registerRider(email, QStringLiteral("Rider"));
+        registerRider(newcomerEmailOnServer, QStringLiteral("Rider"));
     }
 
     void callsWithoutAnAccountAreRefused_data()
@@ -218,17 +218,17 @@ private Q_SLOTS:
 
     void passwordResetMailsOnlyKnownAddresses()
     {
-        registerRider(email, QStringLiteral("Rider"));
+        registerRider(newcomerEmailOnServer, QStringLiteral("Rider"));
         m_announced.clear();
         QCOMPARE(call(QStringLiteral("sendPasswordResetEmail"), {{QStringLiteral("email"), QStringLiteral("nobody@example.com")}}),
-                 call(QStringLiteral("sendPasswordResetEmail"), {{QStringLiteral("email"), email}}));
+                 call(QStringLiteral("sendPasswordResetEmail"), {{QStringLiteral("email"), newcomerEmailOnServer}}));
         QCOMPARE(m_announced.size(), 1);
-        QVERIFY(m_announced.first().contains(email));
+        QVERIFY(m_announced.first().contains(newcomerEmailOnServer));
     }
 
     void acceptanceNeedsTheCurrentVersion()
     {
-        registerRider(email, QStringLiteral("Rider"));
+        registerRider(newcomerEmailOnServer, QStringLiteral("Rider"));
         const QString version = call(QStringLiteral("getLegalConsent")).toMap().value(QStringLiteral("currentVersion")).toString();
         QCOMPARE(failureCode(QStringLiteral("acceptLegalTerms"), {{QStringLiteral("termsVersion"), QStringLiteral("old")},
                                                                   {QStringLiteral("accepted"), true}}),
@@ -242,7 +242,7 @@ private Q_SLOTS:
     // The person pastes the mailed link into the app's terminal.
     void aPastedLinkConfirmsTheAddress()
     {
-        const QString uid = registerRider(email, QStringLiteral("Rider"));
+        const QString uid = registerRider(newcomerEmailOnServer, QStringLiteral("Rider"));
         QStringList replies;
         LocalLinkConsole console(*m_platform.auth, *m_platform.database, *m_platform.clock,
                                  [&replies](const QString &line) { replies.append(line); });
@@ -262,9 +262,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("wrongPassword");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("de: wrong password") << "de" << email << "wrong1"
+        QTest::newRow("de: wrong password") << "de" << newcomerEmailOnServer << "wrong1"
                                             << "Das Passwort ist falsch, oder das Konto hat kein Passwort.";
-        QTest::newRow("en: wrong password") << "en" << email << "wrong1"
+        QTest::newRow("en: wrong password") << "en" << newcomerEmailOnServer << "wrong1"
                                             << "The password is wrong, or the account has no password.";
         QTest::newRow("de: malformed address") << "de" << "not-an-address" << "wrong1"
                                                << "Die E-Mail-Adresse ist nicht richtig geschrieben.";
@@ -278,7 +278,7 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(QString, wrongPassword);
         QFETCH(QString, expected);
-        registerRider(email, QStringLiteral("Rider"));
+        registerRider(newcomerEmailOnServer, QStringLiteral("Rider"));
         m_platform.auth->signOut();
         m_platform.setLanguage(language);
         try {
@@ -303,7 +303,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QString, button);
         m_platform.setLanguage(language);
-        registerRider(email, QStringLiteral("Rider"));
+        registerRider(newcomerEmailOnServer, QStringLiteral("Rider"));
         QStringList replies;
         LocalLinkConsole console(*m_platform.auth, *m_platform.database, *m_platform.clock,
                                  [&replies](const QString &line) { replies.append(line); });
@@ -317,7 +317,7 @@ private Q_SLOTS:
     void aPastedResetLinkSetsANewPassword()
     {
         m_platform.setLanguage(QStringLiteral("en"));
-        const QString uid = registerRider(email, QStringLiteral("Rider"));
+        const QString uid = registerRider(newcomerEmailOnServer, QStringLiteral("Rider"));
         m_platform.auth->signOut();
         m_announced.clear();
         call(QStringLiteral("sendPasswordResetEmail"), {{QStringLiteral("email"), QStringLiteral("NEWCOMER@example.com")}});
@@ -330,7 +330,7 @@ private Q_SLOTS:
                                  [&replies](const QString &line) { replies.append(line); });
         QVERIFY(!awaitTask(console.handleLine(mailed)));
         QVERIFY(console.awaitsPassword());
-        QVERIFY2(replies.last().contains(email), qPrintable(replies.last()));
+        QVERIFY2(replies.last().contains(newcomerEmailOnServer), qPrintable(replies.last()));
 
         // Too short: asked again, the link still holds.
         QVERIFY(!awaitTask(console.handleLine(QStringLiteral("abc"))));
@@ -342,12 +342,12 @@ private Q_SLOTS:
             QVERIFY(!reply.contains(chosen) && !reply.contains(QStringLiteral("abc")));
 
         try {
-            awaitTask(m_platform.auth->signInWithPassword(email, password));
+            awaitTask(m_platform.auth->signInWithPassword(newcomerEmailOnServer, password));
             QFAIL("the old password still signs in");
         } catch (const BackendError &error) {
             QVERIFY(isAuthError(error, AuthErrorCode::WrongPassword));
         }
-        QCOMPARE(awaitTask(m_platform.auth->signInWithPassword(email, chosen)).uid, uid);
+        QCOMPARE(awaitTask(m_platform.auth->signInWithPassword(newcomerEmailOnServer, chosen)).uid, uid);
 
         // Used up: the same link asks for nothing any more.
         QVERIFY(!awaitTask(console.handleLine(mailed)));
@@ -370,16 +370,16 @@ private Q_SLOTS:
         QFETCH(qint64, waitedMs);
         QFETCH(bool, usesTheFirstMail);
         QFETCH(bool, valid);
-        registerRider(email, QStringLiteral("Rider"));
+        registerRider(newcomerEmailOnServer, QStringLiteral("Rider"));
         m_platform.auth->signOut();
         m_announced.clear();
-        call(QStringLiteral("sendPasswordResetEmail"), {{QStringLiteral("email"), email}});
-        call(QStringLiteral("sendPasswordResetEmail"), {{QStringLiteral("email"), email}});
+        call(QStringLiteral("sendPasswordResetEmail"), {{QStringLiteral("email"), newcomerEmailOnServer}});
+        call(QStringLiteral("sendPasswordResetEmail"), {{QStringLiteral("email"), newcomerEmailOnServer}});
         QCOMPARE(m_announced.size(), 2);
         const QUrl link = resetLinkIn(usesTheFirstMail ? m_announced.first() : m_announced.last());
         m_platform.clock->advance(waitedMs);
         QCOMPARE(awaitTask(localPasswordResetAddress(link, *m_platform.auth, *m_platform.database, *m_platform.clock)),
-                 valid ? email : QString());
+                 valid ? newcomerEmailOnServer : QString());
         QCOMPARE(awaitTask(resetLocalPassword(link, QStringLiteral("another-secret"), *m_platform.auth,
                                               *m_platform.database, *m_platform.clock)),
                  valid ? PasswordResetOutcome::Reset : PasswordResetOutcome::InvalidLink);
@@ -387,15 +387,15 @@ private Q_SLOTS:
 
     void anEmptyLineCancelsTheReset()
     {
-        registerRider(email, QStringLiteral("Rider"));
+        registerRider(newcomerEmailOnServer, QStringLiteral("Rider"));
         m_platform.auth->signOut();
-        call(QStringLiteral("sendPasswordResetEmail"), {{QStringLiteral("email"), email}});
+        call(QStringLiteral("sendPasswordResetEmail"), {{QStringLiteral("email"), newcomerEmailOnServer}});
         LocalLinkConsole console(*m_platform.auth, *m_platform.database, *m_platform.clock, {});
         awaitTask(console.handleLine(m_announced.last()));
         QVERIFY(console.awaitsPassword());
         QVERIFY(!awaitTask(console.handleLine(QString())));
         QVERIFY(!console.awaitsPassword());
-        QCOMPARE(awaitTask(m_platform.auth->signInWithPassword(email, password)).email, email);
+        QCOMPARE(awaitTask(m_platform.auth->signInWithPassword(newcomerEmailOnServer, password)).email, newcomerEmailOnServer);
     }
 
     // The legal documents of the installation answer on the loopback host, and only they.

@@ -28,9 +28,9 @@
 
 namespace {
 
-const QString email = QStringLiteral("newcomer@example.com");
+const QString newcomerEmailInForm = QStringLiteral("newcomer@example.com");
 
-void settle()
+void settleForms()
 {
     for (int round = 0; round < 10; ++round)
         QCoreApplication::processEvents();
@@ -62,7 +62,7 @@ private:
     void answerUsernameCheck()
     {
         m_platform.clock->advance(AuthViewModel::usernameCheckDelayMs);
-        settle();
+        settleForms();
     }
 
     QList<RecordedCall> callsTo(const QString &name) { return m_platform.functions->callsTo(name); }
@@ -144,13 +144,13 @@ private Q_SLOTS:
         QCOMPARE(session().usernameAvailability(), UsernameAvailability::Checking);
         m_platform.clock->advance(AuthViewModel::usernameCheckDelayMs - 1);
         form->setUsername(QStringLiteral("rider_1"));
-        settle(); // the superseded wait ends
+        settleForms(); // the superseded wait ends
         m_platform.clock->advance(AuthViewModel::usernameCheckDelayMs - 1);
-        settle();
+        settleForms();
         QCOMPARE(session().usernameAvailability(), UsernameAvailability::Checking);
         QCOMPARE(callsTo(QStringLiteral("checkUsernameAvailability")).size(), 0);
         m_platform.clock->advance(1);
-        settle();
+        settleForms();
         QCOMPARE(session().usernameAvailability(), UsernameAvailability::Available);
         const QList<RecordedCall> checks = callsTo(QStringLiteral("checkUsernameAvailability"));
         QCOMPARE(checks.size(), 1);
@@ -159,7 +159,7 @@ private Q_SLOTS:
         // Closing the sheet mid-check drops the check.
         form->setUsername(QStringLiteral("rider_2"));
         form.reset();
-        settle();
+        settleForms();
         answerUsernameCheck();
         QCOMPARE(callsTo(QStringLiteral("checkUsernameAvailability")).size(), 1);
         QCOMPARE(session().usernameAvailability(), UsernameAvailability::Checking);
@@ -173,18 +173,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("categories");
         QTest::addColumn<bool>("offered");
         const QStringList moped{QStringLiteral("MOPED")};
-        QTest::newRow("complete") << "rider" << email << "secret" << moped << true;
-        QTest::newRow("five characters") << "rider" << email << "secre" << moped << false;
+        QTest::newRow("complete") << "rider" << newcomerEmailInForm << "secret" << moped << true;
+        QTest::newRow("five characters") << "rider" << newcomerEmailInForm << "secre" << moped << false;
         // "é" written as e + combining accent: seven code units, five characters.
         QTest::newRow("five perceived characters")
-            << "rider" << email << QStringLiteral("se\u0301cre\u0301") << moped << false;
+            << "rider" << newcomerEmailInForm << QStringLiteral("se\u0301cre\u0301") << moped << false;
         QTest::newRow("six perceived characters")
-            << "rider" << email << QStringLiteral("se\u0301cre\u0301t") << moped << true;
+            << "rider" << newcomerEmailInForm << QStringLiteral("se\u0301cre\u0301t") << moped << true;
         QTest::newRow("no e-mail") << "rider" << "" << "secret" << moped << false;
         QTest::newRow("a space as e-mail") << "rider" << " " << "secret" << moped << true;
-        QTest::newRow("no category") << "rider" << email << "secret" << QStringList() << false;
-        QTest::newRow("name breaks the rule") << "r!" << email << "secret" << moped << false;
-        QTest::newRow("name taken") << "taken_name" << email << "secret" << moped << false;
+        QTest::newRow("no category") << "rider" << newcomerEmailInForm << "secret" << QStringList() << false;
+        QTest::newRow("name breaks the rule") << "r!" << newcomerEmailInForm << "secret" << moped << false;
+        QTest::newRow("name taken") << "taken_name" << newcomerEmailInForm << "secret" << moped << false;
     }
 
     void registrationIsOfferedOnlyWhenComplete()
@@ -218,7 +218,7 @@ private Q_SLOTS:
         auto form = appear<RegistrationForm>();
         QSignalSpy finished(form.get(), &NewProfileForm::finished);
         form->setUsername(QStringLiteral(" Newcomer "));
-        form->setEmail(email);
+        form->setEmail(newcomerEmailInForm);
         form->setPassword(QStringLiteral("secret123"));
         form->setSelectedCategories({QStringLiteral("MOPED"), QStringLiteral("E_BIKE")});
         form->setBirthDay(2000, 3, 1);
@@ -235,19 +235,19 @@ private Q_SLOTS:
                  BirthDates::epochDayOf(form->birthDate()));
         QCOMPARE(created.first().data.value(QStringLiteral("vehicleCategories")).toStringList(),
                  QStringList({QStringLiteral("MOPED"), QStringLiteral("E_BIKE")}));
-        QCOMPARE(m_platform.auth->currentAccount()->email, email);
+        QCOMPARE(m_platform.auth->currentAccount()->email, newcomerEmailInForm);
         // The address still needs confirming: no rider is published, the sheet stays.
-        settle();
+        settleForms();
         QCOMPARE(finished.size(), 0);
     }
 
     void registrationNotReadyStartsNothing()
     {
         auto form = appear<RegistrationForm>();
-        form->setEmail(email);
+        form->setEmail(newcomerEmailInForm);
         form->setPassword(QStringLiteral("secret123"));
         form->submit();
-        settle();
+        settleForms();
         QVERIFY(!session().isLoading());
         QVERIFY(!m_platform.auth->currentAccount());
     }
@@ -257,8 +257,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mail");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("offered");
-        QTest::newRow("both") << email << "secret123" << true;
-        QTest::newRow("no password") << email << "" << false;
+        QTest::newRow("both") << newcomerEmailInForm << "secret123" << true;
+        QTest::newRow("no password") << newcomerEmailInForm << "" << false;
         QTest::newRow("no e-mail") << "" << "secret123" << false;
         QTest::newRow("neither") << "" << "" << false;
         QTest::newRow("spaces count") << " " << " " << true;
@@ -281,18 +281,18 @@ private Q_SLOTS:
 
     void signInReachesTheAccount()
     {
-        fixtures::createPasswordAccount(m_platform, email, true);
+        fixtures::createPasswordAccount(m_platform, newcomerEmailInForm, true);
         m_platform.auth->signOut();
         SignInForm form;
-        form.setEmail(email);
+        form.setEmail(newcomerEmailInForm);
         form.setPassword(fixtures::password);
         form.submit();
         QTRY_VERIFY(!session().isLoading());
-        QCOMPARE(m_platform.auth->currentAccount()->email, email);
+        QCOMPARE(m_platform.auth->currentAccount()->email, newcomerEmailInForm);
 
         // With a space after the address it is another address, and nothing is trimmed.
         m_platform.auth->signOut();
-        form.setEmail(email + QStringLiteral(" "));
+        form.setEmail(newcomerEmailInForm + QStringLiteral(" "));
         form.submit();
         QTRY_VERIFY(!session().isLoading());
         QVERIFY(!m_platform.auth->currentAccount());
@@ -372,8 +372,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("plain") << email << email;
-        QTest::newRow("spaces and line breaks") << QStringLiteral(" \n%1\t\n ").arg(email) << email;
+        QTest::newRow("plain") << newcomerEmailInForm << newcomerEmailInForm;
+        QTest::newRow("spaces and line breaks") << QStringLiteral(" \n%1\t\n ").arg(newcomerEmailInForm) << newcomerEmailInForm;
         QTest::newRow("only a space") << " " << "";
     }
 
@@ -403,8 +403,8 @@ private Q_SLOTS:
         SignedInAccount account;
         QSignalSpy changed(&account, &SignedInAccount::changed);
         QCOMPARE(account.email(), QString());
-        fixtures::createPasswordAccount(m_platform, email, false);
-        QCOMPARE(account.email(), email);
+        fixtures::createPasswordAccount(m_platform, newcomerEmailInForm, false);
+        QCOMPARE(account.email(), newcomerEmailInForm);
         QVERIFY(!changed.isEmpty());
         m_platform.auth->signOut();
         QCOMPARE(account.email(), QString());
@@ -439,7 +439,7 @@ private Q_SLOTS:
         // Without the required switch nothing is sent, whatever the e-mail switch says.
         form.setEmailUpdates(!storedChoice);
         form.submit();
-        settle();
+        settleForms();
         QCOMPARE(callsTo(QStringLiteral("acceptLegalTerms")).size(), 0);
 
         form.setAccepted(true);

@@ -30,7 +30,7 @@ QString argb(const QVariant &color)
     return color.value<QColor>().name(QColor::HexArgb);
 }
 
-const QString paletteKey = QStringLiteral("quillmere.palette");
+const QString themePaletteKey = QStringLiteral("quillmere.palette");
 const QString appearanceKey = QStringLiteral("quillmere.appearance");
 
 } // namespace
@@ -67,7 +67,7 @@ private Q_SLOTS:
         QFETCH(int, palette);
 
         if (stored.isValid())
-            QVERIFY(m_platform.settings->setValue(paletteKey, stored));
+            QVERIFY(m_platform.settings->setValue(themePaletteKey, stored));
         QCOMPARE(int(QMPalette::current()), palette);
         const QMPalette expected = QMPalette::Value(palette);
         QCOMPARE(AppColor::brandGradient().from, AppColor::fixed(expected.colors().brandStart));
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QFETCH(QString, palette);
         QFETCH(QStringList, expected);
 
-        m_platform.settings->setValue(paletteKey, palette);
+        m_platform.settings->setValue(themePaletteKey, palette);
         const auto light = InterfaceStyle::Light;
         const auto dark = InterfaceStyle::Dark;
         const QStringList actual{
@@ -132,7 +132,7 @@ private Q_SLOTS:
 
     void translucentTokensKeepTheirOpacity()
     {
-        m_platform.settings->setValue(paletteKey, QStringLiteral("summer"));
+        m_platform.settings->setValue(themePaletteKey, QStringLiteral("summer"));
         QCOMPARE(argb(AppColor::separator(), InterfaceStyle::Light), QStringLiteral("#17111320"));
         QCOMPARE(argb(AppColor::separator(), InterfaceStyle::Dark), QStringLiteral("#12ffffff"));
         QCOMPARE(argb(AppColor::glassFill(), InterfaceStyle::Light), QStringLiteral("#b8ffffff"));
@@ -143,7 +143,7 @@ private Q_SLOTS:
 
     void anUnspecifiedStyleDrawsTheLightValues()
     {
-        m_platform.settings->setValue(paletteKey, QStringLiteral("autumn"));
+        m_platform.settings->setValue(themePaletteKey, QStringLiteral("autumn"));
         QCOMPARE(argb(AppColor::accent(), InterfaceStyle::Unspecified), QStringLiteral("#ff9a4414"));
         QCOMPARE(argb(AppColor::textPrimary(), InterfaceStyle::Unspecified), QStringLiteral("#ff111320"));
     }
@@ -157,7 +157,7 @@ private Q_SLOTS:
 
     void heroGradientRunsIntoTheBackground()
     {
-        m_platform.settings->setValue(paletteKey, QStringLiteral("winter"));
+        m_platform.settings->setValue(themePaletteKey, QStringLiteral("winter"));
         const LinearGradient hero = AppColor::heroGradient();
         QCOMPARE(argb(hero.from, InterfaceStyle::Light), QStringLiteral("#ffffffff"));
         QCOMPARE(argb(hero.from, InterfaceStyle::Dark), QStringLiteral("#ff17202b"));
@@ -168,10 +168,10 @@ private Q_SLOTS:
     void aNewPaletteShowsInTheNextAccess()
     {
         const LinearGradient before = AppColor::brandGradient();
-        m_platform.settings->setValue(paletteKey, QStringLiteral("summer"));
+        m_platform.settings->setValue(themePaletteKey, QStringLiteral("summer"));
         QVERIFY(AppColor::brandGradient() != before);
         QCOMPARE(argb(AppColor::accent(), InterfaceStyle::Light), QStringLiteral("#ffb24a00"));
-        m_platform.settings->remove(paletteKey);
+        m_platform.settings->remove(themePaletteKey);
         QCOMPARE(AppColor::brandGradient(), before);
     }
 
@@ -229,7 +229,7 @@ private Q_SLOTS:
 
         settings.setPalette(QMPalette::winter);
         settings.setPalette(QMPalette::winter);
-        QCOMPARE(m_platform.settings->value(paletteKey), QVariant(QStringLiteral("winter")));
+        QCOMPARE(m_platform.settings->value(themePaletteKey), QVariant(QStringLiteral("winter")));
         QCOMPARE(palette.count(), 1);
 
         settings.setAppearance(AppearanceSetting::dark);
@@ -317,7 +317,7 @@ private Q_SLOTS:
             return result.toBool();
         };
         QVERIFY(!call("choosePalette", QStringLiteral("Summer")));
-        QVERIFY(!m_platform.settings->value(paletteKey).isValid());
+        QVERIFY(!m_platform.settings->value(themePaletteKey).isValid());
         QVERIFY(call("choosePalette", QStringLiteral("summer")));
         QCOMPARE(QMPalette::current(), QMPalette(QMPalette::summer));
 

@@ -30,12 +30,12 @@
 
 namespace {
 
-QString s(const char *text)
+QString surfaceText(const char *text)
 {
     return QString::fromUtf8(text);
 }
 
-const QString paletteKey = QStringLiteral("quillmere.palette");
+const QString surfacesPaletteKey = QStringLiteral("quillmere.palette");
 
 } // namespace
 
@@ -89,7 +89,7 @@ private Q_SLOTS:
     void init()
     {
         m_platform = TestPlatform::install();
-        m_platform.setLanguage(s("en"));
+        m_platform.setLanguage(surfaceText("en"));
         QDir(QMImageCache::defaultDirectory()).removeRecursively();
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -182,9 +182,9 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("raw");
 
-        QTest::newRow("nothing") << QVariant() << s("nightfall");
-        QTest::newRow("summer") << QVariant(s("summer")) << s("summer");
-        QTest::newRow("no palette name") << QVariant(s("Summer")) << s("Summer");
+        QTest::newRow("nothing") << QVariant() << surfaceText("nightfall");
+        QTest::newRow("summer") << QVariant(surfaceText("summer")) << surfaceText("summer");
+        QTest::newRow("no palette name") << QVariant(surfaceText("Summer")) << surfaceText("Summer");
     }
 
     void palettePickerFollowsTheStoredText()
@@ -193,34 +193,34 @@ private Q_SLOTS:
         QFETCH(QString, raw);
 
         if (stored.isValid())
-            m_platform.settings->setValue(paletteKey, stored);
+            m_platform.settings->setValue(surfacesPaletteKey, stored);
         PalettePickerModel picker;
         QCOMPARE(picker.raw(), raw);
     }
 
     void choosingAPaletteStoresIt()
     {
-        m_platform.settings->setValue(paletteKey, s("sunset"));
+        m_platform.settings->setValue(surfacesPaletteKey, surfaceText("sunset"));
         PalettePickerModel picker;
         PalettePickerModel other;
         QSignalSpy otherChanged(&other, &PalettePickerModel::rawChanged);
 
-        picker.choose(s("autumn"));
-        QCOMPARE(m_platform.settings->text(paletteKey), std::optional<QString>(s("autumn")));
-        QCOMPARE(other.raw(), s("autumn"));
+        picker.choose(surfaceText("autumn"));
+        QCOMPARE(m_platform.settings->text(surfacesPaletteKey), std::optional<QString>(surfaceText("autumn")));
+        QCOMPARE(other.raw(), surfaceText("autumn"));
         QCOMPARE(otherChanged.count(), 1);
 
         // The same choice again stores the same value; an unknown name stores nothing.
-        picker.choose(s("autumn"));
-        picker.choose(s("Winter"));
-        QCOMPARE(picker.raw(), s("autumn"));
+        picker.choose(surfaceText("autumn"));
+        picker.choose(surfaceText("Winter"));
+        QCOMPARE(picker.raw(), surfaceText("autumn"));
         QCOMPARE(otherChanged.count(), 1);
     }
 
     // Each cell's selected outline is its own palette's first colour, 2 points wide; others 0.5.
     void palettePickerOutlinesTheSelectedCell()
     {
-        m_platform.settings->setValue(paletteKey, s("summer"));
+        m_platform.settings->setValue(surfacesPaletteKey, surfaceText("summer"));
         const auto picker = show("QMPalettePicker { width: 360 }");
         QVERIFY(picker);
         // Repeater delegates hang in the visual tree only.
@@ -241,9 +241,9 @@ private Q_SLOTS:
         QCOMPARE(border(outlines[1])->property("color").value<QColor>(), QColor(0xFF8A3D));
 
         // Choosing another palette moves the selection.
-        PalettePickerModel().choose(s("autumn"));
+        PalettePickerModel().choose(surfaceText("autumn"));
         QCOMPARE(border(outlines[2])->property("width").toReal(), 2.0);
-        PalettePickerModel().choose(s("winter"));
+        PalettePickerModel().choose(surfaceText("winter"));
         QCOMPARE(border(outlines[3])->property("width").toReal(), 2.0);
         QCOMPARE(border(outlines[2])->property("width").toReal(), 0.5);
     }
@@ -253,11 +253,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("initial");
 
-        QTest::newRow("plain") << s("max") << s("M");
-        QTest::newRow("accented lower case") << s("éloïse") << s("É");
-        QTest::newRow("combining accent") << s("e\u0301mile") << s("E\u0301");
-        QTest::newRow("emoji") << s("🛵 rider") << s("🛵");
-        QTest::newRow("flag") << s("🇩🇪x") << s("🇩🇪");
+        QTest::newRow("plain") << surfaceText("max") << surfaceText("M");
+        QTest::newRow("accented lower case") << surfaceText("éloïse") << surfaceText("É");
+        QTest::newRow("combining accent") << surfaceText("e\u0301mile") << surfaceText("E\u0301");
+        QTest::newRow("emoji") << surfaceText("🛵 rider") << surfaceText("🛵");
+        QTest::newRow("flag") << surfaceText("🇩🇪x") << surfaceText("🇩🇪");
         QTest::newRow("empty") << QString() << QString();
     }
 
@@ -273,11 +273,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("loads");
 
-        QTest::newRow("https") << s("https://example.invalid/a.jpg") << true;
+        QTest::newRow("https") << surfaceText("https://example.invalid/a.jpg") << true;
         QTest::newRow("empty") << QString() << false;
-        QTest::newRow("words") << s("not an address") << false;
-        QTest::newRow("relative") << s("a.jpg") << false;
-        QTest::newRow("broken host") << s("http://[oops/a.jpg") << false;
+        QTest::newRow("words") << surfaceText("not an address") << false;
+        QTest::newRow("relative") << surfaceText("a.jpg") << false;
+        QTest::newRow("broken host") << surfaceText("http://[oops/a.jpg") << false;
     }
 
     void avatarPictureAddress()
@@ -295,15 +295,15 @@ private Q_SLOTS:
     {
         LoopbackHttpServer server;
         QVERIFY(server.isListening());
-        server.route(s("/missing.png"), LoopbackHttpServer::Response::withStatus(404, "gone"));
+        server.route(surfaceText("/missing.png"), LoopbackHttpServer::Response::withStatus(404, "gone"));
         const auto avatar = show("AuthorAvatar { username: 'zoë'; size: 60 }",
-                                 {{s("avatarUrl"), server.url(s("/missing.png")).toString()}});
+                                 {{surfaceText("avatarUrl"), server.url(surfaceText("/missing.png")).toString()}});
         QVERIFY(avatar);
         m_window->show();
         auto *picture = avatar->findChild<CachedAsyncImage *>();
         QTRY_COMPARE(picture->phase(), CachedAsyncImage::Phase::Failure);
         QVERIFY(!avatar->property("showsPicture").toBool());
-        QCOMPARE(server.requestCount(s("/missing.png")), 1);
+        QCOMPARE(server.requestCount(surfaceText("/missing.png")), 1);
     }
 
     void avatarWithoutAddressLoadsNothing()
@@ -321,7 +321,7 @@ private Q_SLOTS:
         const double greenEnd = double(m_platform.clock->nowMs() + 60'000);
         const auto label = show("UsernameLabel { width: 120; isVerified: true\n"
                                 "    username: 'a_really_long_username_that_cannot_fit' }",
-                                {{s("greenBadgeUntilEpochMillis"), greenEnd}});
+                                {{surfaceText("greenBadgeUntilEpochMillis"), greenEnd}});
         QVERIFY(label);
         auto *name = child(label.get(), "nameLine");
         auto *verified = child(label.get(), "verifiedMark");
@@ -336,7 +336,7 @@ private Q_SLOTS:
 
     void nameLabelWithoutWidthTakesItsNaturalWidth()
     {
-        QTest::failOnWarning(QRegularExpression(s("[Bb]inding loop")));
+        QTest::failOnWarning(QRegularExpression(surfaceText("[Bb]inding loop")));
         const auto label = show("Row { UsernameLabel { objectName: 'label'; username: 'max'; isVerified: true } }");
         QVERIFY(label);
         auto *name = child(label.get(), "nameLine");
@@ -347,18 +347,18 @@ private Q_SLOTS:
     // The label listens while it is visible and shows the stored name.
     void nameLabelListensWhileVisible()
     {
-        awaitTask(m_platform.database->set(DocumentPath(s("users"), s("u1")), {{s("displayName"), s("Live Name")}}));
+        awaitTask(m_platform.database->set(DocumentPath(surfaceText("users"), surfaceText("u1")), {{surfaceText("displayName"), surfaceText("Live Name")}}));
         const auto label = show("UsernameLabel { username: 'given'; uid: 'u1' }");
         QVERIFY(label);
         auto *name = child(label.get(), "nameLine");
-        QTRY_COMPARE(name->property("text").toString(), s("Live Name"));
+        QTRY_COMPARE(name->property("text").toString(), surfaceText("Live Name"));
 
         label->setVisible(false);
-        awaitTask(m_platform.database->set(DocumentPath(s("users"), s("u1")), {{s("displayName"), s("Hidden")}}));
+        awaitTask(m_platform.database->set(DocumentPath(surfaceText("users"), surfaceText("u1")), {{surfaceText("displayName"), surfaceText("Hidden")}}));
         QTest::qWait(20);
-        QCOMPARE(name->property("text").toString(), s("Live Name"));
+        QCOMPARE(name->property("text").toString(), surfaceText("Live Name"));
         label->setVisible(true);
-        QTRY_COMPARE(name->property("text").toString(), s("Hidden"));
+        QTRY_COMPARE(name->property("text").toString(), surfaceText("Hidden"));
     }
 
     void textFieldHints_data()
@@ -398,12 +398,12 @@ private Q_SLOTS:
         QVERIFY(field);
         auto *placeholder = child(field.get(), "placeholder");
         QVERIFY(placeholder);
-        QCOMPARE(placeholder->property("text").toString(), s("Password"));
+        QCOMPARE(placeholder->property("text").toString(), surfaceText("Password"));
         QVERIFY(placeholder->isVisible());
         QCOMPARE(field->property("echoMode").toInt(), 2); // TextInput.Password
         QCOMPARE(field->height(), 46.0);
 
-        field->setProperty("text", s("x"));
+        field->setProperty("text", surfaceText("x"));
         QVERIFY(!placeholder->isVisible());
         field->setProperty("text", QString());
         QVERIFY(placeholder->isVisible());
@@ -423,10 +423,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QColor>("fill");
 
-        QTest::newRow("light winter") << s("winter") << false << QColor(0xECEEF5);
-        QTest::newRow("dark nightfall") << s("nightfall") << true << QColor(0x1B1E2A);
-        QTest::newRow("dark summer") << s("summer") << true << QColor(0x17242B);
-        QTest::newRow("dark autumn") << s("autumn") << true << QColor(0x211A15);
+        QTest::newRow("light winter") << surfaceText("winter") << false << QColor(0xECEEF5);
+        QTest::newRow("dark nightfall") << surfaceText("nightfall") << true << QColor(0x1B1E2A);
+        QTest::newRow("dark summer") << surfaceText("summer") << true << QColor(0x17242B);
+        QTest::newRow("dark autumn") << surfaceText("autumn") << true << QColor(0x211A15);
     }
 
     void textFieldBackgroundFollowsThePaletteInDark()
@@ -435,7 +435,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         QFETCH(QColor, fill);
 
-        m_platform.settings->setValue(paletteKey, palette);
+        m_platform.settings->setValue(surfacesPaletteKey, palette);
         m_platform.setDark(dark);
         const auto field = show("QuillmereTextField { label: 'E-Mail' }");
         QVERIFY(field);

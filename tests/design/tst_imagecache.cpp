@@ -52,9 +52,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-Q_DECLARE_METATYPE(LoopbackHttpServer::Body)
-Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
-
 class ImageCacheTest : public QObject
 {
     Q_OBJECT

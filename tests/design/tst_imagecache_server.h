@@ -190,3 +190,7 @@ private:
     QHash<QString, QList<std::shared_ptr<Connection>>> m_held;
     int m_clientAborts = 0;
 };
+
+// For data-driven tests; declared here once, since a unity batch may hold several users of the server.
+Q_DECLARE_METATYPE(LoopbackHttpServer::Body)
+Q_DECLARE_METATYPE(LoopbackHttpServer::Response)

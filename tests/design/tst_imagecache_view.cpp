@@ -22,7 +22,7 @@ namespace {
 using Body = LoopbackHttpServer::Body;
 using Response = LoopbackHttpServer::Response;
 
-QByteArray pngBytes(const QImage &image)
+QByteArray encodedPng(const QImage &image)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -31,11 +31,11 @@ QByteArray pngBytes(const QImage &image)
     return bytes;
 }
 
-QByteArray pngBytes(QSize size)
+QByteArray encodedPng(QSize size)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::red);
-    return pngBytes(image);
+    return encodedPng(image);
 }
 
 // 200 x 100 pixels in four upright stripes of 50: green, red, blue, yellow.
@@ -47,12 +47,10 @@ QByteArray stripes()
         for (int y = 0; y < image.height(); ++y)
             image.setPixelColor(x, y, colours[x / 50]);
     }
-    return pngBytes(image);
+    return encodedPng(image);
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
 class CachedAsyncImageTest : public QObject
 {
@@ -123,7 +121,7 @@ private Q_SLOTS:
 
     void noAddressShowsEmptyAndLoadsNothing()
     {
-        m_server->route(QStringLiteral("/a.png"), Response::ok(pngBytes({4, 3})));
+        m_server->route(QStringLiteral("/a.png"), Response::ok(encodedPng({4, 3})));
         const auto empty = create(QUrl());
         const auto other = create(m_server->url(QStringLiteral("/a.png")));
         show(empty.get());
@@ -136,7 +134,7 @@ private Q_SLOTS:
 
     void pictureInMemoryShowsFromConstruction()
     {
-        m_server->route(QStringLiteral("/a.png"), Response::ok(pngBytes({4, 3})));
+        m_server->route(QStringLiteral("/a.png"), Response::ok(encodedPng({4, 3})));
         const QUrl url = m_server->url(QStringLiteral("/a.png"));
         QVERIFY(!awaitTask(QMImageCache::shared().image(url), 15000).isNull());
 
@@ -192,7 +190,7 @@ private Q_SLOTS:
         QTest::addColumn<Response>("answer");
         QTest::addColumn<CachedAsyncImage::Phase>("phase");
         QTest::addColumn<QSizeF>("size");
-        QTest::newRow("new picture") << Response::ok(pngBytes({6, 5})) << CachedAsyncImage::Phase::Success
+        QTest::newRow("new picture") << Response::ok(encodedPng({6, 5})) << CachedAsyncImage::Phase::Success
                                      << QSizeF(6, 5);
         QTest::newRow("new address fails") << Response::withStatus(404, "not found") << CachedAsyncImage::Phase::Failure
                                            << QSizeF(0, 0);
@@ -203,7 +201,7 @@ private Q_SLOTS:
         QFETCH(Response, answer);
         QFETCH(CachedAsyncImage::Phase, phase);
         QFETCH(QSizeF, size);
-        m_server->route(QStringLiteral("/old.png"), Response::ok(pngBytes({4, 3})));
+        m_server->route(QStringLiteral("/old.png"), Response::ok(encodedPng({4, 3})));
         m_server->route(QStringLiteral("/new.png"), Response::held());
         const auto item = create(m_server->url(QStringLiteral("/old.png")));
         show(item.get());
@@ -221,7 +219,7 @@ private Q_SLOTS:
 
     void clearingTheAddressShowsEmpty()
     {
-        m_server->route(QStringLiteral("/a.png"), Response::ok(pngBytes({4, 3})));
+        m_server->route(QStringLiteral("/a.png"), Response::ok(encodedPng({4, 3})));
         const auto item = create(m_server->url(QStringLiteral("/a.png")));
         show(item.get());
         QTRY_COMPARE(item->phase(), CachedAsyncImage::Phase::Success);

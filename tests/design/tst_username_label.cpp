@@ -14,7 +14,7 @@
 
 namespace {
 
-QString s(const char *text)
+QString labelText(const char *text)
 {
     return QString::fromUtf8(text);
 }
@@ -32,13 +32,13 @@ private:
 
     void store(const QString &uid, const QVariantMap &data)
     {
-        awaitTask(m_platform.database->set(DocumentPath(s("users"), uid), data));
+        awaitTask(m_platform.database->set(DocumentPath(labelText("users"), uid), data));
     }
 
-    void remove(const QString &uid) { awaitTask(m_platform.database->deleteDocument(DocumentPath(s("users"), uid))); }
+    void remove(const QString &uid) { awaitTask(m_platform.database->deleteDocument(DocumentPath(labelText("users"), uid))); }
 
     // A label for `uid` that has received its first snapshot.
-    std::unique_ptr<UsernameLabelModel> listeningLabel(const QString &uid, const QString &username = s("given"))
+    std::unique_ptr<UsernameLabelModel> listeningLabel(const QString &uid, const QString &username = labelText("given"))
     {
         auto label = std::make_unique<UsernameLabelModel>();
         QSignalSpy display(label.get(), &UsernameLabelModel::displayChanged);
@@ -64,14 +64,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("handle"); // empty: no handle line
 
-        QTest::newRow("prefix before username") << s("max") << QString() << s("@") << false << s("@max") << QString();
-        QTest::newRow("display name wins") << s("max") << s("Max M") << s("@") << false << s("Max M") << QString();
-        QTest::newRow("blank display name") << s("max") << s(" \n ") << s("") << false << s("max") << QString();
-        QTest::newRow("handle below display name") << s("max") << s("Max M") << s("@") << true << s("Max M") << s("max");
-        QTest::newRow("handle equal but for case") << s("max") << s("MAX") << s("") << true << s("MAX") << QString();
-        QTest::newRow("handle alone: no prefix") << s("max") << QString() << s("@") << true << s("max") << QString();
-        QTest::newRow("blank username with handle") << s("  ") << QString() << s("") << true << s("  ") << QString();
-        QTest::newRow("markup stays text") << s("<b>x</b>") << QString() << s("") << false << s("<b>x</b>") << QString();
+        QTest::newRow("prefix before username") << labelText("max") << QString() << labelText("@") << false << labelText("@max") << QString();
+        QTest::newRow("display name wins") << labelText("max") << labelText("Max M") << labelText("@") << false << labelText("Max M") << QString();
+        QTest::newRow("blank display name") << labelText("max") << labelText(" \n ") << labelText("") << false << labelText("max") << QString();
+        QTest::newRow("handle below display name") << labelText("max") << labelText("Max M") << labelText("@") << true << labelText("Max M") << labelText("max");
+        QTest::newRow("handle equal but for case") << labelText("max") << labelText("MAX") << labelText("") << true << labelText("MAX") << QString();
+        QTest::newRow("handle alone: no prefix") << labelText("max") << QString() << labelText("@") << true << labelText("max") << QString();
+        QTest::newRow("blank username with handle") << labelText("  ") << QString() << labelText("") << true << labelText("  ") << QString();
+        QTest::newRow("markup stays text") << labelText("<b>x</b>") << QString() << labelText("") << false << labelText("<b>x</b>") << QString();
     }
 
     void callerValuesDecideWithoutUid()
@@ -98,21 +98,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("uid");
         QTest::newRow("empty") << QString();
-        QTest::newRow("not a path id") << s("a/b");
-        QTest::newRow("dot dot") << s("..");
+        QTest::newRow("not a path id") << labelText("a/b");
+        QTest::newRow("dot dot") << labelText("..");
     }
 
     void noUidNeverListens()
     {
         QFETCH(QString, uid);
-        store(s("a"), {{s("username"), s("stored")}});
+        store(labelText("a"), {{labelText("username"), labelText("stored")}});
         UsernameLabelModel label;
-        label.setUsername(s("given"));
+        label.setUsername(labelText("given"));
         label.setIsVerified(true);
         label.setUid(uid);
         QVERIFY(!label.listening());
         QTest::qWait(20);
-        QCOMPARE(label.nameText(), s("given"));
+        QCOMPARE(label.nameText(), labelText("given"));
         QVERIFY(label.showsVerified());
     }
 
@@ -125,24 +125,24 @@ private Q_SLOTS:
         QTest::addColumn<bool>("green");
 
         const QVariant later = qint64(1767225600000 + day);
-        QTest::newRow("display name") << QVariantMap{{s("displayName"), s("Jana")}, {s("username"), s("jana")}}
-                                      << s("Jana") << false << false;
-        QTest::newRow("only username: shown without prefix") << QVariantMap{{s("username"), s("jana")}} << s("jana")
+        QTest::newRow("display name") << QVariantMap{{labelText("displayName"), labelText("Jana")}, {labelText("username"), labelText("jana")}}
+                                      << labelText("Jana") << false << false;
+        QTest::newRow("only username: shown without prefix") << QVariantMap{{labelText("username"), labelText("jana")}} << labelText("jana")
                                                              << false << false;
-        QTest::newRow("spaces as display name") << QVariantMap{{s("displayName"), s("   ")}, {s("username"), s("jana")}}
-                                                << s("jana") << false << false;
-        QTest::newRow("blank username taken as is") << QVariantMap{{s("username"), s(" ")}} << s(" ") << false << false;
-        QTest::newRow("name not text") << QVariantMap{{s("displayName"), 5}, {s("username"), 7}} << s("@given") << false
+        QTest::newRow("spaces as display name") << QVariantMap{{labelText("displayName"), labelText("   ")}, {labelText("username"), labelText("jana")}}
+                                                << labelText("jana") << false << false;
+        QTest::newRow("blank username taken as is") << QVariantMap{{labelText("username"), labelText(" ")}} << labelText(" ") << false << false;
+        QTest::newRow("name not text") << QVariantMap{{labelText("displayName"), 5}, {labelText("username"), 7}} << labelText("@given") << false
                                        << false;
-        QTest::newRow("verified") << QVariantMap{{s("isVerified"), true}} << s("@given") << true << false;
-        QTest::newRow("verified as number") << QVariantMap{{s("isVerified"), qint64(1)}} << s("@given") << false << false;
-        QTest::newRow("green end ahead") << QVariantMap{{s("greenBadgeUntilEpochMillis"), later}} << s("@given") << false
+        QTest::newRow("verified") << QVariantMap{{labelText("isVerified"), true}} << labelText("@given") << true << false;
+        QTest::newRow("verified as number") << QVariantMap{{labelText("isVerified"), qint64(1)}} << labelText("@given") << false << false;
+        QTest::newRow("green end ahead") << QVariantMap{{labelText("greenBadgeUntilEpochMillis"), later}} << labelText("@given") << false
                                          << true;
-        QTest::newRow("green end as double") << QVariantMap{{s("greenBadgeUntilEpochMillis"), later.toDouble()}}
-                                             << s("@given") << false << true;
-        QTest::newRow("green end as text") << QVariantMap{{s("greenBadgeUntilEpochMillis"), later.toString()}}
-                                           << s("@given") << false << false;
-        QTest::newRow("no document") << QVariantMap{} << s("@given") << false << false;
+        QTest::newRow("green end as double") << QVariantMap{{labelText("greenBadgeUntilEpochMillis"), later.toDouble()}}
+                                             << labelText("@given") << false << true;
+        QTest::newRow("green end as text") << QVariantMap{{labelText("greenBadgeUntilEpochMillis"), later.toString()}}
+                                           << labelText("@given") << false << false;
+        QTest::newRow("no document") << QVariantMap{} << labelText("@given") << false << false;
     }
 
     void snapshotReplacesCallerValues()
@@ -153,16 +153,16 @@ private Q_SLOTS:
         QFETCH(bool, green);
 
         if (!document.isEmpty())
-            store(s("u1"), document);
+            store(labelText("u1"), document);
         UsernameLabelModel label;
         QSignalSpy display(&label, &UsernameLabelModel::displayChanged);
-        label.setUsername(s("given"));
-        label.setPrefix(s("@"));
+        label.setUsername(labelText("given"));
+        label.setPrefix(labelText("@"));
         label.setIsVerified(true);
         label.setGreenBadgeUntilEpochMillis(m_platform.clock->nowMs() + 2 * day);
         QVERIFY(label.showsVerified());
         QVERIFY(label.showsGreen());
-        label.setUid(s("u1"));
+        label.setUid(labelText("u1"));
         QVERIFY(label.listening());
         display.clear();
         QVERIFY(display.wait(2000));
@@ -173,78 +173,78 @@ private Q_SLOTS:
 
     void followsRenameAndDeletion()
     {
-        store(s("u1"), {{s("username"), s("old")}, {s("isVerified"), true}});
-        auto label = listeningLabel(s("u1"));
+        store(labelText("u1"), {{labelText("username"), labelText("old")}, {labelText("isVerified"), true}});
+        auto label = listeningLabel(labelText("u1"));
         label->setShowHandle(true);
-        label->setDisplayName(s("Caller Name"));
-        QCOMPARE(label->nameText(), s("old"));
+        label->setDisplayName(labelText("Caller Name"));
+        QCOMPARE(label->nameText(), labelText("old"));
         QVERIFY(label->showsVerified());
         QVERIFY(!label->showsHandleLine());
 
-        store(s("u1"), {{s("username"), s("renamed")}, {s("displayName"), s("Nova")}, {s("isVerified"), true}});
-        QTRY_COMPARE(label->nameText(), s("Nova"));
+        store(labelText("u1"), {{labelText("username"), labelText("renamed")}, {labelText("displayName"), labelText("Nova")}, {labelText("isVerified"), true}});
+        QTRY_COMPARE(label->nameText(), labelText("Nova"));
         QVERIFY(label->showsHandleLine());
-        QCOMPARE(label->handleText(), s("renamed"));
+        QCOMPARE(label->handleText(), labelText("renamed"));
 
         // A deleted rider: the caller's values come back, the stored marks go.
-        remove(s("u1"));
-        QTRY_COMPARE(label->nameText(), s("Caller Name"));
-        QCOMPARE(label->handleText(), s("given"));
+        remove(labelText("u1"));
+        QTRY_COMPARE(label->nameText(), labelText("Caller Name"));
+        QCOMPARE(label->handleText(), labelText("given"));
         QVERIFY(!label->showsVerified());
     }
 
     void listenerErrorKeepsLastValues()
     {
-        store(s("u1"), {{s("username"), s("kept")}});
-        auto label = listeningLabel(s("u1"));
-        QCOMPARE(label->nameText(), s("kept"));
-        m_platform.database->failListeners(s("users/u1"), BackendCode::PermissionDenied);
+        store(labelText("u1"), {{labelText("username"), labelText("kept")}});
+        auto label = listeningLabel(labelText("u1"));
+        QCOMPARE(label->nameText(), labelText("kept"));
+        m_platform.database->failListeners(labelText("users/u1"), BackendCode::PermissionDenied);
         QTest::qWait(20);
-        QCOMPARE(label->nameText(), s("kept"));
+        QCOMPARE(label->nameText(), labelText("kept"));
     }
 
     void uidChangeResetsAndListensAnew()
     {
-        store(s("u1"), {{s("username"), s("first")}, {s("isVerified"), true}});
-        store(s("u2"), {{s("username"), s("second")}});
-        auto label = listeningLabel(s("u1"));
-        QCOMPARE(label->nameText(), s("first"));
+        store(labelText("u1"), {{labelText("username"), labelText("first")}, {labelText("isVerified"), true}});
+        store(labelText("u2"), {{labelText("username"), labelText("second")}});
+        auto label = listeningLabel(labelText("u1"));
+        QCOMPARE(label->nameText(), labelText("first"));
 
-        label->setUid(s("u2"));
+        label->setUid(labelText("u2"));
         // Until the new snapshot, the caller's values show.
-        QCOMPARE(label->nameText(), s("given"));
+        QCOMPARE(label->nameText(), labelText("given"));
         QVERIFY(!label->showsVerified());
-        QTRY_COMPARE(label->nameText(), s("second"));
+        QTRY_COMPARE(label->nameText(), labelText("second"));
 
         // Writes to the old rider reach the label no more.
-        store(s("u1"), {{s("username"), s("first again")}});
+        store(labelText("u1"), {{labelText("username"), labelText("first again")}});
         QTest::qWait(20);
-        QCOMPARE(label->nameText(), s("second"));
+        QCOMPARE(label->nameText(), labelText("second"));
     }
 
     void leavingTheScreenRemovesTheListener()
     {
-        store(s("u1"), {{s("username"), s("shown")}});
-        auto label = listeningLabel(s("u1"));
+        store(labelText("u1"), {{labelText("username"), labelText("shown")}});
+        auto label = listeningLabel(labelText("u1"));
         label->setActive(false);
         QVERIFY(!label->listening());
-        store(s("u1"), {{s("username"), s("while away")}});
+        store(labelText("u1"), {{labelText("username"), labelText("while away")}});
         QTest::qWait(20);
-        QCOMPARE(label->nameText(), s("shown"));
+        QCOMPARE(label->nameText(), labelText("shown"));
 
         label->setActive(true);
         QVERIFY(label->listening());
-        QTRY_COMPARE(label->nameText(), s("while away"));
+        QTRY_COMPARE(label->nameText(), labelText("while away"));
     }
 
     // A destroyed label gets no deliveries (AddressSanitizer would report a use after free).
     void destroyedLabelGetsNothing()
     {
-        store(s("u1"), {{s("username"), s("a")}});
-        auto label = listeningLabel(s("u1"));
-        store(s("u1"), {{s("username"), s("b")}});
+        store(labelText("u1"), {{labelText("username"), labelText("a")}});
+        auto label = listeningLabel(labelText("u1"));
+        store(labelText("u1"), {{labelText("username"), labelText("b")}});
         label.reset();
-        store(s("u1"), {{s("username"), s("c")}});
+        store(labelText("u1"), {{labelText("username"), labelText("c")}});
         QTest::qWait(30);
         QCOMPARE(m_platform.clock->pendingCount(), 0);
     }
@@ -283,14 +283,14 @@ private Q_SLOTS:
     void greenTimerFollowsTheStoredEnd()
     {
         const qint64 now = m_platform.clock->nowMs();
-        store(s("u1"), {{s("greenBadgeUntilEpochMillis"), now + 10'000}});
-        auto label = listeningLabel(s("u1"));
+        store(labelText("u1"), {{labelText("greenBadgeUntilEpochMillis"), now + 10'000}});
+        auto label = listeningLabel(labelText("u1"));
         QVERIFY(label->showsGreen());
         m_platform.clock->advance(10'000);
         QVERIFY(!label->showsGreen());
 
         // A new end from the document starts a new wait.
-        store(s("u1"), {{s("greenBadgeUntilEpochMillis"), now + 40'000}});
+        store(labelText("u1"), {{labelText("greenBadgeUntilEpochMillis"), now + 40'000}});
         QTRY_VERIFY(label->showsGreen());
         m_platform.clock->advance(30'000);
         QVERIFY(!label->showsGreen());

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString hex32 = QStringLiteral("0123456789abcdef0123456789abcdef");
+const QString commentHex32 = QStringLiteral("0123456789abcdef0123456789abcdef");
 
 Comment sampleComment()
 {
@@ -106,13 +106,13 @@ private Q_SLOTS:
         QTest::newRow("giphy 81") << "giphy_" + QString(81, 'a') << "";
         QTest::newRow("giphy bare") << "giphy_" << "";
         QTest::newRow("giphy hyphen") << "giphy_ab-cd" << "";
-        QTest::newRow("own") << "own_a_" + hex32 << "Sticker";
-        QTest::newRow("own underscore in name") << "own_my_cat-1_" + hex32 << "Sticker";
-        QTest::newRow("own 128") << "own_" + QString(128, 'n') + "_" + hex32 << "Sticker";
-        QTest::newRow("own 129") << "own_" + QString(129, 'n') + "_" + hex32 << "";
-        QTest::newRow("own upper hex") << "own_a_" + hex32.toUpper() << "";
-        QTest::newRow("own 31 digits") << "own_a_" + hex32.left(31) << "";
-        QTest::newRow("own 33 digits") << "own_a_" + hex32 + "0" << "";
+        QTest::newRow("own") << "own_a_" + commentHex32 << "Sticker";
+        QTest::newRow("own underscore in name") << "own_my_cat-1_" + commentHex32 << "Sticker";
+        QTest::newRow("own 128") << "own_" + QString(128, 'n') + "_" + commentHex32 << "Sticker";
+        QTest::newRow("own 129") << "own_" + QString(129, 'n') + "_" + commentHex32 << "";
+        QTest::newRow("own upper hex") << "own_a_" + commentHex32.toUpper() << "";
+        QTest::newRow("own 31 digits") << "own_a_" + commentHex32.left(31) << "";
+        QTest::newRow("own 33 digits") << "own_a_" + commentHex32 + "0" << "";
         QTest::newRow("trailing line break") << "giphy_abc\n" << "";
     }
 

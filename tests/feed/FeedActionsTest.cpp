@@ -19,7 +19,7 @@ using namespace feedfixtures;
 
 namespace {
 
-void settle()
+void settleActions()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
@@ -76,7 +76,7 @@ private Q_SLOTS:
     void cleanup()
     {
         model.reset();
-        settle();
+        settleActions();
         Platform::uninstall();
     }
 

@@ -22,7 +22,7 @@ void storeVideos(TestPlatform &p, int count, qint64 newest, const QString &prefi
         store(p, video(QStringLiteral("%1%2").arg(prefix).arg(i, 3, 10, QLatin1Char('0')), newest - i));
 }
 
-void settle()
+void settleLoading()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
@@ -50,7 +50,7 @@ private Q_SLOTS:
     void cleanup()
     {
         model.reset();
-        settle();
+        settleLoading();
         Platform::uninstall();
     }
 
@@ -189,7 +189,7 @@ private Q_SLOTS:
         awaitTask(model->load(rider(me)));
         model->onVideoViewed("v1");
         model->onVideoViewed("v1");
-        settle();
+        settleLoading();
         QCOMPARE(stored(p, "shorts/v1").value("viewCount"), QVariant(qint64(1)));
     }
 

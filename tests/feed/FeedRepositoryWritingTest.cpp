@@ -18,7 +18,7 @@ using namespace feedfixtures;
 
 namespace {
 
-const QString hex32 = QStringLiteral("0123456789abcdef0123456789abcdef");
+const QString writtenHex32 = QStringLiteral("0123456789abcdef0123456789abcdef");
 
 // Answers every call of `name` with `answer`.
 void answer(TestPlatform &p, const QString &name, const QVariant &answer)
@@ -107,8 +107,8 @@ private Q_SLOTS:
         QTest::newRow("giphy alone") << "giphy_" << false;
         QTest::newRow("giphy 80") << "giphy_" + QString(80, 'Z') << true;
         QTest::newRow("giphy 81") << "giphy_" + QString(81, 'Z') << false;
-        QTest::newRow("own") << "own_cat_" + hex32 << true;
-        QTest::newRow("own upper hex") << "own_cat_" + hex32.toUpper() << false;
+        QTest::newRow("own") << "own_cat_" + writtenHex32 << true;
+        QTest::newRow("own upper hex") << "own_cat_" + writtenHex32.toUpper() << false;
     }
 
     void stickerIdsAreCheckedBeforeSending()

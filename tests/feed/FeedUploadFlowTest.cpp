@@ -48,7 +48,7 @@ public:
     void clearDrafts(const QString &uid) override { clearedDrafts.append(uid); }
 };
 
-void settle()
+void settleUploadFlow()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
@@ -116,7 +116,7 @@ private Q_SLOTS:
     void cleanup()
     {
         model.reset();
-        settle();
+        settleUploadFlow();
         Platform::uninstall();
     }
 

@@ -16,7 +16,7 @@ using namespace FeedItemMaker;
 namespace {
 
 constexpr qint64 minuteMs = 60'000;
-constexpr qint64 hourMs = 60 * minuteMs;
+constexpr qint64 rankingHourMs = 60 * minuteMs;
 
 // A jitter source that counts its draws and always gives the same number.
 struct CountingJitter
@@ -131,13 +131,13 @@ private Q_SLOTS:
         liked.id = QStringLiteral("liked");
         liked.authorUid = QStringLiteral("loved");
         liked.likedUids = {rider};
-        liked.createdAtEpochMillis = now() - 36 * hourMs;
+        liked.createdAtEpochMillis = now() - 36 * rankingHourMs;
         liked.viewCount = 1000;
         const QList<FeedItem> items{
             video(QStringLiteral("seen"), QStringLiteral("s"), now(), 1000),         // 0.32+0.001−0.3
             video(QStringLiteral("plain"), QStringLiteral("p"), now(), 1000),        // 0.32+0.001
             video(QStringLiteral("moped"), QStringLiteral("m"), now(), 1000, VehicleCategory::moped), // +0.12
-            video(QStringLiteral("followed"), QStringLiteral("f"), now() - 24 * hourMs, 1000), // 0.254+0.12
+            video(QStringLiteral("followed"), QStringLiteral("f"), now() - 24 * rankingHourMs, 1000), // 0.254+0.12
             FeedItem::video(liked),                                                   // 0.226+0.001+0.04
             video(QStringLiteral("disliked"), QStringLiteral("fan"), now(), 1000),   // −0.12
         };
@@ -154,9 +154,9 @@ private Q_SLOTS:
     {
         QList<FeedItem> items;
         for (int i = 0; i < 5; ++i)
-            items.append(video(QStringLiteral("v%1").arg(i), QStringLiteral("a%1").arg(i), now() - i * 10 * hourMs, 1000));
-        items.append(video(QStringLiteral("old-fresh"), QStringLiteral("z"), now() - 400 * hourMs, 99));
-        items.append(video(QStringLiteral("old-100"), QStringLiteral("y"), now() - 300 * hourMs, 100));
+            items.append(video(QStringLiteral("v%1").arg(i), QStringLiteral("a%1").arg(i), now() - i * 10 * rankingHourMs, 1000));
+        items.append(video(QStringLiteral("old-fresh"), QStringLiteral("z"), now() - 400 * rankingHourMs, 99));
+        items.append(video(QStringLiteral("old-100"), QStringLiteral("y"), now() - 300 * rankingHourMs, 100));
         FeedRanking ranker = ranking();
         const QStringList order = ids(ranker.videos(items, {}));
         QCOMPARE(order.at(4), QStringLiteral("old-fresh"));
@@ -168,8 +168,8 @@ private Q_SLOTS:
         p.settings->setValue(InterestStore::seenKey(QStringLiteral("guest")), QStringLiteral("old-fresh"));
         QList<FeedItem> items;
         for (int i = 0; i < 5; ++i)
-            items.append(video(QStringLiteral("v%1").arg(i), QStringLiteral("a%1").arg(i), now() - i * 10 * hourMs, 1000));
-        items.append(video(QStringLiteral("old-fresh"), QStringLiteral("z"), now() - 400 * hourMs, 10));
+            items.append(video(QStringLiteral("v%1").arg(i), QStringLiteral("a%1").arg(i), now() - i * 10 * rankingHourMs, 1000));
+        items.append(video(QStringLiteral("old-fresh"), QStringLiteral("z"), now() - 400 * rankingHourMs, 10));
         FeedRanking ranker = ranking();
         QCOMPARE(ids(ranker.videos(items, {})).last(), QStringLiteral("old-fresh"));
     }
@@ -178,7 +178,7 @@ private Q_SLOTS:
     {
         FeedRanking ranker = ranking();
         const QList<FeedItem> items{
-            video(QStringLiteral("old"), QStringLiteral("a"), now() - 200 * hourMs, 1000),
+            video(QStringLiteral("old"), QStringLiteral("a"), now() - 200 * rankingHourMs, 1000),
             video(QStringLiteral("moped"), QStringLiteral("b"), now(), 1000, VehicleCategory::moped),
             video(QStringLiteral("new"), QStringLiteral("c"), now(), 1000),
         };
@@ -212,7 +212,7 @@ private Q_SLOTS:
         FeedRanking ranker = ranking();
         const QList<FeedItem> items{video(QStringLiteral("v"), QStringLiteral("a"), now()),
                                     video(QStringLiteral("v"), QStringLiteral("b"), now()),
-                                    video(QStringLiteral("w"), QStringLiteral("c"), now() - 200 * hourMs)};
+                                    video(QStringLiteral("w"), QStringLiteral("c"), now() - 200 * rankingHourMs)};
         const QList<FeedItem> shown = ranker.videos(items, {});
         QCOMPARE(ids(shown), QStringList({"v", "w"}));
         QCOMPARE(shown.first().authorUid(), QStringLiteral("a"));
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QFETCH(QStringList, authors);
         const QList<FeedItem> items{post(QStringLiteral("a1"), QStringLiteral("a"), now()),
                                     post(QStringLiteral("a2"), QStringLiteral("a"), now()),
-                                    post(QStringLiteral("b1"), QStringLiteral("b"), now() - secondAuthorAgeHours * hourMs)};
+                                    post(QStringLiteral("b1"), QStringLiteral("b"), now() - secondAuthorAgeHours * rankingHourMs)};
         FeedAudience audience;
         if (followSecondAuthor)
             audience.followingUids.insert(QStringLiteral("b"));

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr qint64 hourMs = 3'600'000;
+constexpr qint64 scoresHourMs = 3'600'000;
 constexpr qint64 nowMs = 1'767'225'600'000;
 constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
 constexpr qint64 int64Min = std::numeric_limits<qint64>::min();
@@ -122,10 +122,10 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("createdAtMs");
         QTest::addColumn<double>("expected");
         QTest::newRow("new video") << FeedScores::videoRecencyWeight << nowMs << 0.32;
-        QTest::newRow("72 h") << FeedScores::videoRecencyWeight << nowMs - 72 * hourMs << 0.16;
-        QTest::newRow("144 h") << FeedScores::videoRecencyWeight << nowMs - 144 * hourMs << 0.08;
-        QTest::newRow("future") << FeedScores::videoRecencyWeight << nowMs + 5 * hourMs << 0.32;
-        QTest::newRow("post 72 h") << FeedScores::postRecencyWeight << nowMs - 72 * hourMs << 0.19;
+        QTest::newRow("72 h") << FeedScores::videoRecencyWeight << nowMs - 72 * scoresHourMs << 0.16;
+        QTest::newRow("144 h") << FeedScores::videoRecencyWeight << nowMs - 144 * scoresHourMs << 0.08;
+        QTest::newRow("future") << FeedScores::videoRecencyWeight << nowMs + 5 * scoresHourMs << 0.32;
+        QTest::newRow("post 72 h") << FeedScores::postRecencyWeight << nowMs - 72 * scoresHourMs << 0.19;
         QTest::newRow("far future") << FeedScores::postRecencyWeight << int64Max << 0.38;
         QTest::newRow("far past") << FeedScores::postRecencyWeight << int64Min << 0.0;
     }

@@ -15,8 +15,8 @@ using namespace FeedItemMaker;
 
 namespace {
 
-const QString rider = QStringLiteral("me");
-const std::optional<QString> signedIn = rider;
+const QString signalsRider = QStringLiteral("me");
+const std::optional<QString> signedIn = signalsRider;
 
 } // namespace
 
@@ -193,7 +193,7 @@ private Q_SLOTS:
         interest->markSeen(signedIn, QStringLiteral("x,y"));
         interest->markSeen(signedIn, QString());
         QCOMPARE(p.settings->text(QStringLiteral("seen_me")), std::optional<QString>(QStringLiteral("a,b,c")));
-        QCOMPARE(InterestStore(*p.settings).seenSet(rider), QSet<QString>({"a", "b", "c"}));
+        QCOMPARE(InterestStore(*p.settings).seenSet(signalsRider), QSet<QString>({"a", "b", "c"}));
     }
 
     void storedIntegersCountAsInterest()

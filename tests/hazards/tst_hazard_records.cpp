@@ -25,7 +25,7 @@ LocationFix gateFix(double speed, double accuracy, qint64 timestampMs, double la
 }
 
 // Metres per degree of latitude on the mean Earth sphere that distanceTo() uses.
-constexpr double metresPerDegree = 6371008.8 * 3.14159265358979323846 / 180.0;
+constexpr double recordMetresPerDegree = 6371008.8 * 3.14159265358979323846 / 180.0;
 
 } // namespace
 
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QFETCH(double, metres);
         QFETCH(double, speed);
         const LocationFix first = gateFix(-1, 5, 10'000);
-        const LocationFix second = gateFix(secondSpeed, 5, 10'000 + gapMs, 52.5 + metres / metresPerDegree);
+        const LocationFix second = gateFix(secondSpeed, 5, 10'000 + gapMs, 52.5 + metres / recordMetresPerDegree);
         const HazardGate::Measurement measured = HazardGate::fromTwoFixes(first, second);
         QVERIFY2(std::abs(measured.speedMps - speed) < 1e-3, qPrintable(QString::number(measured.speedMps)));
         QCOMPARE(measured.fix.timestampMs, second.timestampMs);

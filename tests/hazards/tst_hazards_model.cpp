@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double metresPerDegree = 6371008.8 * 3.14159265358979323846 / 180.0;
+constexpr double modelMetresPerDegree = 6371008.8 * 3.14159265358979323846 / 180.0;
 
 const QString noLocationText = QStringLiteral("Für Meldungen wird dein Standort benötigt.");
 const QString unknownSpeedText = QStringLiteral("Die aktuelle Geschwindigkeit ist unbekannt. Bitte kurz warten, bis GPS verfügbar ist.");
@@ -93,7 +93,7 @@ private Q_SLOTS:
             f.p.clock->advance(1);
             QCOMPARE(f.p.location->pendingRequests(), 1);
             if (secondFix)
-                f.p.location->answerPendingRequests(LocationOutcome(modelFix(52.52 + metres / metresPerDegree, secondSpeed, 5, start + gapMs)));
+                f.p.location->answerPendingRequests(LocationOutcome(modelFix(52.52 + metres / modelMetresPerDegree, secondSpeed, 5, start + gapMs)));
             else
                 f.p.location->answerPendingRequests(LocationOutcome(LocationError{LocationError::Code::Unknown, QStringLiteral("no fix")}));
         }

@@ -40,7 +40,7 @@ QList<RepairEntry> knowledgeBase()
                        QStringLiteral("P0230"), QStringLiteral("Kraftstoffpumpe"))};
 }
 
-QStringList idsOf(const QList<RepairEntry> &entries)
+QStringList entryIds(const QList<RepairEntry> &entries)
 {
     QStringList ids;
     for (const RepairEntry &entry : entries)
@@ -203,13 +203,13 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(QString, category);
         QFETCH(QStringList, ids);
-        QCOMPARE(idsOf(filterRepairEntries(knowledgeBase(), query, VehicleCategory::fromRawValue(category))), ids);
+        QCOMPARE(entryIds(filterRepairEntries(knowledgeBase(), query, VehicleCategory::fromRawValue(category))), ids);
     }
 
     void unknownCategoryIsFoundAsEScooter()
     {
         const RepairEntry entry = RepairEntry::read(QStringLiteral("odd"), {{QStringLiteral("vehicleCategory"), QStringLiteral("HOVERBOARD")}});
-        QCOMPARE(idsOf(filterRepairEntries({entry}, QString(), VehicleCategory::eScooter)), QStringList{QStringLiteral("odd")});
+        QCOMPARE(entryIds(filterRepairEntries({entry}, QString(), VehicleCategory::eScooter)), QStringList{QStringLiteral("odd")});
     }
 };
 

@@ -70,7 +70,7 @@ QVariantMap status(const QString &value, QVariantMap more = {})
     return more;
 }
 
-QStringList idsOf(const QList<RepairEntry> &entries)
+QStringList shownEntryIds(const QList<RepairEntry> &entries)
 {
     QStringList ids;
     for (const RepairEntry &entry : entries)
@@ -188,7 +188,7 @@ private Q_SLOTS:
                                                            QStringLiteral("V1"), QStringLiteral("E10")}));
         QVERIFY(!vm->isLookingUp());
         QCOMPARE(vm->lookupResult()->id, QStringLiteral("e10"));
-        QCOMPARE(idsOf(vm->entries()), QStringList{QStringLiteral("a")});
+        QCOMPARE(shownEntryIds(vm->entries()), QStringList{QStringLiteral("a")});
         QCOMPARE(vm->recent().first(), (RecentLookup{QStringLiteral("E_SCOOTER"), QStringLiteral("Voltaro"),
                                                      QStringLiteral("V1"), QStringLiteral("E10")}));
         QCOMPARE(decodeRecentLookups(*p.settings->bytes(QStringLiteral("repair-history-mara"))), vm->recent());
@@ -263,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(script->fetchCalls, QStringList{QStringLiteral("new")});
         QCOMPARE(vm->lookupResult()->id, QStringLiteral("new"));
         QVERIFY(vm->lookupStatus().isEmpty());
-        QCOMPARE(idsOf(vm->entries()), (QStringList{QStringLiteral("new"), QStringLiteral("a")}));
+        QCOMPARE(shownEntryIds(vm->entries()), (QStringList{QStringLiteral("new"), QStringLiteral("a")}));
     }
 
     void researchEndsInFailure_data()
@@ -349,11 +349,11 @@ private Q_SLOTS:
         TaskProbe<void> second(vm->search());
         p.clock->advance(100);
         QVERIFY(second.waitDone());
-        QCOMPARE(idsOf(vm->entries()), QStringList{QStringLiteral("new")});
+        QCOMPARE(shownEntryIds(vm->entries()), QStringList{QStringLiteral("new")});
         QVERIFY(!vm->isLoading());
         p.clock->advance(400);
         QVERIFY(first.waitDone());
-        QCOMPARE(idsOf(vm->entries()), QStringList{QStringLiteral("new")});
+        QCOMPARE(shownEntryIds(vm->entries()), QStringList{QStringLiteral("new")});
         QVERIFY(!vm->isLoading());
     }
 
@@ -379,7 +379,7 @@ private Q_SLOTS:
         run(vm->search());
         run(vm->search());
         QCOMPARE(vm->loadError(), QStringLiteral("offline"));
-        QCOMPARE(idsOf(vm->entries()), QStringList{QStringLiteral("a")});
+        QCOMPARE(shownEntryIds(vm->entries()), QStringList{QStringLiteral("a")});
         QVERIFY(!vm->isLoading());
     }
 

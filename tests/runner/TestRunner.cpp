@@ -9,32 +9,57 @@
 namespace {
 
 struct TestClass {
-    const char *testName;
     const char *className;
     TestRunner::Run run;
 };
 
-// Filled while the program's globals are set up, before main() runs.
+// Both filled while the program's globals are set up, before main() runs, in no particular order.
 std::vector<TestClass> &testClasses()
 {
     static std::vector<TestClass> classes;
     return classes;
 }
 
-const TestClass *find(const char *name)
+std::vector<TestRunner::TestName> &testNames()
+{
+    static std::vector<TestRunner::TestName> names;
+    return names;
+}
+
+const TestClass *findClass(const char *className)
 {
     for (const TestClass &test : testClasses()) {
-        if (std::strcmp(test.testName, name) == 0 || std::strcmp(test.className, name) == 0)
+        if (std::strcmp(test.className, className) == 0)
             return &test;
     }
     return nullptr;
+}
+
+// The class's CTest name, or empty where the build names none.
+const char *testNameOf(const char *className)
+{
+    for (const TestRunner::TestName &name : testNames()) {
+        if (std::strcmp(name.className, className) == 0)
+            return name.testName;
+    }
+    return "";
+}
+
+// The class named by its CTest name or by its own name.
+const TestClass *find(const char *name)
+{
+    for (const TestRunner::TestName &testName : testNames()) {
+        if (std::strcmp(testName.testName, name) == 0)
+            return findClass(testName.className);
+    }
+    return findClass(name);
 }
 
 int usage(const char *program)
 {
     std::fprintf(stderr, "Usage: %s <test> [Qt Test options and functions]\nTests (CTest name, class):\n", program);
     for (const TestClass &test : testClasses())
-        std::fprintf(stderr, "  %s  %s\n", test.testName, test.className);
+        std::fprintf(stderr, "  %s  %s\n", testNameOf(test.className), test.className);
     return 2;
 }
 
@@ -42,9 +67,15 @@ int usage(const char *program)
 
 namespace TestRunner {
 
-bool registerClass(const char *testName, const char *className, Run run)
+bool registerClass(const char *className, Run run)
 {
-    testClasses().push_back({testName, className, run});
+    testClasses().push_back({className, run});
+    return true;
+}
+
+bool registerTestNames(const TestName *names, std::size_t count)
+{
+    testNames().insert(testNames().end(), names, names + count);
     return true;
 }
 
@@ -63,8 +94,8 @@ int main(int argc, char *argv[])
         return usage(argv[0]);
     // As when each class was a program of its own: what is kept under the application's name (caches,
     // settings) stays apart between classes that CTest runs at the same time.
-    if (*test->testName)
-        QCoreApplication::setApplicationName(QString::fromUtf8(test->testName));
+    if (const char *testName = testNameOf(test->className); *testName)
+        QCoreApplication::setApplicationName(QString::fromUtf8(testName));
     // The class sees the program's name followed by its own arguments.
     std::vector<char *> arguments{argv[0]};
     arguments.insert(arguments.end(), argv + 2, argv + argc);

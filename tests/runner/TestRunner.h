@@ -2,29 +2,42 @@
 
 #include <QTest>
 
+#include <cstddef>
+
 // Registers a Qt Test class with the test executable of its folder, in place of QTEST_MAIN: the
 // executable holds every class of the folder and runs the one named on its command line, so a folder
 // of tests links once. One class per source file, like QTEST_MAIN.
 //   QUILLMERE_TEST_MAIN(Class)          with a QGuiApplication, as QTEST_MAIN
 //   QUILLMERE_TEST_GUILESS_MAIN(Class)  with a QCoreApplication, as QTEST_GUILESS_MAIN
+// The unity build compiles several sources of a folder as one: the names these macros define are
+// numbered, so that two registrations of one batch stay apart.
 namespace TestRunner {
 
 using Run = int (*)(int argc, char **argv);
 
-// testName is the class's CTest name (empty where the build names none); always true.
-bool registerClass(const char *testName, const char *className, Run run);
+// Always true.
+bool registerClass(const char *className, Run run);
+
+// A class's CTest name (quillmere_add_test's first argument), which the build writes into a source of
+// the folder's executable.
+struct TestName
+{
+    const char *testName;
+    const char *className;
+};
+
+// Always true.
+bool registerTestNames(const TestName *names, std::size_t count);
 
 } // namespace TestRunner
 
-// The build names each class after its CTest entry; a class built on its own has no other to pick from.
-#ifndef QUILLMERE_TEST_NAME
-#define QUILLMERE_TEST_NAME ""
-#endif
+#define QUILLMERE_TEST_JOIN_(a, b) a##b
+#define QUILLMERE_TEST_JOIN(a, b) QUILLMERE_TEST_JOIN_(a, b)
 
 // Does what QTEST_MAIN's main() does, for the one class.
-#define QUILLMERE_TEST_REGISTER(TestObject, ...)                                                 \
+#define QUILLMERE_TEST_REGISTER(TestObject, id, ...)                                             \
     namespace {                                                                                 \
-    int quillmereRunTestClass(int argc, char **argv)                                            \
+    int QUILLMERE_TEST_JOIN(quillmereRunTestClass, id)(int argc, char **argv)                   \
     {                                                                                           \
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                      \
         __VA_ARGS__                                                                             \
@@ -32,10 +45,10 @@ bool registerClass(const char *testName, const char *className, Run run);
         QTEST_SET_MAIN_SOURCE_PATH                                                              \
         return QTest::qExec(&tc, argc, argv);                                                   \
     }                                                                                           \
-    [[maybe_unused]] const bool quillmereTestRegistered =                                       \
-        TestRunner::registerClass(QUILLMERE_TEST_NAME, #TestObject, quillmereRunTestClass);     \
+    [[maybe_unused]] const bool QUILLMERE_TEST_JOIN(quillmereTestRegistered, id) =              \
+        TestRunner::registerClass(#TestObject, QUILLMERE_TEST_JOIN(quillmereRunTestClass, id)); \
     }
 
-#define QUILLMERE_TEST_MAIN(TestObject) QUILLMERE_TEST_REGISTER(TestObject, QTEST_MAIN_SETUP())
+#define QUILLMERE_TEST_MAIN(TestObject) QUILLMERE_TEST_REGISTER(TestObject, __COUNTER__, QTEST_MAIN_SETUP())
 #define QUILLMERE_TEST_GUILESS_MAIN(TestObject) \
-    QUILLMERE_TEST_REGISTER(TestObject, QTEST_QAPP_SETUP(QCoreApplication))
+    QUILLMERE_TEST_REGISTER(TestObject, __COUNTER__, QTEST_QAPP_SETUP(QCoreApplication))

@@ -23,6 +23,13 @@
 #include <memory>
 #include <optional>
 
+// A server function's answer `answer`, given after `delayMs` of test-clock time.
+inline QCoro::Task<QVariant> answerAfter(qint64 delayMs, QVariant answer)
+{
+    co_await Platform::current().clock().sleep(delayMs);
+    co_return answer;
+}
+
 // What the offline relay was told, call by call.
 class RecordingRelay final : public OfflineRelay
 {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double fallNotANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double impactAt = 21.125;
 // The first calm sample after the impact, where stillness begins.
 constexpr double stillFrom = 21.25;
@@ -114,9 +114,9 @@ private Q_SLOTS:
         QTest::addColumn<double>("peak");
         QTest::addColumn<bool>("registered");
         // freeFallG NaN: no low sample before the hit.
-        QTest::newRow("3.49 g") << notANumber << 0.0 << 3.49 << false;
-        QTest::newRow("3.5 g") << notANumber << 0.0 << 3.5 << true;
-        QTest::newRow("3.51 g") << notANumber << 0.0 << 3.51 << true;
+        QTest::newRow("3.49 g") << fallNotANumber << 0.0 << 3.49 << false;
+        QTest::newRow("3.5 g") << fallNotANumber << 0.0 << 3.5 << true;
+        QTest::newRow("3.51 g") << fallNotANumber << 0.0 << 3.51 << true;
         QTest::newRow("2.99 g after free fall") << 0.3 << 1.0 << 2.99 << false;
         QTest::newRow("3 g after free fall") << 0.3 << 1.0 << 3.0 << true;
         QTest::newRow("3.2 g, free fall 3 s before") << 0.3 << 3.0 << 3.2 << true;
@@ -149,10 +149,10 @@ private Q_SLOTS:
         QTest::addColumn<double>("fixSpeed");
         QTest::addColumn<bool>("pending");
         QTest::addColumn<bool>("stopped");
-        QTest::newRow("1.99 m/s within 6 s stops") << notANumber << 1.0 << 1.99 << true << true;
-        QTest::newRow("2 m/s within 6 s does not") << notANumber << 1.0 << 2.0 << true << false;
-        QTest::newRow("stop at 6 s") << notANumber << 6.0 << 0.0 << true << true;
-        QTest::newRow("no stop by 6.125 s dismisses") << notANumber << 6.125 << 0.0 << false << false;
+        QTest::newRow("1.99 m/s within 6 s stops") << fallNotANumber << 1.0 << 1.99 << true << true;
+        QTest::newRow("2 m/s within 6 s does not") << fallNotANumber << 1.0 << 2.0 << true << false;
+        QTest::newRow("stop at 6 s") << fallNotANumber << 6.0 << 0.0 << true << true;
+        QTest::newRow("no stop by 6.125 s dismisses") << fallNotANumber << 6.125 << 0.0 << false << false;
         QTest::newRow("after a stop 3 m/s keeps it") << 1.0 << 7.0 << 3.0 << true << true;
         QTest::newRow("after a stop 3.01 m/s dismisses") << 1.0 << 7.0 << 3.01 << false << false;
     }
@@ -256,8 +256,8 @@ private Q_SLOTS:
         QTest::newRow("1.12 g moves") << 1.12 << 0.0 << false;
         QTest::newRow("0.89 g is calm") << 0.89 << 0.0 << true;
         QTest::newRow("0.87 g moves") << 0.87 << 0.0 << false;
-        QTest::newRow("a gap of 2 s") << notANumber << 32.0 << true;
-        QTest::newRow("a gap of 2.25 s") << notANumber << 32.25 << false;
+        QTest::newRow("a gap of 2 s") << fallNotANumber << 32.0 << true;
+        QTest::newRow("a gap of 2.25 s") << fallNotANumber << 32.25 << false;
     }
 
     void stillnessRestarts()
@@ -332,7 +332,7 @@ private Q_SLOTS:
         drive.speed = 0;
         drive.vibrating = false;
         drive.g = 1.0;
-        drive.direction = validVectorAfter ? RideRecognition::Vector{0, 0, -1} : RideRecognition::Vector{notANumber, 0, 0};
+        drive.direction = validVectorAfter ? RideRecognition::Vector{0, 0, -1} : RideRecognition::Vector{fallNotANumber, 0, 0};
         drive.runUntil(stillFrom + 30);
         QCOMPARE(drive.detector.before().has_value(), calmBeforeImpact);
         QVERIFY(!drive.detector.maxOrientation());
@@ -402,10 +402,10 @@ private Q_SLOTS:
         QTest::addColumn<double>("g");
         QTest::newRow("same time") << 10.0 << 2.0;
         QTest::newRow("earlier") << 9.0 << 2.0;
-        QTest::newRow("time not a number") << notANumber << 2.0;
+        QTest::newRow("time not a number") << fallNotANumber << 2.0;
         QTest::newRow("infinite time") << std::numeric_limits<double>::infinity() << 2.0;
         QTest::newRow("negative g") << 11.0 << -1.0;
-        QTest::newRow("g not a number") << 11.0 << notANumber;
+        QTest::newRow("g not a number") << 11.0 << fallNotANumber;
         QTest::newRow("infinite g") << 11.0 << std::numeric_limits<double>::infinity();
     }
 

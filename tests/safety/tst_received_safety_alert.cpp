@@ -21,11 +21,11 @@
 
 namespace {
 
-const QString incident = QStringLiteral("Inc0123456789");
+const QString receivedIncident = QStringLiteral("Inc0123456789");
 const QString pollFunction = QStringLiteral("getReceivedSafetyAlert");
 const QString ackFunction = QStringLiteral("acknowledgeSafetyAlert");
 
-void signIn(TestPlatform &p, const QString &email)
+void signInReceiver(TestPlatform &p, const QString &email)
 {
     awaitTask(p.auth->createAccount(email, QStringLiteral("secret-123")));
 }
@@ -111,7 +111,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::newRow("the own alarm's key") << CountdownAudio::callerKey;
-        QTest::newRow("a valid incident id") << incident;
+        QTest::newRow("a valid incident id") << receivedIncident;
     }
 
     void receivedPushesNeverTouchTheOwnAlarm()
@@ -136,10 +136,10 @@ private Q_SLOTS:
     void openShowsAnEndedIncidentAndClearing()
     {
         ReceivedSafetyRouter &router = Platform::current().shared<ReceivedSafetyRouter>();
-        router.stop(incident);
-        router.open(incident);
-        QCOMPARE(router.incidentId(), incident);
-        QVERIFY(router.isEnded(incident));
+        router.stop(receivedIncident);
+        router.open(receivedIncident);
+        QCOMPARE(router.incidentId(), receivedIncident);
+        QVERIFY(router.isEnded(receivedIncident));
 
         router.clearIncident();
         QVERIFY(router.incidentId().isEmpty());
@@ -185,7 +185,7 @@ private Q_SLOTS:
         }
         ReceivedSafetyRouter &router = Platform::current().shared<ReceivedSafetyRouter>();
 
-        QCOMPARE(router.soundCountdown(incident, text), sounds);
+        QCOMPARE(router.soundCountdown(receivedIncident, text), sounds);
 
         QCOMPARE(m_platform.alarmPlayers->playingCount(), sounds ? 1 : 0);
         if (sounds) {
@@ -200,35 +200,35 @@ private Q_SLOTS:
     {
         ReceivedSafetyRouter &router = Platform::current().shared<ReceivedSafetyRouter>();
         const QString dispatchAt = QString::number(m_platform.clock->nowMs() + 30'000);
-        QVERIFY(router.soundCountdown(incident, dispatchAt));
+        QVERIFY(router.soundCountdown(receivedIncident, dispatchAt));
 
-        router.stop(incident);
+        router.stop(receivedIncident);
 
         QCOMPARE(m_platform.alarmPlayers->playingCount(), 0);
-        QVERIFY(!router.soundCountdown(incident, dispatchAt));
+        QVERIFY(!router.soundCountdown(receivedIncident, dispatchAt));
         QCOMPARE(m_platform.alarmPlayers->playingCount(), 0);
     }
 
     void pollsAtOnceAndEveryFiveSeconds()
     {
-        signIn(m_platform, QStringLiteral("contact@example.com"));
+        signInReceiver(m_platform, QStringLiteral("contact@example.com"));
         auto answer = std::make_shared<QVariantMap>(QVariantMap{{QStringLiteral("displayName"), QStringLiteral("Mara")},
                                                                 {QStringLiteral("pending"), true}});
         answerPollsWith(m_platform, answer);
         ReceivedSafetyRouter &router = Platform::current().shared<ReceivedSafetyRouter>();
-        QVERIFY(router.soundCountdown(incident, QString::number(m_platform.clock->nowMs() + 30'000)));
+        QVERIFY(router.soundCountdown(receivedIncident, QString::number(m_platform.clock->nowMs() + 30'000)));
 
         {
             ReceivedSafetyAlert alert;
-            alert.setIncidentId(incident);
+            alert.setIncidentId(receivedIncident);
             alert.componentComplete();
 
             // Opening the sheet silences the incident and keeps it silent.
             QCOMPARE(m_platform.alarmPlayers->playingCount(), 0);
-            QVERIFY(router.isEnded(incident));
+            QVERIFY(router.isEnded(receivedIncident));
             QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 1);
             QCOMPARE(m_platform.functions->callsTo(pollFunction).first().data,
-                     (QVariantMap{{QStringLiteral("incidentId"), incident}}));
+                     (QVariantMap{{QStringLiteral("incidentId"), receivedIncident}}));
             QCOMPARE(alert.displayName(), QStringLiteral("Mara"));
             QVERIFY(alert.pending());
             QVERIFY(alert.mapLink().isEmpty());
@@ -257,11 +257,11 @@ private Q_SLOTS:
 
     void failedPollStopsUntilTryAgain()
     {
-        signIn(m_platform, QStringLiteral("contact@example.com"));
+        signInReceiver(m_platform, QStringLiteral("contact@example.com"));
         answerPollsWith(m_platform, std::make_shared<QVariantMap>(
                                         QVariantMap{{QStringLiteral("displayName"), QStringLiteral("Mara")}}));
         ReceivedSafetyAlert alert;
-        alert.setIncidentId(incident);
+        alert.setIncidentId(receivedIncident);
         alert.componentComplete();
         QVERIFY(alert.hasAnswer());
 
@@ -282,10 +282,10 @@ private Q_SLOTS:
 
     void emptyAnswerKeepsPolling()
     {
-        signIn(m_platform, QStringLiteral("contact@example.com"));
+        signInReceiver(m_platform, QStringLiteral("contact@example.com"));
         answerPollsWith(m_platform, std::make_shared<QVariantMap>());
         ReceivedSafetyAlert alert;
-        alert.setIncidentId(incident);
+        alert.setIncidentId(receivedIncident);
         alert.componentComplete();
 
         QVERIFY(!alert.failed());
@@ -298,21 +298,21 @@ private Q_SLOTS:
     {
         answerPollsWith(m_platform, std::make_shared<QVariantMap>());
         ReceivedSafetyAlert alert;
-        alert.setIncidentId(incident);
+        alert.setIncidentId(receivedIncident);
         alert.componentComplete();
 
         QVERIFY(m_platform.functions->callsTo(pollFunction).isEmpty());
         // Still, looking at it silences the incident.
-        QVERIFY(Platform::current().shared<ReceivedSafetyRouter>().isEnded(incident));
+        QVERIFY(Platform::current().shared<ReceivedSafetyRouter>().isEnded(receivedIncident));
     }
 
     void signOutEndsPollingAtItsNextTurn()
     {
-        signIn(m_platform, QStringLiteral("contact@example.com"));
+        signInReceiver(m_platform, QStringLiteral("contact@example.com"));
         answerPollsWith(m_platform, std::make_shared<QVariantMap>(
                                         QVariantMap{{QStringLiteral("displayName"), QStringLiteral("Mara")}}));
         ReceivedSafetyAlert alert;
-        alert.setIncidentId(incident);
+        alert.setIncidentId(receivedIncident);
         alert.componentComplete();
 
         m_platform.auth->signOut();
@@ -323,14 +323,14 @@ private Q_SLOTS:
 
     void answerForAnotherRiderIsDropped()
     {
-        signIn(m_platform, QStringLiteral("contact@example.com"));
+        signInReceiver(m_platform, QStringLiteral("contact@example.com"));
         m_platform.functions->setHandler(pollFunction, LocalFunctions::Handler(answerAfterOneSecond));
         ReceivedSafetyAlert alert;
-        alert.setIncidentId(incident);
+        alert.setIncidentId(receivedIncident);
         alert.componentComplete();
 
         m_platform.auth->signOut();
-        signIn(m_platform, QStringLiteral("other@example.com"));
+        signInReceiver(m_platform, QStringLiteral("other@example.com"));
         m_platform.clock->advance(1000);
 
         QVERIFY(!alert.hasAnswer());
@@ -361,13 +361,13 @@ private Q_SLOTS:
         QFETCH(QVariant, latitude);
         QFETCH(QVariant, longitude);
         QFETCH(QString, link);
-        signIn(m_platform, QStringLiteral("contact@example.com"));
+        signInReceiver(m_platform, QStringLiteral("contact@example.com"));
         QVariantMap location{{QStringLiteral("latitude"), latitude}};
         if (longitude.isValid())
             location.insert(QStringLiteral("longitude"), longitude);
         answerPollsWith(m_platform, std::make_shared<QVariantMap>(QVariantMap{{QStringLiteral("location"), location}}));
         ReceivedSafetyAlert alert;
-        alert.setIncidentId(incident);
+        alert.setIncidentId(receivedIncident);
         alert.componentComplete();
 
         QCOMPARE(alert.mapLink().toString(), link);
@@ -377,11 +377,11 @@ private Q_SLOTS:
     void mapLinkUsesTheConfiguredMapsHost()
     {
         m_platform.settings->setValue(QStringLiteral("quillmere.mapsHost"), QStringLiteral("maps.example.org"));
-        signIn(m_platform, QStringLiteral("contact@example.com"));
+        signInReceiver(m_platform, QStringLiteral("contact@example.com"));
         const QVariantMap location{{QStringLiteral("latitude"), 48.5}, {QStringLiteral("longitude"), 11.25}};
         answerPollsWith(m_platform, std::make_shared<QVariantMap>(QVariantMap{{QStringLiteral("location"), location}}));
         ReceivedSafetyAlert alert;
-        alert.setIncidentId(incident);
+        alert.setIncidentId(receivedIncident);
         alert.componentComplete();
 
         QCOMPARE(alert.mapLink().toString(), QStringLiteral("https://maps.example.org/?ll=48.5,11.25"));
@@ -389,14 +389,14 @@ private Q_SLOTS:
 
     void caretakersSkipEntriesWithoutLabel()
     {
-        signIn(m_platform, QStringLiteral("contact@example.com"));
+        signInReceiver(m_platform, QStringLiteral("contact@example.com"));
         const QVariantList caretakers{QVariantMap{{QStringLiteral("label"), QStringLiteral("Anna")}},
                                       QVariantMap{{QStringLiteral("uid"), QStringLiteral("x")}},
                                       QVariant(QStringLiteral("Carl")),
                                       QVariantMap{{QStringLiteral("label"), QStringLiteral("Ben")}}};
         answerPollsWith(m_platform, std::make_shared<QVariantMap>(QVariantMap{{QStringLiteral("caretakers"), caretakers}}));
         ReceivedSafetyAlert alert;
-        alert.setIncidentId(incident);
+        alert.setIncidentId(receivedIncident);
         alert.componentComplete();
 
         QCOMPARE(alert.caretakers(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Ben")}));
@@ -404,7 +404,7 @@ private Q_SLOTS:
 
     void acknowledgementIsReadBackAtOnce()
     {
-        signIn(m_platform, QStringLiteral("contact@example.com"));
+        signInReceiver(m_platform, QStringLiteral("contact@example.com"));
         auto answer = std::make_shared<QVariantMap>(QVariantMap{{QStringLiteral("displayName"), QStringLiteral("Mara")}});
         answerPollsWith(m_platform, answer);
         m_platform.functions->setHandler(ackFunction, LocalFunctions::PlainHandler(
@@ -413,7 +413,7 @@ private Q_SLOTS:
                                                               return QVariant();
                                                           }));
         ReceivedSafetyAlert alert;
-        alert.setIncidentId(incident);
+        alert.setIncidentId(receivedIncident);
         alert.componentComplete();
         QVERIFY(!alert.iAmCaring());
 
@@ -421,7 +421,7 @@ private Q_SLOTS:
 
         QCOMPARE(m_platform.functions->callsTo(ackFunction).size(), 1);
         QCOMPARE(m_platform.functions->callsTo(ackFunction).first().data,
-                 (QVariantMap{{QStringLiteral("incidentId"), incident}}));
+                 (QVariantMap{{QStringLiteral("incidentId"), receivedIncident}}));
         QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 2);
         QVERIFY(alert.iAmCaring());
         QVERIFY(!alert.busy());
@@ -432,12 +432,12 @@ private Q_SLOTS:
 
     void secondTapWhileAcknowledgingIsDropped()
     {
-        signIn(m_platform, QStringLiteral("contact@example.com"));
+        signInReceiver(m_platform, QStringLiteral("contact@example.com"));
         answerPollsWith(m_platform, std::make_shared<QVariantMap>(
                                         QVariantMap{{QStringLiteral("displayName"), QStringLiteral("Mara")}}));
         m_platform.functions->setHandler(ackFunction, LocalFunctions::Handler(answerAfterOneSecond));
         ReceivedSafetyAlert alert;
-        alert.setIncidentId(incident);
+        alert.setIncidentId(receivedIncident);
         alert.componentComplete();
 
         alert.acknowledge();
@@ -451,11 +451,11 @@ private Q_SLOTS:
 
     void failedAcknowledgementLeavesTheButton()
     {
-        signIn(m_platform, QStringLiteral("contact@example.com"));
+        signInReceiver(m_platform, QStringLiteral("contact@example.com"));
         answerPollsWith(m_platform, std::make_shared<QVariantMap>(
                                         QVariantMap{{QStringLiteral("displayName"), QStringLiteral("Mara")}}));
         ReceivedSafetyAlert alert;
-        alert.setIncidentId(incident);
+        alert.setIncidentId(receivedIncident);
         alert.componentComplete();
 
         m_platform.functions->failNext(BackendCode::Unavailable);

@@ -20,7 +20,7 @@ QDateTime at(qint64 ms)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
-RideRecord ride(qint64 startMs, double distance = 1000, double duration = 300, double maxSpeed = 9.5)
+RideRecord loggedRide(qint64 startMs, double distance = 1000, double duration = 300, double maxSpeed = 9.5)
 {
     return {at(startMs), duration, distance, maxSpeed};
 }
@@ -149,31 +149,31 @@ private Q_SLOTS:
         QFETCH(bool, stored);
 
         TestPlatform platform = TestPlatform::install();
-        RideLog::add(ride(1765720800000, distance, duration), rider);
+        RideLog::add(loggedRide(1765720800000, distance, duration), rider);
         QCOMPARE(platform.settings->value(key).isValid(), stored);
         if (stored)
-            QCOMPARE(RideLog::decode(storedText(platform)), QList<RideRecord>{ride(1765720800000, distance, duration)});
+            QCOMPARE(RideLog::decode(storedText(platform)), QList<RideRecord>{loggedRide(1765720800000, distance, duration)});
     }
 
     void addKeepsTheNewestFiftyNewestFirst()
     {
         TestPlatform platform = TestPlatform::install();
         for (int i = 1; i <= 51; ++i)
-            RideLog::add(ride(i * 1000, 100 + i), rider);
+            RideLog::add(loggedRide(i * 1000, 100 + i), rider);
 
         const QString text = storedText(platform);
         QCOMPARE(text.count(QLatin1Char('\n')), 49);
         QVERIFY(!text.endsWith(QLatin1Char('\n')));
         const QList<RideRecord> records = RideLog::decode(text);
         QCOMPARE(records.size(), 50);
-        QCOMPARE(records.first(), ride(51000, 151));
-        QCOMPARE(records.last(), ride(2000, 102));
+        QCOMPARE(records.first(), loggedRide(51000, 151));
+        QCOMPARE(records.last(), loggedRide(2000, 102));
     }
 
     void startTimeKeepsWholeMilliseconds()
     {
         TestPlatform platform = TestPlatform::install();
-        RideLog::add(ride(1765720800999), rider);
+        RideLog::add(loggedRide(1765720800999), rider);
         QVERIFY(storedText(platform).startsWith(QStringLiteral("1765720800999|")));
         QCOMPARE(RideLog::decode(storedText(platform)).first().startedAt, at(1765720800999));
     }
@@ -201,13 +201,13 @@ private Q_SLOTS:
         QVERIFY(platform.settings->setValue(key, stored));
         platform.settings->setValue(QStringLiteral("quillmere.other"), QStringLiteral("untouched"));
 
-        RideLog::add(ride(3000), rider);
+        RideLog::add(loggedRide(3000), rider);
         const QList<RideRecord> records = RideLog::decode(storedText(platform));
         QCOMPARE(records.size(), 1 + kept);
-        QCOMPARE(records.first(), ride(3000));
+        QCOMPARE(records.first(), loggedRide(3000));
         if (kept == 2) {
-            QCOMPARE(records.at(1), ride(2000, 500, 60, 5));
-            QCOMPARE(records.at(2), ride(1000, 400, 60, 4));
+            QCOMPARE(records.at(1), loggedRide(2000, 500, 60, 5));
+            QCOMPARE(records.at(2), loggedRide(1000, 400, 60, 4));
         }
         QCOMPARE(platform.settings->text(QStringLiteral("quillmere.other")), QStringLiteral("untouched"));
     }
@@ -243,23 +243,23 @@ private Q_SLOTS:
         TestPlatform platform = TestPlatform::install();
         const QString anna = awaitTask(platform.auth->createAccount(QStringLiteral("anna@example.com"),
                                                                     QStringLiteral("secret-123"))).uid;
-        RideLog::add(ride(1000), anna);
-        QCOMPARE(RideLog::load(), QList<RideRecord>{ride(1000)});
+        RideLog::add(loggedRide(1000), anna);
+        QCOMPARE(RideLog::load(), QList<RideRecord>{loggedRide(1000)});
 
         platform.auth->signOut();
         QVERIFY(RideLog::load().isEmpty());
         const QString ben = awaitTask(platform.auth->createAccount(QStringLiteral("ben@example.com"),
                                                                    QStringLiteral("secret-123"))).uid;
         QVERIFY(RideLog::load().isEmpty());
-        RideLog::add(ride(2000), ben);
-        QCOMPARE(RideLog::load(), QList<RideRecord>{ride(2000)});
+        RideLog::add(loggedRide(2000), ben);
+        QCOMPARE(RideLog::load(), QList<RideRecord>{loggedRide(2000)});
 
         // "Delete all" deletes only the signed-in rider's log.
         RideLog::clear();
         QVERIFY(RideLog::load().isEmpty());
         platform.auth->signOut();
         awaitTask(platform.auth->signInWithPassword(QStringLiteral("anna@example.com"), QStringLiteral("secret-123")));
-        QCOMPARE(RideLog::load(), QList<RideRecord>{ride(1000)});
+        QCOMPARE(RideLog::load(), QList<RideRecord>{loggedRide(1000)});
     }
 
     // A log written before logs had owners could be anybody's: it is shown to nobody.
@@ -275,15 +275,15 @@ private Q_SLOTS:
     {
         TestPlatform platform = TestPlatform::install();
         platform.settings->setValue(QString::fromLatin1(RideLog::settingsKey), QStringLiteral("1000|60.0|400.0|4.0"));
-        RideLog::add(ride(2000), rider);
-        RideLog::add(ride(3000), QStringLiteral("rider2"));
+        RideLog::add(loggedRide(2000), rider);
+        RideLog::add(loggedRide(3000), QStringLiteral("rider2"));
 
         RideLog::forget(rider);
 
         QVERIFY(!platform.settings->value(key).isValid());
         QVERIFY(!platform.settings->value(QString::fromLatin1(RideLog::settingsKey)).isValid());
         QCOMPARE(RideLog::decode(platform.settings->text(RideLog::keyFor(QStringLiteral("rider2"))).value_or(QString())),
-                 QList<RideRecord>{ride(3000)});
+                 QList<RideRecord>{loggedRide(3000)});
     }
 };
 

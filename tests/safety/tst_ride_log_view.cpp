@@ -14,7 +14,7 @@
 
 namespace {
 
-RideRecord ride(double distance, double seconds, double maxSpeed = 0)
+RideRecord shownRide(double distance, double seconds, double maxSpeed = 0)
 {
     return {QDateTime(QDate(2026, 5, 3), QTime(14, 7), Qt::UTC), seconds, distance, maxSpeed};
 }
@@ -66,7 +66,7 @@ private Q_SLOTS:
         QFETCH(double, maxSpeed);
         QFETCH(QString, distanceLine);
         QFETCH(QString, speedLine);
-        const RideRecord record = ride(distance, seconds, maxSpeed);
+        const RideRecord record = shownRide(distance, seconds, maxSpeed);
         QCOMPARE(RideLogModel::distanceLine(record), distanceLine);
         QCOMPARE(RideLogModel::speedLine(record), speedLine);
     }
@@ -74,13 +74,13 @@ private Q_SLOTS:
     void theSpeedsReadInGermanWithTheFullStop()
     {
         p.setLanguage(QStringLiteral("de"));
-        QCOMPARE(RideLogModel::speedLine(ride(12345.6, 1530, 13.9)), QStringLiteral("Ø  29 km/h · Höchstens  50 km/h"));
-        QCOMPARE(RideLogModel::startedLine(ride(1, 1)).contains(QStringLiteral("Mai 2026")), true);
+        QCOMPARE(RideLogModel::speedLine(shownRide(12345.6, 1530, 13.9)), QStringLiteral("Ø  29 km/h · Höchstens  50 km/h"));
+        QCOMPARE(RideLogModel::startedLine(shownRide(1, 1)).contains(QStringLiteral("Mai 2026")), true);
     }
 
     void theModelListsTheLogNewestFirstAndDeletesIt()
     {
-        store({ride(3000, 600), ride(2000, 400), ride(1000, 200)});
+        store({shownRide(3000, 600), shownRide(2000, 400), shownRide(1000, 200)});
         RideLogModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.rowCount(), 3);

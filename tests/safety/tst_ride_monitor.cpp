@@ -12,18 +12,12 @@ namespace {
 using Mode = RideSafetyMonitor::Mode;
 using Authorization = LocationService::Authorization;
 
-const QString statusFunction = QStringLiteral("getSafetyStatus");
+const QString monitorStatusFunction = QStringLiteral("getSafetyStatus");
 const QString startRide = QStringLiteral("startSafetyRide");
 const QString finishRide = QStringLiteral("finishSafetyRide");
 
 // Degrees of latitude per metre on the mean Earth sphere.
 constexpr double degreesPerMetre = 1 / 111'194.93;
-
-QCoro::Task<QVariant> answerAfter(qint64 delayMs, QVariant answer)
-{
-    co_await Platform::current().clock().sleep(delayMs);
-    co_return answer;
-}
 
 } // namespace
 
@@ -114,7 +108,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QString>("disabledKey");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("status fails") << statusFunction << QString() << QStringLiteral("The safety feature could not start.");
+        QTest::newRow("status fails") << monitorStatusFunction << QString() << QStringLiteral("The safety feature could not start.");
         QTest::newRow("ride start fails") << startRide << QString() << QStringLiteral("The safety feature could not start.");
         QTest::newRow("pass not enabled") << QString() << QStringLiteral("enabled") << QStringLiteral("Safety pass is not enabled yet.");
         QTest::newRow("profile not ready") << QString() << QStringLiteral("profileReady") << QStringLiteral("Safety pass is not enabled yet.");
@@ -139,7 +133,7 @@ private Q_SLOTS:
 
     void secondBeginWhileStartingIsDropped()
     {
-        f.p.functions->setHandler(statusFunction, LocalFunctions::Handler([](QVariantMap, CallContext) {
+        f.p.functions->setHandler(monitorStatusFunction, LocalFunctions::Handler([](QVariantMap, CallContext) {
                                       return answerAfter(500, QVariantMap{{QStringLiteral("enabled"), true},
                                                                           {QStringLiteral("profileReady"), true}});
                                   }));
@@ -148,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(second.isDone());
         f.p.clock->advance(500);
         QVERIFY(first.isDone());
-        QCOMPARE(f.callsTo(statusFunction).size(), 1);
+        QCOMPARE(f.callsTo(monitorStatusFunction).size(), 1);
         QCOMPARE(f.callsTo(startRide).size(), 1);
     }
 
@@ -162,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(!monitor().rideActive());
         f.p.clock->advance(0);
         QVERIFY(monitor().rideActive());
-        QCOMPARE(f.callsTo(statusFunction).size(), 2);
+        QCOMPARE(f.callsTo(monitorStatusFunction).size(), 2);
         QCOMPARE(f.callsTo(startRide).size(), 1);
     }
 
@@ -416,7 +410,7 @@ private Q_SLOTS:
 
     void statusOfARiderWhoLeftMeanwhileIsNotUsed()
     {
-        f.p.functions->setHandler(statusFunction, LocalFunctions::Handler([](QVariantMap, CallContext) {
+        f.p.functions->setHandler(monitorStatusFunction, LocalFunctions::Handler([](QVariantMap, CallContext) {
                                       return answerAfter(1'000, QVariantMap{{QStringLiteral("enabled"), true},
                                                                             {QStringLiteral("profileReady"), true},
                                                                             {QStringLiteral("fallDetectionEnabled"), true}});

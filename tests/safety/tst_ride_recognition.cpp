@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double recognitionNotANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // A phone vibrating on a vehicle at `speed`, with a learned average of `learned`.
@@ -57,7 +57,7 @@ private Q_SLOTS:
         QTest::newRow("no learned rides") << 0.0 << 2.0 << false;
         QTest::newRow("L 0.99") << 0.99 << 2.0 << false;
         QTest::newRow("L negative") << -10.0 << 2.0 << false;
-        QTest::newRow("L not a number") << notANumber << 5.0 << false;
+        QTest::newRow("L not a number") << recognitionNotANumber << 5.0 << false;
         QTest::newRow("L infinite") << infinity << 55.0 << false;
     }
 
@@ -82,8 +82,8 @@ private Q_SLOTS:
         QTest::newRow("0.5 g") << 0.5 << 10.25 << true;
         QTest::newRow("2 g") << 2.0 << 10.25 << true;
         QTest::newRow("2.01 g") << 2.01 << 10.25 << false;
-        QTest::newRow("motion 2 s old") << notANumber << 12.0 << true;
-        QTest::newRow("motion 2.125 s old") << notANumber << 12.125 << false;
+        QTest::newRow("motion 2 s old") << recognitionNotANumber << 12.0 << true;
+        QTest::newRow("motion 2.125 s old") << recognitionNotANumber << 12.125 << false;
     }
 
     void motionMustLookLikeRiding()
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QTest::newRow("too coarse, 20 s later") << 20.0 << 10.0 << 30.25 << true;
         QTest::newRow("same time as the last fix") << 0.0 << 10.0 << 5.0 << false;
         QTest::newRow("earlier than the last fix") << -1.0 << 10.0 << 5.0 << false;
-        QTest::newRow("time not a number") << notANumber << 10.0 << 5.0 << false;
+        QTest::newRow("time not a number") << recognitionNotANumber << 10.0 << 5.0 << false;
     }
 
     void runSurvivesShortGaps()
@@ -185,12 +185,12 @@ private Q_SLOTS:
         QTest::newRow("accuracy 30.25 m") << 1.0 << 4.0 << 30.25 << false;
         QTest::newRow("accuracy 0 m") << 1.0 << 4.0 << 0.0 << true;
         QTest::newRow("accuracy unknown") << 1.0 << 4.0 << -1.0 << false;
-        QTest::newRow("accuracy not a number") << 1.0 << 4.0 << notANumber << false;
+        QTest::newRow("accuracy not a number") << 1.0 << 4.0 << recognitionNotANumber << false;
         QTest::newRow("accuracy infinite") << 1.0 << 4.0 << infinity << false;
         QTest::newRow("speed 0") << 1.0 << 0.0 << 5.0 << true;
         QTest::newRow("speed negative zero") << 1.0 << -0.0 << 5.0 << true;
         QTest::newRow("speed unknown") << 1.0 << -1.0 << 5.0 << false;
-        QTest::newRow("speed not a number") << 1.0 << notANumber << 5.0 << false;
+        QTest::newRow("speed not a number") << 1.0 << recognitionNotANumber << 5.0 << false;
         QTest::newRow("speed infinite") << 1.0 << infinity << 5.0 << false;
         QTest::newRow("same time") << 0.0 << 4.0 << 5.0 << false;
         QTest::newRow("earlier") << -0.5 << 4.0 << 5.0 << false;

@@ -25,9 +25,9 @@
 
 namespace {
 
-const QString statusFunction = QStringLiteral("getSafetyStatus");
+const QString statusStatusFunction = QStringLiteral("getSafetyStatus");
 
-QString signIn(TestPlatform &p, const QString &email)
+QString signInRider(TestPlatform &p, const QString &email)
 {
     return awaitTask(p.auth->createAccount(email, QStringLiteral("secret-123"))).uid;
 }
@@ -64,7 +64,7 @@ QVariantMap withoutVolatileKeys(QVariantMap status)
 // Answers "getSafetyStatus" with whatever `status` holds at the moment of the call.
 void serveStatus(TestPlatform &p, std::shared_ptr<QVariantMap> status)
 {
-    p.functions->setHandler(statusFunction, LocalFunctions::PlainHandler(
+    p.functions->setHandler(statusStatusFunction, LocalFunctions::PlainHandler(
                                                 [status](const QVariantMap &, const CallContext &) { return QVariant(*status); }));
 }
 
@@ -148,7 +148,7 @@ private Q_SLOTS:
 
     void creationRestoresTheRidersCacheWithoutVolatileKeys()
     {
-        signIn(m_platform, QStringLiteral("rider@example.com"));
+        signInRider(m_platform, QStringLiteral("rider@example.com"));
         auto status = std::make_shared<QVariantMap>(serverStatus());
         serveStatus(m_platform, status);
         {
@@ -163,12 +163,12 @@ private Q_SLOTS:
 
         QCOMPARE(restored.safety(), withoutVolatileKeys(*status));
         QCOMPARE(restored.postal(), restored.safety());
-        QVERIFY(m_platform.functions->callsTo(statusFunction).size() == 1); // restoring asks nobody
+        QVERIFY(m_platform.functions->callsTo(statusStatusFunction).size() == 1); // restoring asks nobody
     }
 
     void cacheBelongsToOneRider()
     {
-        signIn(m_platform, QStringLiteral("anna@example.com"));
+        signInRider(m_platform, QStringLiteral("anna@example.com"));
         serveStatus(m_platform, std::make_shared<QVariantMap>(serverStatus()));
         {
             SafetyViewModel model;
@@ -177,7 +177,7 @@ private Q_SLOTS:
 
         m_platform.auth->signOut();
         QVERIFY(SafetyViewModel().safety().isEmpty());
-        signIn(m_platform, QStringLiteral("ben@example.com"));
+        signInRider(m_platform, QStringLiteral("ben@example.com"));
         QVERIFY(SafetyViewModel().safety().isEmpty());
     }
 
@@ -202,7 +202,7 @@ private Q_SLOTS:
     void damagedCacheStartsEmpty()
     {
         QFETCH(QVariant, stored);
-        const QString rider = signIn(m_platform, QStringLiteral("rider@example.com"));
+        const QString rider = signInRider(m_platform, QStringLiteral("rider@example.com"));
         m_platform.settings->setValue(SafetyStatusCache::keyFor(rider), stored);
 
         QVERIFY(SafetyViewModel().safety().isEmpty());
@@ -210,7 +210,7 @@ private Q_SLOTS:
 
     void statusJsonCannotCarryKeepsTheOldCache()
     {
-        const QString rider = signIn(m_platform, QStringLiteral("rider@example.com"));
+        const QString rider = signInRider(m_platform, QStringLiteral("rider@example.com"));
         auto status = std::make_shared<QVariantMap>(serverStatus());
         serveStatus(m_platform, status);
         SafetyViewModel model;
@@ -226,7 +226,7 @@ private Q_SLOTS:
 
     void failedReloadKeepsTheStatus()
     {
-        signIn(m_platform, QStringLiteral("rider@example.com"));
+        signInRider(m_platform, QStringLiteral("rider@example.com"));
         serveStatus(m_platform, std::make_shared<QVariantMap>(serverStatus()));
         SafetyViewModel model;
         awaitTask(model.refreshNow());
@@ -247,13 +247,13 @@ private Q_SLOTS:
 
     void lateAnswerAfterAnotherRiderSignedInIsDropped()
     {
-        const QString anna = signIn(m_platform, QStringLiteral("anna@example.com"));
-        m_platform.functions->setHandler(statusFunction, LocalFunctions::Handler(statusAfterOneSecond));
+        const QString anna = signInRider(m_platform, QStringLiteral("anna@example.com"));
+        m_platform.functions->setHandler(statusStatusFunction, LocalFunctions::Handler(statusAfterOneSecond));
         SafetyViewModel model;
         TaskProbe<void> reload(model.refreshNow());
 
         m_platform.auth->signOut();
-        const QString ben = signIn(m_platform, QStringLiteral("ben@example.com"));
+        const QString ben = signInRider(m_platform, QStringLiteral("ben@example.com"));
         m_platform.clock->advance(1000);
 
         QVERIFY(reload.isDone());
@@ -265,8 +265,8 @@ private Q_SLOTS:
 
     void lateAnswerAfterSignOutIsDropped()
     {
-        signIn(m_platform, QStringLiteral("anna@example.com"));
-        m_platform.functions->setHandler(statusFunction, LocalFunctions::Handler(statusAfterOneSecond));
+        signInRider(m_platform, QStringLiteral("anna@example.com"));
+        m_platform.functions->setHandler(statusStatusFunction, LocalFunctions::Handler(statusAfterOneSecond));
         SafetyViewModel model;
         TaskProbe<void> reload(model.refreshNow());
 
@@ -307,9 +307,9 @@ private Q_SLOTS:
         QFETCH(std::function<QCoro::Task<>(SafetyViewModel &)>, action);
         QFETCH(QString, function);
         QFETCH(QVariantMap, request);
-        signIn(m_platform, QStringLiteral("rider@example.com"));
+        signInRider(m_platform, QStringLiteral("rider@example.com"));
         serveStatus(m_platform, std::make_shared<QVariantMap>(serverStatus()));
-        m_platform.functions->setHandler(function == statusFunction ? QStringLiteral("unused") : function,
+        m_platform.functions->setHandler(function == statusStatusFunction ? QStringLiteral("unused") : function,
                                          LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
                                              return QVariant(QVariantMap{{QStringLiteral("ok"), true}});
                                          }));
@@ -319,7 +319,7 @@ private Q_SLOTS:
         awaitTask(action(model));
 
         QCOMPARE(m_platform.functions->callsTo(function).first().data, request);
-        QCOMPARE(m_platform.functions->callsTo(statusFunction).size(), 1);
+        QCOMPARE(m_platform.functions->callsTo(statusStatusFunction).size(), 1);
         QCOMPARE(model.safety(), serverStatus());
         QCOMPARE(busy.count(), 2);
         QVERIFY(!model.busy());
@@ -328,9 +328,9 @@ private Q_SLOTS:
 
     void actionWhileBusyIsDropped()
     {
-        signIn(m_platform, QStringLiteral("rider@example.com"));
+        signInRider(m_platform, QStringLiteral("rider@example.com"));
         m_platform.functions->setHandler(QStringLiteral("removeSafetyContact"), LocalFunctions::Handler(nothingAfterOneSecond));
-        m_platform.functions->setHandler(statusFunction, LocalFunctions::Handler(statusAfterOneSecond));
+        m_platform.functions->setHandler(statusStatusFunction, LocalFunctions::Handler(statusAfterOneSecond));
         SafetyViewModel model;
         TaskProbe<void> removing(model.remove(QStringLiteral("c1")));
         QVERIFY(model.busy());
@@ -362,7 +362,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QString, message);
         m_platform.setLanguage(language);
-        signIn(m_platform, QStringLiteral("rider@example.com"));
+        signInRider(m_platform, QStringLiteral("rider@example.com"));
         serveStatus(m_platform, std::make_shared<QVariantMap>(serverStatus()));
         m_platform.functions->setHandler(
             QStringLiteral("inviteSafetyContact"), LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) -> QVariant {
@@ -376,13 +376,13 @@ private Q_SLOTS:
 
         QCOMPARE(model.message(), message);
         QCOMPARE(model.safety(), serverStatus());
-        QCOMPARE(m_platform.functions->callsTo(statusFunction).size(), 1);
+        QCOMPARE(m_platform.functions->callsTo(statusStatusFunction).size(), 1);
         QVERIFY(!model.busy());
     }
 
     void rebuildThatNeverFinishesStopsAfterOneHundredCalls()
     {
-        signIn(m_platform, QStringLiteral("admin@example.com"));
+        signInRider(m_platform, QStringLiteral("admin@example.com"));
         auto calls = std::make_shared<int>(0);
         m_platform.functions->setHandler(QStringLiteral("rebuildFeedSearchIndex"),
                                          LocalFunctions::PlainHandler([calls](const QVariantMap &, const CallContext &) {
@@ -412,7 +412,7 @@ private Q_SLOTS:
 
     void rebuildThatFinishesReportsAndResets()
     {
-        signIn(m_platform, QStringLiteral("admin@example.com"));
+        signInRider(m_platform, QStringLiteral("admin@example.com"));
         m_platform.functions->setHandler(QStringLiteral("rebuildFeedSearchIndex"),
                                          LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
                                              return QVariant(QVariantMap{{QStringLiteral("indexed"), qint64(12)},
@@ -430,7 +430,7 @@ private Q_SLOTS:
 
     void failedRebuildKeepsThePosition()
     {
-        signIn(m_platform, QStringLiteral("admin@example.com"));
+        signInRider(m_platform, QStringLiteral("admin@example.com"));
         auto calls = std::make_shared<int>(0);
         m_platform.functions->setHandler(
             QStringLiteral("rebuildFeedSearchIndex"), LocalFunctions::PlainHandler([calls](const QVariantMap &, const CallContext &) -> QVariant {
@@ -453,8 +453,8 @@ private Q_SLOTS:
 
     void modelGoneMidActionStillCachesTheAnswer()
     {
-        const QString rider = signIn(m_platform, QStringLiteral("rider@example.com"));
-        m_platform.functions->setHandler(statusFunction, LocalFunctions::Handler(statusAfterOneSecond));
+        const QString rider = signInRider(m_platform, QStringLiteral("rider@example.com"));
+        m_platform.functions->setHandler(statusStatusFunction, LocalFunctions::Handler(statusAfterOneSecond));
         auto model = std::make_unique<SafetyViewModel>();
         TaskProbe<void> reload(model->refresh());
 
@@ -484,7 +484,7 @@ private Q_SLOTS:
         QFETCH(QVariant, optIn);
         QFETCH(bool, detecting);
         QFETCH(bool, optedIn);
-        signIn(m_platform, QStringLiteral("rider@example.com"));
+        signInRider(m_platform, QStringLiteral("rider@example.com"));
         QVariantMap status = serverStatus();
         status.remove(QStringLiteral("fallDetectionEnabled"));
         status.remove(QStringLiteral("fallDetectionOptIn"));
@@ -507,14 +507,14 @@ private Q_SLOTS:
 
     void lateAnswerReachesNeitherRelayNorMonitor()
     {
-        signIn(m_platform, QStringLiteral("anna@example.com"));
-        m_platform.functions->setHandler(statusFunction, LocalFunctions::Handler(statusAfterOneSecond));
+        signInRider(m_platform, QStringLiteral("anna@example.com"));
+        m_platform.functions->setHandler(statusStatusFunction, LocalFunctions::Handler(statusAfterOneSecond));
         RideSafetyMonitor &monitor = RideSafetyMonitor::shared();
         SafetyViewModel model;
         TaskProbe<void> reload(model.refreshNow());
 
         m_platform.auth->signOut();
-        signIn(m_platform, QStringLiteral("ben@example.com"));
+        signInRider(m_platform, QStringLiteral("ben@example.com"));
         m_platform.clock->advance(1000);
 
         QVERIFY(reload.isDone());
@@ -525,7 +525,7 @@ private Q_SLOTS:
 
     void switchingFallDetectionOffActsBeforeTheServer()
     {
-        signIn(m_platform, QStringLiteral("rider@example.com"));
+        signInRider(m_platform, QStringLiteral("rider@example.com"));
         RideSafetyMonitor &monitor = RideSafetyMonitor::shared();
         monitor.setFallDetectionEnabled(true);
         m_platform.functions->failNext(BackendCode::Unavailable);
@@ -540,7 +540,7 @@ private Q_SLOTS:
 
     void switchingFallDetectionOnWaitsForTheServer()
     {
-        signIn(m_platform, QStringLiteral("rider@example.com"));
+        signInRider(m_platform, QStringLiteral("rider@example.com"));
         QVariantMap status = serverStatus();
         status.insert(QStringLiteral("fallDetectionEnabled"), false);
         serveStatus(m_platform, std::make_shared<QVariantMap>(status));
@@ -559,7 +559,7 @@ private Q_SLOTS:
     // Deleting an account leaves nothing of the rider's safety data on the device.
     void forgettingARiderDeletesTheirCacheAndRideLog()
     {
-        const QString anna = signIn(m_platform, QStringLiteral("anna@example.com"));
+        const QString anna = signInRider(m_platform, QStringLiteral("anna@example.com"));
         SafetyStatusCache::save(serverStatus());
         RideLog::add(RideRecord{QDateTime::fromMSecsSinceEpoch(1000, Qt::UTC), 60, 400, 4}, anna);
         const QString otherKey = SafetyStatusCache::keyFor(QStringLiteral("someoneElse"));

@@ -17,15 +17,9 @@ namespace {
 const QString trigger = QStringLiteral("triggerSafetyAlert");
 const QString stopAlert = QStringLiteral("stopSafetyAlert");
 const QString updateLocation = QStringLiteral("updateSafetyLocation");
-const QString statusFunction = QStringLiteral("getSafetyStatus");
+const QString sosStatusFunction = QStringLiteral("getSafetyStatus");
 
 using Mode = RideSafetyMonitor::Mode;
-
-QCoro::Task<QVariant> answerAfter(qint64 delayMs, QVariant answer)
-{
-    co_await Platform::current().clock().sleep(delayMs);
-    co_return answer;
-}
 
 // The server's side of the rider's incidents, as far as these tests need it.
 struct ServerIncidents
@@ -119,7 +113,7 @@ private:
     // The rider's incident as the scripted server lists it in its status.
     void listIncidentsOf(std::shared_ptr<ServerIncidents> server)
     {
-        f.answer(statusFunction, [this, server](const QVariantMap &) {
+        f.answer(sosStatusFunction, [this, server](const QVariantMap &) {
             QVariantMap answer = f.status;
             answer.insert(QStringLiteral("serverNow"), f.serverNow());
             if (!server->active.isEmpty())
@@ -483,7 +477,7 @@ private Q_SLOTS:
         QVERIFY(monitor().hasAlert());
         QVERIFY(f.p.location->isPromptOpen());
         // The server is slow to answer the stop: the prompt is answered meanwhile.
-        f.p.functions->setHandler(statusFunction, LocalFunctions::Handler([this](QVariantMap, CallContext) {
+        f.p.functions->setHandler(sosStatusFunction, LocalFunctions::Handler([this](QVariantMap, CallContext) {
                                       return answerAfter(5'000, QVariantMap{{QStringLiteral("serverNow"), f.serverNow()}});
                                   }));
         TaskProbe<void> cancel(monitor().cancelAlert());
@@ -527,7 +521,7 @@ private Q_SLOTS:
         f.p.functions->setHandler(trigger, LocalFunctions::Handler([](QVariantMap, CallContext) {
                                       return answerAfter(3'000, QVariantMap{{QStringLiteral("incidentId"), QStringLiteral("late1")}});
                                   }));
-        f.p.functions->setHandler(statusFunction, LocalFunctions::Handler([](QVariantMap, CallContext) {
+        f.p.functions->setHandler(sosStatusFunction, LocalFunctions::Handler([](QVariantMap, CallContext) {
                                       return answerAfter(5'000, QVariantMap());
                                   }));
         f.refuse(stopAlert, BackendCode::FailedPrecondition);
@@ -558,12 +552,12 @@ private Q_SLOTS:
         if (incident.isValid())
             f.status.insert(QStringLiteral("incident"), incident);
         else
-            f.answer(statusFunction, [](const QVariantMap &) { return QVariant(QVariantMap{{QStringLiteral("enabled"), true}}); });
-        const qsizetype lookupsBefore = f.callsTo(statusFunction).size();
+            f.answer(sosStatusFunction, [](const QVariantMap &) { return QVariant(QVariantMap{{QStringLiteral("enabled"), true}}); });
+        const qsizetype lookupsBefore = f.callsTo(sosStatusFunction).size();
         TaskProbe<void> cancel(monitor().cancelAlert());
         f.p.clock->advance(38'000);
         QVERIFY(cancel.isDone());
-        QCOMPARE(f.callsTo(statusFunction).size() - lookupsBefore, 6);
+        QCOMPARE(f.callsTo(sosStatusFunction).size() - lookupsBefore, 6);
         QCOMPARE(monitor().status(), unreachableText());
     }
 
@@ -615,7 +609,7 @@ private Q_SLOTS:
         auto server = std::make_shared<ServerIncidents>();
         server->active = QStringLiteral("inc1");
         f.refuse(trigger, BackendCode::FailedPrecondition);
-        f.refuse(statusFunction, BackendCode::PermissionDenied);
+        f.refuse(sosStatusFunction, BackendCode::PermissionDenied);
         f.begin(Mode::alert);
         QVERIFY(monitor().hasAlert());
         QCOMPARE(monitor().delivery(), QStringLiteral("RETRYING"));
@@ -631,7 +625,7 @@ private Q_SLOTS:
     {
         confirmFromNowOn();
         f.answer(updateLocation, [](const QVariantMap &) { return QVariant(QVariantMap{{QStringLiteral("active"), true}}); });
-        f.answer(statusFunction, [](const QVariantMap &) { return QVariant(QVariantMap{{QStringLiteral("serverNow"), 1e300}}); });
+        f.answer(sosStatusFunction, [](const QVariantMap &) { return QVariant(QVariantMap{{QStringLiteral("serverNow"), 1e300}}); });
         f.begin(Mode::alert);
         f.pushFix(12);
         f.p.clock->advance(1'000);
@@ -767,7 +761,7 @@ private Q_SLOTS:
         // The stop waits for the trigger on its way instead of looking up a list it is not on yet.
         QVERIFY(!cancel.isDone());
         QVERIFY(f.callsTo(stopAlert).isEmpty());
-        QCOMPARE(f.callsTo(statusFunction).size(), 1); // the server time at the start only
+        QCOMPARE(f.callsTo(sosStatusFunction).size(), 1); // the server time at the start only
 
         f.p.clock->advance(2'000);
         QVERIFY(cancel.isDone());

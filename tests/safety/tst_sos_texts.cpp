@@ -9,7 +9,7 @@ namespace {
 
 constexpr qint64 start = 1'767'225'600'000;
 
-QVariantMap incident(QVariantMap fields)
+QVariantMap incidentFields(QVariantMap fields)
 {
     fields.insert(QStringLiteral("id"), QStringLiteral("Inc1234567"));
     return fields;
@@ -106,26 +106,26 @@ private Q_SLOTS:
         const qint64 serverNow = 5'000'000;
         const QString preparing = QStringLiteral("Preparing email submission.");
         QTest::newRow("30 s ahead, received 10 s ago")
-            << incident({{QStringLiteral("dispatchAt"), serverNow + 30'000}}) << qint64(10'000) << QStringLiteral("SOS: 20 s") << true;
-        QTest::newRow("a part second rounds up") << incident({{QStringLiteral("dispatchAt"), serverNow + 30'000}}) << qint64(29'500)
+            << incidentFields({{QStringLiteral("dispatchAt"), serverNow + 30'000}}) << qint64(10'000) << QStringLiteral("SOS: 20 s") << true;
+        QTest::newRow("a part second rounds up") << incidentFields({{QStringLiteral("dispatchAt"), serverNow + 30'000}}) << qint64(29'500)
                                                  << QStringLiteral("SOS: 1 s") << true;
         QTest::newRow("30 s after receipt the delivery takes over")
-            << incident({{QStringLiteral("dispatchAt"), serverNow + 30'000}}) << qint64(30'000) << preparing << false;
+            << incidentFields({{QStringLiteral("dispatchAt"), serverNow + 30'000}}) << qint64(30'000) << preparing << false;
         QTest::newRow("contact opened wins over the mail")
-            << incident({{QStringLiteral("viewerOpenedAt"), qint64(1)},
+            << incidentFields({{QStringLiteral("viewerOpenedAt"), qint64(1)},
                          {QStringLiteral("deliveryState"), QStringLiteral("ACCEPTED_BY_MAIL_PROVIDER")}})
             << qint64(0) << QStringLiteral("A contact opened the protected location.") << false;
-        QTest::newRow("mail accepted") << incident({{QStringLiteral("deliveryState"), QStringLiteral("ACCEPTED_BY_MAIL_PROVIDER")}})
+        QTest::newRow("mail accepted") << incidentFields({{QStringLiteral("deliveryState"), QStringLiteral("ACCEPTED_BY_MAIL_PROVIDER")}})
                                        << qint64(0)
                                        << QStringLiteral("Email accepted by the mail provider. Delivery and reading are not confirmed.")
                                        << false;
-        QTest::newRow("mail retried") << incident({{QStringLiteral("deliveryState"), QStringLiteral("RETRY_PENDING")}}) << qint64(0)
+        QTest::newRow("mail retried") << incidentFields({{QStringLiteral("deliveryState"), QStringLiteral("RETRY_PENDING")}}) << qint64(0)
                                       << QStringLiteral("Email submission will be retried. Contact the person directly if needed.")
                                       << false;
-        QTest::newRow("other state") << incident({{QStringLiteral("deliveryState"), QStringLiteral("retry_pending")}}) << qint64(0)
+        QTest::newRow("other state") << incidentFields({{QStringLiteral("deliveryState"), QStringLiteral("retry_pending")}}) << qint64(0)
                                      << preparing << false;
-        QTest::newRow("state not text") << incident({{QStringLiteral("deliveryState"), 3}}) << qint64(0) << preparing << false;
-        QTest::newRow("no dispatch time") << incident({}) << qint64(0) << preparing << false;
+        QTest::newRow("state not text") << incidentFields({{QStringLiteral("deliveryState"), 3}}) << qint64(0) << preparing << false;
+        QTest::newRow("no dispatch time") << incidentFields({}) << qint64(0) << preparing << false;
         QTest::newRow("no incident yet") << QVariantMap() << qint64(0) << preparing << false;
     }
 

@@ -17,7 +17,7 @@ using namespace screenfixtures;
 
 namespace {
 
-User rider(const QString &uid, UserRole role)
+User listedRider(const QString &uid, UserRole role)
 {
     User user;
     user.uid = uid;
@@ -44,7 +44,7 @@ class FeedItemListModelTest : public QObject
         feed = std::make_unique<FeedViewModel>();
         posts = new FeedItemListModel(feed.get(), FeedItemListModel::Kind::Posts, feed.get());
         new QAbstractItemModelTester(posts, QAbstractItemModelTester::FailureReportingMode::QtTest, feed.get());
-        awaitTask(feed->load(rider(me, role)));
+        awaitTask(feed->load(listedRider(me, role)));
         settle();
     }
 
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QSignalSpy inserts(posts, &QAbstractItemModel::rowsInserted);
         const int row = posts->indexOfId("p1");
         const FeedItem item = *posts->itemForKey(QStringLiteral("posts/p1"));
-        TaskProbe<void> like(feed->toggleLike(item, rider(me, UserRole::member)));
+        TaskProbe<void> like(feed->toggleLike(item, listedRider(me, UserRole::member)));
         QVERIFY(roleOf("p1", FeedItemListModel::LikedRole).toBool()); // at once
         QVERIFY(like.waitDone());
         QVERIFY(waitFor([&] { return roleOf("p1", FeedItemListModel::LikeCountRole).toLongLong() == 1; }));
@@ -135,7 +135,7 @@ private Q_SLOTS:
         awaitTask(p.database->set(DocumentPath("users", "mara"), {{"username", "mara"}}));
         loadAs(UserRole::member);
         QSignalSpy resets(posts, &QAbstractItemModel::modelReset);
-        TaskProbe<void> follow(feed->toggleFollow(QStringLiteral("mara"), rider(me, UserRole::member)));
+        TaskProbe<void> follow(feed->toggleFollow(QStringLiteral("mara"), listedRider(me, UserRole::member)));
         QVERIFY(roleOf("p1", FeedItemListModel::FollowingAuthorRole).toBool());
         QVERIFY(!roleOf("p3", FeedItemListModel::FollowingAuthorRole).toBool());
         QVERIFY(follow.waitDone());
@@ -147,7 +147,7 @@ private Q_SLOTS:
         loadAs(UserRole::member);
         QSignalSpy resets(posts, &QAbstractItemModel::modelReset);
         QSignalSpy removals(posts, &QAbstractItemModel::rowsRemoved);
-        TaskProbe<void> block(feed->blockUser(QStringLiteral("mara"), rider(me, UserRole::member)));
+        TaskProbe<void> block(feed->blockUser(QStringLiteral("mara"), listedRider(me, UserRole::member)));
         QCOMPARE(posts->indexOfId("p1"), -1);
         QCOMPARE(posts->count(), 2);
         QVERIFY(block.waitDone());

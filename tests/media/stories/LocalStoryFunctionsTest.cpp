@@ -19,7 +19,6 @@ using namespace storyfixtures;
 
 namespace {
 
-constexpr qint64 hourMs = 3'600'000;
 constexpr qint64 dayMs = 24 * hourMs;
 
 QByteArray jpegOf(QSize size)

@@ -15,6 +15,9 @@ class QTemporaryDir;
 // Riders, pictures and stories on a test platform, for the tests of the stories.
 namespace storyfixtures {
 
+// An hour of test-clock time; stories live for a day.
+constexpr qint64 hourMs = 3'600'000;
+
 // Registers the story and the moderation server functions on the local backend.
 void registerFunctions(TestPlatform &platform);
 // Creates a verified account with a rider record (it is then signed in); returns its uid.

@@ -18,8 +18,6 @@ using namespace storyfixtures;
 
 namespace {
 
-constexpr qint64 hourMs = 3'600'000;
-
 QCoro::Task<QVariant> listAfter(Clock *clock, qint64 ms, QVariantList entries)
 {
     co_await clock->sleep(ms);

@@ -20,8 +20,6 @@ using namespace storyfixtures;
 
 namespace {
 
-constexpr qint64 hourMs = 3'600'000;
-
 QCoro::Task<QVariant> answerAfter(Clock *clock, qint64 ms, QVariant answer)
 {
     co_await clock->sleep(ms);

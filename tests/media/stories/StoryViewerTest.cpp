@@ -15,8 +15,6 @@ using namespace storyfixtures;
 
 namespace {
 
-constexpr qint64 hourMs = 3'600'000;
-
 // A follow graph whose answers a test sets; every call is counted.
 class ScriptedFollowGraph final : public StoryFollowGraph
 {

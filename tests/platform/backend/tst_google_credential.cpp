@@ -20,7 +20,7 @@ GoogleIdentity googleRider()
 }
 
 // The local Google sign-in and the local authentication, sharing their tokens as in the app.
-struct Fixture
+struct GoogleCredentialFixture
 {
     TestClock clock;
     std::shared_ptr<GoogleTokenRegistry> tokens = std::make_shared<GoogleTokenRegistry>(clock);
@@ -43,7 +43,7 @@ class GoogleCredentialTest : public QObject
 private Q_SLOTS:
     void firstSignInCreatesTheAccountAndLaterOnesFindIt()
     {
-        Fixture fixture;
+        GoogleCredentialFixture fixture;
         QSignalSpy changes(&fixture.auth, &Auth::accountChanged);
         const GoogleUser user = awaitTask(fixture.google.signIn(clientId));
         QVERIFY(fixture.google.isSignedIn());
@@ -89,7 +89,7 @@ private Q_SLOTS:
         QFETCH(bool, rightAccessToken);
         QFETCH(qint64, waitMs);
 
-        Fixture fixture;
+        GoogleCredentialFixture fixture;
         const GoogleUser user = awaitTask(fixture.google.signIn(clientId));
         fixture.clock.advance(waitMs);
         const AuthCredential credential{providerId, idToken.isEmpty() ? user.idToken : idToken,
@@ -102,7 +102,7 @@ private Q_SLOTS:
 
     void cancelledOrUnconfiguredSignInGivesNoTokens()
     {
-        Fixture fixture;
+        GoogleCredentialFixture fixture;
         fixture.google.cancelNext();
         const auto cancelled = backendErrorOf(fixture.google.signIn(clientId));
         QVERIFY(cancelled);
@@ -120,7 +120,7 @@ private Q_SLOTS:
 
     void aProviderWithoutIdentityTokenGivesNone()
     {
-        Fixture fixture;
+        GoogleCredentialFixture fixture;
         fixture.google.setWithholdsIdToken(true);
         const GoogleUser user = awaitTask(fixture.google.signIn(clientId));
         QVERIFY(user.idToken.isEmpty());
@@ -129,7 +129,7 @@ private Q_SLOTS:
 
     void aGoogleAccountWithoutAddressHasNone()
     {
-        Fixture fixture;
+        GoogleCredentialFixture fixture;
         GoogleIdentity identity = googleRider();
         identity.email.clear();
         fixture.google.setTestAccount(identity);
@@ -151,7 +151,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, verified);
         QFETCH(QStringList, providers);
-        Fixture fixture;
+        GoogleCredentialFixture fixture;
         const AuthAccount created =
             awaitTask(fixture.auth.createAccount(QStringLiteral("google.rider@example.com"), QStringLiteral("secret-1")));
         fixture.auth.markEmailVerified(created.uid, verified);
@@ -169,7 +169,7 @@ private Q_SLOTS:
 
     void anUnconfirmedGoogleAddressCannotClaimAnAccount()
     {
-        Fixture fixture;
+        GoogleCredentialFixture fixture;
         awaitTask(fixture.auth.createAccount(QStringLiteral("google.rider@example.com"), QStringLiteral("secret-1")));
         fixture.auth.signOut();
         GoogleIdentity identity = googleRider();

@@ -1,3 +1,4 @@
+#include "../TestFiles.h"
 #include "BackendErrorOf.h"
 #include "backend/local/GoogleTokenRegistry.h"
 #include "backend/local/LocalAuth.h"
@@ -19,9 +20,9 @@ constexpr int testIterations = 1000;
 const QString riderEmail = QStringLiteral("rider@example.com");
 const QString riderPassword = QStringLiteral("Sup3r-Geheim-Ä!");
 
-struct Fixture
+struct LocalAuthFixture
 {
-    explicit Fixture(const QString &storeFile = {}, int iterations = testIterations)
+    explicit LocalAuthFixture(const QString &storeFile = {}, int iterations = testIterations)
         : auth(clock, std::make_shared<GoogleTokenRegistry>(clock), storeFile, iterations)
     {
     }
@@ -29,12 +30,6 @@ struct Fixture
     TestClock clock;
     LocalAuth auth;
 };
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -47,7 +42,7 @@ class LocalAuthTest : public QObject
 private Q_SLOTS:
     void createdAccountIsSignedInAndCanSignInAgain()
     {
-        Fixture fixture;
+        LocalAuthFixture fixture;
         QSignalSpy changes(&fixture.auth, &Auth::accountChanged);
         QVERIFY(!fixture.auth.currentAccount());
 
@@ -108,7 +103,7 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(AuthErrorCode, expected);
 
-        Fixture fixture;
+        LocalAuthFixture fixture;
         awaitTask(fixture.auth.createAccount(QStringLiteral("taken@example.com"), QStringLiteral("secret-1")));
         const AuthAccount blocked =
             awaitTask(fixture.auth.createAccount(QStringLiteral("blocked@example.com"), QStringLiteral("secret-1")));
@@ -131,7 +126,7 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         const QString store = folder.filePath(QStringLiteral("accounts.json"));
-        Fixture fixture(store);
+        LocalAuthFixture fixture(store);
         awaitTask(fixture.auth.createAccount(riderEmail, riderPassword));
         awaitTask(fixture.auth.createAccount(QStringLiteral("twin@example.com"), riderPassword));
 
@@ -159,13 +154,13 @@ private Q_SLOTS:
         const QString store = folder.filePath(QStringLiteral("data/accounts.json"));
         AuthAccount created;
         {
-            Fixture first(store);
+            LocalAuthFixture first(store);
             created = awaitTask(first.auth.createAccount(riderEmail, riderPassword));
             first.auth.markEmailVerified(created.uid);
             awaitTask(first.auth.reload());
         }
         // A different count for new hashes must not break the stored one.
-        Fixture second(store, testIterations * 2);
+        LocalAuthFixture second(store, testIterations * 2);
         QCOMPARE(second.auth.loadError(), QString());
         QVERIFY(second.auth.currentAccount());
         QCOMPARE(*second.auth.currentAccount(), *second.auth.account(created.uid));
@@ -199,7 +194,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        Fixture fixture(store);
+        LocalAuthFixture fixture(store);
         QVERIFY(!fixture.auth.loadError().isEmpty());
         QVERIFY(fixture.auth.loadError().contains(store));
         QVERIFY(!fixture.auth.currentAccount());
@@ -213,7 +208,7 @@ private Q_SLOTS:
 
     void reloadBringsServerChanges()
     {
-        Fixture fixture;
+        LocalAuthFixture fixture;
         const AuthAccount created = awaitTask(fixture.auth.createAccount(riderEmail, riderPassword));
         QSignalSpy changes(&fixture.auth, &Auth::accountChanged);
 
@@ -240,7 +235,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, removed);
         QFETCH(AuthErrorCode, expected);
-        Fixture fixture;
+        LocalAuthFixture fixture;
         const AuthAccount created = awaitTask(fixture.auth.createAccount(riderEmail, riderPassword));
         if (removed)
             QVERIFY(fixture.auth.removeAccount(created.uid));
@@ -257,7 +252,7 @@ private Q_SLOTS:
 
     void theTokenCarriesTheTimeOfTheLastSignIn()
     {
-        Fixture fixture;
+        LocalAuthFixture fixture;
         QCOMPARE(backendErrorOf(fixture.auth.idTokenResult(false))->code(), static_cast<int>(AuthErrorCode::NullUser));
 
         const qint64 signedInAt = fixture.clock.nowMs();
@@ -283,7 +278,7 @@ private Q_SLOTS:
 
     void deletionRemovesTheAccountAndFreesTheAddress()
     {
-        Fixture fixture;
+        LocalAuthFixture fixture;
         const AuthAccount created = awaitTask(fixture.auth.createAccount(riderEmail, riderPassword));
         QSignalSpy changes(&fixture.auth, &Auth::accountChanged);
         awaitTask(fixture.auth.deleteAccount());
@@ -300,7 +295,7 @@ private Q_SLOTS:
 
     void injectedFailuresChangeNothing()
     {
-        Fixture fixture;
+        LocalAuthFixture fixture;
         const AuthAccount created = awaitTask(fixture.auth.createAccount(riderEmail, riderPassword));
         fixture.auth.failNext(AuthErrorCode::NetworkError, 2);
 

@@ -1,3 +1,4 @@
+#include "../TestFiles.h"
 #include "backend/Auth.h"
 #include "backend/FileStorage.h"
 #include "backend/Functions.h"
@@ -15,22 +16,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-} // namespace
 
 class LocalBackendTest : public QObject
 {

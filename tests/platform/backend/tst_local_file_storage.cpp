@@ -1,3 +1,4 @@
+#include "../TestFiles.h"
 #include "BackendErrorOf.h"
 #include "backend/local/LocalFileStorage.h"
 #include "testing/TaskProbe.h"
@@ -13,12 +14,6 @@ namespace {
 
 const QString avatarPath = QStringLiteral("users/u1/avatar.jpg");
 const QByteArray jpeg("\xff\xd8\xff\xe0 fake jpeg \x00 with a zero byte", 32);
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 

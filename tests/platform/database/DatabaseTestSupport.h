@@ -6,6 +6,7 @@
 #include "testing/TaskProbe.h"
 
 #include <QCoreApplication>
+#include <QMetaType>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +15,9 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+
+// For data-driven tests of queries; declared here once, since a unity batch may hold several of them.
+Q_DECLARE_METATYPE(Query)
 
 // Runs `task` to its end and returns the BackendError it failed with, or none when it succeeded.
 template <typename T>

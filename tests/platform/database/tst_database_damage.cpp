@@ -15,7 +15,7 @@
 
 namespace {
 
-QString s(const char *text)
+QString damageText(const char *text)
 {
     return QString::fromUtf8(text);
 }
@@ -33,14 +33,14 @@ bool copyFolder(const QString &from, const QString &to)
 
 QVariantMap documentNumber(int n)
 {
-    return {{s("n"), qint64(n)}, {s("text"), QStringLiteral("doc %1 ✓").arg(n)}};
+    return {{damageText("n"), qint64(n)}, {damageText("text"), QStringLiteral("doc %1 ✓").arg(n)}};
 }
 
 // One write per document, so that the write log holds one record for each.
 void store(DocumentStorage &storage, const QString &prefix, int count)
 {
     for (int n = 0; n < count; ++n)
-        storage.apply({{DocumentPath(s("posts"), prefix + QString::number(n)), documentNumber(n)}});
+        storage.apply({{DocumentPath(damageText("posts"), prefix + QString::number(n)), documentNumber(n)}});
 }
 
 constexpr int documentsPerFile = 4;
@@ -49,13 +49,13 @@ constexpr int documentsPerFile = 4;
 // and four in the current write log.
 QMap<QString, QVariantMap> makeSmallStore(const QString &folder)
 {
-    store(*openLevelDbDocumentStorage(folder), s("t"), documentsPerFile);
+    store(*openLevelDbDocumentStorage(folder), damageText("t"), documentsPerFile);
     openLevelDbDocumentStorage(folder);
-    store(*openLevelDbDocumentStorage(folder), s("l"), documentsPerFile);
+    store(*openLevelDbDocumentStorage(folder), damageText("l"), documentsPerFile);
     QMap<QString, QVariantMap> expected;
     for (int n = 0; n < documentsPerFile; ++n) {
-        expected.insert(s("t") + QString::number(n), documentNumber(n));
-        expected.insert(s("l") + QString::number(n), documentNumber(n));
+        expected.insert(damageText("t") + QString::number(n), documentNumber(n));
+        expected.insert(damageText("l") + QString::number(n), documentNumber(n));
     }
     return expected;
 }
@@ -63,7 +63,7 @@ QMap<QString, QVariantMap> makeSmallStore(const QString &folder)
 QMap<QString, QVariantMap> readAll(DocumentStorage &storage)
 {
     QMap<QString, QVariantMap> found;
-    storage.forEach(CollectionPath(s("posts")),
+    storage.forEach(CollectionPath(damageText("posts")),
                     [&found](const QString &id, const QVariantMap &data) { found.insert(id, data); });
     return found;
 }
@@ -73,7 +73,7 @@ QStringList keptCopies(const QString &folder)
 {
     const QFileInfo info(folder);
     QStringList kept;
-    for (const QString &name : info.dir().entryList({info.fileName() + s(".damaged-*")}, QDir::Dirs))
+    for (const QString &name : info.dir().entryList({info.fileName() + damageText(".damaged-*")}, QDir::Dirs))
         kept.append(info.dir().filePath(name));
     return kept;
 }
@@ -82,9 +82,9 @@ QStringList keptCopies(const QString &folder)
 // thousands of opens of the flip test take seconds instead of minutes.
 QString scratchParent()
 {
-    const QFileInfo shm(s("/dev/shm"));
-    return shm.isDir() && shm.isWritable() ? shm.filePath() + s("/quillmere-damage-XXXXXX")
-                                           : QDir::tempPath() + s("/quillmere-damage-XXXXXX");
+    const QFileInfo shm(damageText("/dev/shm"));
+    return shm.isDir() && shm.isWritable() ? shm.filePath() + damageText("/quillmere-damage-XXXXXX")
+                                           : QDir::tempPath() + damageText("/quillmere-damage-XXXXXX");
 }
 
 struct Outcome
@@ -109,9 +109,9 @@ private Q_SLOTS:
     void everyFlippedByteIsFoundOrHarmless_data()
     {
         QTest::addColumn<QString>("pattern");
-        QTest::newRow("table file") << s("*.ldb");
-        QTest::newRow("write log") << s("*.log");
-        QTest::newRow("manifest") << s("MANIFEST-*");
+        QTest::newRow("table file") << damageText("*.ldb");
+        QTest::newRow("write log") << damageText("*.log");
+        QTest::newRow("manifest") << damageText("MANIFEST-*");
     }
 
     void everyFlippedByteIsFoundOrHarmless()
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QFETCH(QString, pattern);
         QTemporaryDir dir(scratchParent());
         QVERIFY(dir.isValid());
-        const QString pristine = dir.filePath(s("pristine"));
+        const QString pristine = dir.filePath(damageText("pristine"));
         const QMap<QString, QVariantMap> expected = makeSmallStore(pristine);
         const QStringList files = QDir(pristine).entryList({pattern}, QDir::Files);
         QCOMPARE(files.size(), 1);
@@ -140,21 +140,21 @@ private Q_SLOTS:
                 auto storage = openLevelDbDocumentStorage(work, &recovery);
                 const QMap<QString, QVariantMap> found = readAll(*storage);
                 if (!recovery) {
-                    QVERIFY2(found.keys() == expected.keys(), qPrintable(where + s(": documents went missing")));
+                    QVERIFY2(found.keys() == expected.keys(), qPrintable(where + damageText(": documents went missing")));
                     for (auto it = found.cbegin(); it != found.cend(); ++it)
                         QVERIFY2(DocumentValues::identical(*it, expected.value(it.key())), qPrintable(where));
                     ++outcome.intact;
                     QVERIFY(keptCopies(work).isEmpty());
                 } else {
                     for (auto it = found.cbegin(); it != found.cend(); ++it) {
-                        QVERIFY2(expected.contains(it.key()), qPrintable(where + s(": a document appeared")));
+                        QVERIFY2(expected.contains(it.key()), qPrintable(where + damageText(": a document appeared")));
                         QVERIFY2(DocumentValues::identical(*it, expected.value(it.key())),
-                                 qPrintable(where + s(": a recovered document changed")));
+                                 qPrintable(where + damageText(": a recovered document changed")));
                     }
                     QCOMPARE(recovery->recoveredDocuments, qint64(found.size()));
                     QCOMPARE(keptCopies(work), QStringList{recovery->keptAt});
                     QVERIFY2(readFile(recovery->keptAt + u'/' + files.first()) == flipped,
-                             qPrintable(where + s(": the damaged store was not kept as it was")));
+                             qPrintable(where + damageText(": the damaged store was not kept as it was")));
                     ++outcome.recovered;
                 }
             } catch (const BackendError &error) {
@@ -163,7 +163,7 @@ private Q_SLOTS:
                 const QStringList kept = keptCopies(work);
                 QVERIFY2(readFile(work + u'/' + files.first()) == flipped
                              || (kept.size() == 1 && readFile(kept.first() + u'/' + files.first()) == flipped),
-                         qPrintable(where + s(": ") + error.message()));
+                         qPrintable(where + damageText(": ") + error.message()));
                 ++outcome.refused;
             }
             QDir(work).removeRecursively();
@@ -177,9 +177,9 @@ private Q_SLOTS:
     void aRecoveredStoreKeepsEverySoundWriteOfItsLog()
     {
         QTemporaryDir dir;
-        const QString folder = dir.filePath(s("documents"));
+        const QString folder = dir.filePath(damageText("documents"));
         const QMap<QString, QVariantMap> expected = makeSmallStore(folder);
-        const QString log = folder + u'/' + QDir(folder).entryList({s("*.log")}, QDir::Files).first();
+        const QString log = folder + u'/' + QDir(folder).entryList({damageText("*.log")}, QDir::Files).first();
         // Four writes, one record each: damage the third one's payload.
         const LevelDbLog::Contents contents = LevelDbLog::read(readFile(log));
         QVERIFY(!contents.damaged);
@@ -194,15 +194,15 @@ private Q_SLOTS:
         QVERIFY(recovery);
         QCOMPARE(recovery->recoveredDocuments, qint64(2 * documentsPerFile - 1));
         QStringList ids = readAll(*storage).keys();
-        QVERIFY(!ids.contains(s("l2")));
-        QVERIFY(ids.contains(s("l3")));
+        QVERIFY(!ids.contains(damageText("l2")));
+        QVERIFY(ids.contains(damageText("l3")));
         QCOMPARE(ids.size(), 2 * documentsPerFile - 1);
         // The indexes were built anew from what was recovered: an ordered query lists exactly it.
         QStringList byNumber;
         for (const DocumentSnapshot &document :
-             CompiledQuery(Query(CollectionPath(s("posts"))).orderBy(s("n"), Query::Direction::Descending)).run(*storage))
+             CompiledQuery(Query(CollectionPath(damageText("posts"))).orderBy(damageText("n"), Query::Direction::Descending)).run(*storage))
             byNumber.append(document.id);
-        QCOMPARE(byNumber, (QStringList{s("t3"), s("l3"), s("t2"), s("t1"), s("l1"), s("t0"), s("l0")}));
+        QCOMPARE(byNumber, (QStringList{damageText("t3"), damageText("l3"), damageText("t2"), damageText("t1"), damageText("l1"), damageText("t0"), damageText("l0")}));
         // Nothing left behind that needs a repair at the next start.
         storage.reset();
         std::optional<DocumentStoreRecovery> again;
@@ -216,9 +216,9 @@ private Q_SLOTS:
     void aLengthThatReachesPastTheLogIsDamage()
     {
         QTemporaryDir dir;
-        const QString folder = dir.filePath(s("documents"));
+        const QString folder = dir.filePath(damageText("documents"));
         makeSmallStore(folder);
-        const QString log = folder + u'/' + QDir(folder).entryList({s("*.log")}, QDir::Files).first();
+        const QString log = folder + u'/' + QDir(folder).entryList({damageText("*.log")}, QDir::Files).first();
         QByteArray bytes = readFile(log);
         bytes[5] = char(0x7f); // the first record's length, high byte
         QVERIFY(writeFile(log, bytes));
@@ -232,12 +232,12 @@ private Q_SLOTS:
 
     void theRiderIsToldWhatWasRecovered()
     {
-        DocumentStoreRecovery recovery{s("/data/backend/documents.damaged-20260101-120000"), s("checksum mismatch"), 11};
+        DocumentStoreRecovery recovery{damageText("/data/backend/documents.damaged-20260101-120000"), damageText("checksum mismatch"), 11};
         QCOMPARE(recovery.describe(false),
-                 s("The document store was damaged. It is kept unchanged in "
+                 damageText("The document store was damaged. It is kept unchanged in "
                    "/data/backend/documents.damaged-20260101-120000; 11 documents were recovered from a copy."));
         QCOMPARE(recovery.describe(true),
-                 s("Der Dokumentspeicher war beschädigt. Er liegt unverändert in "
+                 damageText("Der Dokumentspeicher war beschädigt. Er liegt unverändert in "
                    "/data/backend/documents.damaged-20260101-120000; aus einer Kopie wurden 11 Dokumente "
                    "wiederhergestellt."));
     }

@@ -17,7 +17,7 @@
 
 namespace {
 
-QString s(const char *text)
+QString leveldbText(const char *text)
 {
     return QString::fromUtf8(text);
 }
@@ -26,22 +26,22 @@ QString s(const char *text)
 QVariantMap everyKind()
 {
     return {
-        {s("null"), nullValue()},
-        {s("flag"), true},
-        {s("max"), std::numeric_limits<qint64>::max()},
-        {s("min"), std::numeric_limits<qint64>::min()},
-        {s("wholeDouble"), 1.0},
-        {s("tiny"), 5e-324},
-        {s("nan"), std::numeric_limits<double>::quiet_NaN()},
-        {s("inf"), std::numeric_limits<double>::infinity()},
-        {s("negInf"), -std::numeric_limits<double>::infinity()},
-        {s("time"), QDateTime::fromMSecsSinceEpoch(1767225600123, Qt::UTC)},
-        {s("text"), s("Grüße 😀 \"quoted\"\n")},
-        {s("bytes"), QByteArray("\x00\xFF\x10", 3)},
-        {s("list"), QVariantList{qint64(1), 1.0, s("1"), QVariantMap{{s("k"), false}}}},
-        {s("map"), QVariantMap{{s("nested"), QVariantMap{{s("deep"), qint64(-7)}}}, {s("a.b"), s("dotted key")}}},
-        {s("emptyList"), QVariantList{}},
-        {s("emptyMap"), QVariantMap{}},
+        {leveldbText("null"), nullValue()},
+        {leveldbText("flag"), true},
+        {leveldbText("max"), std::numeric_limits<qint64>::max()},
+        {leveldbText("min"), std::numeric_limits<qint64>::min()},
+        {leveldbText("wholeDouble"), 1.0},
+        {leveldbText("tiny"), 5e-324},
+        {leveldbText("nan"), std::numeric_limits<double>::quiet_NaN()},
+        {leveldbText("inf"), std::numeric_limits<double>::infinity()},
+        {leveldbText("negInf"), -std::numeric_limits<double>::infinity()},
+        {leveldbText("time"), QDateTime::fromMSecsSinceEpoch(1767225600123, Qt::UTC)},
+        {leveldbText("text"), leveldbText("Grüße 😀 \"quoted\"\n")},
+        {leveldbText("bytes"), QByteArray("\x00\xFF\x10", 3)},
+        {leveldbText("list"), QVariantList{qint64(1), 1.0, leveldbText("1"), QVariantMap{{leveldbText("k"), false}}}},
+        {leveldbText("map"), QVariantMap{{leveldbText("nested"), QVariantMap{{leveldbText("deep"), qint64(-7)}}}, {leveldbText("a.b"), leveldbText("dotted key")}}},
+        {leveldbText("emptyList"), QVariantList{}},
+        {leveldbText("emptyMap"), QVariantMap{}},
     };
 }
 
@@ -96,7 +96,7 @@ std::optional<QVariant> randomValue(QRandomGenerator &random)
     case 5:
         return std::numeric_limits<double>::quiet_NaN();
     case 6:
-        return QVariant(QVariantMap{{s("k"), qint64(random.bounded(2))}});
+        return QVariant(QVariantMap{{leveldbText("k"), qint64(random.bounded(2))}});
     case 7:
         return QVariant(QString::number(random.bounded(5)));
     default:
@@ -117,73 +117,73 @@ private Q_SLOTS:
     void documentsAndTheirKindsSurviveARestart()
     {
         QTemporaryDir dir;
-        const QString folder = dir.filePath(s("documents"));
+        const QString folder = dir.filePath(leveldbText("documents"));
         {
             auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder);
-            awaitTask(db->set(doc(s("users/u1")), everyKind()));
-            awaitTask(db->set(doc(s("users/u2")), {{s("rank"), 2}}));
-            awaitTask(db->set(doc(s("users/u1/garage/v1")), {{s("rank"), 1}}));
-            awaitTask(db->set(doc(s("users/gone")), {{s("rank"), 3}}));
-            awaitTask(db->deleteDocument(doc(s("users/gone"))));
+            awaitTask(db->set(doc(leveldbText("users/u1")), everyKind()));
+            awaitTask(db->set(doc(leveldbText("users/u2")), {{leveldbText("rank"), 2}}));
+            awaitTask(db->set(doc(leveldbText("users/u1/garage/v1")), {{leveldbText("rank"), 1}}));
+            awaitTask(db->set(doc(leveldbText("users/gone")), {{leveldbText("rank"), 3}}));
+            awaitTask(db->deleteDocument(doc(leveldbText("users/gone"))));
         }
         auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder);
-        const QVariantMap read = dataOf(*db, s("users/u1"));
+        const QVariantMap read = dataOf(*db, leveldbText("users/u1"));
         QVERIFY2(DocumentValues::identical(read, everyKind()),
                  qPrintable(QString::fromUtf8(DocumentCodec::encode(read))));
-        QCOMPARE(read.value(s("max")).typeId(), QMetaType::LongLong);
-        QCOMPARE(read.value(s("wholeDouble")).typeId(), QMetaType::Double);
-        QCOMPARE(read.value(s("time")).toDateTime().timeSpec(), Qt::UTC);
-        QVERIFY(std::isnan(read.value(s("nan")).toDouble()));
+        QCOMPARE(read.value(leveldbText("max")).typeId(), QMetaType::LongLong);
+        QCOMPARE(read.value(leveldbText("wholeDouble")).typeId(), QMetaType::Double);
+        QCOMPARE(read.value(leveldbText("time")).toDateTime().timeSpec(), Qt::UTC);
+        QVERIFY(std::isnan(read.value(leveldbText("nan")).toDouble()));
 
-        QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(CollectionPath(s("users"))).orderBy(s("rank"))))),
-                 QStringList{s("u2")});
-        QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(collection(s("users/u1/garage")))))), QStringList{s("v1")});
-        QVERIFY(!existsIn(*db, s("users/gone")));
+        QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(CollectionPath(leveldbText("users"))).orderBy(leveldbText("rank"))))),
+                 QStringList{leveldbText("u2")});
+        QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(collection(leveldbText("users/u1/garage")))))), QStringList{leveldbText("v1")});
+        QVERIFY(!existsIn(*db, leveldbText("users/gone")));
     }
 
     void aCorruptRecordFailsOnlyItsDocument()
     {
         QTemporaryDir dir;
-        const QString folder = dir.filePath(s("documents"));
+        const QString folder = dir.filePath(leveldbText("documents"));
         {
             auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder);
-            awaitTask(db->set(doc(s("posts/broken")), {{s("v"), 1}}));
-            awaitTask(db->set(doc(s("posts/fine")), {{s("v"), 2}}));
-            awaitTask(db->set(doc(s("users/u1")), {{s("v"), 3}}));
+            awaitTask(db->set(doc(leveldbText("posts/broken")), {{leveldbText("v"), 1}}));
+            awaitTask(db->set(doc(leveldbText("posts/fine")), {{leveldbText("v"), 2}}));
+            awaitTask(db->set(doc(leveldbText("users/u1")), {{leveldbText("v"), 3}}));
         }
         overwriteRecords(folder, "broken", "{\"v\":1,\"f\":{\"v\":{\"i\":\"one\"}}}");
 
         auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder);
-        const auto error = failureOf(db->getDocument(doc(s("posts/broken"))));
+        const auto error = failureOf(db->getDocument(doc(leveldbText("posts/broken"))));
         QVERIFY(error);
         QVERIFY(error->is(ErrorDomain::database, BackendCode::DataLoss));
-        QVERIFY(error->message().contains(s("posts/broken")));
-        QCOMPARE(codeOf(db->getDocuments(Query(CollectionPath(s("posts"))))), code(BackendCode::DataLoss));
-        QCOMPARE(codeOf(db->update(doc(s("posts/broken")), {{s("v"), 5}})), code(BackendCode::DataLoss));
-        QCOMPARE(dataOf(*db, s("posts/fine")).value(s("v")), QVariant(qint64(2)));
-        QCOMPARE(dataOf(*db, s("users/u1")).value(s("v")), QVariant(qint64(3)));
+        QVERIFY(error->message().contains(leveldbText("posts/broken")));
+        QCOMPARE(codeOf(db->getDocuments(Query(CollectionPath(leveldbText("posts"))))), code(BackendCode::DataLoss));
+        QCOMPARE(codeOf(db->update(doc(leveldbText("posts/broken")), {{leveldbText("v"), 5}})), code(BackendCode::DataLoss));
+        QCOMPARE(dataOf(*db, leveldbText("posts/fine")).value(leveldbText("v")), QVariant(qint64(2)));
+        QCOMPARE(dataOf(*db, leveldbText("users/u1")).value(leveldbText("v")), QVariant(qint64(3)));
 
         // Replacing the record repairs it.
-        awaitTask(db->set(doc(s("posts/broken")), {{s("v"), 4}}));
-        QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(CollectionPath(s("posts")))))),
-                 (QStringList{s("broken"), s("fine")}));
+        awaitTask(db->set(doc(leveldbText("posts/broken")), {{leveldbText("v"), 4}}));
+        QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(CollectionPath(leveldbText("posts")))))),
+                 (QStringList{leveldbText("broken"), leveldbText("fine")}));
     }
 
     void aStoreWithoutIndexesIsIndexedWhenOpened()
     {
         QTemporaryDir dir;
-        const QString folder = dir.filePath(s("documents"));
+        const QString folder = dir.filePath(leveldbText("documents"));
         {
             auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder);
             for (int i = 0; i < 5; ++i)
-                awaitTask(db->set(doc(s("rides/r%1").arg(i)), {{s("km"), qint64(10 - i)}}));
+                awaitTask(db->set(doc(leveldbText("rides/r%1").arg(i)), {{leveldbText("km"), qint64(10 - i)}}));
         }
         dropIndexes(folder);
         auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder);
-        const Query longest = Query(CollectionPath(s("rides"))).orderBy(s("km"), Query::Direction::Descending).limit(2);
-        QCOMPARE(idsOf(awaitTask(db->getDocuments(longest))), (QStringList{s("r0"), s("r1")}));
-        awaitTask(db->set(doc(s("rides/r9")), {{s("km"), qint64(99)}}));
-        QCOMPARE(idsOf(awaitTask(db->getDocuments(longest))), (QStringList{s("r9"), s("r0")}));
+        const Query longest = Query(CollectionPath(leveldbText("rides"))).orderBy(leveldbText("km"), Query::Direction::Descending).limit(2);
+        QCOMPARE(idsOf(awaitTask(db->getDocuments(longest))), (QStringList{leveldbText("r0"), leveldbText("r1")}));
+        awaitTask(db->set(doc(leveldbText("rides/r9")), {{leveldbText("km"), qint64(99)}}));
+        QCOMPARE(idsOf(awaitTask(db->getDocuments(longest))), (QStringList{leveldbText("r9"), leveldbText("r0")}));
     }
 
     // Queries served from the indexes give what reading every document gives, however values tie in
@@ -191,27 +191,27 @@ private Q_SLOTS:
     void indexedQueriesAgreeWithReadingEveryDocument()
     {
         QTemporaryDir dir;
-        auto indexed = LocalDocumentDatabase::openLevelDb(m_clock, dir.filePath(s("documents")));
+        auto indexed = LocalDocumentDatabase::openLevelDb(m_clock, dir.filePath(leveldbText("documents")));
         LocalDocumentDatabase plain(m_clock);
         QRandomGenerator random(2024);
         for (int step = 0; step < 1200; ++step) {
-            const DocumentPath path = doc(s("items/d%1").arg(random.bounded(300)));
+            const DocumentPath path = doc(leveldbText("items/d%1").arg(random.bounded(300)));
             if (random.bounded(8) == 0) {
                 awaitTask(indexed->deleteDocument(path));
                 awaitTask(plain.deleteDocument(path));
                 continue;
             }
-            QVariantMap data{{s("g"), s("g%1").arg(random.bounded(4))}, {s("t"), qint64(random.bounded(3))}};
+            QVariantMap data{{leveldbText("g"), leveldbText("g%1").arg(random.bounded(4))}, {leveldbText("t"), qint64(random.bounded(3))}};
             if (const auto value = randomValue(random))
-                data.insert(s("n"), *value);
+                data.insert(leveldbText("n"), *value);
             awaitTask(indexed->set(path, data));
             awaitTask(plain.set(path, data));
         }
 
-        const Query all(CollectionPath(s("items")));
-        const QString n = s("n");
+        const Query all(CollectionPath(leveldbText("items")));
+        const QString n = leveldbText("n");
         const auto desc = Query::Direction::Descending;
-        const QVariantList someGroups{s("g1"), s("g3")};
+        const QVariantList someGroups{leveldbText("g1"), leveldbText("g3")};
         const QList<Query> queries{
             all,
             all.limit(7),
@@ -221,26 +221,26 @@ private Q_SLOTS:
             all.orderBy(n, desc).limit(5),
             all.orderBy(n).limitToLast(6),
             all.orderBy(n, desc).limitToLast(6),
-            all.orderBy(n).orderBy(s("t"), desc).limit(9),
-            all.orderBy(s("t")).orderBy(n).limit(9),
+            all.orderBy(n).orderBy(leveldbText("t"), desc).limit(9),
+            all.orderBy(leveldbText("t")).orderBy(n).limit(9),
             all.where(n, Query::Op::GreaterOrEqual, qint64(2)).limit(4),
-            all.where(n, Query::Op::Less, s("3")).orderBy(n, desc).limit(4),
+            all.where(n, Query::Op::Less, leveldbText("3")).orderBy(n, desc).limit(4),
             all.where(n, Query::Op::Greater, 9007199254740992.0),
             all.where(n, Query::Op::Equal, qint64(1)),
             all.where(n, Query::Op::Equal, nullValue()).limit(3),
-            all.where(s("g"), Query::Op::In, someGroups),
-            all.where(s("g"), Query::Op::In, someGroups).orderBy(n, desc).limit(5),
-            all.where(s("g"), Query::Op::Equal, s("g2")).orderBy(s("t")).limit(3),
-            all.where(s("t"), Query::Op::In, QVariantList{1, 2.0}).limit(8),
-            all.where(s("t"), Query::Op::In, QVariantList{0, 1, 2}).orderBy(n, desc).limit(5), // many candidates
+            all.where(leveldbText("g"), Query::Op::In, someGroups),
+            all.where(leveldbText("g"), Query::Op::In, someGroups).orderBy(n, desc).limit(5),
+            all.where(leveldbText("g"), Query::Op::Equal, leveldbText("g2")).orderBy(leveldbText("t")).limit(3),
+            all.where(leveldbText("t"), Query::Op::In, QVariantList{1, 2.0}).limit(8),
+            all.where(leveldbText("t"), Query::Op::In, QVariantList{0, 1, 2}).orderBy(n, desc).limit(5), // many candidates
             all.orderBy(n).startAfter(QVariantList{qint64(1)}).limit(5),
-            all.orderBy(n, desc).startAt(QVariantList{s("3")}).endBefore(QVariantList{qint64(0)}),
+            all.orderBy(n, desc).startAt(QVariantList{leveldbText("3")}).endBefore(QVariantList{qint64(0)}),
             all.orderBy(n).endAt(QVariantList{QVariantMap{}}).limitToLast(4),
         };
         for (qsizetype i = 0; i < queries.size(); ++i) {
             const QStringList expected = idsOf(awaitTask(plain.getDocuments(queries.at(i))));
             QVERIFY2(idsOf(awaitTask(indexed->getDocuments(queries.at(i)))) == expected,
-                     qPrintable(s("query %1").arg(i)));
+                     qPrintable(leveldbText("query %1").arg(i)));
         }
     }
 
@@ -293,15 +293,15 @@ private Q_SLOTS:
         QTemporaryDir dir;
         {
             auto db = LocalDocumentDatabase::openLevelDb(m_clock, dir.path());
-            db->injectFailure(DatabaseOperation::Write, s("b/2"), BackendCode::Aborted);
+            db->injectFailure(DatabaseOperation::Write, leveldbText("b/2"), BackendCode::Aborted);
             WriteBatch batch;
-            batch.set(doc(s("b/1")), {{s("v"), 1}});
-            batch.set(doc(s("b/2")), {{s("v"), 2}});
+            batch.set(doc(leveldbText("b/1")), {{leveldbText("v"), 1}});
+            batch.set(doc(leveldbText("b/2")), {{leveldbText("v"), 2}});
             QCOMPARE(codeOf(db->commit(batch)), code(BackendCode::Aborted));
-            awaitTask(db->commit(WriteBatch().set(doc(s("b/3")), {{s("v"), 3}}).deleteDocument(doc(s("b/1")))));
+            awaitTask(db->commit(WriteBatch().set(doc(leveldbText("b/3")), {{leveldbText("v"), 3}}).deleteDocument(doc(leveldbText("b/1")))));
         }
         auto db = LocalDocumentDatabase::openLevelDb(m_clock, dir.path());
-        QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(CollectionPath(s("b")))))), QStringList{s("3")});
+        QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(CollectionPath(leveldbText("b")))))), QStringList{leveldbText("3")});
     }
 
     // A pair of edges created only when absent and removed only when present: a batch that fails its
@@ -311,16 +311,16 @@ private Q_SLOTS:
         QTemporaryDir dir;
         {
             auto db = LocalDocumentDatabase::openLevelDb(m_clock, dir.path());
-            awaitTask(db->commit(WriteBatch().create(doc(s("e/1")), {{s("v"), 1}}).set(doc(s("n/1")), {{s("c"), 1}})));
-            QCOMPARE(codeOf(db->commit(WriteBatch().create(doc(s("e/1")), {{s("v"), 2}}).set(doc(s("n/1")), {{s("c"), 2}}))),
+            awaitTask(db->commit(WriteBatch().create(doc(leveldbText("e/1")), {{leveldbText("v"), 1}}).set(doc(leveldbText("n/1")), {{leveldbText("c"), 1}})));
+            QCOMPARE(codeOf(db->commit(WriteBatch().create(doc(leveldbText("e/1")), {{leveldbText("v"), 2}}).set(doc(leveldbText("n/1")), {{leveldbText("c"), 2}}))),
                      code(BackendCode::AlreadyExists));
-            QCOMPARE(codeOf(db->commit(WriteBatch().deleteExisting(doc(s("e/2"))).set(doc(s("n/1")), {{s("c"), 3}}))),
+            QCOMPARE(codeOf(db->commit(WriteBatch().deleteExisting(doc(leveldbText("e/2"))).set(doc(leveldbText("n/1")), {{leveldbText("c"), 3}}))),
                      code(BackendCode::NotFound));
-            awaitTask(db->commit(WriteBatch().deleteExisting(doc(s("e/1"))).set(doc(s("n/1")), {{s("c"), 4}})));
+            awaitTask(db->commit(WriteBatch().deleteExisting(doc(leveldbText("e/1"))).set(doc(leveldbText("n/1")), {{leveldbText("c"), 4}})));
         }
         auto db = LocalDocumentDatabase::openLevelDb(m_clock, dir.path());
-        QVERIFY(!awaitTask(db->getDocument(doc(s("e/1")))).exists);
-        QCOMPARE(awaitTask(db->getDocument(doc(s("n/1")))).data.value(s("c")), QVariant::fromValue(qint64(4)));
+        QVERIFY(!awaitTask(db->getDocument(doc(leveldbText("e/1")))).exists);
+        QCOMPARE(awaitTask(db->getDocument(doc(leveldbText("n/1")))).data.value(leveldbText("c")), QVariant::fromValue(qint64(4)));
     }
 };
 

@@ -5,11 +5,9 @@
 
 #include <QRandomGenerator>
 
-Q_DECLARE_METATYPE(Query)
-
 namespace {
 
-QString s(const char *text)
+QString listenerText(const char *text)
 {
     return QString::fromUtf8(text);
 }
@@ -68,9 +66,9 @@ private:
 
     Query openGroupChats() const
     {
-        return Query(CollectionPath(s("chats")))
-            .where(s("open"), Query::Op::Equal, true)
-            .orderBy(s("at"), Query::Direction::Descending)
+        return Query(CollectionPath(listenerText("chats")))
+            .where(listenerText("open"), Query::Op::Equal, true)
+            .orderBy(listenerText("at"), Query::Direction::Descending)
             .limit(2);
     }
 
@@ -85,24 +83,24 @@ private Q_SLOTS:
     void aDocumentListenerGetsTheStateThenOneSnapshotPerCommit()
     {
         DocumentLog log;
-        const DocumentPath path(s("users"), s("u1"));
+        const DocumentPath path(listenerText("users"), listenerText("u1"));
         ListenerRegistration registration = m_db->addSnapshotListener(path, log.listener());
         QVERIFY(log.snapshots.isEmpty()); // never inside the call that attached it
         deliverQueued();
         QCOMPARE(log.snapshots.size(), 1);
         QVERIFY(!log.snapshots.at(0).exists);
-        QCOMPARE(log.snapshots.at(0).id, s("u1"));
+        QCOMPARE(log.snapshots.at(0).id, listenerText("u1"));
         QCOMPARE(log.snapshots.at(0).path, path);
 
-        awaitTask(m_db->set(path, {{s("name"), s("Ada")}}));
+        awaitTask(m_db->set(path, {{listenerText("name"), listenerText("Ada")}}));
         QCOMPARE(log.snapshots.size(), 1); // never inside the write
-        awaitTask(m_db->update(path, {{s("name"), s("Bea")}}));
-        awaitTask(m_db->set(path, {{s("name"), s("Bea")}})); // no change, no snapshot
-        awaitTask(m_db->set(doc(s("users/u2")), {{s("name"), s("Other")}}));
+        awaitTask(m_db->update(path, {{listenerText("name"), listenerText("Bea")}}));
+        awaitTask(m_db->set(path, {{listenerText("name"), listenerText("Bea")}})); // no change, no snapshot
+        awaitTask(m_db->set(doc(listenerText("users/u2")), {{listenerText("name"), listenerText("Other")}}));
         deliverQueued();
         QCOMPARE(log.snapshots.size(), 3);
-        QCOMPARE(log.snapshots.at(1).data.value(s("name")), QVariant(s("Ada")));
-        QCOMPARE(log.snapshots.at(2).data.value(s("name")), QVariant(s("Bea")));
+        QCOMPARE(log.snapshots.at(1).data.value(listenerText("name")), QVariant(listenerText("Ada")));
+        QCOMPARE(log.snapshots.at(2).data.value(listenerText("name")), QVariant(listenerText("Bea")));
         QVERIFY(log.snapshots.at(2).exists);
 
         awaitTask(m_db->deleteDocument(path));
@@ -117,66 +115,66 @@ private Q_SLOTS:
     void aRemovedListenerGetsNothingMoreNotEvenWhatWasQueued()
     {
         DocumentLog log;
-        ListenerRegistration registration = m_db->addSnapshotListener(doc(s("users/u1")), log.listener());
-        awaitTask(m_db->set(doc(s("users/u1")), {{s("v"), 1}}));
+        ListenerRegistration registration = m_db->addSnapshotListener(doc(listenerText("users/u1")), log.listener());
+        awaitTask(m_db->set(doc(listenerText("users/u1")), {{listenerText("v"), 1}}));
         QVERIFY(registration.isActive());
         registration.remove();
         QVERIFY(!registration.isActive());
         deliverQueued();
-        awaitTask(m_db->set(doc(s("users/u1")), {{s("v"), 2}}));
+        awaitTask(m_db->set(doc(listenerText("users/u1")), {{listenerText("v"), 2}}));
         deliverQueued();
         QVERIFY(log.snapshots.isEmpty());
 
         DocumentLog moved;
         {
-            ListenerRegistration first = m_db->addSnapshotListener(doc(s("users/u1")), moved.listener());
+            ListenerRegistration first = m_db->addSnapshotListener(doc(listenerText("users/u1")), moved.listener());
             ListenerRegistration second = std::move(first);
             deliverQueued();
             QCOMPARE(moved.snapshots.size(), 1);
         }
-        awaitTask(m_db->set(doc(s("users/u1")), {{s("v"), 3}}));
+        awaitTask(m_db->set(doc(listenerText("users/u1")), {{listenerText("v"), 3}}));
         deliverQueued();
         QCOMPARE(moved.snapshots.size(), 1);
     }
 
     void aQueryListenerIsCalledOnlyWhenItsResultChanges()
     {
-        const auto chat = [](bool open, int at) { return QVariantMap{{s("open"), open}, {s("at"), at}}; };
-        awaitTask(m_db->set(doc(s("chats/a")), chat(true, 10)));
-        awaitTask(m_db->set(doc(s("chats/b")), chat(true, 20)));
+        const auto chat = [](bool open, int at) { return QVariantMap{{listenerText("open"), open}, {listenerText("at"), at}}; };
+        awaitTask(m_db->set(doc(listenerText("chats/a")), chat(true, 10)));
+        awaitTask(m_db->set(doc(listenerText("chats/b")), chat(true, 20)));
         QueryLog log;
         ListenerRegistration registration = m_db->addSnapshotListener(openGroupChats(), log.listener());
         deliverQueued();
         QCOMPARE(log.snapshots.size(), 1);
-        QCOMPARE(idsOf(log.snapshots.at(0)), (QStringList{s("b"), s("a")}));
+        QCOMPARE(idsOf(log.snapshots.at(0)), (QStringList{listenerText("b"), listenerText("a")}));
         QCOMPARE(changeTypes(log.snapshots.at(0)), (QList{DocumentChange::Type::Added, DocumentChange::Type::Added}));
 
-        awaitTask(m_db->set(doc(s("chats/closed")), chat(false, 99))); // filtered out
-        awaitTask(m_db->set(doc(s("chats/old")), chat(true, 5)));      // beyond the limit
-        awaitTask(m_db->set(doc(s("other/x")), chat(true, 50)));       // another collection
-        awaitTask(m_db->set(doc(s("chats/a/sub/x")), chat(true, 50))); // a sub-collection
+        awaitTask(m_db->set(doc(listenerText("chats/closed")), chat(false, 99))); // filtered out
+        awaitTask(m_db->set(doc(listenerText("chats/old")), chat(true, 5)));      // beyond the limit
+        awaitTask(m_db->set(doc(listenerText("other/x")), chat(true, 50)));       // another collection
+        awaitTask(m_db->set(doc(listenerText("chats/a/sub/x")), chat(true, 50))); // a sub-collection
         deliverQueued();
         QCOMPARE(log.snapshots.size(), 1);
 
-        awaitTask(m_db->update(doc(s("chats/a")), {{s("title"), s("new")}}));
+        awaitTask(m_db->update(doc(listenerText("chats/a")), {{listenerText("title"), listenerText("new")}}));
         deliverQueued();
         QCOMPARE(log.snapshots.size(), 2);
         const QuerySnapshot &modified = log.snapshots.at(1);
         QCOMPARE(modified.changes.size(), 1);
         QCOMPARE(modified.changes.at(0).type, DocumentChange::Type::Modified);
-        QCOMPARE(modified.changes.at(0).document.data.value(s("title")), QVariant(s("new")));
+        QCOMPARE(modified.changes.at(0).document.data.value(listenerText("title")), QVariant(listenerText("new")));
         QCOMPARE(modified.changes.at(0).newIndex, 1);
 
-        awaitTask(m_db->set(doc(s("chats/c")), chat(true, 30))); // pushes "a" out
+        awaitTask(m_db->set(doc(listenerText("chats/c")), chat(true, 30))); // pushes "a" out
         deliverQueued();
         QCOMPARE(log.snapshots.size(), 3);
-        QCOMPARE(idsOf(log.snapshots.at(2)), (QStringList{s("c"), s("b")}));
+        QCOMPARE(idsOf(log.snapshots.at(2)), (QStringList{listenerText("c"), listenerText("b")}));
         QCOMPARE(changeTypes(log.snapshots.at(2)), (QList{DocumentChange::Type::Removed, DocumentChange::Type::Added}));
 
-        awaitTask(m_db->deleteDocument(doc(s("chats/c")))); // "a" comes back
+        awaitTask(m_db->deleteDocument(doc(listenerText("chats/c")))); // "a" comes back
         deliverQueued();
         QCOMPARE(log.snapshots.size(), 4);
-        QCOMPARE(idsOf(log.snapshots.at(3)), (QStringList{s("b"), s("a")}));
+        QCOMPARE(idsOf(log.snapshots.at(3)), (QStringList{listenerText("b"), listenerText("a")}));
         QVERIFY(log.errors.isEmpty());
     }
 
@@ -185,13 +183,13 @@ private Q_SLOTS:
     void aQueryListenerAlwaysMatchesAFreshRead_data()
     {
         QTest::addColumn<Query>("query");
-        const CollectionPath messages(s("messages"));
-        const QString at = s("at");
-        QTest::newRow("no limit") << Query(messages).where(s("open"), Query::Op::Equal, true).orderBy(at);
+        const CollectionPath messages(listenerText("messages"));
+        const QString at = listenerText("at");
+        QTest::newRow("no limit") << Query(messages).where(listenerText("open"), Query::Op::Equal, true).orderBy(at);
         QTest::newRow("limit") << Query(messages).orderBy(at, Query::Direction::Descending).limit(4);
         QTest::newRow("limitToLast") << Query(messages).orderBy(at).limitToLast(4);
         QTest::newRow("filter, cursor and limit") << Query(messages)
-                                                         .where(s("open"), Query::Op::Equal, true)
+                                                         .where(listenerText("open"), Query::Op::Equal, true)
                                                          .orderBy(at)
                                                          .startAfter(QVariantList{3})
                                                          .limit(3);
@@ -205,8 +203,8 @@ private Q_SLOTS:
         ListenerRegistration registration = m_db->addSnapshotListener(query, log.listener());
         QRandomGenerator random(7);
         for (int step = 0; step < 300; ++step) {
-            const DocumentPath path(s("messages"), QString::number(random.bounded(12)));
-            const QVariantMap data{{s("at"), qint64(random.bounded(10))}, {s("open"), random.bounded(3) > 0}};
+            const DocumentPath path(listenerText("messages"), QString::number(random.bounded(12)));
+            const QVariantMap data{{listenerText("at"), qint64(random.bounded(10))}, {listenerText("open"), random.bounded(3) > 0}};
             switch (random.bounded(4)) {
             case 0:
                 awaitTask(m_db->deleteDocument(path));
@@ -214,7 +212,7 @@ private Q_SLOTS:
             case 1: {
                 WriteBatch batch;
                 batch.set(path, data);
-                batch.set(DocumentPath(s("messages"), QString::number(random.bounded(12))), data);
+                batch.set(DocumentPath(listenerText("messages"), QString::number(random.bounded(12))), data);
                 awaitTask(m_db->commit(std::move(batch)));
                 break;
             }
@@ -237,14 +235,14 @@ private Q_SLOTS:
         QueryLog chats;
         DocumentLog first;
         ListenerRegistration chatsRegistration =
-            m_db->addSnapshotListener(Query(CollectionPath(s("chats"))), chats.listener());
-        ListenerRegistration firstRegistration = m_db->addSnapshotListener(doc(s("chats/1")), first.listener());
+            m_db->addSnapshotListener(Query(CollectionPath(listenerText("chats"))), chats.listener());
+        ListenerRegistration firstRegistration = m_db->addSnapshotListener(doc(listenerText("chats/1")), first.listener());
         deliverQueued();
 
         WriteBatch batch;
         for (int i = 1; i <= 3; ++i)
-            batch.set(CollectionPath(s("chats")).document(QString::number(i)), {{s("i"), i}});
-        batch.update(doc(s("chats/1")), {{s("i"), FieldValue::increment(qint64(10))}});
+            batch.set(CollectionPath(listenerText("chats")).document(QString::number(i)), {{listenerText("i"), i}});
+        batch.update(doc(listenerText("chats/1")), {{listenerText("i"), FieldValue::increment(qint64(10))}});
         awaitTask(m_db->commit(std::move(batch)));
         deliverQueued();
 
@@ -252,18 +250,18 @@ private Q_SLOTS:
         QCOMPARE(chats.snapshots.at(1).size(), qsizetype(3));
         QCOMPARE(changeTypes(chats.snapshots.at(1)).count(DocumentChange::Type::Added), qsizetype(3));
         QCOMPARE(first.snapshots.size(), 2);
-        QCOMPARE(first.snapshots.at(1).data.value(s("i")), QVariant(qint64(11)));
+        QCOMPARE(first.snapshots.at(1).data.value(listenerText("i")), QVariant(qint64(11)));
     }
 
     void aFailedWriteNotifiesNobody()
     {
         DocumentLog log;
-        ListenerRegistration registration = m_db->addSnapshotListener(doc(s("users/u1")), log.listener());
+        ListenerRegistration registration = m_db->addSnapshotListener(doc(listenerText("users/u1")), log.listener());
         deliverQueued();
-        m_db->injectFailure(DatabaseOperation::Write, s("users/u2"), BackendCode::Unavailable);
+        m_db->injectFailure(DatabaseOperation::Write, listenerText("users/u2"), BackendCode::Unavailable);
         WriteBatch batch;
-        batch.set(doc(s("users/u1")), {{s("v"), 1}});
-        batch.set(doc(s("users/u2")), {{s("v"), 1}});
+        batch.set(doc(listenerText("users/u1")), {{listenerText("v"), 1}});
+        batch.set(doc(listenerText("users/u2")), {{listenerText("v"), 1}});
         QCOMPARE(codeOf(m_db->commit(std::move(batch))), code(BackendCode::Unavailable));
         deliverQueued();
         QCOMPARE(log.snapshots.size(), 1);
@@ -271,18 +269,18 @@ private Q_SLOTS:
 
     void listenerErrorsEndTheListener()
     {
-        m_db->injectFailure(DatabaseOperation::Listen, s("users/*"), BackendCode::PermissionDenied);
+        m_db->injectFailure(DatabaseOperation::Listen, listenerText("users/*"), BackendCode::PermissionDenied);
         DocumentLog refused;
-        ListenerRegistration refusedRegistration = m_db->addSnapshotListener(doc(s("users/u1")), refused.listener());
+        ListenerRegistration refusedRegistration = m_db->addSnapshotListener(doc(listenerText("users/u1")), refused.listener());
         QueryLog invalid;
         QVariantList tooMany;
         for (int i = 0; i < 31; ++i)
             tooMany.append(i);
         ListenerRegistration invalidRegistration = m_db->addSnapshotListener(
-            Query(CollectionPath(s("shorts"))).where(s("authorUid"), Query::Op::In, tooMany), invalid.listener());
+            Query(CollectionPath(listenerText("shorts"))).where(listenerText("authorUid"), Query::Op::In, tooMany), invalid.listener());
         DocumentLog badPath;
         ListenerRegistration badPathRegistration =
-            m_db->addSnapshotListener(DocumentPath(s("users"), s("a/b")), badPath.listener());
+            m_db->addSnapshotListener(DocumentPath(listenerText("users"), listenerText("a/b")), badPath.listener());
         QVERIFY(refused.errors.isEmpty() && invalid.errors.isEmpty() && badPath.errors.isEmpty());
         deliverQueued();
 
@@ -293,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(badPath.errors.size(), 1);
         QVERIFY(badPath.errors.at(0).is(ErrorDomain::database, BackendCode::InvalidArgument));
 
-        awaitTask(m_db->set(doc(s("users/u1")), {{s("v"), 1}}));
+        awaitTask(m_db->set(doc(listenerText("users/u1")), {{listenerText("v"), 1}}));
         deliverQueued();
         QVERIFY(refused.snapshots.isEmpty());
         QVERIFY(invalid.snapshots.isEmpty());
@@ -305,17 +303,17 @@ private Q_SLOTS:
         QueryLog members;
         DocumentLog group;
         const Query invitedQuery =
-            Query(CollectionPath(s("groups"))).where(s("invited"), Query::Op::ArrayContains, s("me"));
+            Query(CollectionPath(listenerText("groups"))).where(listenerText("invited"), Query::Op::ArrayContains, listenerText("me"));
         const Query memberQuery =
-            Query(CollectionPath(s("groups"))).where(s("members"), Query::Op::ArrayContains, s("me"));
+            Query(CollectionPath(listenerText("groups"))).where(listenerText("members"), Query::Op::ArrayContains, listenerText("me"));
         ListenerRegistration a = m_db->addSnapshotListener(invitedQuery, invited.listener());
         ListenerRegistration b = m_db->addSnapshotListener(memberQuery, members.listener());
-        ListenerRegistration c = m_db->addSnapshotListener(doc(s("groups/g1")), group.listener());
+        ListenerRegistration c = m_db->addSnapshotListener(doc(listenerText("groups/g1")), group.listener());
         deliverQueued();
 
-        m_db->failListeners(s("groups"), BackendCode::PermissionDenied);
-        awaitTask(m_db->set(doc(s("groups/g1")),
-                            {{s("invited"), QVariantList{s("me")}}, {s("members"), QVariantList{s("me")}}}));
+        m_db->failListeners(listenerText("groups"), BackendCode::PermissionDenied);
+        awaitTask(m_db->set(doc(listenerText("groups/g1")),
+                            {{listenerText("invited"), QVariantList{listenerText("me")}}, {listenerText("members"), QVariantList{listenerText("me")}}}));
         deliverQueued();
 
         QCOMPARE(invited.errors.size(), 1);
@@ -328,8 +326,8 @@ private Q_SLOTS:
     void destroyingTheDatabaseDropsQueuedDeliveries()
     {
         DocumentLog log;
-        ListenerRegistration registration = m_db->addSnapshotListener(doc(s("users/u1")), log.listener());
-        awaitTask(m_db->set(doc(s("users/u1")), {{s("v"), 1}}));
+        ListenerRegistration registration = m_db->addSnapshotListener(doc(listenerText("users/u1")), log.listener());
+        awaitTask(m_db->set(doc(listenerText("users/u1")), {{listenerText("v"), 1}}));
         m_db.reset();
         deliverQueued();
         QVERIFY(log.snapshots.isEmpty());
@@ -340,12 +338,12 @@ private Q_SLOTS:
     {
         int calls = 0;
         ListenerRegistration registration;
-        registration = m_db->addSnapshotListener(doc(s("users/u1")),
+        registration = m_db->addSnapshotListener(doc(listenerText("users/u1")),
                                                  [&](const DocumentSnapshot &, const std::optional<BackendError> &) {
                                                      ++calls;
                                                      registration.remove();
                                                  });
-        awaitTask(m_db->set(doc(s("users/u1")), {{s("v"), 1}}));
+        awaitTask(m_db->set(doc(listenerText("users/u1")), {{listenerText("v"), 1}}));
         deliverQueued();
         QCOMPARE(calls, 1);
     }

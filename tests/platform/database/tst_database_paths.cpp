@@ -10,7 +10,7 @@
 
 namespace {
 
-QString s(const char *text)
+QString pathText(const char *text)
 {
     return QString::fromUtf8(text);
 }
@@ -32,10 +32,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("onDisk");
         const QList<std::pair<const char *, QString>> ids{
             {"empty", QString()},
-            {"dot", s(".")},
-            {"dot dot", s("..")},
-            {"slash", s("a/b")},
-            {"leading slash", s("/a")},
+            {"dot", pathText(".")},
+            {"dot dot", pathText("..")},
+            {"slash", pathText("a/b")},
+            {"leading slash", pathText("/a")},
             {"NUL", QString(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"))},
             {"lone high surrogate", QString(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"))},
             {"lone low surrogate", QString(QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b"))},
@@ -58,47 +58,47 @@ private Q_SLOTS:
                                                               : std::make_unique<LocalDocumentDatabase>(m_clock);
         LocalDocumentDatabase &db = *store;
 
-        const DocumentPath path(s("users"), id);
+        const DocumentPath path(pathText("users"), id);
         QVERIFY(!path.isValid());
         QVERIFY(!path.problem().isEmpty());
-        QCOMPARE(codeOf(db.set(path, {{s("v"), 1}})), code(BackendCode::InvalidArgument));
+        QCOMPARE(codeOf(db.set(path, {{pathText("v"), 1}})), code(BackendCode::InvalidArgument));
         QCOMPARE(codeOf(db.getDocument(path)), code(BackendCode::InvalidArgument));
 
         // Refused in any place of a path, also as a collection id, and inside a batch with good writes.
-        const DocumentPath nested = DocumentPath(s("posts"), s("p1")).collection(id).document(s("c1"));
-        const DocumentPath below = DocumentPath(s("posts"), id).collection(s("comments")).document(s("c1"));
+        const DocumentPath nested = DocumentPath(pathText("posts"), pathText("p1")).collection(id).document(pathText("c1"));
+        const DocumentPath below = DocumentPath(pathText("posts"), id).collection(pathText("comments")).document(pathText("c1"));
         QVERIFY(!nested.isValid());
         QVERIFY(!below.isValid());
         QVERIFY(!CollectionPath(id).isValid());
         WriteBatch batch;
-        batch.set(doc(s("posts/p1")), {{s("v"), 1}});
-        batch.set(below, {{s("v"), 1}});
+        batch.set(doc(pathText("posts/p1")), {{pathText("v"), 1}});
+        batch.set(below, {{pathText("v"), 1}});
         QCOMPARE(codeOf(db.commit(std::move(batch))), code(BackendCode::InvalidArgument));
 
-        QVERIFY(awaitTask(db.getDocuments(Query(CollectionPath(s("users"))))).isEmpty());
-        QVERIFY(awaitTask(db.getDocuments(Query(CollectionPath(s("posts"))))).isEmpty());
+        QVERIFY(awaitTask(db.getDocuments(Query(CollectionPath(pathText("users"))))).isEmpty());
+        QVERIFY(awaitTask(db.getDocuments(Query(CollectionPath(pathText("posts"))))).isEmpty());
     }
 
     // Letters beyond the first plane are two UTF-16 units; each id keeps its own record.
     void idsOutsideTheFirstPlaneKeepTheirOwnRecordsInLevelDb()
     {
         QTemporaryDir folder;
-        const QStringList ids{s("😀"), s("😁"), s("a😀"), s("Ünïcødé"), s("?"), s("??")};
+        const QStringList ids{pathText("😀"), pathText("😁"), pathText("a😀"), pathText("Ünïcødé"), pathText("?"), pathText("??")};
         {
             auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder.path());
             for (const QString &id : ids) {
                 QVERIFY(isValidPathId(id));
-                awaitTask(db->set(DocumentPath(s("posts"), id), {{s("id"), id}}));
+                awaitTask(db->set(DocumentPath(pathText("posts"), id), {{pathText("id"), id}}));
             }
         }
         auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder.path());
-        QStringList stored = idsOf(awaitTask(db->getDocuments(Query(CollectionPath(s("posts"))))));
+        QStringList stored = idsOf(awaitTask(db->getDocuments(Query(CollectionPath(pathText("posts"))))));
         stored.sort();
         QStringList expected = ids;
         expected.sort();
         QCOMPARE(stored, expected);
         for (const QString &id : ids)
-            QCOMPARE(dataOf(*db, s("posts/") + id).value(s("id")).toString(), id);
+            QCOMPARE(dataOf(*db, pathText("posts/") + id).value(pathText("id")).toString(), id);
     }
 
     void parsedPaths_data()
@@ -106,15 +106,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("isDocument");
         QTest::addColumn<bool>("isCollection");
-        QTest::newRow("top-level document") << s("users/u1") << true << false;
-        QTest::newRow("top-level collection") << s("users") << false << true;
-        QTest::newRow("nested document") << s("posts/p1/comments/c1") << true << false;
-        QTest::newRow("nested collection") << s("posts/p1/comments") << false << true;
-        QTest::newRow("odd ids are fine") << s("users/ä b.c@-_") << true << false;
+        QTest::newRow("top-level document") << pathText("users/u1") << true << false;
+        QTest::newRow("top-level collection") << pathText("users") << false << true;
+        QTest::newRow("nested document") << pathText("posts/p1/comments/c1") << true << false;
+        QTest::newRow("nested collection") << pathText("posts/p1/comments") << false << true;
+        QTest::newRow("odd ids are fine") << pathText("users/ä b.c@-_") << true << false;
         QTest::newRow("empty") << QString() << false << false;
-        QTest::newRow("trailing slash") << s("users/u1/") << false << false;
-        QTest::newRow("double slash") << s("users//u1") << false << false;
-        QTest::newRow("dot segment") << s("users/./x") << false << false;
+        QTest::newRow("trailing slash") << pathText("users/u1/") << false << false;
+        QTest::newRow("double slash") << pathText("users//u1") << false << false;
+        QTest::newRow("dot segment") << pathText("users/./x") << false << false;
     }
 
     void parsedPaths()
@@ -131,19 +131,19 @@ private Q_SLOTS:
     void pathsNavigate()
     {
         const DocumentPath comment =
-            CollectionPath(s("posts")).document(s("p1")).collection(s("comments")).document(s("c1"));
-        QCOMPARE(comment.toString(), s("posts/p1/comments/c1"));
-        QCOMPARE(comment.id(), s("c1"));
-        QCOMPARE(comment.parent().toString(), s("posts/p1/comments"));
-        QCOMPARE(comment.parent().parent(), DocumentPath(s("posts"), s("p1")));
-        QVERIFY(!CollectionPath(s("posts")).parent().isValid());
+            CollectionPath(pathText("posts")).document(pathText("p1")).collection(pathText("comments")).document(pathText("c1"));
+        QCOMPARE(comment.toString(), pathText("posts/p1/comments/c1"));
+        QCOMPARE(comment.id(), pathText("c1"));
+        QCOMPARE(comment.parent().toString(), pathText("posts/p1/comments"));
+        QCOMPARE(comment.parent().parent(), DocumentPath(pathText("posts"), pathText("p1")));
+        QVERIFY(!CollectionPath(pathText("posts")).parent().isValid());
     }
 
     void newDocumentsGetFreshIds()
     {
         QSet<QString> ids;
         for (int i = 0; i < 100; ++i) {
-            const DocumentPath path = CollectionPath(s("shorts")).newDocument();
+            const DocumentPath path = CollectionPath(pathText("shorts")).newDocument();
             QVERIFY(path.isValid());
             QCOMPARE(path.id().size(), 20);
             ids.insert(path.id());

@@ -8,8 +8,6 @@
 #include <cmath>
 #include <limits>
 
-Q_DECLARE_METATYPE(Query)
-
 namespace {
 
 using Op = Query::Op;

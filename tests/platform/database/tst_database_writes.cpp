@@ -11,7 +11,7 @@
 
 namespace {
 
-QString s(const char *text)
+QString writeText(const char *text)
 {
     return QString::fromUtf8(text);
 }
@@ -37,89 +37,89 @@ private Q_SLOTS:
 
     void setReplacesAndMergeMergesNestedMaps()
     {
-        const DocumentPath path(s("users"), s("u1"));
-        awaitTask(m_db->set(path, {{s("name"), s("Ada")}, {s("stats"), QVariantMap{{s("a"), 1}, {s("b"), 2}}}}));
+        const DocumentPath path(writeText("users"), writeText("u1"));
+        awaitTask(m_db->set(path, {{writeText("name"), writeText("Ada")}, {writeText("stats"), QVariantMap{{writeText("a"), 1}, {writeText("b"), 2}}}}));
 
-        awaitTask(m_db->set(path, {{s("stats"), QVariantMap{{s("b"), 3}, {s("c"), 4}}}, {s("bio"), s("hi")}},
+        awaitTask(m_db->set(path, {{writeText("stats"), QVariantMap{{writeText("b"), 3}, {writeText("c"), 4}}}, {writeText("bio"), writeText("hi")}},
                             SetMode::Merge));
         const QVariantMap merged{
-            {s("name"), s("Ada")},
-            {s("bio"), s("hi")},
-            {s("stats"), QVariantMap{{s("a"), qint64(1)}, {s("b"), qint64(3)}, {s("c"), qint64(4)}}}};
+            {writeText("name"), writeText("Ada")},
+            {writeText("bio"), writeText("hi")},
+            {writeText("stats"), QVariantMap{{writeText("a"), qint64(1)}, {writeText("b"), qint64(3)}, {writeText("c"), qint64(4)}}}};
         QCOMPARE(dataOf(*m_db, path.toString()), merged);
 
-        awaitTask(m_db->set(path, {{s("stats"), QVariantMap{}}}, SetMode::Merge));
-        QCOMPARE(dataOf(*m_db, path.toString()).value(s("stats")), QVariant(QVariantMap{}));
+        awaitTask(m_db->set(path, {{writeText("stats"), QVariantMap{}}}, SetMode::Merge));
+        QCOMPARE(dataOf(*m_db, path.toString()).value(writeText("stats")), QVariant(QVariantMap{}));
 
-        awaitTask(m_db->set(path, {{s("name"), s("Bea")}}));
-        QCOMPARE(dataOf(*m_db, path.toString()), (QVariantMap{{s("name"), s("Bea")}}));
+        awaitTask(m_db->set(path, {{writeText("name"), writeText("Bea")}}));
+        QCOMPARE(dataOf(*m_db, path.toString()), (QVariantMap{{writeText("name"), writeText("Bea")}}));
     }
 
     void dottedUpdateChangesOneEntryOfAMap()
     {
-        const DocumentPath path(s("groups"), s("g1"));
-        awaitTask(m_db->set(path, {{s("readAt"), QVariantMap{{s("u1"), 5}, {s("u2"), 6}}}, {s("name"), s("Ride")}}));
+        const DocumentPath path(writeText("groups"), writeText("g1"));
+        awaitTask(m_db->set(path, {{writeText("readAt"), QVariantMap{{writeText("u1"), 5}, {writeText("u2"), 6}}}, {writeText("name"), writeText("Ride")}}));
 
-        awaitTask(m_db->update(path, {{s("readAt.u1"), 9}, {s("deep.new.entry"), true}}));
-        const QVariantMap expected{{s("readAt"), QVariantMap{{s("u1"), qint64(9)}, {s("u2"), qint64(6)}}},
-                                   {s("name"), s("Ride")},
-                                   {s("deep"), QVariantMap{{s("new"), QVariantMap{{s("entry"), true}}}}}};
+        awaitTask(m_db->update(path, {{writeText("readAt.u1"), 9}, {writeText("deep.new.entry"), true}}));
+        const QVariantMap expected{{writeText("readAt"), QVariantMap{{writeText("u1"), qint64(9)}, {writeText("u2"), qint64(6)}}},
+                                   {writeText("name"), writeText("Ride")},
+                                   {writeText("deep"), QVariantMap{{writeText("new"), QVariantMap{{writeText("entry"), true}}}}}};
         QCOMPARE(dataOf(*m_db, path.toString()), expected);
 
         // A map given to update replaces the map there whole; a value on the way that is no map gives way.
-        awaitTask(m_db->update(path, {{s("readAt"), QVariantMap{{s("u3"), 1}}}, {s("name.first"), s("R")}}));
-        QCOMPARE(dataOf(*m_db, path.toString()).value(s("readAt")), QVariant(QVariantMap{{s("u3"), qint64(1)}}));
-        QCOMPARE(dataOf(*m_db, path.toString()).value(s("name")), QVariant(QVariantMap{{s("first"), s("R")}}));
+        awaitTask(m_db->update(path, {{writeText("readAt"), QVariantMap{{writeText("u3"), 1}}}, {writeText("name.first"), writeText("R")}}));
+        QCOMPARE(dataOf(*m_db, path.toString()).value(writeText("readAt")), QVariant(QVariantMap{{writeText("u3"), qint64(1)}}));
+        QCOMPARE(dataOf(*m_db, path.toString()).value(writeText("name")), QVariant(QVariantMap{{writeText("first"), writeText("R")}}));
     }
 
     void updateOfAMissingDocumentFailsAndCreatesNothing()
     {
-        QCOMPARE(codeOf(m_db->update(doc(s("groups/none")), {{s("a"), 1}})), code(BackendCode::NotFound));
-        QVERIFY(!existsIn(*m_db, s("groups/none")));
+        QCOMPARE(codeOf(m_db->update(doc(writeText("groups/none")), {{writeText("a"), 1}})), code(BackendCode::NotFound));
+        QVERIFY(!existsIn(*m_db, writeText("groups/none")));
     }
 
     void createFailsWhenTheDocumentExists()
     {
-        awaitTask(m_db->commit(WriteBatch().create(doc(s("c/x")), {{s("v"), 1}})));
-        QCOMPARE(codeOf(m_db->commit(WriteBatch().create(doc(s("c/x")), {{s("v"), 2}}))),
+        awaitTask(m_db->commit(WriteBatch().create(doc(writeText("c/x")), {{writeText("v"), 1}})));
+        QCOMPARE(codeOf(m_db->commit(WriteBatch().create(doc(writeText("c/x")), {{writeText("v"), 2}}))),
                  code(BackendCode::AlreadyExists));
-        QCOMPARE(dataOf(*m_db, s("c/x")).value(s("v")), QVariant::fromValue(qint64(1)));
+        QCOMPARE(dataOf(*m_db, writeText("c/x")).value(writeText("v")), QVariant::fromValue(qint64(1)));
     }
 
     void deleteExistingFailsTheBatchWhenTheDocumentIsMissing()
     {
-        awaitTask(m_db->set(doc(s("c/x")), {{s("v"), 1}}));
-        QCOMPARE(codeOf(m_db->commit(WriteBatch().deleteExisting(doc(s("c/gone"))).deleteDocument(doc(s("c/x"))))),
+        awaitTask(m_db->set(doc(writeText("c/x")), {{writeText("v"), 1}}));
+        QCOMPARE(codeOf(m_db->commit(WriteBatch().deleteExisting(doc(writeText("c/gone"))).deleteDocument(doc(writeText("c/x"))))),
                  code(BackendCode::NotFound));
-        QVERIFY(existsIn(*m_db, s("c/x")));
-        awaitTask(m_db->commit(WriteBatch().deleteExisting(doc(s("c/x")))));
-        QVERIFY(!existsIn(*m_db, s("c/x")));
+        QVERIFY(existsIn(*m_db, writeText("c/x")));
+        awaitTask(m_db->commit(WriteBatch().deleteExisting(doc(writeText("c/x")))));
+        QVERIFY(!existsIn(*m_db, writeText("c/x")));
     }
 
     void deleteFieldRemovesFields()
     {
-        const DocumentPath path(s("d"), s("1"));
-        const QVariantMap start{{s("a"), 1}, {s("b"), 2}, {s("m"), QVariantMap{{s("x"), 1}, {s("y"), 2}}}};
+        const DocumentPath path(writeText("d"), writeText("1"));
+        const QVariantMap start{{writeText("a"), 1}, {writeText("b"), 2}, {writeText("m"), QVariantMap{{writeText("x"), 1}, {writeText("y"), 2}}}};
         awaitTask(m_db->set(path, start));
 
-        awaitTask(m_db->update(path, {{s("a"), FieldValue::deleteField()}, {s("m.x"), FieldValue::deleteField()}}));
+        awaitTask(m_db->update(path, {{writeText("a"), FieldValue::deleteField()}, {writeText("m.x"), FieldValue::deleteField()}}));
         QCOMPARE(dataOf(*m_db, path.toString()),
-                 (QVariantMap{{s("b"), qint64(2)}, {s("m"), QVariantMap{{s("y"), qint64(2)}}}}));
+                 (QVariantMap{{writeText("b"), qint64(2)}, {writeText("m"), QVariantMap{{writeText("y"), qint64(2)}}}}));
 
         awaitTask(m_db->set(
-            path, {{s("m"), QVariantMap{{s("y"), FieldValue::deleteField()}}}, {s("gone"), FieldValue::deleteField()}},
+            path, {{writeText("m"), QVariantMap{{writeText("y"), FieldValue::deleteField()}}}, {writeText("gone"), FieldValue::deleteField()}},
             SetMode::Merge));
-        QCOMPARE(dataOf(*m_db, path.toString()), (QVariantMap{{s("b"), qint64(2)}, {s("m"), QVariantMap{}}}));
+        QCOMPARE(dataOf(*m_db, path.toString()), (QVariantMap{{writeText("b"), qint64(2)}, {writeText("m"), QVariantMap{}}}));
     }
 
     void deleteFieldOutsideMergeAndUpdateTopLevelIsRefused()
     {
-        const DocumentPath path(s("d"), s("1"));
-        awaitTask(m_db->set(path, {{s("m"), QVariantMap{{s("x"), 1}}}}));
-        QCOMPARE(codeOf(m_db->set(path, {{s("a"), FieldValue::deleteField()}})), code(BackendCode::InvalidArgument));
-        QCOMPARE(codeOf(m_db->update(path, {{s("m"), QVariantMap{{s("x"), FieldValue::deleteField()}}}})),
+        const DocumentPath path(writeText("d"), writeText("1"));
+        awaitTask(m_db->set(path, {{writeText("m"), QVariantMap{{writeText("x"), 1}}}}));
+        QCOMPARE(codeOf(m_db->set(path, {{writeText("a"), FieldValue::deleteField()}})), code(BackendCode::InvalidArgument));
+        QCOMPARE(codeOf(m_db->update(path, {{writeText("m"), QVariantMap{{writeText("x"), FieldValue::deleteField()}}}})),
                  code(BackendCode::InvalidArgument));
-        QCOMPARE(dataOf(*m_db, path.toString()), (QVariantMap{{s("m"), QVariantMap{{s("x"), qint64(1)}}}}));
+        QCOMPARE(dataOf(*m_db, path.toString()), (QVariantMap{{writeText("m"), QVariantMap{{writeText("x"), qint64(1)}}}}));
     }
 
     void increments_data()
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QTest::newRow("double 2.0 + integer stays double")
             << QVariant(2.0) << FieldValue::increment(qint64(1)) << QVariant(3.0);
         QTest::newRow("missing field") << QVariant() << FieldValue::increment(qint64(3)) << QVariant(qint64(3));
-        QTest::newRow("text field") << QVariant(s("7")) << FieldValue::increment(1.0) << QVariant(1.0);
+        QTest::newRow("text field") << QVariant(writeText("7")) << FieldValue::increment(1.0) << QVariant(1.0);
         QTest::newRow("saturates at the top") << QVariant(max - 1) << FieldValue::increment(qint64(5)) << QVariant(max);
         QTest::newRow("saturates at the bottom")
             << QVariant(min + 1) << FieldValue::increment(qint64(-5)) << QVariant(min);
@@ -149,44 +149,44 @@ private Q_SLOTS:
         QFETCH(QVariant, start);
         QFETCH(QVariant, by);
         QFETCH(QVariant, expected);
-        const DocumentPath path(s("shorts"), s("s1"));
-        QVariantMap data{{s("other"), 1}};
+        const DocumentPath path(writeText("shorts"), writeText("s1"));
+        QVariantMap data{{writeText("other"), 1}};
         if (start.isValid())
-            data.insert(s("viewCount"), start);
+            data.insert(writeText("viewCount"), start);
         awaitTask(m_db->set(path, data));
 
-        awaitTask(m_db->update(path, {{s("viewCount"), by}}));
-        const QVariant stored = dataOf(*m_db, path.toString()).value(s("viewCount"));
+        awaitTask(m_db->update(path, {{writeText("viewCount"), by}}));
+        const QVariant stored = dataOf(*m_db, path.toString()).value(writeText("viewCount"));
         QCOMPARE(stored.typeId(), expected.typeId());
         QCOMPARE(stored, expected);
     }
 
     void incrementsInASetStartFromTheStoredValue()
     {
-        const DocumentPath path(s("users"), s("u1"));
-        awaitTask(m_db->set(path, {{s("followerCount"), 4}, {s("name"), s("x")}}));
-        awaitTask(m_db->set(path, {{s("followerCount"), FieldValue::increment(qint64(1))}}, SetMode::Merge));
-        QCOMPARE(dataOf(*m_db, path.toString()), (QVariantMap{{s("followerCount"), qint64(5)}, {s("name"), s("x")}}));
-        awaitTask(m_db->set(doc(s("users/fresh")), {{s("n"), FieldValue::increment(2.5)}}));
-        QCOMPARE(dataOf(*m_db, s("users/fresh")).value(s("n")), QVariant(2.5));
+        const DocumentPath path(writeText("users"), writeText("u1"));
+        awaitTask(m_db->set(path, {{writeText("followerCount"), 4}, {writeText("name"), writeText("x")}}));
+        awaitTask(m_db->set(path, {{writeText("followerCount"), FieldValue::increment(qint64(1))}}, SetMode::Merge));
+        QCOMPARE(dataOf(*m_db, path.toString()), (QVariantMap{{writeText("followerCount"), qint64(5)}, {writeText("name"), writeText("x")}}));
+        awaitTask(m_db->set(doc(writeText("users/fresh")), {{writeText("n"), FieldValue::increment(2.5)}}));
+        QCOMPARE(dataOf(*m_db, writeText("users/fresh")).value(writeText("n")), QVariant(2.5));
     }
 
     void arrayUnionAndRemove()
     {
-        const DocumentPath path(s("groups"), s("g1"));
+        const DocumentPath path(writeText("groups"), writeText("g1"));
         awaitTask(m_db->set(
-            path, {{s("members"), QVariantList{s("a"), 1, s("b"), s("a")}}, {s("invited"), s("not a list")}}));
+            path, {{writeText("members"), QVariantList{writeText("a"), 1, writeText("b"), writeText("a")}}, {writeText("invited"), writeText("not a list")}}));
 
-        awaitTask(m_db->update(path, {{s("members"), FieldValue::arrayUnion({s("c"), 1.0, s("b"), s("c")})},
-                                      {s("invited"), FieldValue::arrayUnion({s("x")})},
-                                      {s("fresh"), FieldValue::arrayRemove({s("x")})}}));
+        awaitTask(m_db->update(path, {{writeText("members"), FieldValue::arrayUnion({writeText("c"), 1.0, writeText("b"), writeText("c")})},
+                                      {writeText("invited"), FieldValue::arrayUnion({writeText("x")})},
+                                      {writeText("fresh"), FieldValue::arrayRemove({writeText("x")})}}));
         QVariantMap data = dataOf(*m_db, path.toString());
-        QCOMPARE(data.value(s("members")), QVariant(QVariantList{s("a"), qint64(1), s("b"), s("a"), s("c")}));
-        QCOMPARE(data.value(s("invited")), QVariant(QVariantList{s("x")}));
-        QCOMPARE(data.value(s("fresh")), QVariant(QVariantList{}));
+        QCOMPARE(data.value(writeText("members")), QVariant(QVariantList{writeText("a"), qint64(1), writeText("b"), writeText("a"), writeText("c")}));
+        QCOMPARE(data.value(writeText("invited")), QVariant(QVariantList{writeText("x")}));
+        QCOMPARE(data.value(writeText("fresh")), QVariant(QVariantList{}));
 
-        awaitTask(m_db->update(path, {{s("members"), FieldValue::arrayRemove({s("a"), 1.0, s("zzz")})}}));
-        QCOMPARE(dataOf(*m_db, path.toString()).value(s("members")), QVariant(QVariantList{s("b"), s("c")}));
+        awaitTask(m_db->update(path, {{writeText("members"), FieldValue::arrayRemove({writeText("a"), 1.0, writeText("zzz")})}}));
+        QCOMPARE(dataOf(*m_db, path.toString()).value(writeText("members")), QVariant(QVariantList{writeText("b"), writeText("c")}));
     }
 
     void serverTimeComesFromTheClock()
@@ -194,147 +194,147 @@ private Q_SLOTS:
         m_clock.advance(12'345);
         const QDateTime expected = QDateTime::fromMSecsSinceEpoch(m_clock.nowMs(), Qt::UTC);
         WriteBatch batch;
-        batch.set(doc(s("a/1")), {{s("at"), FieldValue::serverTimestamp()}});
-        batch.update(doc(s("a/1")), {{s("nested.at"), FieldValue::serverTimestamp()}});
+        batch.set(doc(writeText("a/1")), {{writeText("at"), FieldValue::serverTimestamp()}});
+        batch.update(doc(writeText("a/1")), {{writeText("nested.at"), FieldValue::serverTimestamp()}});
         awaitTask(m_db->commit(std::move(batch)));
 
-        const QVariantMap data = dataOf(*m_db, s("a/1"));
-        QCOMPARE(data.value(s("at")).typeId(), QMetaType::QDateTime);
-        QCOMPARE(data.value(s("at")).toDateTime(), expected);
-        QCOMPARE(data.value(s("at")).toDateTime().timeSpec(), Qt::UTC);
-        QCOMPARE(data.value(s("nested")).toMap().value(s("at")).toDateTime(), expected);
+        const QVariantMap data = dataOf(*m_db, writeText("a/1"));
+        QCOMPARE(data.value(writeText("at")).typeId(), QMetaType::QDateTime);
+        QCOMPARE(data.value(writeText("at")).toDateTime(), expected);
+        QCOMPARE(data.value(writeText("at")).toDateTime().timeSpec(), Qt::UTC);
+        QCOMPARE(data.value(writeText("nested")).toMap().value(writeText("at")).toDateTime(), expected);
     }
 
     void valuesKeepTheirKinds()
     {
-        const QVariantMap written{{s("int"), 3},
-                                  {s("uint"), 4u},
-                                  {s("float"), 1.5f},
-                                  {s("double"), 2.0},
-                                  {s("texts"), QStringList{s("a")}},
-                                  {s("none"), QVariant()},
-                                  {s("local"), QDateTime::fromMSecsSinceEpoch(5000, QTimeZone(3600))}};
-        awaitTask(m_db->set(doc(s("k/1")), written));
-        const QVariantMap data = dataOf(*m_db, s("k/1"));
-        QCOMPARE(data.value(s("int")).typeId(), QMetaType::LongLong);
-        QCOMPARE(data.value(s("uint")).typeId(), QMetaType::LongLong);
-        QCOMPARE(data.value(s("float")).typeId(), QMetaType::Double);
-        QCOMPARE(data.value(s("double")).typeId(), QMetaType::Double);
-        QCOMPARE(data.value(s("texts")), QVariant(QVariantList{s("a")}));
-        QCOMPARE(data.value(s("none")).typeId(), QMetaType::Nullptr);
-        QCOMPARE(data.value(s("local")).toDateTime().timeSpec(), Qt::UTC);
-        QCOMPARE(data.value(s("local")).toDateTime().toMSecsSinceEpoch(), 5000);
+        const QVariantMap written{{writeText("int"), 3},
+                                  {writeText("uint"), 4u},
+                                  {writeText("float"), 1.5f},
+                                  {writeText("double"), 2.0},
+                                  {writeText("texts"), QStringList{writeText("a")}},
+                                  {writeText("none"), QVariant()},
+                                  {writeText("local"), QDateTime::fromMSecsSinceEpoch(5000, QTimeZone(3600))}};
+        awaitTask(m_db->set(doc(writeText("k/1")), written));
+        const QVariantMap data = dataOf(*m_db, writeText("k/1"));
+        QCOMPARE(data.value(writeText("int")).typeId(), QMetaType::LongLong);
+        QCOMPARE(data.value(writeText("uint")).typeId(), QMetaType::LongLong);
+        QCOMPARE(data.value(writeText("float")).typeId(), QMetaType::Double);
+        QCOMPARE(data.value(writeText("double")).typeId(), QMetaType::Double);
+        QCOMPARE(data.value(writeText("texts")), QVariant(QVariantList{writeText("a")}));
+        QCOMPARE(data.value(writeText("none")).typeId(), QMetaType::Nullptr);
+        QCOMPARE(data.value(writeText("local")).toDateTime().timeSpec(), Qt::UTC);
+        QCOMPARE(data.value(writeText("local")).toDateTime().toMSecsSinceEpoch(), 5000);
     }
 
     void refusedWritesStoreNothing_data()
     {
         QTest::addColumn<QVariantMap>("data");
-        QTest::newRow("unsupported type") << QVariantMap{{s("p"), QPoint(1, 2)}};
-        QTest::newRow("list in a list") << QVariantMap{{s("l"), QVariantList{QVariantList{1}}}};
-        QTest::newRow("FieldValue in a list") << QVariantMap{{s("l"), QVariantList{FieldValue::serverTimestamp()}}};
+        QTest::newRow("unsupported type") << QVariantMap{{writeText("p"), QPoint(1, 2)}};
+        QTest::newRow("list in a list") << QVariantMap{{writeText("l"), QVariantList{QVariantList{1}}}};
+        QTest::newRow("FieldValue in a list") << QVariantMap{{writeText("l"), QVariantList{FieldValue::serverTimestamp()}}};
         QTest::newRow("empty field name") << QVariantMap{{QString(), 1}};
-        QTest::newRow("empty nested field name") << QVariantMap{{s("m"), QVariantMap{{QString(), 1}}}};
-        QTest::newRow("invalid time stamp") << QVariantMap{{s("t"), QDateTime()}};
-        QTest::newRow("unsigned beyond 64-bit range") << QVariantMap{{s("u"), std::numeric_limits<quint64>::max()}};
+        QTest::newRow("empty nested field name") << QVariantMap{{writeText("m"), QVariantMap{{QString(), 1}}}};
+        QTest::newRow("invalid time stamp") << QVariantMap{{writeText("t"), QDateTime()}};
+        QTest::newRow("unsigned beyond 64-bit range") << QVariantMap{{writeText("u"), std::numeric_limits<quint64>::max()}};
     }
 
     void refusedWritesStoreNothing()
     {
         QFETCH(QVariantMap, data);
         WriteBatch batch;
-        batch.set(doc(s("ok/1")), {{s("v"), 1}});
-        batch.set(doc(s("bad/1")), data);
+        batch.set(doc(writeText("ok/1")), {{writeText("v"), 1}});
+        batch.set(doc(writeText("bad/1")), data);
         QCOMPARE(codeOf(m_db->commit(std::move(batch))), code(BackendCode::InvalidArgument));
-        QVERIFY(!existsIn(*m_db, s("ok/1")));
-        QVERIFY(!existsIn(*m_db, s("bad/1")));
+        QVERIFY(!existsIn(*m_db, writeText("ok/1")));
+        QVERIFY(!existsIn(*m_db, writeText("bad/1")));
     }
 
     void overlappingUpdatePathsAreRefused()
     {
-        awaitTask(m_db->set(doc(s("o/1")), {{s("a"), QVariantMap{{s("b"), 1}}}}));
-        QCOMPARE(codeOf(m_db->update(doc(s("o/1")), {{s("a"), 1}, {s("a.b"), 2}})), code(BackendCode::InvalidArgument));
-        QCOMPARE(codeOf(m_db->update(doc(s("o/1")), {{s("a..b"), 2}})), code(BackendCode::InvalidArgument));
-        QCOMPARE(dataOf(*m_db, s("o/1")), (QVariantMap{{s("a"), QVariantMap{{s("b"), qint64(1)}}}}));
+        awaitTask(m_db->set(doc(writeText("o/1")), {{writeText("a"), QVariantMap{{writeText("b"), 1}}}}));
+        QCOMPARE(codeOf(m_db->update(doc(writeText("o/1")), {{writeText("a"), 1}, {writeText("a.b"), 2}})), code(BackendCode::InvalidArgument));
+        QCOMPARE(codeOf(m_db->update(doc(writeText("o/1")), {{writeText("a..b"), 2}})), code(BackendCode::InvalidArgument));
+        QCOMPARE(dataOf(*m_db, writeText("o/1")), (QVariantMap{{writeText("a"), QVariantMap{{writeText("b"), qint64(1)}}}}));
     }
 
     void aBatchWithOneFailingWriteStoresNothing()
     {
-        awaitTask(m_db->set(doc(s("users/a")), {{s("followerCount"), 1}}));
-        m_db->injectFailure(DatabaseOperation::Write, s("users/*/followers/*"), BackendCode::PermissionDenied);
+        awaitTask(m_db->set(doc(writeText("users/a")), {{writeText("followerCount"), 1}}));
+        m_db->injectFailure(DatabaseOperation::Write, writeText("users/*/followers/*"), BackendCode::PermissionDenied);
 
         auto follow = [] {
             WriteBatch batch;
-            batch.set(doc(s("users/b/following/a")), {{s("v"), true}});
-            batch.set(doc(s("users/a/followers/b")), {{s("v"), true}});
-            batch.update(doc(s("users/a")), {{s("followerCount"), FieldValue::increment(qint64(1))}});
+            batch.set(doc(writeText("users/b/following/a")), {{writeText("v"), true}});
+            batch.set(doc(writeText("users/a/followers/b")), {{writeText("v"), true}});
+            batch.update(doc(writeText("users/a")), {{writeText("followerCount"), FieldValue::increment(qint64(1))}});
             return batch;
         };
         QCOMPARE(codeOf(m_db->commit(follow())), code(BackendCode::PermissionDenied));
-        QVERIFY(!existsIn(*m_db, s("users/b/following/a")));
-        QCOMPARE(dataOf(*m_db, s("users/a")).value(s("followerCount")), QVariant(qint64(1)));
+        QVERIFY(!existsIn(*m_db, writeText("users/b/following/a")));
+        QCOMPARE(dataOf(*m_db, writeText("users/a")).value(writeText("followerCount")), QVariant(qint64(1)));
 
         // The failure was armed once; the same batch now goes through whole.
         QCOMPARE(codeOf(m_db->commit(follow())), -1);
-        QVERIFY(existsIn(*m_db, s("users/b/following/a")));
-        QVERIFY(existsIn(*m_db, s("users/a/followers/b")));
-        QCOMPARE(dataOf(*m_db, s("users/a")).value(s("followerCount")), QVariant(qint64(2)));
+        QVERIFY(existsIn(*m_db, writeText("users/b/following/a")));
+        QVERIFY(existsIn(*m_db, writeText("users/a/followers/b")));
+        QCOMPARE(dataOf(*m_db, writeText("users/a")).value(writeText("followerCount")), QVariant(qint64(2)));
     }
 
     void aBatchWhoseUpdateFindsNoDocumentStoresNothing()
     {
         WriteBatch batch;
-        batch.set(doc(s("conversations/c1/messages/m1")), {{s("text"), s("hi")}});
-        batch.update(doc(s("conversations/c1")), {{s("lastMessageText"), s("hi")}});
+        batch.set(doc(writeText("conversations/c1/messages/m1")), {{writeText("text"), writeText("hi")}});
+        batch.update(doc(writeText("conversations/c1")), {{writeText("lastMessageText"), writeText("hi")}});
         QCOMPARE(codeOf(m_db->commit(std::move(batch))), code(BackendCode::NotFound));
-        QVERIFY(!existsIn(*m_db, s("conversations/c1/messages/m1")));
+        QVERIFY(!existsIn(*m_db, writeText("conversations/c1/messages/m1")));
     }
 
     void laterWritesOfABatchSeeEarlierOnes()
     {
         WriteBatch batch;
-        batch.set(doc(s("n/1")), {{s("count"), 1}});
-        batch.update(doc(s("n/1")), {{s("count"), FieldValue::increment(qint64(1))}});
-        batch.deleteDocument(doc(s("n/2")));
-        batch.set(doc(s("n/2")), {{s("x"), 1}}, SetMode::Merge);
+        batch.set(doc(writeText("n/1")), {{writeText("count"), 1}});
+        batch.update(doc(writeText("n/1")), {{writeText("count"), FieldValue::increment(qint64(1))}});
+        batch.deleteDocument(doc(writeText("n/2")));
+        batch.set(doc(writeText("n/2")), {{writeText("x"), 1}}, SetMode::Merge);
         awaitTask(m_db->commit(std::move(batch)));
-        QCOMPARE(dataOf(*m_db, s("n/1")).value(s("count")), QVariant(qint64(2)));
-        QCOMPARE(dataOf(*m_db, s("n/2")), (QVariantMap{{s("x"), qint64(1)}}));
+        QCOMPARE(dataOf(*m_db, writeText("n/1")).value(writeText("count")), QVariant(qint64(2)));
+        QCOMPARE(dataOf(*m_db, writeText("n/2")), (QVariantMap{{writeText("x"), qint64(1)}}));
     }
 
     void batchesHoldAtMost500Writes()
     {
         WriteBatch full;
         for (int i = 0; i < WriteBatch::maxWrites; ++i)
-            full.set(CollectionPath(s("many")).document(QString::number(i)), {{s("i"), i}});
+            full.set(CollectionPath(writeText("many")).document(QString::number(i)), {{writeText("i"), i}});
         WriteBatch tooMany = full;
-        tooMany.set(doc(s("many/extra")), {});
+        tooMany.set(doc(writeText("many/extra")), {});
         QCOMPARE(codeOf(m_db->commit(std::move(tooMany))), code(BackendCode::InvalidArgument));
-        QVERIFY(!existsIn(*m_db, s("many/0")));
+        QVERIFY(!existsIn(*m_db, writeText("many/0")));
         QCOMPARE(codeOf(m_db->commit(std::move(full))), -1);
-        QCOMPARE(awaitTask(m_db->getDocuments(Query(CollectionPath(s("many"))))).size(), qsizetype(500));
+        QCOMPARE(awaitTask(m_db->getDocuments(Query(CollectionPath(writeText("many"))))).size(), qsizetype(500));
     }
 
     void injectedReadFailuresFailTheMatchingReadsOnly()
     {
-        awaitTask(m_db->set(doc(s("users/u1")), {{s("v"), 1}}));
-        m_db->injectFailure(DatabaseOperation::Read, s("users/*"), BackendCode::Unavailable, 2);
-        m_db->injectFailure(DatabaseOperation::Read, s("posts"), BackendCode::DeadlineExceeded);
+        awaitTask(m_db->set(doc(writeText("users/u1")), {{writeText("v"), 1}}));
+        m_db->injectFailure(DatabaseOperation::Read, writeText("users/*"), BackendCode::Unavailable, 2);
+        m_db->injectFailure(DatabaseOperation::Read, writeText("posts"), BackendCode::DeadlineExceeded);
 
-        QCOMPARE(codeOf(m_db->getDocuments(Query(CollectionPath(s("users"))))), -1); // the collection is not "users/*"
-        QCOMPARE(codeOf(m_db->getDocument(doc(s("users/u1/garage/v1")))), -1);
-        QCOMPARE(codeOf(m_db->getDocument(doc(s("users/u1")))), code(BackendCode::Unavailable));
-        QCOMPARE(codeOf(m_db->getDocument(doc(s("users/u2")))), code(BackendCode::Unavailable));
-        QCOMPARE(codeOf(m_db->getDocument(doc(s("users/u1")))), -1);
-        QCOMPARE(codeOf(m_db->getDocuments(Query(CollectionPath(s("posts"))))), code(BackendCode::DeadlineExceeded));
+        QCOMPARE(codeOf(m_db->getDocuments(Query(CollectionPath(writeText("users"))))), -1); // the collection is not "users/*"
+        QCOMPARE(codeOf(m_db->getDocument(doc(writeText("users/u1/garage/v1")))), -1);
+        QCOMPARE(codeOf(m_db->getDocument(doc(writeText("users/u1")))), code(BackendCode::Unavailable));
+        QCOMPARE(codeOf(m_db->getDocument(doc(writeText("users/u2")))), code(BackendCode::Unavailable));
+        QCOMPARE(codeOf(m_db->getDocument(doc(writeText("users/u1")))), -1);
+        QCOMPARE(codeOf(m_db->getDocuments(Query(CollectionPath(writeText("posts"))))), code(BackendCode::DeadlineExceeded));
 
-        m_db->injectFailure(DatabaseOperation::Read, s("users/*"), BackendCode::PermissionDenied, 5);
+        m_db->injectFailure(DatabaseOperation::Read, writeText("users/*"), BackendCode::PermissionDenied, 5);
         m_db->clearInjectedFailures();
-        QCOMPARE(codeOf(m_db->getDocument(doc(s("users/u1")))), -1);
+        QCOMPARE(codeOf(m_db->getDocument(doc(writeText("users/u1")))), -1);
     }
 
     void errorsCarryTheDatabaseDomain()
     {
-        const auto error = failureOf(m_db->update(doc(s("x/1")), {{s("a"), 1}}));
+        const auto error = failureOf(m_db->update(doc(writeText("x/1")), {{writeText("a"), 1}}));
         QVERIFY(error);
         QVERIFY(error->is(ErrorDomain::database, BackendCode::NotFound));
         QVERIFY(!error->message().isEmpty());

@@ -23,10 +23,10 @@ struct Received
     LocationFix fix;
 };
 
-class Collector
+class LocationCollector
 {
 public:
-    Collector(LocationUpdates &stream, const Clock &clock)
+    LocationCollector(LocationUpdates &stream, const Clock &clock)
     {
         QObject::connect(&stream, &LocationUpdates::positionUpdated, &stream,
                          [this, &clock](const LocationFix &fix) { received.append({clock.uptimeMs(), fix}); });
@@ -46,7 +46,7 @@ ErrorCode errorCodeOf(const LocationOutcome &outcome)
     return error->code;
 }
 
-int lineOfParseError(const QByteArray &text)
+int locationParseErrorLine(const QByteArray &text)
 {
     try {
         LocationTrack::parse(text);
@@ -159,11 +159,11 @@ private Q_SLOTS:
         FakeLocationService location(clock);
 
         auto ride = location.startUpdates({LocationAccuracy::NearestTenMeters, true});
-        Collector rideFixes(*ride, clock);
+        LocationCollector rideFixes(*ride, clock);
         QCOMPARE(location.requests().last(), QStringLiteral("start:tenMeters:background"));
 
         auto gauge = location.startUpdates({LocationAccuracy::Best, false});
-        Collector gaugeFixes(*gauge, clock);
+        LocationCollector gaugeFixes(*gauge, clock);
         QCOMPARE(location.requests().last(), QStringLiteral("start:best:background"));
 
         location.pushFix(location.fixNow(48.2, 16.37, 8, 4));
@@ -298,7 +298,7 @@ private Q_SLOTS:
         TestClock clock;
         FakeLocationService location(clock);
         auto stream = location.startUpdates({});
-        Collector fixes(*stream, clock);
+        LocationCollector fixes(*stream, clock);
         clock.advance(5000);
         const qint64 startWallMs = clock.nowMs();
 
@@ -338,7 +338,7 @@ private Q_SLOTS:
         TestClock clock;
         FakeLocationService location(clock);
         auto stream = location.startUpdates({});
-        Collector fixes(*stream, clock);
+        LocationCollector fixes(*stream, clock);
         location.replayFile(QFINDTESTDATA("data/short-ride.csv"));
 
         QTemporaryDir dir;
@@ -360,7 +360,7 @@ private Q_SLOTS:
         TestClock clock;
         FakeLocationService location(clock);
         auto stream = location.startUpdates({});
-        Collector fixes(*stream, clock);
+        LocationCollector fixes(*stream, clock);
         location.replay(LocationTrack::parse("0,1,1,5,0\n10,1,1,5,0\n"));
         clock.advance(1000);
         location.replay(LocationTrack::parse("5,2,2,5,0\n"));
@@ -402,7 +402,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         QFETCH(int, badLine);
-        QCOMPARE(lineOfParseError(text), badLine);
+        QCOMPARE(locationParseErrorLine(text), badLine);
     }
 
     void trackFilesAcceptCommentsSpacesAndWindowsLineEnds()

@@ -10,10 +10,10 @@
 namespace {
 
 // Every sample a consumer received, with the clock's uptime when it did.
-class Collector
+class MotionCollector
 {
 public:
-    Collector(MotionUpdates &stream, const Clock &clock)
+    MotionCollector(MotionUpdates &stream, const Clock &clock)
     {
         QObject::connect(&stream, &MotionUpdates::deviceMotionSampled, &stream,
                          [this, &clock](const DeviceMotionSample &sample) {
@@ -32,7 +32,7 @@ public:
     QList<qint64> arrivals;
 };
 
-int lineOfParseError(const QByteArray &text)
+int motionParseErrorLine(const QByteArray &text)
 {
     try {
         MotionRecording::parse(text);
@@ -81,8 +81,8 @@ private Q_SLOTS:
         FakeMotionService motion(clock);
         auto device = motion.startDeviceMotionUpdates(20);
         auto accelerometer = motion.startAccelerometerUpdates(20);
-        Collector deviceSamples(*device, clock);
-        Collector accelerometerSamples(*accelerometer, clock);
+        MotionCollector deviceSamples(*device, clock);
+        MotionCollector accelerometerSamples(*accelerometer, clock);
 
         const DeviceMotionSample moving{1.0, {0.5, 0, 0}, {0, 0, -1}};
         const AccelerometerSample raw{1.0, {0.5, 0, -1}};
@@ -109,8 +109,8 @@ private Q_SLOTS:
         FakeMotionService motion(clock);
         auto device = motion.startDeviceMotionUpdates(20);
         auto accelerometer = motion.startAccelerometerUpdates(20);
-        Collector deviceSamples(*device, clock);
-        Collector accelerometerSamples(*accelerometer, clock);
+        MotionCollector deviceSamples(*device, clock);
+        MotionCollector accelerometerSamples(*accelerometer, clock);
 
         motion.replay(MotionRecording::parse(rideRecording));
         clock.advance(1999);
@@ -134,7 +134,7 @@ private Q_SLOTS:
         TestClock clock;
         FakeMotionService motion(clock);
         auto accelerometer = motion.startAccelerometerUpdates(20);
-        Collector samples(*accelerometer, clock);
+        MotionCollector samples(*accelerometer, clock);
         motion.replay(MotionRecording::parse("10, accelerometer, 0, 0, -1\n"));
         clock.advance(2500);
 
@@ -196,7 +196,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         QFETCH(int, badLine);
-        QCOMPARE(lineOfParseError(text), badLine);
+        QCOMPARE(motionParseErrorLine(text), badLine);
     }
 };
 

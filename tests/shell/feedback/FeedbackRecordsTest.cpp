@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString listFunction = QStringLiteral("listFeedback");
+const QString recordsListFunction = QStringLiteral("listFeedback");
 
 FeedbackEntry entry(QString id, QString status = QStringLiteral("NEW"))
 {
@@ -205,7 +205,7 @@ private Q_SLOTS:
 
     void listAndStatusRequests()
     {
-        answer(listFunction, QVariantMap{{QStringLiteral("items"), QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("x")}}}}});
+        answer(recordsListFunction, QVariantMap{{QStringLiteral("items"), QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("x")}}}}});
         answer(QStringLiteral("setFeedbackStatus"), QVariant());
 
         const QList<FeedbackEntry> entries = awaitTask(FeedbackRepository::shared().list());
@@ -213,14 +213,14 @@ private Q_SLOTS:
 
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().id, QStringLiteral("x"));
-        QCOMPARE(m_platform.functions->callsTo(listFunction).first().data, QVariantMap());
+        QCOMPARE(m_platform.functions->callsTo(recordsListFunction).first().data, QVariantMap());
         QCOMPARE(m_platform.functions->callsTo(QStringLiteral("setFeedbackStatus")).first().data,
                  (QVariantMap{{QStringLiteral("id"), QStringLiteral("x")}, {QStringLiteral("status"), QStringLiteral("ARCHIVED")}}));
     }
 
     void listOfANonDictionaryAnswerIsEmpty()
     {
-        answer(listFunction, QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("x")}}});
+        answer(recordsListFunction, QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("x")}}});
         QVERIFY(awaitTask(FeedbackRepository::shared().list()).isEmpty());
     }
 

@@ -12,9 +12,9 @@
 
 namespace {
 
-const QString listFunction = QStringLiteral("listFeedback");
+const QString screenListFunction = QStringLiteral("listFeedback");
 
-QVariantMap item(const QString &id, const QString &status)
+QVariantMap screenFeedbackItem(const QString &id, const QString &status)
 {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("user"), QStringLiteral("mara")},
@@ -59,7 +59,7 @@ private Q_SLOTS:
         m_platform.setLanguage(QStringLiteral("en"));
         m_items = std::make_shared<QVariantList>();
         auto items = m_items;
-        m_platform.functions->setHandler(listFunction, LocalFunctions::PlainHandler([items](const QVariantMap &, const CallContext &) {
+        m_platform.functions->setHandler(screenListFunction, LocalFunctions::PlainHandler([items](const QVariantMap &, const CallContext &) {
                                              return QVariant(QVariantMap{{QStringLiteral("items"), *items}});
                                          }));
         m_platform.functions->setHandler(QStringLiteral("submitFeedback"),
@@ -84,10 +84,10 @@ private Q_SLOTS:
     void inboxOnlyForTheAdministrator()
     {
         QFETCH(bool, admin);
-        *m_items = {item(QStringLiteral("a"), QStringLiteral("NEW"))};
+        *m_items = {screenFeedbackItem(QStringLiteral("a"), QStringLiteral("NEW"))};
         show(admin);
 
-        QTRY_COMPARE(m_platform.functions->callsTo(listFunction).size(), admin ? 1 : 0);
+        QTRY_COMPARE(m_platform.functions->callsTo(screenListFunction).size(), admin ? 1 : 0);
         QCOMPARE(find(QStringLiteral("inbox"))->isVisible(), admin);
     }
 
@@ -138,7 +138,7 @@ private Q_SLOTS:
     void acceptedSendClearsTheFieldAndReloads()
     {
         show(true);
-        QTRY_COMPARE(m_platform.functions->callsTo(listFunction).size(), 1);
+        QTRY_COMPARE(m_platform.functions->callsTo(screenListFunction).size(), 1);
         m_view->rootObject()->setProperty("category", QStringLiteral("praise"));
         find(QStringLiteral("feedbackEditor"))->setProperty("text", QStringLiteral("Tolle App!"));
 
@@ -147,12 +147,12 @@ private Q_SLOTS:
         QTRY_VERIFY(find(QStringLiteral("thanksLine"))->isVisible());
         QCOMPARE(find(QStringLiteral("feedbackEditor"))->property("text").toString(), QString());
         QCOMPARE(m_view->rootObject()->property("category").toString(), QStringLiteral("praise"));
-        QTRY_COMPARE(m_platform.functions->callsTo(listFunction).size(), 2);
+        QTRY_COMPARE(m_platform.functions->callsTo(screenListFunction).size(), 2);
     }
 
     void markReadAndArchive()
     {
-        *m_items = {item(QStringLiteral("a"), QStringLiteral("NEW")), item(QStringLiteral("b"), QStringLiteral("READ"))};
+        *m_items = {screenFeedbackItem(QStringLiteral("a"), QStringLiteral("NEW")), screenFeedbackItem(QStringLiteral("b"), QStringLiteral("READ"))};
         show(true);
         QTRY_COMPARE(allNamed(m_view->rootObject(), QStringLiteral("cardHeader")).size(), 2);
         QVERIFY(!find(QStringLiteral("emptyInbox"))->isVisible());

@@ -17,10 +17,10 @@
 namespace {
 
 const QString submitFunction = QStringLiteral("submitFeedback");
-const QString listFunction = QStringLiteral("listFeedback");
+const QString modelListFunction = QStringLiteral("listFeedback");
 const QString statusFunction = QStringLiteral("setFeedbackStatus");
 
-QVariantMap item(const QString &id, const QString &status)
+QVariantMap modelFeedbackItem(const QString &id, const QString &status)
 {
     return {{QStringLiteral("id"), id}, {QStringLiteral("status"), status}, {QStringLiteral("text"), QStringLiteral("t")}};
 }
@@ -58,7 +58,7 @@ private Q_SLOTS:
         m_platform.setLanguage(QStringLiteral("en"));
         m_inbox = std::make_shared<QVariantList>();
         auto inbox = m_inbox;
-        m_platform.functions->setHandler(listFunction, LocalFunctions::PlainHandler([inbox](const QVariantMap &, const CallContext &) {
+        m_platform.functions->setHandler(modelListFunction, LocalFunctions::PlainHandler([inbox](const QVariantMap &, const CallContext &) {
                                              return QVariant(QVariantMap{{QStringLiteral("items"), *inbox}});
                                          }));
         m_platform.functions->setHandler(submitFunction, LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
@@ -106,7 +106,7 @@ private Q_SLOTS:
     void inboxLoadsOnlyForTheAdministrator()
     {
         QFETCH(bool, admin);
-        m_inbox->append(item(QStringLiteral("a"), QStringLiteral("NEW")));
+        m_inbox->append(modelFeedbackItem(QStringLiteral("a"), QStringLiteral("NEW")));
         FeedbackViewModel vm;
         vm.setIsAdmin(admin);
 
@@ -114,7 +114,7 @@ private Q_SLOTS:
         vm.sendFeedback(QStringLiteral("Eine gute Idee"), QStringLiteral("idea"));
         QTRY_VERIFY(!vm.loadingInbox() && !vm.sending());
 
-        QCOMPARE(m_platform.functions->callsTo(listFunction).size(), admin ? 2 : 0);
+        QCOMPARE(m_platform.functions->callsTo(modelListFunction).size(), admin ? 2 : 0);
         QCOMPARE(vm.inbox().size(), admin ? 1 : 0);
     }
 
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(!vm.sending());
         QCOMPARE(vm.error(), message);
         QCOMPARE(accepted.size(), 0);
-        QCOMPARE(m_platform.functions->callsTo(listFunction).size(), 0);
+        QCOMPARE(m_platform.functions->callsTo(modelListFunction).size(), 0);
     }
 
     void aSecondSendWhileOneRunsIsRefused()
@@ -202,7 +202,7 @@ private Q_SLOTS:
 
     void failedLoadKeepsTheEntries()
     {
-        m_inbox->append(item(QStringLiteral("a"), QStringLiteral("NEW")));
+        m_inbox->append(modelFeedbackItem(QStringLiteral("a"), QStringLiteral("NEW")));
         FeedbackViewModel vm;
         vm.setIsAdmin(true);
         awaitTask(vm.loadInbox());
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(!vm.loadingInbox());
 
         // A later successful load leaves the error line alone.
-        m_inbox->append(item(QStringLiteral("b"), QStringLiteral("READ")));
+        m_inbox->append(modelFeedbackItem(QStringLiteral("b"), QStringLiteral("READ")));
         awaitTask(vm.loadInbox());
         QCOMPARE(vm.inbox().size(), 2);
         QVERIFY(!vm.error().isEmpty());
@@ -223,7 +223,7 @@ private Q_SLOTS:
 
     void statusChangesAtOnce()
     {
-        *m_inbox = {item(QStringLiteral("a"), QStringLiteral("NEW")), item(QStringLiteral("b"), QStringLiteral("NEW"))};
+        *m_inbox = {modelFeedbackItem(QStringLiteral("a"), QStringLiteral("NEW")), modelFeedbackItem(QStringLiteral("b"), QStringLiteral("NEW"))};
         m_platform.functions->setHandler(statusFunction, LocalFunctions::Handler([](QVariantMap, CallContext) {
                                              return answerAfter(500, QVariantMap());
                                          }));
@@ -238,12 +238,12 @@ private Q_SLOTS:
 
         QCOMPARE(m_platform.functions->callsTo(statusFunction).first().data,
                  (QVariantMap{{QStringLiteral("id"), QStringLiteral("a")}, {QStringLiteral("status"), QStringLiteral("READ")}}));
-        QCOMPARE(m_platform.functions->callsTo(listFunction).size(), 1);
+        QCOMPARE(m_platform.functions->callsTo(modelListFunction).size(), 1);
     }
 
     void refusedStatusChangeReloadsTheServersState()
     {
-        *m_inbox = {item(QStringLiteral("a"), QStringLiteral("NEW"))};
+        *m_inbox = {modelFeedbackItem(QStringLiteral("a"), QStringLiteral("NEW"))};
         FeedbackViewModel vm;
         vm.setIsAdmin(true);
         awaitTask(vm.loadInbox());
@@ -252,7 +252,7 @@ private Q_SLOTS:
         awaitTask(vm.setStatus(QStringLiteral("a"), QStringLiteral("ARCHIVED")));
 
         QCOMPARE(statuses(vm), QStringList{QStringLiteral("a=NEW")});
-        QCOMPARE(m_platform.functions->callsTo(listFunction).size(), 2);
+        QCOMPARE(m_platform.functions->callsTo(modelListFunction).size(), 2);
         // The refusal itself is not reported; only a failing reload would be.
         QVERIFY(vm.error().isEmpty());
     }
