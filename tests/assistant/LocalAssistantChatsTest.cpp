@@ -200,6 +200,11 @@ private Q_SLOTS:
         QVariantMap notJpeg = sendRequest(QStringLiteral("Was ist das?"));
         notJpeg.insert(QStringLiteral("images"), QVariantList{QStringLiteral("aGFsbG8=")});
         QTest::newRow("an image that is no JPEG") << notJpeg << QStringLiteral("[3]");
+        QByteArray oversized("\xFF\xD8\xFF");
+        oversized.append(QByteArray(int(LocalAssistantLimits().maxImageBytes) - 2, '\0'));
+        QVariantMap tooLarge = sendRequest(QStringLiteral("Was ist das?"));
+        tooLarge.insert(QStringLiteral("images"), QVariantList{QString::fromLatin1(oversized.toBase64())});
+        QTest::newRow("an image over the byte limit") << tooLarge << QStringLiteral("[3]");
         QTest::newRow("a chat id with a slash") << sendRequest(QStringLiteral("Hallo"), QStringLiteral("a/b")) << QStringLiteral("[3]");
     }
 

@@ -96,7 +96,8 @@ int checkedImageCount(const QVariantMap &request, const LocalAssistantLimits &li
                                QStringLiteral("Höchstens %1 Bilder pro Nachricht.").arg(limits.maxImagesPerMessage),
                                QStringLiteral("TOO_MANY_IMAGES"));
     for (const QVariant &image : list) {
-        if (image.typeId() != QMetaType::QString)
+        // Checked before decoding: base64 takes four characters for every three bytes.
+        if (image.typeId() != QMetaType::QString || image.toString().size() > (limits.maxImageBytes + 2) / 3 * 4)
             throw refuse(BackendCode::InvalidArgument, QStringLiteral("Ungültige Bilder."));
         const auto decoded = QByteArray::fromBase64Encoding(image.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded || decoded.decoded.size() > limits.maxImageBytes || !decoded.decoded.startsWith("\xFF\xD8\xFF"))

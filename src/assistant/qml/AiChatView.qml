@@ -209,6 +209,8 @@ Item {
             }
 
             onCountChanged: if (conversation.count > 0) Qt.callLater(conversation.positionViewAtEnd)
+            // A screen handed a conversation at creation (the pictures) starts at its end as well.
+            Component.onCompleted: if (conversation.count > 0) Qt.callLater(conversation.positionViewAtEnd)
         }
 
         // While the answer is being prepared, below the last message.
