@@ -286,14 +286,14 @@ private Q_SLOTS:
     void laterReadsShowPlacedItemsInPlacedOrderThenNewOnes()
     {
         FeedRanking ranker = ranking();
-        const QList<FeedItem> loaded{video(QStringLiteral("old"), QStringLiteral("a"), now() - 200 * hourMs, 1000),
+        const QList<FeedItem> loaded{video(QStringLiteral("old"), QStringLiteral("a"), now() - 200 * rankingHourMs, 1000),
                                      video(QStringLiteral("new"), QStringLiteral("b"), now(), 1000)};
         QCOMPARE(ids(ranker.videos(loaded, {})), QStringList({"new", "old"}));
         // Another order, ids twice (the first item of an id counts) and an id not placed yet.
         QList<FeedItem> reloaded{video(QStringLiteral("later"), QStringLiteral("c"), now(), 1000),
-                                 video(QStringLiteral("old"), QStringLiteral("x"), now() - 200 * hourMs, 1000),
+                                 video(QStringLiteral("old"), QStringLiteral("x"), now() - 200 * rankingHourMs, 1000),
                                  video(QStringLiteral("new"), QStringLiteral("d"), now(), 1000),
-                                 video(QStringLiteral("old"), QStringLiteral("y"), now() - 200 * hourMs, 1000),
+                                 video(QStringLiteral("old"), QStringLiteral("y"), now() - 200 * rankingHourMs, 1000),
                                  video(QStringLiteral("new"), QStringLiteral("e"), now(), 1000)};
         const RankedItems shown = ranker.videos(reloaded, {});
         QCOMPARE(ids(shown), QStringList({"new", "old", "later"}));
