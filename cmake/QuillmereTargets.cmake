@@ -79,16 +79,24 @@ function(quillmere_precompile_headers target kind)
     target_precompile_headers(${target} REUSE_FROM ${anchor})
 endfunction()
 
-# quillmere_unity_build(<target>): with QUILLMERE_UNITY_BUILD, compiles the target's sources in
-# batches, the generated ones (QML cache, moc) as well. Functions and constants of two sources of one
-# batch share one scope: two helpers of the same name in anonymous namespaces collide. Keep such a
-# source out of the batches next to where it is listed:
+# quillmere_unity_build(<target> [BATCH_SIZE <n>]): with QUILLMERE_UNITY_BUILD, compiles the target's
+# sources in batches of QUILLMERE_UNITY_BATCH_SIZE (or <n>), the generated ones (QML cache, moc) as
+# well. Functions and constants of two sources of one batch share one scope: two helpers of the same
+# name in anonymous namespaces collide. Keep such a source out of the batches next to where it is
+# listed:
 #   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # or a whole library with NO_UNITY_BUILD (quillmere_add_module).
 set(QUILLMERE_UNITY_BATCH_SIZE 8 CACHE STRING "Sources a unity batch compiles at most")
+# Test sources go without a precompiled header, so a batch parses the Qt headers itself: larger
+# batches parse them fewer times (docs/ci.md).
+set(QUILLMERE_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Sources a unity batch of a test folder compiles at most")
 function(quillmere_unity_build target)
+    cmake_parse_arguments(ARG "" "BATCH_SIZE" "" ${ARGN})
+    if(NOT ARG_BATCH_SIZE)
+        set(ARG_BATCH_SIZE ${QUILLMERE_UNITY_BATCH_SIZE})
+    endif()
     if(QUILLMERE_UNITY_BUILD)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILLMERE_UNITY_BATCH_SIZE})
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH_SIZE})
         # g++ takes a source included into a batch for a header, and warns where a coroutine frame of
         # it holds a type of its anonymous namespace; compiled alone the same source is sound.
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
@@ -182,7 +190,7 @@ function(_quillmere_test_suite out)
         # moc step of this executable that never saw them. A folder of its own starts it afresh.
         set_target_properties(${suite} PROPERTIES AUTOGEN_BUILD_DIR ${CMAKE_CURRENT_BINARY_DIR}/${suite}_classes_autogen)
         quillmere_target_defaults(${suite})
-        quillmere_unity_build(${suite})
+        quillmere_unity_build(${suite} BATCH_SIZE ${QUILLMERE_TEST_UNITY_BATCH_SIZE})
         target_link_libraries(${suite} PRIVATE Qt6::Test quillmere_test_runner)
         set_target_properties(${suite} PROPERTIES QT_TESTCASE_BUILDDIR "${CMAKE_BINARY_DIR}")
         # The classes are linked in whether or not main() names them: they register themselves.

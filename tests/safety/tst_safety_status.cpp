@@ -81,7 +81,7 @@ QCoro::Task<QVariant> nothingAfterOneSecond(QVariantMap, CallContext)
 }
 
 // Records the statuses the relay is asked to remember.
-class RecordingRelay final : public OfflineRelay
+class StatusRememberingRelay final : public OfflineRelay
 {
 public:
     void updateAlert(bool, bool, std::optional<RelayLocation>, bool) override {}
@@ -105,7 +105,7 @@ private Q_SLOTS:
     {
         m_platform = TestPlatform::install();
         m_platform.setLanguage(QStringLiteral("en"));
-        m_relay = std::make_unique<RecordingRelay>();
+        m_relay = std::make_unique<StatusRememberingRelay>();
         OfflineRelay::install(m_relay.get());
     }
 
@@ -576,7 +576,7 @@ private Q_SLOTS:
 
 private:
     TestPlatform m_platform;
-    std::unique_ptr<RecordingRelay> m_relay;
+    std::unique_ptr<StatusRememberingRelay> m_relay;
 };
 
 QUILLMERE_TEST_GUILESS_MAIN(SafetyStatusTest)

@@ -3,7 +3,7 @@
 #include "FuzzInput.h"
 #include "backend/local/AccountStore.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+QUILLMERE_FUZZ_TARGET(accounts_file)
 {
     QString error;
     const std::optional<AccountData> accounts = AccountStore::parse(fuzzBytes(data, size), &error);

@@ -10,7 +10,7 @@
 
 namespace {
 
-void convert(const QVariant &value)
+void convertCallableValue(const QVariant &value)
 {
     try {
         const QVariant callable = toCallableValue(value);
@@ -23,11 +23,11 @@ void convert(const QVariant &value)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+QUILLMERE_FUZZ_TARGET(callable_value)
 {
     const QByteArray bytes = fuzzBytes(data, size);
-    convert(QJsonDocument::fromJson(bytes).toVariant());
+    convertCallableValue(QJsonDocument::fromJson(bytes).toVariant());
     if (const std::optional<QVariantMap> fields = DocumentCodec::decode(bytes))
-        convert(*fields);
+        convertCallableValue(*fields);
     return 0;
 }

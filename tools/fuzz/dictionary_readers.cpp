@@ -22,7 +22,7 @@ void readEveryKey(const QVariantMap &dictionary, int depth)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+QUILLMERE_FUZZ_TARGET(dictionary_readers)
 {
     if (const std::optional<QVariantMap> fields = DocumentCodec::decode(fuzzBytes(data, size)))
         readEveryKey(*fields, 0);

@@ -4,7 +4,7 @@
 #include "backend/database/DocumentCodec.h"
 #include "backend/database/DocumentValues.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+QUILLMERE_FUZZ_TARGET(document_codec)
 {
     const std::optional<QVariantMap> fields = DocumentCodec::decode(fuzzBytes(data, size));
     if (!fields)

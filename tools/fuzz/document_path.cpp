@@ -3,7 +3,7 @@
 #include "FuzzInput.h"
 #include "backend/database/DocumentPath.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+QUILLMERE_FUZZ_TARGET(document_path)
 {
     const QString text = fuzzText(data, size);
     const DocumentPath document = DocumentPath::parse(text);

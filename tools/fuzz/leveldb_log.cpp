@@ -3,7 +3,7 @@
 #include "FuzzInput.h"
 #include "backend/database/LevelDbLog.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+QUILLMERE_FUZZ_TARGET(leveldb_log)
 {
     const LevelDbLog::Contents contents = LevelDbLog::read(fuzzBytes(data, size));
     // The sound records, written again, read back whole and unchanged.

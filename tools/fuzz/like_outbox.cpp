@@ -6,7 +6,7 @@
 
 #include <QSet>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+QUILLMERE_FUZZ_TARGET(like_outbox)
 {
     const QStringList entries = fuzzText(data, size).split(QLatin1Char('\n'));
     for (const QString &entry : entries) {

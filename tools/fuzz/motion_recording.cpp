@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+QUILLMERE_FUZZ_TARGET(motion_recording)
 {
     try {
         const MotionRecording recording = MotionRecording::parse(fuzzBytes(data, size));

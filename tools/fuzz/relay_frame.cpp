@@ -5,7 +5,7 @@
 #include "packet/RelayPacket.h"
 #include "packet/RelayTransport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+QUILLMERE_FUZZ_TARGET(relay_frame)
 {
     const QByteArray bytes = fuzzBytes(data, size);
     const QList<QByteArray> packets = RelayTransport::decode(bytes);

@@ -5,7 +5,7 @@
 #include "packet/RelayPacket.h"
 #include "packet/RelayTransport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+QUILLMERE_FUZZ_TARGET(relay_packet)
 {
     const QByteArray packet = fuzzBytes(data, size);
     const std::optional<RelayPacket::Header> header = RelayPacket::header(packet);

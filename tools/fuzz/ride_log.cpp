@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+QUILLMERE_FUZZ_TARGET(ride_log)
 {
     const QList<RideRecord> records = RideLog::decode(fuzzText(data, size));
     // What was read is written back as text that reads as the same rides.

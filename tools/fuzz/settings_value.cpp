@@ -3,7 +3,7 @@
 #include "FuzzInput.h"
 #include "device/SettingsValue.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+QUILLMERE_FUZZ_TARGET(settings_value)
 {
     const std::optional<QVariant> value = SettingsValue::decode(fuzzText(data, size));
     if (!value)

@@ -5,7 +5,7 @@
 
 #include <QUrl>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+QUILLMERE_FUZZ_TARGET(share_link)
 {
     const QString text = fuzzText(data, size);
     const QString host = QStringLiteral("quillmere.example");

@@ -5,7 +5,7 @@
 #include "GifDelays.h"
 #include "StickerImage.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+QUILLMERE_FUZZ_TARGET(sticker_image)
 {
     const QByteArray bytes = fuzzBytes(data, size);
     const QList<std::optional<int>> delays = scanGifDelays(bytes);

@@ -10,6 +10,13 @@
 
 struct TestPlatform;
 
+// Each file under screens/ keeps its fixtures and registrations in `namespace { namespace SCREENS_FILE {`.
+// In a unity batch the build names SCREENS_FILE apart for every file, so that two files may each have
+// their own `store`, `card` or `signIn`; compiled alone, a file needs no name of its own.
+#ifndef SCREENS_FILE
+#define SCREENS_FILE screens_file
+#endif
+
 // What a screen's fixture may use while it prepares the state to show.
 struct RenderContext
 {

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QString riderEmail = QStringLiteral("mara.lindqvist@example.com");
 const QString riderPassword = QStringLiteral("secret-123");
@@ -193,4 +194,5 @@ const ScreenRegistration consentError({
     },
 });
 
+} // namespace SCREENS_FILE
 } // namespace

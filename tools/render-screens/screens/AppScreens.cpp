@@ -1,6 +1,7 @@
 #include "../ScreenRegistry.h"
 
 namespace {
+namespace SCREENS_FILE {
 
 // Without the backend configuration the app shows only this notice.
 const ScreenRegistration configMissing({
@@ -9,4 +10,5 @@ const ScreenRegistration configMissing({
     {},
 });
 
+} // namespace SCREENS_FILE
 } // namespace

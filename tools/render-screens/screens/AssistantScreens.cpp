@@ -19,6 +19,7 @@
 #include <QPainter>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl chatView(QStringLiteral("qrc:/qt/qml/Quillmere/Assistant/qml/AiChatView.qml"));
 
@@ -153,4 +154,5 @@ const ScreenRegistration imagesUsedUp({
     },
 });
 
+} // namespace SCREENS_FILE
 } // namespace

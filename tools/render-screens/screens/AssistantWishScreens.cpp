@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl wishView(QStringLiteral("qrc:/qt/qml/Quillmere/Assistant/wish/qml/AiWishView.qml"));
 const QUrl reviewView(QStringLiteral("qrc:/qt/qml/Quillmere/Assistant/review/qml/AiWishReviewView.qml"));
@@ -242,4 +243,5 @@ const ScreenRegistration wishReviewEmpty({
     QSize(390, 400),
 });
 
+} // namespace SCREENS_FILE
 } // namespace

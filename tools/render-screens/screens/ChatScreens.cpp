@@ -15,6 +15,7 @@
 #include <QPointF>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl chatListView(QStringLiteral("qrc:/qt/qml/Quillmere/Chat/qml/ChatListView.qml"));
 const QUrl chatView(QStringLiteral("qrc:/qt/qml/Quillmere/Chat/qml/ChatView.qml"));
@@ -253,4 +254,5 @@ const ScreenRegistration entryButton({
     18,
 });
 
+} // namespace SCREENS_FILE
 } // namespace

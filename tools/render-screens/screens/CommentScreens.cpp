@@ -32,6 +32,7 @@
 #include <qcorotimer.h>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl sheetView(QStringLiteral("qrc:/qt/qml/Quillmere/Comments/qml/CommentsSheetView.qml"));
 const QUrl pickerPanel(QStringLiteral("qrc:/qt/qml/Quillmere/Comments/qml/CommentStickerPickerPanel.qml"));
@@ -262,4 +263,5 @@ const ScreenRegistration failure({
     QSize(390, 420),
 });
 
+} // namespace SCREENS_FILE
 } // namespace

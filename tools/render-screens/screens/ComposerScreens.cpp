@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl sheetView(QStringLiteral("qrc:/qt/qml/Quillmere/Composer/sheet/qml/CreatePostSheetView.qml"));
 const QUrl editorView(QStringLiteral("qrc:/qt/qml/Quillmere/Composer/editor/qml/VideoEditorView.qml"));
@@ -143,4 +144,5 @@ const ScreenRegistration editor({
     },
 });
 
+} // namespace SCREENS_FILE
 } // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl gallery(QStringLiteral("qrc:/qt/qml/Quillmere/Design/components/qml/DesignControlsGallery.qml"));
 
@@ -33,4 +34,5 @@ std::vector<ScreenRegistration> registerPages()
 
 const std::vector<ScreenRegistration> pages = registerPages();
 
+} // namespace SCREENS_FILE
 } // namespace

@@ -4,6 +4,7 @@
 #include "testing/TestPlatform.h"
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl gallery(QStringLiteral("qrc:/qt/qml/Quillmere/Design/theme/qml/DesignGallery.qml"));
 
@@ -24,4 +25,5 @@ const ScreenRegistration designGalleryAutumn({
     },
 });
 
+} // namespace SCREENS_FILE
 } // namespace

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl gallery(QStringLiteral("qrc:/qt/qml/Quillmere/Design/components/qml/DesignSurfacesGallery.qml"));
 // Tall enough for every section.
@@ -92,4 +93,5 @@ const ScreenRegistration surfacesWinter({
     pageSize,
 });
 
+} // namespace SCREENS_FILE
 } // namespace

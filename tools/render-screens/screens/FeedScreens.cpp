@@ -24,6 +24,7 @@
 #include <QDeadlineTimer>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl feedView(QStringLiteral("qrc:/qt/qml/Quillmere/FeedScreens/qml/FeedView.qml"));
 const QUrl searchView(QStringLiteral("qrc:/qt/qml/Quillmere/FeedScreens/qml/FeedSearchView.qml"));
@@ -229,4 +230,5 @@ const ScreenRegistration preview({
     QSize(390, 120),
 });
 
+} // namespace SCREENS_FILE
 } // namespace

@@ -13,6 +13,7 @@
 #include <QHash>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl friendsMapView(QStringLiteral("qrc:/qt/qml/Quillmere/Chat/friends/qml/FriendsMapView.qml"));
 const QUrl friendsCard(QStringLiteral("qrc:/qt/qml/Quillmere/Chat/friends/qml/FriendsManageView.qml"));
@@ -174,4 +175,5 @@ const ScreenRegistration shareBubbleScreen({
     20,
 });
 
+} // namespace SCREENS_FILE
 } // namespace

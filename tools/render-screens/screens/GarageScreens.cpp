@@ -23,6 +23,7 @@
 #include <QPainter>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl garageView(QStringLiteral("qrc:/qt/qml/Quillmere/Garage/screens/qml/GarageView.qml"));
 const QUrl addSheet(QStringLiteral("qrc:/qt/qml/Quillmere/Garage/screens/qml/AddScooterSheet.qml"));
@@ -257,4 +258,5 @@ const ScreenRegistration stationsBefore({
     },
 });
 
+} // namespace SCREENS_FILE
 } // namespace

@@ -12,6 +12,7 @@
 #include "testing/TestPlatform.h"
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl groupChatView(QStringLiteral("qrc:/qt/qml/Quillmere/Chat/groups/qml/GroupChatView.qml"));
 const QUrl newGroupView(QStringLiteral("qrc:/qt/qml/Quillmere/Chat/groups/qml/NewGroupView.qml"));
@@ -163,4 +164,5 @@ const ScreenRegistration groupInviteCard({
     0,
 });
 
+} // namespace SCREENS_FILE
 } // namespace

@@ -15,6 +15,7 @@
 #include <QtMath>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl hazardsScreen(QStringLiteral("qrc:/qt/qml/Quillmere/Hazards/qml/HazardsView.qml"));
 const QUrl hazardModeration(QStringLiteral("qrc:/qt/qml/Quillmere/Hazards/qml/HazardModerationView.qml"));
@@ -119,4 +120,5 @@ const ScreenRegistration moderation({
     prepareModeration,
 });
 
+} // namespace SCREENS_FILE
 } // namespace

@@ -17,6 +17,7 @@
 #include <QDeadlineTimer>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl console(QStringLiteral("qrc:/qt/qml/Quillmere/Moderation/console/qml/AdminView.qml"));
 const QUrl detail(QStringLiteral("qrc:/qt/qml/Quillmere/Moderation/console/qml/ReportedContentDetailView.qml"));
@@ -146,4 +147,5 @@ const ScreenRegistration profileDetail({
     },
 });
 
+} // namespace SCREENS_FILE
 } // namespace

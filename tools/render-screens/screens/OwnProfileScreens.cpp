@@ -24,6 +24,7 @@
 #include <QPainter>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl ownProfileView(QStringLiteral("qrc:/qt/qml/Quillmere/Profiles/qml/ProfileView.qml"));
 const QUrl profileMenuView(QStringLiteral("qrc:/qt/qml/Quillmere/Profiles/qml/ProfileMenuView.qml"));
@@ -218,4 +219,5 @@ const ScreenRegistration vehicleInterests({
     },
 });
 
+} // namespace SCREENS_FILE
 } // namespace

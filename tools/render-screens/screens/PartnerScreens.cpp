@@ -26,6 +26,7 @@
 #include <QTimer>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl communityTools(QStringLiteral("qrc:/qt/qml/Quillmere/Partners/qml/CommunityToolsView.qml"));
 const QUrl applications(QStringLiteral("qrc:/qt/qml/Quillmere/Partners/qml/PartnerApplicationsView.qml"));
@@ -247,4 +248,5 @@ const ScreenRegistration safetyPanelsFailed({
     },
 });
 
+} // namespace SCREENS_FILE
 } // namespace

@@ -10,6 +10,7 @@
 #include "testing/TestPlatform.h"
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl profileView(QStringLiteral("qrc:/qt/qml/Quillmere/Profiles/qml/UserProfileView.qml"));
 const QUrl followListView(QStringLiteral("qrc:/qt/qml/Quillmere/Profiles/qml/FollowListView.qml"));
@@ -164,4 +165,5 @@ const ScreenRegistration pillFollowing({
     20,
 });
 
+} // namespace SCREENS_FILE
 } // namespace

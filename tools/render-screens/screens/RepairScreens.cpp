@@ -20,6 +20,7 @@
 #include <QDeadlineTimer>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl repairView(QStringLiteral("qrc:/qt/qml/Quillmere/Repair/qml/RepairView.qml"));
 const QUrl entryCard(QStringLiteral("qrc:/qt/qml/Quillmere/Repair/qml/RepairEntryCard.qml"));
@@ -182,4 +183,5 @@ const ScreenRegistration cardInsecureSource({
     16,
 });
 
+} // namespace SCREENS_FILE
 } // namespace

@@ -1,6 +1,7 @@
 #include "SafetyFixture.h"
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl overlay(QStringLiteral("qrc:/qt/qml/Quillmere/Safety/qml/SosCountdownOverlay.qml"));
 
@@ -25,4 +26,5 @@ const ScreenRegistration retrying({
     [](RenderContext &) { return countdown(false, QStringLiteral("RETRYING"), 48); },
 });
 
+} // namespace SCREENS_FILE
 } // namespace

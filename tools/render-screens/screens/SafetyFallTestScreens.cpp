@@ -12,6 +12,7 @@
 #include <QTimer>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl card(QStringLiteral("qrc:/qt/qml/Quillmere/Safety/qml/FallTestCard.qml"));
 const QSize cardSize{390, 720};
@@ -82,4 +83,5 @@ const ScreenRegistration duringRide({
     QSize{390, 360},
 });
 
+} // namespace SCREENS_FILE
 } // namespace

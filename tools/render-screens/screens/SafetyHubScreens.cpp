@@ -1,6 +1,7 @@
 #include "SafetyFixture.h"
 
 namespace {
+namespace SCREENS_FILE {
 
 using namespace safetyfixture;
 
@@ -53,4 +54,5 @@ const ScreenRegistration alerting({
     },
 });
 
+} // namespace SCREENS_FILE
 } // namespace

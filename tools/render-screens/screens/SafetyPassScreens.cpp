@@ -1,6 +1,7 @@
 #include "SafetyFixture.h"
 
 namespace {
+namespace SCREENS_FILE {
 
 using namespace safetyfixture;
 
@@ -39,4 +40,5 @@ const ScreenRegistration guardian({
     tall,
 });
 
+} // namespace SCREENS_FILE
 } // namespace

@@ -7,6 +7,7 @@
 #include "testing/TestPlatform.h"
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl sheet(QStringLiteral("qrc:/qt/qml/Quillmere/Safety/qml/ReceivedSafetyAlertView.qml"));
 const QString incident = QStringLiteral("Inc7Qm2Lx9Pa4Rt");
@@ -86,4 +87,5 @@ const ScreenRegistration loading({
     [](RenderContext &context) { return contactSees(context, QVariantMap()); },
 });
 
+} // namespace SCREENS_FILE
 } // namespace

@@ -7,6 +7,7 @@
 #include "testing/InMemorySettings.h"
 
 namespace {
+namespace SCREENS_FILE {
 
 using namespace safetyfixture;
 
@@ -76,4 +77,5 @@ const ScreenRegistration log({
     },
 });
 
+} // namespace SCREENS_FILE
 } // namespace

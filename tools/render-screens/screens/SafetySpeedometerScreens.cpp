@@ -7,6 +7,7 @@
 #include <QTimer>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl speedometer(QStringLiteral("qrc:/qt/qml/Quillmere/Safety/qml/SpeedometerView.qml"));
 const QSize cardSize{390, 300};
@@ -47,4 +48,5 @@ const ScreenRegistration noPermission({
     cardSize,
 });
 
+} // namespace SCREENS_FILE
 } // namespace

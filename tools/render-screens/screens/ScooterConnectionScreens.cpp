@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 
 namespace {
+namespace SCREENS_FILE {
 
 enum class ScooterScreenStage { Idle, Searching, Devices, AllDevices, Connecting, Connected, NoServices, Failure };
 
@@ -85,4 +86,5 @@ const ScreenRegistration scooterNoServicesScreen(scooterScreen("scooter-connecti
 // Bluetooth switched off (or missing) when the search starts.
 const ScreenRegistration scooterFailureScreen(scooterScreen("scooter-connection-error", ScooterScreenStage::Failure));
 
+} // namespace SCREENS_FILE
 } // namespace

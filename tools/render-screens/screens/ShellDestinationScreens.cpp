@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl screen(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/destination/qml/ContentDestinationView.qml"));
 
@@ -75,4 +76,5 @@ const ScreenRegistration waiting({
     },
 });
 
+} // namespace SCREENS_FILE
 } // namespace

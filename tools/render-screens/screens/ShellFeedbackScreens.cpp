@@ -4,6 +4,7 @@
 #include "testing/TestPlatform.h"
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl screen(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/feedback/qml/FeedbackView.qml"));
 
@@ -53,4 +54,5 @@ const ScreenRegistration administrator({
     QSize(390, 1100),
 });
 
+} // namespace SCREENS_FILE
 } // namespace

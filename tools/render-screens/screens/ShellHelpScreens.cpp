@@ -1,6 +1,7 @@
 #include "../ScreenRegistry.h"
 
 namespace {
+namespace SCREENS_FILE {
 
 // The help page with its topics, the legal rows and the way to the weekly suggestion.
 const ScreenRegistration help({
@@ -10,4 +11,5 @@ const ScreenRegistration help({
     QSize(390, 1100),
 });
 
+} // namespace SCREENS_FILE
 } // namespace

@@ -3,6 +3,7 @@
 #include <QVariantMap>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl splashView(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/launch/qml/SplashView.qml"));
 
@@ -27,4 +28,5 @@ const ScreenRegistration end(frame("shell-launch-end", 1));
 // A landscape canvas: the scene keeps its proportions to the height.
 const ScreenRegistration landscape(frame("shell-launch-landscape", 0.5, {844, 390}));
 
+} // namespace SCREENS_FILE
 } // namespace

@@ -6,6 +6,7 @@
 #include "testing/TestPlatform.h"
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl card(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/push/qml/PushReadinessView.qml"));
 
@@ -39,4 +40,5 @@ const ScreenRegistration ready({
     16,
 });
 
+} // namespace SCREENS_FILE
 } // namespace

@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl rootView(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/RootView.qml"));
 
@@ -135,4 +136,5 @@ const ScreenRegistration waiting({
     {},
 });
 
+} // namespace SCREENS_FILE
 } // namespace

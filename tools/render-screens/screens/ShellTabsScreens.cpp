@@ -5,6 +5,7 @@
 #include <QMetaEnum>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl tabBar(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/tabs/qml/QuillmereTabBar.qml"));
 
@@ -32,4 +33,5 @@ const ScreenRegistration profile(barWith(AppTab::Profile, false));
 const ScreenRegistration ridingOnFeed(barWith(AppTab::Feed, true));
 const ScreenRegistration ridingOnSafety(barWith(AppTab::Safety, true));
 
+} // namespace SCREENS_FILE
 } // namespace

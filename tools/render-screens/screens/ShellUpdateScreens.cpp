@@ -3,6 +3,7 @@
 #include "update/UpdateNotice.h"
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl screen(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/update/qml/UpdateRequiredView.qml"));
 
@@ -29,4 +30,5 @@ const ScreenRegistration withoutAddress({
     [](RenderContext &) { return noticeFor(false); },
 });
 
+} // namespace SCREENS_FILE
 } // namespace

@@ -9,6 +9,7 @@
 #include <QImage>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl feedView(QStringLiteral("qrc:/qt/qml/Quillmere/FeedScreens/qml/FeedView.qml"));
 const QUrl ownVideoView(QStringLiteral("qrc:/qt/qml/Quillmere/Media/shorts/qml/OwnVideoDetailView.qml"));
@@ -104,4 +105,5 @@ const ScreenRegistration ownProcessing(ownVideo(QStringLiteral("processing")));
 const ScreenRegistration ownReady(ownVideo(QStringLiteral("ready")));
 const ScreenRegistration ownFailed(ownVideo(QStringLiteral("failed")));
 
+} // namespace SCREENS_FILE
 } // namespace

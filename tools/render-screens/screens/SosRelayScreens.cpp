@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl card(QStringLiteral("qrc:/qt/qml/Quillmere/SosRelay/qml/OfflineSOSCard.qml"));
 const QSize cardSize{390, 560};
@@ -89,4 +90,5 @@ const ScreenRegistration hidden({
     QSize(390, 120),
 });
 
+} // namespace SCREENS_FILE
 } // namespace

@@ -25,6 +25,7 @@
 #include <memory>
 
 namespace {
+namespace SCREENS_FILE {
 
 const QUrl railView(QStringLiteral("qrc:/qt/qml/Quillmere/Media/stories/qml/StoryRail.qml"));
 const QUrl viewerView(QStringLiteral("qrc:/qt/qml/Quillmere/Media/stories/qml/StoryViewer.qml"));
@@ -159,4 +160,5 @@ const ScreenRegistration reportedViewer({
     [](RenderContext &context) { return openViewer(context.platform, true); },
 });
 
+} // namespace SCREENS_FILE
 } // namespace
