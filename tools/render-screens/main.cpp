@@ -15,9 +15,13 @@
 //   render-screens --check-elided-buttons de|en
 //                                   (every screen, light, at its own size: fails when a button's
 //                                    label is drawn elided)
+//   render-screens --check [--all DIR]
+//                                   (every screen as --all draws it, without files unless DIR is
+//                                    given: fails when a picture cannot be drawn or, in German
+//                                    light at the screen's size, a button's label is drawn elided)
 //   render-screens --list
-// --share K/N (with --all or --check-elided-buttons) takes only every N-th screen, starting at the
-// K-th (1 to N): N processes, each with its own share, draw them all at once.
+// --share K/N (with --all, --check or --check-elided-buttons) takes only every N-th screen, starting
+// at the K-th (1 to N): N processes, each with its own share, draw them all at once.
 // --report-elided prints every text drawn elided.
 int main(int argc, char *argv[])
 {
@@ -38,13 +42,17 @@ int main(int argc, char *argv[])
     const QCommandLineOption checkElidedOption(QStringLiteral("check-elided-buttons"),
                                                QStringLiteral("Fail when a button label of any screen is elided in <lang>."),
                                                QStringLiteral("lang"));
+    const QCommandLineOption checkOption(
+        QStringLiteral("check"),
+        QStringLiteral("Draw every screen as --all does (into <dir> only with --all) and fail when a picture cannot be drawn "
+                       "or a German button label is elided."));
     const QCommandLineOption reportElidedOption(QStringLiteral("report-elided"), QStringLiteral("Print every elided text."));
     const QCommandLineOption listOption(QStringLiteral("list"), QStringLiteral("List the registered screens."));
     const QCommandLineOption shareOption(QStringLiteral("share"),
                                          QStringLiteral("Take every N-th screen, starting at the K-th (1 to N)."),
                                          QStringLiteral("K/N"), QStringLiteral("1/1"));
     parser.addOptions({screenOption, langOption, appearanceOption, outOption, fullHeightOption, allOption,
-                       checkElidedOption, reportElidedOption, listOption, shareOption});
+                       checkElidedOption, checkOption, reportElidedOption, listOption, shareOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -87,12 +95,14 @@ int main(int argc, char *argv[])
 
     ScreenRenderer renderer;
     using Height = ScreenRenderer::Height;
-    // Draws and writes one picture; the outcome's image is null when that failed.
+    // Draws one picture and writes it to `file` unless that is empty; the outcome's image is null
+    // when that failed.
     auto draw = [&](const ScreenEntry &entry, const QString &lang, bool dark, Height height, const QString &file) {
         QString error;
         RenderOutcome outcome = renderer.render(entry, lang, dark, height, &error);
         if (outcome.image.isNull() || (!file.isEmpty() && !outcome.image.save(file, "PNG"))) {
-            err << entry.name << ": " << (error.isEmpty() ? QStringLiteral("cannot write ") + file : error) << '\n';
+            err << entry.name << ' ' << variant(lang, dark) << (height == Height::FullContent ? " whole" : "") << ": "
+                << (error.isEmpty() ? QStringLiteral("cannot write ") + file : QStringLiteral("not drawn: ") + error) << '\n';
             outcome.image = QImage();
             return outcome;
         }
@@ -103,6 +113,18 @@ int main(int argc, char *argv[])
         return outcome;
     };
 
+    // Whether no button label of a light picture at the screen's size is elided; names each one.
+    auto buttonLabelsWhole = [&](const ScreenEntry &entry, const QString &lang, const RenderOutcome &outcome) {
+        bool whole = true;
+        for (const ElidedText &text : outcome.elided) {
+            if (text.inButton) {
+                err << entry.name << ' ' << variant(lang, false) << ": button label elided: \"" << text.text << "\"\n";
+                whole = false;
+            }
+        }
+        return whole;
+    };
+
     if (parser.isSet(checkElidedOption)) {
         const QString lang = parser.value(checkElidedOption);
         if (!isLanguage(lang)) {
@@ -111,32 +133,34 @@ int main(int argc, char *argv[])
         }
         bool ok = true;
         for (const ScreenEntry *screen : std::as_const(share)) {
-            const ScreenEntry &entry = *screen;
-            const RenderOutcome outcome = draw(entry, lang, false, Height::Screen, QString());
-            ok = !outcome.image.isNull() && ok;
-            for (const ElidedText &text : outcome.elided) {
-                if (text.inButton) {
-                    err << entry.name << ' ' << variant(lang, false) << ": button label elided: \"" << text.text << "\"\n";
-                    ok = false;
-                }
-            }
+            const RenderOutcome outcome = draw(*screen, lang, false, Height::Screen, QString());
+            ok = buttonLabelsWhole(*screen, lang, outcome) && !outcome.image.isNull() && ok;
         }
         return ok ? 0 : 1;
     }
 
-    if (parser.isSet(allOption)) {
-        const QDir dir(parser.value(allOption));
-        QDir().mkpath(dir.path());
+    if (parser.isSet(allOption) || parser.isSet(checkOption)) {
+        // Without a folder the pictures are only drawn: encoding them costs time and nobody looks.
+        const QString dirPath = parser.value(allOption);
+        const QDir dir(dirPath);
+        if (!dirPath.isEmpty())
+            QDir().mkpath(dir.path());
+        const auto fileFor = [&](const QString &name) { return dirPath.isEmpty() ? QString() : dir.filePath(name); };
+        // German labels are the longest: the German light picture at the screen's size is the one
+        // --check-elided-buttons de draws, so it is checked here instead of being drawn again.
+        const bool checkButtons = parser.isSet(checkOption);
         bool ok = true;
         for (const ScreenEntry *screen : std::as_const(share)) {
             const ScreenEntry &entry = *screen;
             for (const QString &lang : {QStringLiteral("de"), QStringLiteral("en")}) {
                 for (const bool dark : {false, true}) {
                     const QString name = entry.name + QLatin1Char('-') + variant(lang, dark);
-                    const RenderOutcome outcome = draw(entry, lang, dark, Height::Screen, dir.filePath(name + QStringLiteral(".png")));
+                    const RenderOutcome outcome = draw(entry, lang, dark, Height::Screen, fileFor(name + QStringLiteral(".png")));
                     ok = !outcome.image.isNull() && ok;
+                    if (checkButtons && !dark && lang == QLatin1String("de"))
+                        ok = buttonLabelsWhole(entry, lang, outcome) && ok;
                     if (outcome.scrolls)
-                        ok = !draw(entry, lang, dark, Height::FullContent, dir.filePath(name + QStringLiteral("-full.png"))).image.isNull()
+                        ok = !draw(entry, lang, dark, Height::FullContent, fileFor(name + QStringLiteral("-full.png"))).image.isNull()
                             && ok;
                 }
             }
@@ -146,7 +170,7 @@ int main(int argc, char *argv[])
 
     const ScreenEntry *entry = registry.find(parser.value(screenOption));
     if (!entry || !parser.isSet(outOption)) {
-        err << "Name a registered screen (--list) and an --out file, or use --all DIR.\n";
+        err << "Name a registered screen (--list) and an --out file, or use --all DIR or --check.\n";
         return 2;
     }
     const QString lang = parser.value(langOption);
