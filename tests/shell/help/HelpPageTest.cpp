@@ -120,6 +120,24 @@ private Q_SLOTS:
         QCOMPARE(seen, opened);
     }
 
+    void theTitleStandsOnThePageUnlessItsHostShowsIt_data()
+    {
+        QTest::addColumn<bool>("showsTitle");
+        QTest::newRow("shown alone") << true;
+        QTest::newRow("under a host's title bar") << false;
+    }
+
+    void theTitleStandsOnThePageUnlessItsHostShowsIt()
+    {
+        QFETCH(bool, showsTitle);
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setInitialProperties({{QStringLiteral("showsTitle"), showsTitle}});
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/help/qml/HelpView.qml")));
+        QVERIFY(view.status() == QQuickView::Ready);
+        QCOMPARE(find(view, QStringLiteral("navigationTitle"))->isVisible(), showsTitle);
+    }
+
     void onlyTheFirstTopicHasNoDivider()
     {
         QQuickView view;
