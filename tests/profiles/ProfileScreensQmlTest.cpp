@@ -8,14 +8,10 @@
 #include "backend/local/LocalAuth.h"
 #include "session/AuthViewModel.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTest>
+#include "QmlScreen.h"
 
-#include <functional>
-#include <memory>
+#include <QQuickItem>
+#include <QTest>
 
 using namespace profilesfixtures;
 
@@ -24,62 +20,22 @@ class ProfileScreensQmlTest : public QObject
     Q_OBJECT
 
     TestPlatform p;
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
-    std::unique_ptr<QQuickItem> screen;
+    qmlscreen::Screen screen;
 
     AuthViewModel &session() { return Platform::current().shared<AuthViewModel>(); }
 
-    QQuickItem *showScreen(const QString &file, const QVariantMap &properties = {}, int height = 844)
+    QQuickItem *showScreen(const QString &file, const QVariantMap &properties = {}, int height = qmlscreen::phoneHeight)
     {
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Profiles/qml/") + file));
-        screen.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
-        if (!screen) {
-            qWarning().noquote() << component.errorString();
-            return nullptr;
-        }
-        window = std::make_unique<QQuickWindow>();
-        window->resize(390, height);
-        screen->setParentItem(window->contentItem());
-        screen->setSize(QSizeF(390, height));
-        window->show();
-        return screen.get();
+        return screen.showFile(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Profiles/qml/") + file), properties, height);
     }
 
-    QQuickItem *child(const QString &name) { return screen->findChild<QQuickItem *>(name); }
-
-    // The visible items below `item` that `matches` accepts (delegates are no QObject children).
-    static void collectShown(QQuickItem *item, const std::function<bool(QQuickItem *)> &matches, QList<QQuickItem *> &found)
-    {
-        for (QQuickItem *child : item->childItems()) {
-            if (!child->isVisible())
-                continue;
-            if (matches(child))
-                found.append(child);
-            collectShown(child, matches, found);
-        }
-    }
-
-    QList<QQuickItem *> shownNamed(const QString &name)
-    {
-        QList<QQuickItem *> found;
-        collectShown(screen.get(), [&name](QQuickItem *item) { return item->objectName() == name; }, found);
-        return found;
-    }
+    QQuickItem *child(const QString &name) { return screen.root()->findChild<QQuickItem *>(name); }
 
     int shownTexts(const QString &text)
     {
-        QList<QQuickItem *> found;
-        collectShown(screen.get(), [&text](QQuickItem *item) { return item->property("text").toString() == text; }, found);
-        return int(found.size());
-    }
-
-    void click(QQuickItem *item)
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+        return int(qmlscreen::visibleItems(screen.root(), [&text](QQuickItem *item) {
+                       return item->property("text").toString() == text;
+                   }).size());
     }
 
 private Q_SLOTS:
@@ -91,9 +47,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        screen.reset();
-        window.reset();
-        engine.reset();
+        screen.close();
     }
 
     void vehicleInterestsStartFromTheRecordAndAreSaved()
@@ -144,17 +98,17 @@ private Q_SLOTS:
         QVERIFY(showScreen("ProfileView.qml", {{"openEditor", "menu"}}, 2400));
         QQuickItem *stack = child("profileStack");
         QTRY_COMPARE(stack->property("depth").toInt(), 2);
-        QTRY_COMPARE(shownNamed("row_" + row).size(), 1);
+        QTRY_COMPARE(qmlscreen::visibleItems(screen.root(), "row_" + row).size(), 1);
         QTRY_VERIFY(!stack->property("busy").toBool());
-        click(shownNamed("row_" + row).first());
+        qmlscreen::click(qmlscreen::visibleItems(screen.root(), "row_" + row).first());
         QTRY_COMPARE(stack->property("depth").toInt(), 3);
         QTRY_VERIFY(!stack->property("busy").toBool());
         QCOMPARE(shownTexts(title), 1);
 
         // One way back, and it leads to the menu.
-        const QList<QQuickItem *> back = shownNamed("backButton");
+        const QList<QQuickItem *> back = qmlscreen::visibleItems(screen.root(), "backButton");
         QCOMPARE(back.size(), 1);
-        click(back.first());
+        qmlscreen::click(back.first());
         QTRY_COMPARE(stack->property("depth").toInt(), 2);
     }
 
