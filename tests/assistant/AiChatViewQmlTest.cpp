@@ -9,41 +9,14 @@
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
+#include "QmlScreen.h"
+
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
 
 namespace {
-
-void collectShownItems(QQuickItem *item, const QString &objectName, QList<QQuickItem *> &found)
-{
-    for (QQuickItem *child : item->childItems()) {
-        if (!child->isVisible())
-            continue;
-        if (child->objectName() == objectName)
-            found.append(child);
-        collectShownItems(child, objectName, found);
-    }
-}
-
-// The one visible item named `objectName`; null when there is none or more than one.
-QQuickItem *shown(QQuickItem *root, const QString &objectName)
-{
-    QList<QQuickItem *> found;
-    collectShownItems(root, objectName, found);
-    return found.size() == 1 ? found.first() : nullptr;
-}
-
-int shownCount(QQuickItem *root, const QString &objectName)
-{
-    QList<QQuickItem *> found;
-    collectShownItems(root, objectName, found);
-    return int(found.size());
-}
 
 QVariantMap chatStatus(bool available, qint64 imagesLeft, qint64 messageMaxChars = 1500)
 {
@@ -70,9 +43,7 @@ class AiChatViewQmlTest : public QObject
 private:
     TestPlatform p;
     std::unique_ptr<AiChatViewModel> vm;
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
-    std::unique_ptr<QQuickItem> screen;
+    qmlscreen::Screen screen;
 
     void answer(const QString &name, const QVariant &value)
     {
@@ -81,26 +52,8 @@ private:
 
     QQuickItem *showChat()
     {
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QObject::connect(engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError> &warnings) {
-            for (const QQmlError &warning : warnings)
-                qWarning().noquote() << warning.toString();
-        });
-        QQmlComponent component(engine.get());
-        component.setData("import QtQuick\nimport Quillmere.Assistant\nAiChatView {}", QUrl(QStringLiteral("qrc:/AiChatViewQmlTest.qml")));
-        screen.reset(qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject *>(vm.get()))}})));
-        if (!screen) {
-            qWarning().noquote() << component.errorString();
-            return nullptr;
-        }
-        window = std::make_unique<QQuickWindow>();
-        window->resize(390, 844);
-        screen->setParentItem(window->contentItem());
-        screen->setSize(QSizeF(390, 844));
-        window->show();
-        return screen.get();
+        return screen.showSource("import QtQuick\nimport Quillmere.Assistant\nAiChatView {}",
+                                 {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject *>(vm.get()))}});
     }
 
     // Lets the window lay out and draw: positioners and lists place their items then.
@@ -112,8 +65,7 @@ private:
     void click(QQuickItem *item)
     {
         drawn();
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        qmlscreen::click(item);
     }
 
     // Lets a status the screen asked for on its appearance arrive.
@@ -132,9 +84,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        screen.reset();
-        window.reset();
-        engine.reset();
+        screen.close();
         vm.reset();
         p.clock->advance(10'000);
         QCoreApplication::processEvents();
@@ -148,23 +98,23 @@ private Q_SLOTS:
                                 }));
         QQuickItem *view = showChat();
         QVERIFY(view);
-        QQuickItem *draft = shown(view, QStringLiteral("draftField"));
-        QQuickItem *send = shown(view, QStringLiteral("sendButton"));
+        QQuickItem *draft = qmlscreen::theVisible(view, QStringLiteral("draftField"));
+        QQuickItem *send = qmlscreen::theVisible(view, QStringLiteral("sendButton"));
         QVERIFY(draft && send);
         draft->setProperty("text", QStringLiteral("Hallo"));
         QVERIFY(!send->isEnabled()); // no status yet
-        QVERIFY(!shown(view, QStringLiteral("imageCounter")));
-        QVERIFY(!shown(view, QStringLiteral("readAloudButton")));
+        QVERIFY(!qmlscreen::theVisible(view, QStringLiteral("imageCounter")));
+        QVERIFY(!qmlscreen::theVisible(view, QStringLiteral("readAloudButton")));
 
         settle();
         QVERIFY(vm->hasStatus());
-        QVERIFY(shown(view, QStringLiteral("notSwitchedOn")));
+        QVERIFY(qmlscreen::theVisible(view, QStringLiteral("notSwitchedOn")));
         QVERIFY(!send->isEnabled());
-        QVERIFY(shown(view, QStringLiteral("imageCounter")));
+        QVERIFY(qmlscreen::theVisible(view, QStringLiteral("imageCounter")));
 
         answer(QStringLiteral("aiStatus"), chatStatus(true, 3));
         awaitTask(vm->refreshStatus());
-        QVERIFY(!shown(view, QStringLiteral("notSwitchedOn")));
+        QVERIFY(!qmlscreen::theVisible(view, QStringLiteral("notSwitchedOn")));
         QVERIFY(send->isEnabled());
         draft->setProperty("text", QStringLiteral("  \n "));
         QVERIFY(!send->isEnabled());
@@ -176,7 +126,7 @@ private Q_SLOTS:
         QQuickItem *view = showChat();
         QVERIFY(view);
         QTRY_VERIFY(vm->hasStatus());
-        QQuickItem *draft = shown(view, QStringLiteral("draftField"));
+        QQuickItem *draft = qmlscreen::theVisible(view, QStringLiteral("draftField"));
         draft->setProperty("text", QStringLiteral("Bremsscheibe"));
         QCOMPARE(draft->property("text").toString(), QStringLiteral("Brems"));
     }
@@ -187,10 +137,10 @@ private Q_SLOTS:
         QQuickItem *view = showChat();
         QVERIFY(view);
         QTRY_VERIFY(vm->hasStatus());
-        QQuickItem *photo = shown(view, QStringLiteral("photoButton"));
-        QCOMPARE(photo->property("tint"), shown(view, QStringLiteral("sendButton"))->property("tint"));
+        QQuickItem *photo = qmlscreen::theVisible(view, QStringLiteral("photoButton"));
+        QCOMPARE(photo->property("tint"), qmlscreen::theVisible(view, QStringLiteral("sendButton"))->property("tint"));
         click(photo);
-        QQuickItem *line = shown(view, QStringLiteral("errorLine"));
+        QQuickItem *line = qmlscreen::theVisible(view, QStringLiteral("errorLine"));
         QVERIFY(line);
         QCOMPARE(line->property("text").toString(), QStringLiteral("Deine drei Bilder sind für die nächsten Stunden verbraucht."));
 
@@ -198,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(line->property("text").toString(), QStringLiteral("Bitte einen Moment warten."));
         click(line);
         QCOMPARE(vm->error(), QString());
-        QVERIFY(!shown(view, QStringLiteral("errorLine")));
+        QVERIFY(!qmlscreen::theVisible(view, QStringLiteral("errorLine")));
     }
 
     void bottomShowsTheTokenBarOrTheFullChatFooter()
@@ -206,9 +156,9 @@ private Q_SLOTS:
         answer(QStringLiteral("aiStatus"), chatStatus(true, 3));
         QQuickItem *view = showChat();
         QVERIFY(view);
-        QVERIFY(shown(view, QStringLiteral("intro")));
-        QVERIFY(!shown(view, QStringLiteral("tokenBar")));
-        QVERIFY(!shown(view, QStringLiteral("fullChatFooter")));
+        QVERIFY(qmlscreen::theVisible(view, QStringLiteral("intro")));
+        QVERIFY(!qmlscreen::theVisible(view, QStringLiteral("tokenBar")));
+        QVERIFY(!qmlscreen::theVisible(view, QStringLiteral("fullChatFooter")));
 
         answer(QStringLiteral("aiChatSend"), QVariantMap{{QStringLiteral("chatId"), QStringLiteral("c")},
                                                          {QStringLiteral("reply"), QStringLiteral("Antwort")},
@@ -217,15 +167,15 @@ private Q_SLOTS:
                                                          {QStringLiteral("closed"), true}});
         QVERIFY(awaitTask(vm->sendMessage(QStringLiteral("Frage"))));
         drawn();
-        QVERIFY(shown(view, QStringLiteral("fullChatFooter")));
-        QVERIFY(!shown(view, QStringLiteral("inputBar")));
-        QVERIFY(!shown(view, QStringLiteral("tokenBar")));
-        QCOMPARE(shownCount(view, QStringLiteral("riderBubble")), 1);
-        QCOMPARE(shownCount(view, QStringLiteral("readAloudButton")), 1);
+        QVERIFY(qmlscreen::theVisible(view, QStringLiteral("fullChatFooter")));
+        QVERIFY(!qmlscreen::theVisible(view, QStringLiteral("inputBar")));
+        QVERIFY(!qmlscreen::theVisible(view, QStringLiteral("tokenBar")));
+        QCOMPARE(qmlscreen::visibleItems(view, QStringLiteral("riderBubble")).size(), 1);
+        QCOMPARE(qmlscreen::visibleItems(view, QStringLiteral("readAloudButton")).size(), 1);
 
         vm->newChat();
-        QVERIFY(shown(view, QStringLiteral("inputBar")));
-        QVERIFY(shown(view, QStringLiteral("intro")));
+        QVERIFY(qmlscreen::theVisible(view, QStringLiteral("inputBar")));
+        QVERIFY(qmlscreen::theVisible(view, QStringLiteral("intro")));
     }
 
     void historyRowsNameUntitledChatsAndFullOnes()
@@ -235,8 +185,8 @@ private Q_SLOTS:
         QQuickItem *view = showChat();
         QVERIFY(view);
         awaitTask(vm->toggleHistory());
-        QVERIFY(shown(view, QStringLiteral("noChats")));
-        QVERIFY(!shown(view, QStringLiteral("conversation")));
+        QVERIFY(qmlscreen::theVisible(view, QStringLiteral("noChats")));
+        QVERIFY(!qmlscreen::theVisible(view, QStringLiteral("conversation")));
 
         answer(QStringLiteral("aiChatList"),
                QVariantMap{{QStringLiteral("chats"), QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("a")},
@@ -245,7 +195,7 @@ private Q_SLOTS:
         awaitTask(vm->toggleHistory());
         awaitTask(vm->toggleHistory());
         drawn();
-        QVERIFY(!shown(view, QStringLiteral("noChats")));
+        QVERIFY(!qmlscreen::theVisible(view, QStringLiteral("noChats")));
         bool sawChat = false;
         bool sawFull = false;
         QList<QQuickItem *> stack{view};

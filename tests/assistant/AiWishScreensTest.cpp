@@ -12,36 +12,15 @@
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 
+#include "QmlScreen.h"
+
 #include <QAbstractItemModelTester>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QTest>
 
 #include <memory>
 
 namespace {
-
-QQuickItem *wishScreenItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = wishScreenItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QList<QQuickItem *> wishScreenItems(QQuickItem *item, const QString &name)
-{
-    QList<QQuickItem *> found;
-    if (item->objectName() == name)
-        found.append(item);
-    for (QQuickItem *child : item->childItems())
-        found.append(wishScreenItems(child, name));
-    return found;
-}
 
 QVariantMap screenStatus(const QVariantMap &followUp = {})
 {
@@ -72,19 +51,12 @@ class AiWishScreensTest : public QObject
 private:
     TestPlatform p;
     WishServerDouble server;
-    std::unique_ptr<QQuickView> view;
+    qmlscreen::Screen screen;
 
     void show(const QString &qml)
     {
-        view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(390, 1600);
-        view->setSource(QUrl(qml));
-        QVERIFY2(view->status() == QQuickView::Ready,
-                 qPrintable(view->errors().isEmpty() ? QString() : view->errors().first().toString()));
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(screen.showFile(QUrl(qml), {}, 1600));
+        QVERIFY(QTest::qWaitForWindowExposed(screen.window()));
     }
 
     void showWish() { show(QStringLiteral("qrc:/qt/qml/Quillmere/Assistant/wish/qml/AiWishView.qml")); }
@@ -92,7 +64,7 @@ private:
 
     QQuickItem *find(const QString &name) const
     {
-        QQuickItem *found = wishScreenItem(view->rootObject(), name);
+        QQuickItem *found = qmlscreen::findItem(screen.root(), name);
         if (!found)
             qFatal("no item %s", qPrintable(name));
         return found;
@@ -101,7 +73,7 @@ private:
     template<typename Model>
     Model *model() const
     {
-        return qobject_cast<Model *>(view->rootObject()->property("vm").value<QObject *>());
+        return qobject_cast<Model *>(screen.root()->property("vm").value<QObject *>());
     }
 
 private Q_SLOTS:
@@ -115,7 +87,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        view.reset();
+        screen.close();
         Platform::uninstall();
     }
 
@@ -148,12 +120,11 @@ private Q_SLOTS:
                                               QUrl(QStringLiteral("file:///c.png"))});
         QTRY_COMPARE(model<AiWishViewModel>()->imageCount(), 3);
         QVERIFY(!picker->isVisible());
-        const QList<QQuickItem *> removers = wishScreenItems(view->rootObject(), QStringLiteral("removeScreenshot"));
+        const QList<QQuickItem *> removers = qmlscreen::allItems(screen.root(), QStringLiteral("removeScreenshot"));
         QCOMPARE(removers.size(), 3);
         // The row lays its thumbnails out on the next frame.
         QTRY_VERIFY(removers.at(1)->mapToScene(QPointF()).x() > removers.at(0)->mapToScene(QPointF()).x());
-        QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier,
-                          removers.at(1)->mapToScene(QPointF(removers.at(1)->width() / 2, removers.at(1)->height() / 2)).toPoint());
+        qmlscreen::click(removers.at(1));
         QTRY_COMPARE(model<AiWishViewModel>()->imageCount(), 2);
         QVERIFY(picker->isVisible());
     }
@@ -190,27 +161,27 @@ private Q_SLOTS:
         server.script->items = {screenItem(QStringLiteral("a"), 2), screenItem(QStringLiteral("b"), 0)};
         server.script->hold = true;
         showReview();
-        QTRY_COMPARE(wishScreenItems(view->rootObject(), QStringLiteral("reviewCard")).size(), 2);
+        QTRY_COMPARE(qmlscreen::allItems(screen.root(), QStringLiteral("reviewCard")).size(), 2);
         AiWishReviewViewModel *vm = model<AiWishReviewViewModel>();
         QAbstractItemModelTester tester(vm->itemList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(find(QStringLiteral("cardTitle"))->property("text").toString(), QStringLiteral("mara · IDEA · 7/10"));
         QCOMPARE(find(QStringLiteral("screenshotLine"))->property("text").toString(),
                  QStringLiteral("2 Screenshot(s) wurden ausgewertet, aber nicht gespeichert."));
-        QCOMPARE(wishScreenItems(view->rootObject(), QStringLiteral("screenshotLine")).at(1)->isVisible(), false);
+        QCOMPARE(qmlscreen::allItems(screen.root(), QStringLiteral("screenshotLine")).at(1)->isVisible(), false);
 
-        QMetaObject::invokeMethod(wishScreenItems(view->rootObject(), QStringLiteral("approveButton")).at(0), "action");
+        QMetaObject::invokeMethod(qmlscreen::allItems(screen.root(), QStringLiteral("approveButton")).at(0), "action");
         QCOMPARE(vm->busyIdText(), QStringLiteral("a"));
         for (const QString &button : {QStringLiteral("approveButton"), QStringLiteral("rejectButton")}) {
-            for (QQuickItem *item : wishScreenItems(view->rootObject(), button))
+            for (QQuickItem *item : qmlscreen::allItems(screen.root(), button))
                 QVERIFY(!item->property("isEnabled").toBool());
         }
         vm->startDecide(QStringLiteral("b"), false);
-        QCOMPARE(wishScreenItems(view->rootObject(), QStringLiteral("reviewCard")).size(), 2);
+        QCOMPARE(qmlscreen::allItems(screen.root(), QStringLiteral("reviewCard")).size(), 2);
 
         p.clock->advance(1000);
-        QTRY_COMPARE(wishScreenItems(view->rootObject(), QStringLiteral("reviewCard")).size(), 1);
+        QTRY_COMPARE(qmlscreen::allItems(screen.root(), QStringLiteral("reviewCard")).size(), 1);
         QCOMPARE(p.functions->callsTo(QStringLiteral("aiWishReviewDecide")).size(), 1);
-        QVERIFY(wishScreenItems(view->rootObject(), QStringLiteral("approveButton")).at(0)->property("isEnabled").toBool());
+        QVERIFY(qmlscreen::allItems(screen.root(), QStringLiteral("approveButton")).at(0)->property("isEnabled").toBool());
     }
 };
 

@@ -11,46 +11,12 @@
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
+#include "QmlScreen.h"
+
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
-#include <functional>
-#include <memory>
-
 namespace {
-
-// The visible items below `root` (not `root` itself) that `matches` accepts, in tree order.
-QList<QQuickItem *> visibleItems(QQuickItem *root, const std::function<bool(QQuickItem *)> &matches)
-{
-    QList<QQuickItem *> found;
-    QList<QQuickItem *> pending = root ? root->childItems() : QList<QQuickItem *>();
-    while (!pending.isEmpty()) {
-        QQuickItem *item = pending.takeFirst();
-        if (!item->isVisible())
-            continue;
-        if (matches(item))
-            found.append(item);
-        pending = item->childItems() + pending;
-    }
-    return found;
-}
-
-QList<QQuickItem *> friendsItems(QQuickItem *root, const QString &objectName)
-{
-    return visibleItems(root, [&objectName](QQuickItem *item) { return item->objectName() == objectName; });
-}
-
-// A row of the safety hub, found by its title.
-QQuickItem *rowTitled(QQuickItem *root, const QString &title)
-{
-    const QList<QQuickItem *> rows = visibleItems(root, [&title](QQuickItem *item) {
-        return item->property("title").toString() == title && item->property("subtitle").isValid();
-    });
-    return rows.isEmpty() ? nullptr : rows.first();
-}
 
 QString addFriendsRider(TestPlatform &p, const QString &name)
 {
@@ -66,28 +32,7 @@ class FriendsScreensTest : public QObject
     Q_OBJECT
 
     TestPlatform p;
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
-    std::unique_ptr<QQuickItem> screen;
-
-    QQuickItem *show(const QByteArray &qml, int height = 844)
-    {
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(engine.get());
-        component.setData(qml, QUrl(QStringLiteral("qrc:/FriendsScreensTest.qml")));
-        screen.reset(qobject_cast<QQuickItem *>(component.create()));
-        if (!screen) {
-            qWarning().noquote() << component.errorString();
-            return nullptr;
-        }
-        window = std::make_unique<QQuickWindow>();
-        window->resize(390, height);
-        screen->setParentItem(window->contentItem());
-        screen->setSize(QSizeF(390, height));
-        window->show();
-        return screen.get();
-    }
+    qmlscreen::Screen screen;
 
 private Q_SLOTS:
     void init()
@@ -98,9 +43,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        screen.reset();
-        window.reset();
-        engine.reset();
+        screen.close();
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
         Platform::uninstall();
@@ -109,16 +52,15 @@ private Q_SLOTS:
     void theHubPushesTheFriendsMap()
     {
         addFriendsRider(p, "lena");
-        QQuickItem *hub = show("import QtQuick\nimport Quillmere.Safety\nSafetyView {}", 2400);
+        QQuickItem *hub = screen.showSource("import QtQuick\nimport Quillmere.Safety\nSafetyView {}", {}, 2400);
         QVERIFY(hub);
         QQuickItem *link = nullptr;
-        QTRY_VERIFY((link = rowTitled(hub, QStringLiteral("Freunde-Karte"))) != nullptr);
-        const QPointF centre = link->mapToScene(QPointF(link->width() / 2, link->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
-        QTRY_COMPARE(friendsItems(hub, QStringLiteral("friendsMapPage")).size(), 1);
-        QQuickItem *page = friendsItems(hub, QStringLiteral("friendsMapPage")).first();
-        QTRY_COMPARE(friendsItems(page, QStringLiteral("friendsCard")).size(), 1);
-        QTRY_COMPARE(friendsItems(page, QStringLiteral("noFriends")).size(), 1);
+        QTRY_VERIFY((link = qmlscreen::visibleRowTitled(hub, QStringLiteral("Freunde-Karte"))) != nullptr);
+        qmlscreen::click(link);
+        QTRY_COMPARE(qmlscreen::visibleItems(hub, QStringLiteral("friendsMapPage")).size(), 1);
+        QQuickItem *page = qmlscreen::visibleItems(hub, QStringLiteral("friendsMapPage")).first();
+        QTRY_COMPARE(qmlscreen::visibleItems(page, QStringLiteral("friendsCard")).size(), 1);
+        QTRY_COMPARE(qmlscreen::visibleItems(page, QStringLiteral("noFriends")).size(), 1);
     }
 
     // Without friends the map says how to get one; with friends, that none shares now.
@@ -146,17 +88,17 @@ private Q_SLOTS:
             awaitTask(p.database->set(DocumentPath("friendRelations", jonas < lena ? jonas + "_" + lena : lena + "_" + jonas),
                                       {{"members", QVariantList{jonas, lena}}, {"requesterUid", jonas}, {"status", "FRIENDS"}}));
         }
-        QQuickItem *view = show("import QtQuick\nimport Quillmere.Chat\nFriendsMapView {}");
+        QQuickItem *view = screen.showSource("import QtQuick\nimport Quillmere.Chat\nFriendsMapView {}");
         QVERIFY(view);
         QTRY_COMPARE(p.functions->callsTo("getFriendLocations").size(), 1);
-        QTRY_COMPARE(friendsItems(view, QStringLiteral("friendsMapEmpty")).first()->property("text").toString(), text);
-        QCOMPARE(friendsItems(view, QStringLiteral("invisibleForm")).size(), 1);
-        QVERIFY(friendsItems(view, QStringLiteral("sharingForm")).isEmpty());
+        QTRY_COMPARE(qmlscreen::visibleItems(view, QStringLiteral("friendsMapEmpty")).first()->property("text").toString(), text);
+        QCOMPARE(qmlscreen::visibleItems(view, QStringLiteral("invisibleForm")).size(), 1);
+        QVERIFY(qmlscreen::visibleItems(view, QStringLiteral("sharingForm")).isEmpty());
     }
 
     void aSendingChatDisablesTheShareButton()
     {
-        QQuickItem *button = show("import QtQuick\nimport Quillmere.Chat\nLocationShareButton { enabled: false }");
+        QQuickItem *button = screen.showSource("import QtQuick\nimport Quillmere.Chat\nLocationShareButton { enabled: false }");
         QVERIFY(button);
         QMetaObject::invokeMethod(button, "open");
         QVERIFY(!button->property("choosing").toBool());

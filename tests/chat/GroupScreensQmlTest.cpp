@@ -13,38 +13,17 @@
 #include "testing/TestClock.h"
 #include "text/Graphemes.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
+#include "QmlScreen.h"
+
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <functional>
-#include <memory>
 
 using namespace chatfixtures;
 
 namespace {
 
 const QString groupScreens = QStringLiteral("qrc:/qt/qml/Quillmere/Chat/groups/qml/");
-
-// The first item below `item` (itself included) that `matches`; null when none does.
-QQuickItem *findItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &matches)
-{
-    if (matches(item))
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, matches))
-            return found;
-    }
-    return nullptr;
-}
-
-QQuickItem *named(QQuickItem *root, const QString &name)
-{
-    return findItem(root, [&name](QQuickItem *item) { return item->objectName() == name; });
-}
 
 // Shown means visible up to the window: an item inside a hidden parent is not shown.
 bool isShown(QQuickItem *item)
@@ -59,29 +38,17 @@ class GroupScreensQmlTest : public QObject
     Q_OBJECT
 
     TestPlatform p;
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
-    std::unique_ptr<QQuickItem> screen;
+    qmlscreen::Screen screen;
 
     QQuickItem *show(const QString &file, const QVariantMap &properties = {})
     {
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(engine.get(), QUrl(groupScreens + file));
-        screen.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
-        if (!screen) {
-            qWarning().noquote() << component.errorString();
-            return nullptr;
-        }
-        window = std::make_unique<QQuickWindow>();
-        window->resize(390, 844);
-        screen->setParentItem(window->contentItem());
-        screen->setSize(QSizeF(390, 844));
-        window->show();
-        return screen.get();
+        return screen.showFile(QUrl(groupScreens + file), properties);
     }
 
-    QObject *viewModel() { return screen->property("model").value<QObject *>(); }
+    // The first item of the screen named `name`, shown or not.
+    QQuickItem *named(const QString &name) const { return qmlscreen::findItem(screen.root(), name); }
+
+    QObject *viewModel() { return screen.root()->property("model").value<QObject *>(); }
 
     // A group of Ana (signed in) with Ben invited; Ben has accepted when `benJoins`.
     QString anasGroup(bool benJoins)
@@ -124,9 +91,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        screen.reset();
-        window.reset();
-        engine.reset();
+        screen.close();
         Platform::uninstall();
     }
 
@@ -135,29 +100,29 @@ private Q_SLOTS:
         const QString groupId = anasGroup(false);
         switchTo(p, "ben");
         QVERIFY(show("GroupChatView.qml", {{"groupId", groupId}}));
-        QSignalSpy closed(screen.get(), SIGNAL(closeRequested()));
-        QTRY_VERIFY(isShown(named(screen.get(), "invitationBar")));
-        QVERIFY(!isShown(named(screen.get(), "composer")));
-        QVERIFY(isShown(named(screen.get(), "leaveButton")));
+        QSignalSpy closed(screen.root(), SIGNAL(closeRequested()));
+        QTRY_VERIFY(isShown(named("invitationBar")));
+        QVERIFY(!isShown(named("composer")));
+        QVERIFY(isShown(named("leaveButton")));
         // Ben may not read the messages before he joins: the list stays empty.
-        QTRY_VERIFY(isShown(named(screen.get(), "groupEmpty")));
+        QTRY_VERIFY(isShown(named("groupEmpty")));
 
-        QMetaObject::invokeMethod(named(named(screen.get(), "invitationBar"), "acceptButton"), "action");
-        QTRY_VERIFY(isShown(named(screen.get(), "composer")));
-        QVERIFY(!isShown(named(screen.get(), "invitationBar")));
+        QMetaObject::invokeMethod(qmlscreen::findItem(named("invitationBar"), "acceptButton"), "action");
+        QTRY_VERIFY(isShown(named("composer")));
+        QVERIFY(!isShown(named("invitationBar")));
         QCOMPARE(closed.count(), 0);
         // Now a member, Ben reads what is written.
         storeMessage(groupId, QStringLiteral("m1"), ChatRepository::signedInUid(), QStringLiteral("Da bin ich"));
-        QTRY_VERIFY(isShown(named(screen.get(), "messageList")));
+        QTRY_VERIFY(isShown(named("messageList")));
     }
 
     void theDraftIsCutAt2000CharactersAndClearedOnlyWhenStored()
     {
         const QString groupId = anasGroup(true);
         QVERIFY(show("GroupChatView.qml", {{"groupId", groupId}}));
-        QTRY_VERIFY(isShown(named(screen.get(), "composer")));
-        QQuickItem *field = named(screen.get(), "composerField");
-        QQuickItem *bar = named(screen.get(), "composer")->parentItem();
+        QTRY_VERIFY(isShown(named("composer")));
+        QQuickItem *field = named("composerField");
+        QQuickItem *bar = named("composer")->parentItem();
         QVERIFY(field && bar);
 
         // Emoji and accented letters count as one character each.
@@ -200,7 +165,7 @@ private Q_SLOTS:
         for (int i = 0; i < 40; ++i)
             storeMessage(groupId, QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0')), ben, QStringLiteral("Nachricht %1").arg(i));
         QVERIFY(show("GroupChatView.qml", {{"groupId", groupId}}));
-        QQuickItem *list = named(screen.get(), "messageList");
+        QQuickItem *list = named("messageList");
         QTRY_VERIFY(isShown(list));
         QTRY_VERIFY(list->property("atYEnd").toBool());
 
@@ -227,12 +192,12 @@ private Q_SLOTS:
         QVERIFY(show("GroupChatView.qml", {{"groupId", groupId}}));
         const QString key = "groups/" + groupId + "/messages/m1";
         const auto wrapper = [&] {
-            return findItem(screen.get(), [&key](QQuickItem *item) { return item->property("key").toString() == key; });
+            return qmlscreen::findItem(screen.root(), [&key](QQuickItem *item) { return item->property("key").toString() == key; });
         };
         QTRY_VERIFY(wrapper());
         QVERIFY(!wrapper()->property("reported").toBool());
         // The sender's name stands above another member's message.
-        QQuickItem *sender = named(screen.get(), "senderLabel");
+        QQuickItem *sender = named("senderLabel");
         QVERIFY(isShown(sender));
         QCOMPARE(sender->property("username").toString(), QStringLiteral("ben"));
 
@@ -247,10 +212,10 @@ private Q_SLOTS:
         switchTo(p, "ben");
         const QString ben = ChatRepository::signedInUid();
         QVERIFY(show("GroupChatView.qml", {{"groupId", groupId}}));
-        QSignalSpy closed(screen.get(), SIGNAL(closeRequested()));
-        QQuickItem *confirm = named(screen.get(), "leaveConfirm");
+        QSignalSpy closed(screen.root(), SIGNAL(closeRequested()));
+        QQuickItem *confirm = named("leaveConfirm");
         QVERIFY(!isShown(confirm));
-        screen->setProperty("showLeaveConfirm", true);
+        screen.root()->setProperty("showLeaveConfirm", true);
         QVERIFY(isShown(confirm));
 
         // "Abbrechen" changes nothing.
@@ -258,7 +223,7 @@ private Q_SLOTS:
         QVERIFY(!isShown(confirm));
         QCOMPARE(closed.count(), 0);
 
-        screen->setProperty("showLeaveConfirm", true);
+        screen.root()->setProperty("showLeaveConfirm", true);
         QMetaObject::invokeMethod(confirm, "confirmed");
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(!documentAt(p, "groups/" + groupId).value("invited").toStringList().contains(ben));
@@ -274,11 +239,11 @@ private Q_SLOTS:
                                    {"status", "accepted"},
                                    {"participantInfo", QVariantMap{{ben, ChatParticipant{ben, "ben", std::nullopt, false}.asFirestoreData()}}}}));
         QVERIFY(show("NewGroupView.qml"));
-        QSignalSpy opened(screen.get(), SIGNAL(groupRequested(QString)));
-        QQuickItem *name = named(screen.get(), "nameField");
-        QQuickItem *create = named(screen.get(), "createButton");
-        QTRY_VERIFY(isShown(named(screen.get(), "contactList")));
-        QVERIFY(!isShown(named(screen.get(), "contactsEmpty")));
+        QSignalSpy opened(screen.root(), SIGNAL(groupRequested(QString)));
+        QQuickItem *name = named("nameField");
+        QQuickItem *create = named("createButton");
+        QTRY_VERIFY(isShown(named("contactList")));
+        QVERIFY(!isShown(named("contactsEmpty")));
         QVERIFY(create->property("isEnabled").toBool());
 
         name->setProperty("text", QString(100, 'x'));
@@ -290,7 +255,7 @@ private Q_SLOTS:
         name->setProperty("text", QStringLiteral("  Feierabendrunde "));
         QMetaObject::invokeMethod(create, "action");
         QTRY_COMPARE(viewModel()->property("error").toString(), QStringLiteral("Bitte mindestens eine Person auswählen."));
-        QQuickItem *check = named(screen.get(), "checkMark");
+        QQuickItem *check = named("checkMark");
         QVERIFY(check);
         QMetaObject::invokeMethod(viewModel(), "toggle", Q_ARG(QString, ben));
         QVERIFY(check->parentItem()->property("chosen").toBool());
@@ -307,10 +272,10 @@ private Q_SLOTS:
     {
         addChatRider(p, "ana");
         QVERIFY(show("NewGroupView.qml"));
-        QVERIFY(isShown(named(screen.get(), "contactsEmpty")));
-        QVERIFY(!isShown(named(screen.get(), "contactList")));
-        QVERIFY(!named(screen.get(), "createButton")->property("isEnabled").toBool());
-        QQuickItem *name = named(screen.get(), "nameField");
+        QVERIFY(isShown(named("contactsEmpty")));
+        QVERIFY(!isShown(named("contactList")));
+        QVERIFY(!named("createButton")->property("isEnabled").toBool());
+        QQuickItem *name = named("nameField");
         name->setProperty("text", QStringLiteral("Crew"));
         QCOMPARE(name->property("text").toString(), QStringLiteral("Crew"));
     }

@@ -3,77 +3,17 @@
 #include "HazardFixture.h"
 #include "TestRunner.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
+#include "QmlScreen.h"
+
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
-
-#include <memory>
-
-namespace {
-
-void collectHazardItems(QQuickItem *item, const QString &objectName, QList<QQuickItem *> &found)
-{
-    for (QQuickItem *child : item->childItems()) {
-        if (!child->isVisible())
-            continue;
-        if (child->objectName() == objectName)
-            found.append(child);
-        collectHazardItems(child, objectName, found);
-    }
-}
-
-QList<QQuickItem *> hazardItems(QQuickItem *root, const QString &objectName)
-{
-    QList<QQuickItem *> found;
-    if (root)
-        collectHazardItems(root, objectName, found);
-    return found;
-}
-
-QQuickItem *itemTitled(QQuickItem *item, const QString &title)
-{
-    for (QQuickItem *child : item->childItems()) {
-        if (!child->isVisible())
-            continue;
-        if (child->property("title").toString() == title && child->property("subtitle").isValid())
-            return child;
-        if (QQuickItem *found = itemTitled(child, title))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 class HazardsScreenTest : public QObject
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
-    std::unique_ptr<QQuickItem> screen;
-
-    QQuickItem *show(const QByteArray &qml, int height = 844)
-    {
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(engine.get());
-        component.setData(qml, QUrl(QStringLiteral("qrc:/HazardsScreenTest.qml")));
-        screen.reset(qobject_cast<QQuickItem *>(component.create()));
-        if (!screen) {
-            qWarning().noquote() << component.errorString();
-            return nullptr;
-        }
-        window = std::make_unique<QQuickWindow>();
-        window->resize(390, height);
-        screen->setParentItem(window->contentItem());
-        screen->setSize(QSizeF(390, height));
-        window->show();
-        return screen.get();
-    }
+    qmlscreen::Screen screen;
 
     void seed(HazardFixture &f, int count)
     {
@@ -92,12 +32,7 @@ private:
     }
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        screen.reset();
-        window.reset();
-        engine.reset();
-    }
+    void cleanup() { screen.close(); }
 
     void theMapCarriesEveryReportAndTheListThirty()
     {
@@ -105,13 +40,13 @@ private Q_SLOTS:
         seed(f, 45);
         f.signUp(QStringLiteral("rider@example.com"));
         f.standAt(52.52, 13.405);
-        QQuickItem *view = show("import QtQuick\nimport Quillmere.Hazards\nHazardsView {}");
+        QQuickItem *view = screen.showSource("import QtQuick\nimport Quillmere.Hazards\nHazardsView {}");
         QVERIFY(view);
-        QTRY_COMPARE(hazardItems(view, QStringLiteral("nearbyReport")).size(), 30);
-        QTRY_COMPARE(hazardItems(view, QStringLiteral("mapAnnotation")).size(), 45);
+        QTRY_COMPARE(qmlscreen::visibleItems(view, QStringLiteral("nearbyReport")).size(), 30);
+        QTRY_COMPARE(qmlscreen::visibleItems(view, QStringLiteral("mapAnnotation")).size(), 45);
         // The newer schema shows the form, not the grid.
-        QCOMPARE(hazardItems(view, QStringLiteral("textForm")).size(), 1);
-        QVERIFY(hazardItems(view, QStringLiteral("categoryGrid")).isEmpty());
+        QCOMPARE(qmlscreen::visibleItems(view, QStringLiteral("textForm")).size(), 1);
+        QVERIFY(qmlscreen::visibleItems(view, QStringLiteral("categoryGrid")).isEmpty());
     }
 
     void theHubPushesTheHazardsScreen()
@@ -120,15 +55,14 @@ private Q_SLOTS:
         f.p.setLanguage(QStringLiteral("de"));
         f.signUp(QStringLiteral("rider@example.com"));
         f.standAt(52.52, 13.405);
-        QQuickItem *hub = show("import QtQuick\nimport Quillmere.Safety\nSafetyView {}", 2400);
+        QQuickItem *hub = screen.showSource("import QtQuick\nimport Quillmere.Safety\nSafetyView {}", {}, 2400);
         QVERIFY(hub);
         QQuickItem *link = nullptr;
-        QTRY_VERIFY((link = itemTitled(hub, QStringLiteral("Meldungen"))) != nullptr);
-        const QPointF centre = link->mapToScene(QPointF(link->width() / 2, link->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
-        QTRY_COMPARE(hazardItems(hub, QStringLiteral("hazardsPage")).size(), 1);
-        QQuickItem *page = hazardItems(hub, QStringLiteral("hazardsPage")).first();
-        QTRY_COMPARE(hazardItems(page, QStringLiteral("reportCard")).size(), 1);
+        QTRY_VERIFY((link = qmlscreen::visibleRowTitled(hub, QStringLiteral("Meldungen"))) != nullptr);
+        qmlscreen::click(link);
+        QTRY_COMPARE(qmlscreen::visibleItems(hub, QStringLiteral("hazardsPage")).size(), 1);
+        QQuickItem *page = qmlscreen::visibleItems(hub, QStringLiteral("hazardsPage")).first();
+        QTRY_COMPARE(qmlscreen::visibleItems(page, QStringLiteral("reportCard")).size(), 1);
     }
 
     void anEmptyListSaysSoOnceLoaded()
@@ -136,10 +70,10 @@ private Q_SLOTS:
         HazardFixture f;
         f.p.setLanguage(QStringLiteral("en"));
         f.signUp(QStringLiteral("mod@example.com"), QStringLiteral("MODERATOR"));
-        QQuickItem *view = show("import QtQuick\nimport Quillmere.Hazards\nHazardModerationView {}");
+        QQuickItem *view = screen.showSource("import QtQuick\nimport Quillmere.Hazards\nHazardModerationView {}");
         QVERIFY(view);
-        QTRY_COMPARE(hazardItems(view, QStringLiteral("noReports")).size(), 1);
-        QCOMPARE(hazardItems(view, QStringLiteral("noReports")).first()->property("text").toString(), QStringLiteral("No reports."));
+        QTRY_COMPARE(qmlscreen::visibleItems(view, QStringLiteral("noReports")).size(), 1);
+        QCOMPARE(qmlscreen::visibleItems(view, QStringLiteral("noReports")).first()->property("text").toString(), QStringLiteral("No reports."));
     }
 
     void aHiddenReportOffersShow()
@@ -150,13 +84,13 @@ private Q_SLOTS:
         awaitTask(f.p.database->update(DocumentPath(QStringLiteral("hazardReports"), QStringLiteral("r1")),
                                        {{QStringLiteral("hidden"), true}}));
         f.signUp(QStringLiteral("mod@example.com"), QStringLiteral("MODERATOR"));
-        QQuickItem *view = show("import QtQuick\nimport Quillmere.Hazards\nHazardModerationView {}");
+        QQuickItem *view = screen.showSource("import QtQuick\nimport Quillmere.Hazards\nHazardModerationView {}");
         QVERIFY(view);
-        QTRY_COMPARE(hazardItems(view, QStringLiteral("hazardCard")).size(), 2);
-        const QList<QQuickItem *> show = hazardItems(view, QStringLiteral("showReport"));
+        QTRY_COMPARE(qmlscreen::visibleItems(view, QStringLiteral("hazardCard")).size(), 2);
+        const QList<QQuickItem *> show = qmlscreen::visibleItems(view, QStringLiteral("showReport"));
         QCOMPARE(show.size(), 1);
         QCOMPARE(show.first()->property("text").toString(), QStringLiteral("Einblenden"));
-        QCOMPARE(hazardItems(view, QStringLiteral("hideReport")).size(), 1);
+        QCOMPARE(qmlscreen::visibleItems(view, QStringLiteral("hideReport")).size(), 1);
     }
 };
 

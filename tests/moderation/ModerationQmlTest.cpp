@@ -14,14 +14,11 @@
 #include "testing/InMemorySettings.h"
 #include "testing/TestPlatform.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
+#include "QmlScreen.h"
+
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <memory>
 
 namespace {
 
@@ -33,26 +30,6 @@ QVariantMap reportEntry(const QString &id, const QString &type)
             {QStringLiteral("reason"), QStringLiteral("Spam")}};
 }
 
-// The visible items named `objectName` below `root` in the item tree (list delegates have no
-// QObject parent, so the object tree does not reach them).
-void collectVisible(QQuickItem *item, const QString &objectName, QList<QQuickItem *> &found)
-{
-    for (QQuickItem *child : item->childItems()) {
-        if (!child->isVisible())
-            continue;
-        if (child->objectName() == objectName)
-            found.append(child);
-        collectVisible(child, objectName, found);
-    }
-}
-
-QList<QQuickItem *> visibleChildren(QQuickItem *root, const QString &objectName)
-{
-    QList<QQuickItem *> found;
-    collectVisible(root, objectName, found);
-    return found;
-}
-
 } // namespace
 
 class ModerationQmlTest : public QObject
@@ -61,9 +38,7 @@ class ModerationQmlTest : public QObject
 
 private:
     TestPlatform p;
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
-    std::unique_ptr<QQuickItem> screen;
+    qmlscreen::Screen screen;
 
     // Signs in a verified rider with `role` and waits until the session publishes the record.
     void signIn(const QString &email, const QString &username, const QString &role)
@@ -90,32 +65,12 @@ private:
                                    {QStringLiteral("usernameLower"), username.toLower()}}));
     }
 
-    // Shows `qml` (a document importing what it needs) in a phone-sized window.
-    QQuickItem *show(const QByteArray &qml)
-    {
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(engine.get());
-        component.setData(qml, QUrl(QStringLiteral("qrc:/ModerationQmlTest.qml")));
-        screen.reset(qobject_cast<QQuickItem *>(component.create()));
-        if (!screen) {
-            qWarning().noquote() << component.errorString();
-            return nullptr;
-        }
-        window = std::make_unique<QQuickWindow>();
-        window->resize(390, 844);
-        screen->setParentItem(window->contentItem());
-        screen->setSize(QSizeF(390, 844));
-        window->show();
-        return screen.get();
-    }
-
     QStringList cardButtons(QQuickItem *card)
     {
         QStringList actions;
         for (const QString &action : {QStringLiteral("dismiss"), QStringLiteral("hide"), QStringLiteral("delete"),
                                       QStringLiteral("ban")}) {
-            if (!visibleChildren(card, QStringLiteral("action_") + action).isEmpty())
+            if (!qmlscreen::visibleItems(card, QStringLiteral("action_") + action).isEmpty())
                 actions.append(action);
         }
         return actions;
@@ -123,29 +78,30 @@ private:
 
 private Q_SLOTS:
     void init() { p = TestPlatform::install(); }
+    void cleanup() { screen.close(); }
 
     void wrapperCollapsesRevealsAndFollowsTheAccount()
     {
         awaitTask(p.auth->createAccount(QStringLiteral("rider@example.com"), QStringLiteral("secret123")));
-        QQuickItem *wrapper = show("import QtQuick\nimport Quillmere.Moderation\n"
-                                   "ReportedContent { key: 'posts/p1'\n"
-                                   "  content: Component { Rectangle { objectName: 'payload'; implicitHeight: 50 } } }");
+        QQuickItem *wrapper = screen.showSource("import QtQuick\nimport Quillmere.Moderation\n"
+                                                "ReportedContent { key: 'posts/p1'\n"
+                                                "  content: Component { Rectangle { objectName: 'payload'; implicitHeight: 50 } } }");
         QVERIFY(wrapper);
         const auto payload = [wrapper] { return wrapper->property("contentItem").value<QQuickItem *>(); };
         QVERIFY(payload());
-        QVERIFY(visibleChildren(wrapper, QStringLiteral("hideButton")).isEmpty());
-        QVERIFY(visibleChildren(wrapper, QStringLiteral("collapsedCard")).isEmpty());
+        QVERIFY(qmlscreen::visibleItems(wrapper, QStringLiteral("hideButton")).isEmpty());
+        QVERIFY(qmlscreen::visibleItems(wrapper, QStringLiteral("collapsedCard")).isEmpty());
 
         // Marked: the card replaces the content, which is not even built.
         ReportVisibility::shared().mark(QStringLiteral("posts/p1"));
         QVERIFY(!payload());
-        QCOMPARE(visibleChildren(wrapper, QStringLiteral("collapsedCard")).size(), 1);
+        QCOMPARE(qmlscreen::visibleItems(wrapper, QStringLiteral("collapsedCard")).size(), 1);
 
         // Reveal, hide, reveal again.
         for (int round = 0; round < 2; ++round) {
             wrapper->setProperty("revealed", true);
             QVERIFY(payload());
-            QCOMPARE(visibleChildren(wrapper, QStringLiteral("hideButton")).size(), 1);
+            QCOMPARE(qmlscreen::visibleItems(wrapper, QStringLiteral("hideButton")).size(), 1);
             wrapper->setProperty("revealed", false);
             QVERIFY(!payload());
         }
@@ -153,8 +109,8 @@ private Q_SLOTS:
         // Another account's wrapper passes its content.
         awaitTask(p.auth->createAccount(QStringLiteral("other@example.com"), QStringLiteral("secret123")));
         QVERIFY(payload());
-        QVERIFY(visibleChildren(wrapper, QStringLiteral("collapsedCard")).isEmpty());
-        QVERIFY(visibleChildren(wrapper, QStringLiteral("hideButton")).isEmpty());
+        QVERIFY(qmlscreen::visibleItems(wrapper, QStringLiteral("collapsedCard")).isEmpty());
+        QVERIFY(qmlscreen::visibleItems(wrapper, QStringLiteral("hideButton")).isEmpty());
     }
 
     void queueButtonsByTypeAndRole_data()
@@ -184,12 +140,12 @@ private Q_SLOTS:
                                 LocalFunctions::PlainHandler([entries](const QVariantMap &, const CallContext &) {
                                     return QVariant(QVariantMap{{QStringLiteral("reports"), entries}});
                                 }));
-        QQuickItem *view = show("import QtQuick\nimport Quillmere.Moderation\nAdminView { reportsOnly: true }");
+        QQuickItem *view = screen.showSource("import QtQuick\nimport Quillmere.Moderation\nAdminView { reportsOnly: true }");
         QVERIFY(view);
-        QTRY_COMPARE(visibleChildren(view, QStringLiteral("reportCard")).size(), 3);
-        QVERIFY(visibleChildren(view, QStringLiteral("searchField")).isEmpty());
+        QTRY_COMPARE(qmlscreen::visibleItems(view, QStringLiteral("reportCard")).size(), 3);
+        QVERIFY(qmlscreen::visibleItems(view, QStringLiteral("searchField")).isEmpty());
 
-        QList<QQuickItem *> cards = visibleChildren(view, QStringLiteral("reportCard"));
+        QList<QQuickItem *> cards = qmlscreen::visibleItems(view, QStringLiteral("reportCard"));
         std::sort(cards.begin(), cards.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
         QCOMPARE(cardButtons(cards.at(0)), post);
         QCOMPARE(cardButtons(cards.at(1)), profile);
@@ -203,11 +159,11 @@ private Q_SLOTS:
                                 LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
                                     return QVariant(QVariantMap{{QStringLiteral("reports"), QVariantList{}}});
                                 }));
-        QQuickItem *view = show("import QtQuick\nimport Quillmere.Moderation\nAdminView { reportsOnly: true }");
+        QQuickItem *view = screen.showSource("import QtQuick\nimport Quillmere.Moderation\nAdminView { reportsOnly: true }");
         QVERIFY(view);
         QTRY_COMPARE(p.functions->callsTo(QStringLiteral("getOpenContentReports")).size(), 1);
-        QTRY_COMPARE(visibleChildren(view, QStringLiteral("emptyQueue")).size(), 1);
-        QQuickItem *count = visibleChildren(view, QStringLiteral("reportCount")).value(0);
+        QTRY_COMPARE(qmlscreen::visibleItems(view, QStringLiteral("emptyQueue")).size(), 1);
+        QQuickItem *count = qmlscreen::visibleItems(view, QStringLiteral("reportCount")).value(0);
         QVERIFY(count);
         QCOMPARE(count->property("text").toString(), QStringLiteral("Gemeldete Inhalte (0)"));
     }
@@ -221,23 +177,23 @@ private Q_SLOTS:
                                    {QStringLiteral("isModerator"), true},
                                    {QStringLiteral("isVerified"), true},
                                    {QStringLiteral("isBanned"), true}}));
-        QQuickItem *view = show("import QtQuick\nimport Quillmere.Moderation\nAdminView {}");
+        QQuickItem *view = screen.showSource("import QtQuick\nimport Quillmere.Moderation\nAdminView {}");
         QVERIFY(view);
-        QTRY_COMPARE(visibleChildren(view, QStringLiteral("userCard")).size(), 2);
-        for (QQuickItem *card : visibleChildren(view, QStringLiteral("userCard"))) {
+        QTRY_COMPARE(qmlscreen::visibleItems(view, QStringLiteral("userCard")).size(), 2);
+        for (QQuickItem *card : qmlscreen::visibleItems(view, QStringLiteral("userCard"))) {
             const bool admin = card->property("isAdminAccount").toBool();
-            QCOMPARE(visibleChildren(card, QStringLiteral("adminChip")).size(), admin ? 1 : 0);
-            QCOMPARE(visibleChildren(card, QStringLiteral("moderatorButton")).size(), admin ? 0 : 1);
-            QCOMPARE(visibleChildren(card, QStringLiteral("tickButton")).size(), 1);
-            QCOMPARE(visibleChildren(card, QStringLiteral("banButton")).size(), 1);
+            QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("adminChip")).size(), admin ? 1 : 0);
+            QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("moderatorButton")).size(), admin ? 0 : 1);
+            QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("tickButton")).size(), 1);
+            QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("banButton")).size(), 1);
             if (admin)
                 continue;
             // A banned, verified moderator.
-            QCOMPARE(visibleChildren(card, QStringLiteral("bannedMark")).size(), 1);
-            QCOMPARE(visibleChildren(card, QStringLiteral("moderatorChip")).size(), 1);
-            QCOMPARE(visibleChildren(card, QStringLiteral("tickButton")).first()->property("title").toString(),
+            QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("bannedMark")).size(), 1);
+            QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("moderatorChip")).size(), 1);
+            QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("tickButton")).first()->property("title").toString(),
                      QStringLiteral("Häkchen entziehen"));
-            QQuickItem *ban = visibleChildren(card, QStringLiteral("banButton")).first();
+            QQuickItem *ban = qmlscreen::visibleItems(card, QStringLiteral("banButton")).first();
             QCOMPARE(ban->property("title").toString(), QStringLiteral("Entsperren"));
             QCOMPARE(ban->property("isDestructive").toBool(), false);
         }
@@ -251,23 +207,23 @@ private Q_SLOTS:
                                 LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
                                     return QVariant(QVariantMap{});
                                 }));
-        QQuickItem *view = show("import QtQuick\nimport Quillmere.Moderation\nAdminView { query: 'mi' }");
+        QQuickItem *view = screen.showSource("import QtQuick\nimport Quillmere.Moderation\nAdminView { query: 'mi' }");
         QVERIFY(view);
-        QTRY_COMPARE(visibleChildren(view, QStringLiteral("userCard")).size(), 1);
+        QTRY_COMPARE(qmlscreen::visibleItems(view, QStringLiteral("userCard")).size(), 1);
         const QVariantMap mira = view->property("vm").value<AdminViewModel *>()->usersData().first().toMap();
 
         view->setProperty("moderatorTarget", mira);
-        QCOMPARE(visibleChildren(view, QStringLiteral("moderatorDialog")).size(), 1);
-        QVERIFY(visibleChildren(view, QStringLiteral("dialogTitle")).first()->property("text").toString()
+        QCOMPARE(qmlscreen::visibleItems(view, QStringLiteral("moderatorDialog")).size(), 1);
+        QVERIFY(qmlscreen::visibleItems(view, QStringLiteral("dialogTitle")).first()->property("text").toString()
                     == QStringLiteral("@mira zum Moderator ernennen?"));
-        QMetaObject::invokeMethod(visibleChildren(view, QStringLiteral("cancelModerator")).first(), "action");
-        QVERIFY(visibleChildren(view, QStringLiteral("moderatorDialog")).isEmpty());
+        QMetaObject::invokeMethod(qmlscreen::visibleItems(view, QStringLiteral("cancelModerator")).first(), "action");
+        QVERIFY(qmlscreen::visibleItems(view, QStringLiteral("moderatorDialog")).isEmpty());
         QCOMPARE(p.functions->callsTo(QStringLiteral("setModerator")).size(), 0);
 
         view->setProperty("moderatorTarget", mira);
-        QMetaObject::invokeMethod(visibleChildren(view, QStringLiteral("confirmModerator")).first(), "action");
+        QMetaObject::invokeMethod(qmlscreen::visibleItems(view, QStringLiteral("confirmModerator")).first(), "action");
         // Closed at once, before the answer.
-        QVERIFY(visibleChildren(view, QStringLiteral("moderatorDialog")).isEmpty());
+        QVERIFY(qmlscreen::visibleItems(view, QStringLiteral("moderatorDialog")).isEmpty());
         QTRY_COMPARE(p.functions->callsTo(QStringLiteral("setModerator")).size(), 1);
     }
 
@@ -276,14 +232,14 @@ private Q_SLOTS:
         signIn(QStringLiteral("admin@example.com"), QStringLiteral("boss"), QStringLiteral("ADMIN"));
         storeUser(QStringLiteral("a"), QStringLiteral("Max"));
         storeUser(QStringLiteral("b"), QStringLiteral("Zed"));
-        QQuickItem *host = show("import QtQuick\nimport QtQuick.Controls\nimport Quillmere.Moderation\n"
-                                "StackView { id: stack\n"
-                                "  pushEnter: null; pushExit: null; popEnter: null; popExit: null\n"
-                                "  initialItem: AdminView { objectName: 'console' }\n"
-                                "  Component { id: blank; Item {} }\n"
-                                "  function away() { stack.push(blank) }\n"
-                                "  function back() { stack.pop() }\n"
-                                "}");
+        QQuickItem *host = screen.showSource("import QtQuick\nimport QtQuick.Controls\nimport Quillmere.Moderation\n"
+                                             "StackView { id: stack\n"
+                                             "  pushEnter: null; pushExit: null; popEnter: null; popExit: null\n"
+                                             "  initialItem: AdminView { objectName: 'console' }\n"
+                                             "  Component { id: blank; Item {} }\n"
+                                             "  function away() { stack.push(blank) }\n"
+                                             "  function back() { stack.pop() }\n"
+                                             "}");
         QVERIFY(host);
         QQuickItem *console = host->findChild<QQuickItem *>(QStringLiteral("console"));
         QVERIFY(console);
@@ -318,21 +274,21 @@ private Q_SLOTS:
                                 LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
                                     return QVariant(QVariantMap{});
                                 }));
-        QQuickItem *detail = show("import QtQuick\nimport Quillmere.Moderation\n"
-                                  "ReportedContentDetailView {\n"
-                                  "  report: ({ id: 'r1', type: 'post', reporter: 'anna', reason: 'Beleidigung', excerpt: '' })\n"
-                                  "  resolver: AdminViewModel {}\n"
-                                  "}");
+        QQuickItem *detail = screen.showSource("import QtQuick\nimport Quillmere.Moderation\n"
+                                               "ReportedContentDetailView {\n"
+                                               "  report: ({ id: 'r1', type: 'post', reporter: 'anna', reason: 'Beleidigung', excerpt: '' })\n"
+                                               "  resolver: AdminViewModel {}\n"
+                                               "}");
         QVERIFY(detail);
-        QTRY_COMPARE(visibleChildren(detail, QStringLiteral("reportedText")).size(), 1);
-        QCOMPARE(visibleChildren(detail, QStringLiteral("reportedTextBody")).first()->property("text").toString(),
+        QTRY_COMPARE(qmlscreen::visibleItems(detail, QStringLiteral("reportedText")).size(), 1);
+        QCOMPARE(qmlscreen::visibleItems(detail, QStringLiteral("reportedTextBody")).first()->property("text").toString(),
                  QStringLiteral("<b>rude</b>"));
-        QCOMPARE(visibleChildren(detail, QStringLiteral("mediaText")).first()->property("text").toString(),
+        QCOMPARE(qmlscreen::visibleItems(detail, QStringLiteral("mediaText")).first()->property("text").toString(),
                  QStringLiteral("My ride"));
-        QVERIFY(visibleChildren(detail, QStringLiteral("profileBlock")).isEmpty());
+        QVERIFY(qmlscreen::visibleItems(detail, QStringLiteral("profileBlock")).isEmpty());
         // The answer's type decides the buttons: a moderator gets no ban.
-        QCOMPARE(visibleChildren(detail, QStringLiteral("detail_hide")).size(), 1);
-        QVERIFY(visibleChildren(detail, QStringLiteral("detail_ban")).isEmpty());
+        QCOMPARE(qmlscreen::visibleItems(detail, QStringLiteral("detail_hide")).size(), 1);
+        QVERIFY(qmlscreen::visibleItems(detail, QStringLiteral("detail_ban")).isEmpty());
 
         QSignalSpy closed(detail, SIGNAL(closeRequested()));
         QMetaObject::invokeMethod(detail, "act", Q_ARG(QString, QStringLiteral("hide")));
@@ -341,7 +297,7 @@ private Q_SLOTS:
         const QList<RecordedCall> calls = p.functions->callsTo(QStringLiteral("resolveContentReport"));
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls.first().data.value(QStringLiteral("action")).toString(), QStringLiteral("hide"));
-        QCOMPARE(visibleChildren(detail, QStringLiteral("detail_dismiss")).first()->property("isEnabled").toBool(), false);
+        QCOMPARE(qmlscreen::visibleItems(detail, QStringLiteral("detail_dismiss")).first()->property("isEnabled").toBool(), false);
     }
 
     void detailOfAProfileForTheAdministrator()
@@ -353,19 +309,19 @@ private Q_SLOTS:
                                             {QStringLiteral("targetId"), QStringLiteral("u9")},
                                             {QStringLiteral("missing"), true}});
             }));
-        QQuickItem *detail = show("import QtQuick\nimport Quillmere.Moderation\n"
-                                  "ReportedContentDetailView {\n"
-                                  "  report: ({ id: 'r1', type: 'profile', reporter: 'anna', reason: 'Fake', excerpt: '' })\n"
-                                  "  canBan: true\n"
-                                  "}");
+        QQuickItem *detail = screen.showSource("import QtQuick\nimport Quillmere.Moderation\n"
+                                               "ReportedContentDetailView {\n"
+                                               "  report: ({ id: 'r1', type: 'profile', reporter: 'anna', reason: 'Fake', excerpt: '' })\n"
+                                               "  canBan: true\n"
+                                               "}");
         QVERIFY(detail);
-        QTRY_COMPARE(visibleChildren(detail, QStringLiteral("profileBlock")).size(), 1);
-        QCOMPARE(visibleChildren(detail, QStringLiteral("missingNote")).size(), 1);
-        QVERIFY(visibleChildren(detail, QStringLiteral("mediaBlock")).isEmpty());
-        QCOMPARE(visibleChildren(detail, QStringLiteral("detail_dismiss")).size(), 1);
-        QVERIFY(visibleChildren(detail, QStringLiteral("detail_hide")).isEmpty());
-        QVERIFY(visibleChildren(detail, QStringLiteral("detail_delete")).isEmpty());
-        QCOMPARE(visibleChildren(detail, QStringLiteral("detail_ban")).size(), 1);
+        QTRY_COMPARE(qmlscreen::visibleItems(detail, QStringLiteral("profileBlock")).size(), 1);
+        QCOMPARE(qmlscreen::visibleItems(detail, QStringLiteral("missingNote")).size(), 1);
+        QVERIFY(qmlscreen::visibleItems(detail, QStringLiteral("mediaBlock")).isEmpty());
+        QCOMPARE(qmlscreen::visibleItems(detail, QStringLiteral("detail_dismiss")).size(), 1);
+        QVERIFY(qmlscreen::visibleItems(detail, QStringLiteral("detail_hide")).isEmpty());
+        QVERIFY(qmlscreen::visibleItems(detail, QStringLiteral("detail_delete")).isEmpty());
+        QCOMPARE(qmlscreen::visibleItems(detail, QStringLiteral("detail_ban")).size(), 1);
     }
 };
 

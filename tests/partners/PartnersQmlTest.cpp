@@ -9,35 +9,10 @@
 
 #include "testing/TestClock.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
+#include "QmlScreen.h"
+
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
-
-#include <memory>
-
-namespace {
-
-void collectShown(QQuickItem *item, const QString &objectName, QList<QQuickItem *> &found)
-{
-    for (QQuickItem *child : item->childItems()) {
-        if (!child->isVisible())
-            continue;
-        if (child->objectName() == objectName)
-            found.append(child);
-        collectShown(child, objectName, found);
-    }
-}
-
-QList<QQuickItem *> shown(QQuickItem *root, const QString &objectName)
-{
-    QList<QQuickItem *> found;
-    collectShown(root, objectName, found);
-    return found;
-}
-
-} // namespace
 
 class PartnersQmlTest : public QObject
 {
@@ -45,21 +20,11 @@ class PartnersQmlTest : public QObject
 
 private:
     PartnersFixture f;
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
-    std::unique_ptr<QQuickItem> screen;
+    qmlscreen::Screen screen;
 
     QQuickItem *open(const QString &file, const QVariantMap &properties = {})
     {
-        QQmlComponent component(engine.get(), QUrl(file));
-        screen.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
-        if (!screen) {
-            qWarning() << component.errorString();
-            return nullptr;
-        }
-        screen->setParentItem(window->contentItem());
-        screen->setSize(QSizeF(390, 2400));
-        return screen.get();
+        return screen.showFile(QUrl(file), properties, 2400);
     }
 
 private Q_SLOTS:
@@ -67,16 +32,11 @@ private Q_SLOTS:
     {
         f.start(QStringLiteral("ADMIN"));
         registerLocalPartnerFunctions(*f.platform.functions, *f.platform.database, *f.platform.clock);
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        window = std::make_unique<QQuickWindow>();
     }
 
     void cleanup()
     {
-        screen.reset();
-        window.reset();
-        engine.reset();
+        screen.close();
         Platform::uninstall();
     }
 
@@ -90,16 +50,16 @@ private Q_SLOTS:
         f.platform.functions->failNext(BackendCode::Unavailable);
         panels->startToggleSafety();
         QVERIFY(waitUntil([&] { return !panels->vm()->busy() && !panels->vm()->message().isEmpty(); }));
-        const QList<QQuickItem *> save = shown(control, QStringLiteral("saveSettings"));
+        const QList<QQuickItem *> save = qmlscreen::visibleItems(control, QStringLiteral("saveSettings"));
         QCOMPARE(save.size(), 1);
         QVERIFY(!save.at(0)->isEnabled());
-        QCOMPARE(shown(control, QStringLiteral("settingsNotLoaded")).size(), 1);
+        QCOMPARE(qmlscreen::visibleItems(control, QStringLiteral("settingsNotLoaded")).size(), 1);
 
         panels->startToggleSafety(); // closed
         panels->startToggleSafety(); // opened again, and loaded
         QVERIFY(waitUntil([&] { return panels->settingsLoaded(); }));
         QVERIFY(save.at(0)->isEnabled());
-        QVERIFY(shown(control, QStringLiteral("settingsNotLoaded")).isEmpty());
+        QVERIFY(qmlscreen::visibleItems(control, QStringLiteral("settingsNotLoaded")).isEmpty());
     }
 
     void eachModeShowsItsOwnSection_data()
@@ -125,7 +85,7 @@ private Q_SLOTS:
         QVERIFY(tools);
         QVERIFY(waitUntil([&] { return !tools->property("vm").value<QObject *>()->property("busy").toBool(); }));
         for (const QString &section : {QStringLiteral("nameField"), QStringLiteral("noneBlocked"), QStringLiteral("createBadge")})
-            QCOMPARE(shown(tools, section).size(), sections.contains(section) ? 1 : 0);
+            QCOMPARE(qmlscreen::visibleItems(tools, section).size(), sections.contains(section) ? 1 : 0);
         QCOMPARE(tools->property("draft").toString(), mode == QLatin1String("name") ? QStringLiteral("rider") : QString());
     }
 };

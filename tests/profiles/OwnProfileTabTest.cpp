@@ -399,6 +399,36 @@ private Q_SLOTS:
         QVERIFY(session().toastMessage().startsWith(QStringLiteral("Banner konnte nicht hochgeladen werden: ")));
         QCOMPARE(session().currentUser()->bannerUrl, std::optional<QString>("https://pictures.example/old-banner.jpg"));
     }
+
+    void aPhotoThatArrivesAfterTheScreenClosedChangesNothing_data()
+    {
+        QTest::addColumn<bool>("banner");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("a banner is not uploaded") << true << true;
+        QTest::newRow("an unreadable banner is not reported") << true << false;
+        QTest::newRow("an avatar opens no crop") << false << true;
+    }
+
+    void aPhotoThatArrivesAfterTheScreenClosedChangesNothing()
+    {
+        QFETCH(bool, banner);
+        QFETCH(bool, readable);
+        signInLena({{"bannerUrl", "https://pictures.example/old-banner.jpg"}});
+        auto source = std::make_unique<FixturePhotoSource>(QByteArray());
+        const QUrl picked("file:///slow.png");
+        source->setPhoto(picked, readable ? encodedPhoto(QSize(900, 300)) : QByteArray("no picture"), 5'000);
+        PhotoPicker::current().setSource(std::move(source));
+        auto flow = std::make_unique<ProfilePhotoFlow>();
+        TaskProbe<void> pick(banner ? flow->pickBanner(picked) : flow->pickAvatar(picked));
+        QVERIFY(!pick.isDone());
+        flow.reset();
+        p.clock->advance(5'000);
+        QVERIFY(pick.waitDone());
+        QVERIFY(!pick.failed());
+        QVERIFY(!p.storage->data("users/" + lena + "/banner.jpg"));
+        QCOMPARE(session().currentUser()->bannerUrl, std::optional<QString>("https://pictures.example/old-banner.jpg"));
+        QVERIFY(session().toastMessage().isEmpty());
+    }
 };
 
 QUILLMERE_TEST_MAIN(OwnProfileTabTest)

@@ -1,5 +1,5 @@
 // The own profile's screens in QML where their behaviour matters: the vehicle interests saved from
-// the chips, and the signed-out profile tab.
+// the chips, the signed-out profile tab, and the menu's screens under one title bar.
 #include "ProfilesFixtures.h"
 #include "TestRunner.h"
 
@@ -8,13 +8,10 @@
 #include "backend/local/LocalAuth.h"
 #include "session/AuthViewModel.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTest>
+#include "QmlScreen.h"
 
-#include <memory>
+#include <QQuickItem>
+#include <QTest>
 
 using namespace profilesfixtures;
 
@@ -23,31 +20,23 @@ class ProfileScreensQmlTest : public QObject
     Q_OBJECT
 
     TestPlatform p;
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
-    std::unique_ptr<QQuickItem> screen;
+    qmlscreen::Screen screen;
 
     AuthViewModel &session() { return Platform::current().shared<AuthViewModel>(); }
 
-    QQuickItem *showScreen(const QString &file)
+    QQuickItem *showScreen(const QString &file, const QVariantMap &properties = {}, int height = qmlscreen::phoneHeight)
     {
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Profiles/qml/") + file));
-        screen.reset(qobject_cast<QQuickItem *>(component.create()));
-        if (!screen) {
-            qWarning().noquote() << component.errorString();
-            return nullptr;
-        }
-        window = std::make_unique<QQuickWindow>();
-        window->resize(390, 844);
-        screen->setParentItem(window->contentItem());
-        screen->setSize(QSizeF(390, 844));
-        window->show();
-        return screen.get();
+        return screen.showFile(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Profiles/qml/") + file), properties, height);
     }
 
-    QQuickItem *child(const QString &name) { return screen->findChild<QQuickItem *>(name); }
+    QQuickItem *child(const QString &name) { return screen.root()->findChild<QQuickItem *>(name); }
+
+    int shownTexts(const QString &text)
+    {
+        return int(qmlscreen::visibleItems(screen.root(), [&text](QQuickItem *item) {
+                       return item->property("text").toString() == text;
+                   }).size());
+    }
 
 private Q_SLOTS:
     void init()
@@ -58,9 +47,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        screen.reset();
-        window.reset();
-        engine.reset();
+        screen.close();
     }
 
     void vehicleInterestsStartFromTheRecordAndAreSaved()
@@ -90,6 +77,39 @@ private Q_SLOTS:
         view->setVisible(false);
         view->setVisible(true);
         QCOMPARE(view->property("selected").toStringList(), (QStringList{"E_BIKE", "MOPED"}));
+    }
+
+    void menuScreensShowOneTitle_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("the help page under the menu's bar") << "help" << "Hilfe & Über QuillMere";
+        QTest::newRow("the hazard list with its own bar") << "hazardModeration" << "Meldungen moderieren";
+    }
+
+    void menuScreensShowOneTitle()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, title);
+        const QString uid = addRider(p, "lena", {{"isModerator", true}});
+        p.auth->markEmailVerified(uid);
+        awaitTask(p.auth->reload());
+        QTRY_VERIFY(session().hasCurrentUser());
+        QVERIFY(showScreen("ProfileView.qml", {{"openEditor", "menu"}}, 2400));
+        QQuickItem *stack = child("profileStack");
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        QTRY_COMPARE(qmlscreen::visibleItems(screen.root(), "row_" + row).size(), 1);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        qmlscreen::click(qmlscreen::visibleItems(screen.root(), "row_" + row).first());
+        QTRY_COMPARE(stack->property("depth").toInt(), 3);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        QCOMPARE(shownTexts(title), 1);
+
+        // One way back, and it leads to the menu.
+        const QList<QQuickItem *> back = qmlscreen::visibleItems(screen.root(), "backButton");
+        QCOMPARE(back.size(), 1);
+        qmlscreen::click(back.first());
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
     }
 
     void theSignedOutTabShowsOnlyItsEmptyState()

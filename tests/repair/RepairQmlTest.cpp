@@ -10,39 +10,14 @@
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
+#include "QmlScreen.h"
+
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
 
 namespace {
-
-void collectVisibleItems(QQuickItem *item, const QString &objectName, QList<QQuickItem *> &found)
-{
-    for (QQuickItem *child : item->childItems()) {
-        if (!child->isVisible())
-            continue;
-        if (child->objectName() == objectName)
-            found.append(child);
-        collectVisibleItems(child, objectName, found);
-    }
-}
-
-QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &objectName)
-{
-    QList<QQuickItem *> found;
-    collectVisibleItems(root, objectName, found);
-    return found;
-}
-
-QQuickItem *theVisible(QQuickItem *root, const QString &objectName)
-{
-    const QList<QQuickItem *> found = visibleItems(root, objectName);
-    return found.size() == 1 ? found.first() : nullptr;
-}
 
 RepairEntry pendingFixture(const QString &requestId)
 {
@@ -63,41 +38,21 @@ private:
     TestPlatform p;
     std::shared_ptr<RepairScript> script;
     std::unique_ptr<RepairViewModel> vm;
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
-    std::unique_ptr<QQuickItem> screen;
-
-    QQuickItem *show(const QByteArray &qml, const QVariantMap &properties = {})
-    {
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(engine.get());
-        component.setData(qml, QUrl(QStringLiteral("qrc:/RepairQmlTest.qml")));
-        screen.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
-        if (!screen) {
-            qWarning().noquote() << component.errorString();
-            return nullptr;
-        }
-        window = std::make_unique<QQuickWindow>();
-        window->resize(390, 844);
-        screen->setParentItem(window->contentItem());
-        screen->setSize(QSizeF(390, 844));
-        window->show();
-        return screen.get();
-    }
+    qmlscreen::Screen screen;
 
     // The screen with the scripted view model; its first appearance searches once.
     QQuickItem *showRepairView(int mode = 0)
     {
         script->searchAnswers.append(RepairScript::Answer());
-        return show("import QtQuick\nimport Quillmere.Repair\nRepairView {}",
-                    {{QStringLiteral("mode"), mode}, {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject *>(vm.get()))}});
+        return screen.showSource("import QtQuick\nimport Quillmere.Repair\nRepairView {}",
+                                 {{QStringLiteral("mode"), mode},
+                                  {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject *>(vm.get()))}});
     }
 
     QQuickItem *showCard(const RepairEntry &entry, bool expanded)
     {
-        return show("import QtQuick\nimport Quillmere.Repair\nRepairEntryCard { width: 360 }",
-                    {{QStringLiteral("entry"), entry.toVariantMap()}, {QStringLiteral("expanded"), expanded}});
+        return screen.showSource("import QtQuick\nimport Quillmere.Repair\nRepairEntryCard { width: 360 }",
+                                 {{QStringLiteral("entry"), entry.toVariantMap()}, {QStringLiteral("expanded"), expanded}});
     }
 
 private Q_SLOTS:
@@ -110,9 +65,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        screen.reset();
-        window.reset();
-        engine.reset();
+        screen.close();
         vm.reset();
         p.clock->advance(24 * 3600 * 1000);
         QCoreApplication::processEvents();
@@ -122,7 +75,7 @@ private Q_SLOTS:
     {
         QQuickItem *view = showRepairView();
         QVERIFY(view);
-        QQuickItem *button = theVisible(view, QStringLiteral("lookupButton"));
+        QQuickItem *button = qmlscreen::theVisible(view, QStringLiteral("lookupButton"));
         QVERIFY(button);
         vm->setLookupBrand(QStringLiteral("Voltaro"));
         vm->setLookupModel(QStringLiteral("V1"));
@@ -135,13 +88,13 @@ private Q_SLOTS:
         TaskProbe<void> lookup(vm->lookup());
         QVERIFY(button->property("isLoading").toBool());
         QVERIFY(!button->property("takesTaps").toBool());
-        QVERIFY(!theVisible(view, QStringLiteral("researchStatus")));
+        QVERIFY(!qmlscreen::theVisible(view, QStringLiteral("researchStatus")));
 
         // Researching: the status box shows, and a new lookup can be started.
         p.clock->advance(1000);
         QVERIFY(lookup.waitDone());
         QVERIFY(vm->isLookingUp());
-        QVERIFY(theVisible(view, QStringLiteral("researchStatus")));
+        QVERIFY(qmlscreen::theVisible(view, QStringLiteral("researchStatus")));
         QVERIFY(button->property("takesTaps").toBool());
     }
 
@@ -149,7 +102,7 @@ private Q_SLOTS:
     {
         QQuickItem *view = showRepairView();
         QVERIFY(view);
-        QQuickItem *hint = theVisible(view, QStringLiteral("hintButton"));
+        QQuickItem *hint = qmlscreen::theVisible(view, QStringLiteral("hintButton"));
         QVERIFY(hint);
         vm->setProblemText(QStringLiteral("  bremst\n"));
         QVERIFY(!hint->isEnabled());
@@ -166,14 +119,14 @@ private Q_SLOTS:
         TaskProbe<void> failed(vm->search());
         p.clock->advance(0);
         QVERIFY(failed.waitDone());
-        QVERIFY(theVisible(view, QStringLiteral("databaseError")));
-        QVERIFY(!theVisible(view, QStringLiteral("databaseEmpty")));
+        QVERIFY(qmlscreen::theVisible(view, QStringLiteral("databaseError")));
+        QVERIFY(!qmlscreen::theVisible(view, QStringLiteral("databaseEmpty")));
 
         script->searchAnswers.append(RepairScript::Answer());
         TaskProbe<void> empty(vm->search());
         p.clock->advance(0);
         QVERIFY(empty.waitDone());
-        QVERIFY(theVisible(view, QStringLiteral("databaseEmpty")));
+        QVERIFY(qmlscreen::theVisible(view, QStringLiteral("databaseEmpty")));
 
         script->searchAnswers.append({0, {repairEntryFixture(QStringLiteral("a"), QStringLiteral("E10"))}, {}, {}});
         TaskProbe<void> listed(vm->search());
@@ -184,8 +137,8 @@ private Q_SLOTS:
         TaskProbe<void> reload(vm->search());
         p.clock->advance(0);
         QVERIFY(reload.waitDone());
-        QVERIFY(theVisible(view, QStringLiteral("entryList")));
-        QVERIFY(!theVisible(view, QStringLiteral("databaseError")));
+        QVERIFY(qmlscreen::theVisible(view, QStringLiteral("entryList")));
+        QVERIFY(!qmlscreen::theVisible(view, QStringLiteral("databaseError")));
     }
 
     void closedCardShowsHeaderChipsAndReportOnly()
@@ -195,14 +148,14 @@ private Q_SLOTS:
         entry.sourceUrl = QStringLiteral("https://example.org/e10");
         QQuickItem *card = showCard(entry, false);
         QVERIFY(card);
-        QVERIFY(!theVisible(card, QStringLiteral("cardDetails")));
-        QCOMPARE(theVisible(card, QStringLiteral("chevron"))->property("name").toString(), QStringLiteral("chevron.down"));
-        QVERIFY(theVisible(card, QStringLiteral("reportButton")));
+        QVERIFY(!qmlscreen::theVisible(card, QStringLiteral("cardDetails")));
+        QCOMPARE(qmlscreen::theVisible(card, QStringLiteral("chevron"))->property("name").toString(), QStringLiteral("chevron.down"));
+        QVERIFY(qmlscreen::theVisible(card, QStringLiteral("reportButton")));
         card->setProperty("expanded", true);
-        QVERIFY(theVisible(card, QStringLiteral("cardDetails")));
-        QCOMPARE(theVisible(card, QStringLiteral("chevron"))->property("name").toString(), QStringLiteral("chevron.up"));
-        QCOMPARE(theVisible(card, QStringLiteral("checkedLine"))->property("text").toString(), QStringLiteral("Kein Prüfdatum hinterlegt."));
-        QVERIFY(theVisible(card, QStringLiteral("sourceLink")));
+        QVERIFY(qmlscreen::theVisible(card, QStringLiteral("cardDetails")));
+        QCOMPARE(qmlscreen::theVisible(card, QStringLiteral("chevron"))->property("name").toString(), QStringLiteral("chevron.up"));
+        QCOMPARE(qmlscreen::theVisible(card, QStringLiteral("checkedLine"))->property("text").toString(), QStringLiteral("Kein Prüfdatum hinterlegt."));
+        QVERIFY(qmlscreen::theVisible(card, QStringLiteral("sourceLink")));
     }
 
     void plainHttpSourceShowsNeitherDateNorLink()
@@ -212,24 +165,24 @@ private Q_SLOTS:
         entry.checkedAtEpochMillis = 1765000000000;
         QQuickItem *card = showCard(entry, true);
         QVERIFY(card);
-        QVERIFY(!theVisible(card, QStringLiteral("checkedLine")));
-        QVERIFY(!theVisible(card, QStringLiteral("sourceLink")));
-        QVERIFY(theVisible(card, QStringLiteral("caution")));
+        QVERIFY(!qmlscreen::theVisible(card, QStringLiteral("checkedLine")));
+        QVERIFY(!qmlscreen::theVisible(card, QStringLiteral("sourceLink")));
+        QVERIFY(qmlscreen::theVisible(card, QStringLiteral("caution")));
         // An entry without id cannot be reported.
-        QVERIFY(!theVisible(card, QStringLiteral("reportButton"))->isEnabled());
+        QVERIFY(!qmlscreen::theVisible(card, QStringLiteral("reportButton"))->isEnabled());
     }
 
     void assistantChipPushesTheChatWithItsBackButton()
     {
         QQuickItem *view = showRepairView();
         QVERIFY(view);
-        QVERIFY(!theVisible(view, QStringLiteral("assistantChat")));
-        QQuickItem *chip = theVisible(view, QStringLiteral("modeAssistant"));
+        QVERIFY(!qmlscreen::theVisible(view, QStringLiteral("assistantChat")));
+        QQuickItem *chip = qmlscreen::theVisible(view, QStringLiteral("modeAssistant"));
         QVERIFY(chip);
         QMetaObject::invokeMethod(chip, "tapped");
-        QTRY_VERIFY(theVisible(view, QStringLiteral("assistantChat")));
-        QVERIFY(theVisible(view, QStringLiteral("draftField")));
-        QVERIFY(theVisible(view, QStringLiteral("assistantBack")));
+        QTRY_VERIFY(qmlscreen::theVisible(view, QStringLiteral("assistantChat")));
+        QVERIFY(qmlscreen::theVisible(view, QStringLiteral("draftField")));
+        QVERIFY(qmlscreen::theVisible(view, QStringLiteral("assistantBack")));
     }
 };
 

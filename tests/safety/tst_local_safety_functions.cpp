@@ -1,6 +1,8 @@
 #include "LocalSafetyBackend.h"
 #include "TestRunner.h"
 
+#include "localserver/SafetyAdminSettings.h"
+
 #include <QTest>
 
 namespace {
@@ -205,6 +207,66 @@ private Q_SLOTS:
         QVariantMap request = manualAlert();
         request.insert(QStringLiteral("automatic"), automatic);
         QCOMPARE(b.refusal(QStringLiteral("triggerSafetyAlert"), request) == BackendCode::Ok, accepted);
+    }
+
+    // What the SOS administration saved decides; a machine without saved settings keeps its own
+    // switches. A manual SOS is never withheld.
+    void theAdministrationsSavedSwitchesHold_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("nothing saved: the machine's own switches") << false << true << true;
+        QTest::newRow("everything released") << true << true << true;
+        QTest::newRow("the safety area withheld") << true << false << true;
+        QTest::newRow("automatic detection withheld") << true << true << false;
+    }
+
+    void theAdministrationsSavedSwitchesHold()
+    {
+        QFETCH(bool, saved);
+        QFETCH(bool, enabled);
+        QFETCH(bool, automatic);
+        if (saved) {
+            awaitTask(b.p.database->set(DocumentPath::parse(QLatin1String(localSafetyAdminSettingsPath)),
+                                        {{QStringLiteral("enabled"), enabled},
+                                         {QStringLiteral("autoDetectionEnabled"), automatic},
+                                         {QStringLiteral("privacyUrl"), QString()},
+                                         {QStringLiteral("termsUrl"), QString()}}));
+        }
+        maraWithBen();
+        const QVariantMap status = b.call(QStringLiteral("getSafetyStatus"));
+        // Unsaved, fall detection is on and automatic ride detection off, as the machine sets them.
+        QCOMPARE(status.value(QStringLiteral("enabled")), QVariant(enabled));
+        QCOMPARE(status.value(QStringLiteral("fallDetectionEnabled")), QVariant(automatic));
+        QCOMPARE(status.value(QStringLiteral("autoDetectionEnabled")), QVariant(saved && automatic));
+
+        QCOMPARE(b.refusal(QStringLiteral("startSafetyRide"), {{QStringLiteral("automatic"), false}}) == BackendCode::Ok, enabled);
+        QVariantMap fall = manualAlert();
+        fall.insert(QStringLiteral("automatic"), true);
+        QCOMPARE(b.refusal(QStringLiteral("triggerSafetyAlert"), fall) == BackendCode::Ok, automatic);
+    }
+
+    void manualSosIsNeverWithheldByTheSwitches()
+    {
+        awaitTask(b.p.database->set(DocumentPath::parse(QLatin1String(localSafetyAdminSettingsPath)),
+                                    {{QStringLiteral("enabled"), false}, {QStringLiteral("autoDetectionEnabled"), false}}));
+        maraWithBen();
+        QCOMPARE(b.refusal(QStringLiteral("triggerSafetyAlert"), manualAlert()), BackendCode::Ok);
+    }
+
+    void savedLegalAddressesReachTheRiders()
+    {
+        awaitTask(b.p.database->set(DocumentPath::parse(QLatin1String(localSafetyAdminSettingsPath)),
+                                    {{QStringLiteral("enabled"), true},
+                                     {QStringLiteral("autoDetectionEnabled"), false},
+                                     {QStringLiteral("privacyUrl"), QStringLiteral("https://legal.example/privacy")},
+                                     {QStringLiteral("termsUrl"), QString()}}));
+        b.rider(QStringLiteral("mara@example.com"));
+        const QVariantMap status = b.call(QStringLiteral("getSafetyStatus"));
+        QCOMPARE(status.value(QStringLiteral("privacyUrl")), QVariant(QStringLiteral("https://legal.example/privacy")));
+        // An address left empty gives none on a machine without its own.
+        QVERIFY(!status.contains(QStringLiteral("termsUrl")));
     }
 
     void theServerTimesTheDispatchAndARetryGetsTheSameIncident()

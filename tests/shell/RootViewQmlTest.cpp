@@ -6,13 +6,10 @@
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTest>
+#include "QmlScreen.h"
 
-#include <memory>
+#include <QQuickItem>
+#include <QTest>
 
 // The root view as the app shows it: the launch animation first, then the gate the session asks
 // for, and the update lock over a signed-in rider.
@@ -21,30 +18,19 @@ class RootViewQmlTest : public QObject
     Q_OBJECT
 
     TestPlatform m_platform;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
-    std::unique_ptr<QObject> m_root;
+    qmlscreen::Screen m_screen;
 
     QQuickItem *showRoot()
     {
-        m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/RootView.qml")));
-        m_root.reset(component.create());
-        if (!m_root)
-            qFatal("%s", qPrintable(component.errorString()));
-        auto *item = qobject_cast<QQuickItem *>(m_root.get());
-        m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(390, 844);
-        item->setParentItem(m_window->contentItem());
-        item->setSize(QSizeF(390, 844));
-        m_window->show();
+        QQuickItem *item = m_screen.showFile(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/RootView.qml")));
+        if (!item)
+            qFatal("the root view does not load");
         return item;
     }
 
     QQuickItem *loaded(const QString &loaderName)
     {
-        auto *loader = m_root->findChild<QObject *>(loaderName);
+        auto *loader = m_screen.root()->findChild<QObject *>(loaderName);
         return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
     }
 
@@ -61,9 +47,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_root.reset();
-        m_window.reset();
-        m_engine.reset();
+        m_screen.close();
         Platform::uninstall();
     }
 

@@ -11,5 +11,5 @@ quillmere_add_test(shell_local_feedback_functions_test
     LIBRARIES quillmere_shell quillmere_platform_testing)
 quillmere_add_test(shell_feedback_screen_test
     SOURCES feedback/FeedbackScreenTest.cpp
-    LIBRARIES quillmere_shell quillmere_platform_testing)
+    LIBRARIES quillmere_shell quillmere_platform_testing quillmere_screen_testing)
 quillmere_link_qml_modules(shell_feedback_screen_test MODULES quillmere_design quillmere_accounts quillmere_safety quillmere_shell)

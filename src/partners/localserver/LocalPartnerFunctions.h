@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localserver/SafetyAdminSettings.h"
+
 class Clock;
 class DocumentDatabase;
 class LocalFunctions;
@@ -21,6 +23,3 @@ class LocalFunctions;
 // Keys come from the operating system's random generator and are never logged. The database and the
 // clock must outlive the handlers.
 void registerLocalPartnerFunctions(LocalFunctions &functions, DocumentDatabase &database, Clock &clock);
-
-// Where the enablement settings are kept.
-inline constexpr auto localSafetyAdminSettingsPath = "adminSettings/safety";

@@ -68,12 +68,17 @@ QCoro::Task<> ProfilePhotoFlow::finishCrop(bool done)
 
 QCoro::Task<> ProfilePhotoFlow::pickBanner(QUrl picked)
 {
+    QPointer<ProfilePhotoFlow> self(this);
     std::optional<QByteArray> jpeg;
     try {
         const QImage photo = co_await PhotoPicker::current().loadImage(std::move(picked), photoLimits());
         jpeg = downscaledJPEG(photo, JpegDownscale{bannerSide, jpegQuality});
     } catch (...) {
     }
+    // A photo that arrives after the screen closed belongs to nobody any more: the session may by
+    // then hold another rider, whose banner it must not become.
+    if (!self)
+        co_return;
     if (!jpeg) {
         reportUnloadablePhoto();
         co_return;

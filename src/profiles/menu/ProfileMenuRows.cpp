@@ -51,7 +51,7 @@ QList<ProfileMenuRow> administrationRows(const User &user)
                 featureText(QStringLiteral("Meldungen moderieren"), QStringLiteral("Moderate reports")),
                 featureText(QStringLiteral("Gefahrenmeldungen mit Text, Bild und Standort prüfen"),
                             QStringLiteral("Review hazard reports with text, image and location")),
-                {}, {}, false},
+                {}, {}, true},
                QStringLiteral("hazardModeration"));
     if (user.role != UserRole::admin)
         return rows;
@@ -146,7 +146,7 @@ QList<ProfileMenuGroup> profileMenuGroups(const std::optional<User> &user)
                featureText(QStringLiteral("Hilfe & Über QuillMere"), QStringLiteral("Help & about QuillMere")),
                featureText(QStringLiteral("App erklärt, Nutzungsbedingungen, Datenschutz"),
                            QStringLiteral("App explained, terms, privacy")),
-               helpView, {}, false}});
+               helpView, {{QStringLiteral("showsTitle"), false}}, false}});
 
     if (showsAdministration(*user))
         addGroup(groups, featureText(QStringLiteral("Verwaltung"), QStringLiteral("Administration")), administrationRows(*user));

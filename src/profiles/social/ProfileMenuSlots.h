@@ -12,12 +12,13 @@
 // - "communityTools": the community tools; `mode` ("name", "blocked" or "badges"), `user` (the
 //   signed-in rider's record as its document fields plus "uid", for "name"; else empty), `targetUid`
 //   (empty).
-// - "hazardModeration": the moderators' list of hazard reports; none.
+// - "hazardModeration": the moderators' list of hazard reports, which brings its own title bar and
+//   way back; none.
 // - "suggestionReview": the administrator's review of the weekly suggestions; none.
 // - "weeklySuggestion": the weekly suggestion, which the help page (a row of the menu) opens; none.
 // - "partnerApplications": the administrator's list of partner applications; none.
-// A screen pushed from the menu lies under the menu's title bar with its way back; one that emits
-// `closeRequested()` is taken off again by it.
+// Any other screen pushed from the menu lies under the menu's title bar with its way back; one that
+// emits `closeRequested()` is taken off again by it.
 namespace ProfileMenuSlots {
 
 // Fills the slot `name` with the screen at `qml`, for the life of the process.

@@ -27,10 +27,12 @@ struct LocalSafetyOptions
     // payload carries "type", "incidentId", "recipientUid" and, for a countdown, "dispatchAt".
     // Empty: no pushes.
     std::function<void(const QString &recipientUid, const QVariantMap &payload)> push;
-    // Switches of the SOS administration, fixed on one machine.
+    // The SOS administration's switches while its administrator has saved none
+    // (SafetyAdminSettings.h); once saved, the saved ones hold.
     bool fallDetectionEnabled = true;
     bool autoDetectionEnabled = false;
-    // The legal endpoint ("https://host/quillmereLegal"); empty gives no document addresses.
+    // The legal endpoint ("https://host/quillmereLegal"); empty gives no document addresses unless
+    // the administrator saved some.
     QString legalBaseUrl;
 };
 

@@ -3,9 +3,9 @@
 #include "testing/TestPlatform.h"
 #include "TestRunner.h"
 
-#include <QQmlEngine>
+#include "QmlScreen.h"
+
 #include <QQuickItem>
-#include <QQuickView>
 #include <QTest>
 
 #include <memory>
@@ -22,27 +22,6 @@ QVariantMap screenFeedbackItem(const QString &id, const QString &status)
             {QStringLiteral("category"), QStringLiteral("bug")},
             {QStringLiteral("createdAt"), 1.7e12},
             {QStringLiteral("status"), status}};
-}
-
-QQuickItem *findIn(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findIn(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QList<QQuickItem *> allNamed(QQuickItem *item, const QString &name)
-{
-    QList<QQuickItem *> found;
-    if (item->objectName() == name)
-        found.append(item);
-    for (QQuickItem *child : item->childItems())
-        found.append(allNamed(child, name));
-    return found;
 }
 
 } // namespace
@@ -70,7 +49,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_view.reset();
+        m_screen.close();
         Platform::uninstall();
     }
 
@@ -128,10 +107,10 @@ private Q_SLOTS:
         QQuickItem *box = editor->parentItem()->parentItem()->parentItem();
         QVERIFY(box->height() > 4 * editor->property("cursorRectangle").toRectF().height());
         const QPointF spot = box->mapToScene(QPointF(box->width() / 2, box->height() - fromBottom));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, spot.toPoint());
+        QTest::mouseClick(m_screen.window(), Qt::LeftButton, Qt::NoModifier, spot.toPoint());
         QTRY_VERIFY(editor->hasActiveFocus());
         for (const char c : QByteArrayLiteral(" Welt"))
-            QTest::keyClick(m_view.get(), c);
+            QTest::keyClick(m_screen.window(), c);
         QCOMPARE(editor->property("text").toString(), QStringLiteral("Hallo Welt"));
     }
 
@@ -139,14 +118,14 @@ private Q_SLOTS:
     {
         show(true);
         QTRY_COMPARE(m_platform.functions->callsTo(screenListFunction).size(), 1);
-        m_view->rootObject()->setProperty("category", QStringLiteral("praise"));
+        m_screen.root()->setProperty("category", QStringLiteral("praise"));
         find(QStringLiteral("feedbackEditor"))->setProperty("text", QStringLiteral("Tolle App!"));
 
         QMetaObject::invokeMethod(find(QStringLiteral("sendButton")), "action");
 
         QTRY_VERIFY(find(QStringLiteral("thanksLine"))->isVisible());
         QCOMPARE(find(QStringLiteral("feedbackEditor"))->property("text").toString(), QString());
-        QCOMPARE(m_view->rootObject()->property("category").toString(), QStringLiteral("praise"));
+        QCOMPARE(m_screen.root()->property("category").toString(), QStringLiteral("praise"));
         QTRY_COMPARE(m_platform.functions->callsTo(screenListFunction).size(), 2);
     }
 
@@ -154,23 +133,23 @@ private Q_SLOTS:
     {
         *m_items = {screenFeedbackItem(QStringLiteral("a"), QStringLiteral("NEW")), screenFeedbackItem(QStringLiteral("b"), QStringLiteral("READ"))};
         show(true);
-        QTRY_COMPARE(allNamed(m_view->rootObject(), QStringLiteral("cardHeader")).size(), 2);
+        QTRY_COMPARE(qmlscreen::allItems(m_screen.root(), QStringLiteral("cardHeader")).size(), 2);
         QVERIFY(!find(QStringLiteral("emptyInbox"))->isVisible());
 
-        QList<QQuickItem *> markRead = allNamed(m_view->rootObject(), QStringLiteral("markReadButton"));
+        QList<QQuickItem *> markRead = qmlscreen::allItems(m_screen.root(), QStringLiteral("markReadButton"));
         QCOMPARE(markRead.at(0)->isVisible(), true);
         QCOMPARE(markRead.at(1)->isVisible(), false);
         const QColor accent = headerColour(0);
         QVERIFY(accent != headerColour(1));
 
-        tap(markRead.at(0));
+        qmlscreen::click(markRead.at(0));
         QTRY_COMPARE(headerColour(0), headerColour(1));
-        QVERIFY(!allNamed(m_view->rootObject(), QStringLiteral("markReadButton")).at(0)->isVisible());
+        QVERIFY(!qmlscreen::allItems(m_screen.root(), QStringLiteral("markReadButton")).at(0)->isVisible());
 
         // Every change rebuilds the cards, so each button is looked up afresh.
         for (int left = 2; left > 0; --left) {
             QCOMPARE(visibleCards(), left);
-            tap(firstVisible(QStringLiteral("archiveButton")));
+            qmlscreen::click(firstVisible(QStringLiteral("archiveButton")));
             QTRY_COMPARE(visibleCards(), left - 1);
         }
         // The loaded list is not empty, so the "no feedback yet" line stays hidden.
@@ -180,21 +159,14 @@ private Q_SLOTS:
 private:
     void show(bool admin)
     {
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_view->setInitialProperties({{QStringLiteral("isAdmin"), admin}});
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(390, 2000);
-        m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/feedback/qml/FeedbackView.qml")));
-        QVERIFY2(m_view->status() == QQuickView::Ready,
-                 qPrintable(m_view->errors().isEmpty() ? QString() : m_view->errors().first().toString()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(m_screen.showFile(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/feedback/qml/FeedbackView.qml")),
+                                  {{QStringLiteral("isAdmin"), admin}}, 2000));
+        QVERIFY(QTest::qWaitForWindowExposed(m_screen.window()));
     }
 
     QQuickItem *find(const QString &name) const
     {
-        QQuickItem *found = findIn(m_view->rootObject(), name);
+        QQuickItem *found = qmlscreen::findItem(m_screen.root(), name);
         if (!found)
             qFatal("no item %s", qPrintable(name));
         return found;
@@ -202,12 +174,12 @@ private:
 
     QColor headerColour(int index) const
     {
-        return allNamed(m_view->rootObject(), QStringLiteral("cardHeader")).at(index)->property("color").value<QColor>();
+        return qmlscreen::allItems(m_screen.root(), QStringLiteral("cardHeader")).at(index)->property("color").value<QColor>();
     }
 
     QQuickItem *firstVisible(const QString &name) const
     {
-        for (QQuickItem *item : allNamed(m_view->rootObject(), name)) {
+        for (QQuickItem *item : qmlscreen::allItems(m_screen.root(), name)) {
             if (item->isVisible())
                 return item;
         }
@@ -217,20 +189,14 @@ private:
     int visibleCards() const
     {
         int count = 0;
-        for (QQuickItem *header : allNamed(m_view->rootObject(), QStringLiteral("cardHeader")))
+        for (QQuickItem *header : qmlscreen::allItems(m_screen.root(), QStringLiteral("cardHeader")))
             count += header->isVisible() ? 1 : 0;
         return count;
     }
 
-    void tap(QQuickItem *item)
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
-
     TestPlatform m_platform;
     std::shared_ptr<QVariantList> m_items;
-    std::unique_ptr<QQuickView> m_view;
+    qmlscreen::Screen m_screen;
 };
 
 QUILLMERE_TEST_MAIN(FeedbackScreenTest)

@@ -6,13 +6,15 @@
 #include "testing/RecordingUrlOpener.h"
 #include "testing/TestPlatform.h"
 
+#include "QmlScreen.h"
+
 #include <QQuickItem>
-#include <QQuickView>
 #include <QTest>
 
 namespace {
 
 const QString root = QStringLiteral("https://legal.example.com/quillmereLegal");
+const QUrl helpPage(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/help/qml/HelpView.qml"));
 
 } // namespace
 
@@ -22,7 +24,11 @@ class HelpPageTest : public QObject
 
 private Q_SLOTS:
     void init() { m_platform = TestPlatform::install(); }
-    void cleanup() { Platform::uninstall(); }
+    void cleanup()
+    {
+        m_screen.close();
+        Platform::uninstall();
+    }
 
     void legalAddresses_data()
     {
@@ -101,18 +107,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, legalRoot);
         QFETCH(QStringList, opened);
-        QQuickView view;
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.setInitialProperties({{QStringLiteral("legalRoot"), legalRoot}});
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(390, 1400);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/help/qml/HelpView.qml")));
-        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(m_screen.showFile(helpPage, {{QStringLiteral("legalRoot"), legalRoot}}, 1400));
+        QVERIFY(QTest::qWaitForWindowExposed(m_screen.window()));
 
         for (const QString &suffix : {QStringLiteral("nutzungsbedingungen"), QStringLiteral("datenschutz"), QStringLiteral("impressum")})
-            tapCentre(view, find(view, QStringLiteral("legal_") + suffix));
+            qmlscreen::click(find(QStringLiteral("legal_") + suffix));
 
         QStringList seen;
         for (const QUrl &url : m_platform.urlOpener->opened())
@@ -120,48 +119,43 @@ private Q_SLOTS:
         QCOMPARE(seen, opened);
     }
 
+    void theTitleStandsOnThePageUnlessItsHostShowsIt_data()
+    {
+        QTest::addColumn<bool>("showsTitle");
+        QTest::newRow("shown alone") << true;
+        QTest::newRow("under a host's title bar") << false;
+    }
+
+    void theTitleStandsOnThePageUnlessItsHostShowsIt()
+    {
+        QFETCH(bool, showsTitle);
+        QVERIFY(m_screen.showFile(helpPage, {{QStringLiteral("showsTitle"), showsTitle}}));
+        QCOMPARE(find(QStringLiteral("navigationTitle"))->isVisible(), showsTitle);
+    }
+
     void onlyTheFirstTopicHasNoDivider()
     {
-        QQuickView view;
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/help/qml/HelpView.qml")));
-        QVERIFY(view.status() == QQuickView::Ready);
+        QVERIFY(m_screen.showFile(helpPage));
 
         for (int i = 0; i < 6; ++i) {
-            QQuickItem *divider = findIn(find(view, QStringLiteral("topic_") + QString::number(i)), QStringLiteral("divider"));
+            QQuickItem *divider = qmlscreen::findItem(find(QStringLiteral("topic_") + QString::number(i)), QStringLiteral("divider"));
             QVERIFY(divider);
             QCOMPARE(divider->isVisible(), i > 0);
         }
     }
 
 private:
-    // Walks the visual tree: items made by a Repeater are not QObject children of the page.
-    static QQuickItem *findIn(QQuickItem *item, const QString &name)
+    // Items made by a Repeater are no QObject children of the page: the item tree is walked.
+    QQuickItem *find(const QString &name) const
     {
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
-    static QQuickItem *find(QQuickView &view, const QString &name)
-    {
-        QQuickItem *item = findIn(view.rootObject(), name);
+        QQuickItem *item = qmlscreen::findItem(m_screen.root(), name);
         if (!item)
             qFatal("no item %s", qPrintable(name));
         return item;
     }
 
-    static void tapCentre(QQuickView &view, QQuickItem *item)
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
-
     TestPlatform m_platform;
+    qmlscreen::Screen m_screen;
 };
 
 QUILLMERE_TEST_MAIN(HelpPageTest)

@@ -5,8 +5,8 @@ import Quillmere.Design
 import Quillmere.Shell
 
 // The help page: what each area of the app does, the legal documents, and the way to the weekly
-// suggestion. Pushed by the profile menu's navigation stack, which also shows `title` and handles
-// `suggestionRequested` by pushing a new suggestion screen. Keeps no state.
+// suggestion. The profile menu pushes it under the profile's own title bar (with `showsTitle` off)
+// and handles `suggestionRequested` by pushing a new suggestion screen. Keeps no state.
 Item {
     id: root
 
@@ -14,6 +14,8 @@ Item {
     property string legalRoot: HelpPage.defaultLegalRoot
     // The navigation title, shown inline.
     readonly property string title: Texts.featureText("Hilfe & Über QuillMere", "Help & about QuillMere")
+    // The page draws `title` itself; false where the host's title bar already shows it.
+    property bool showsTitle: true
 
     // The rider chose "Suggestion of the week": the host pushes a fresh suggestion screen.
     signal suggestionRequested()
@@ -26,8 +28,9 @@ Item {
         id: navigationTitle
 
         objectName: "navigationTitle"
+        visible: root.showsTitle
         width: parent.width
-        height: 44
+        height: root.showsTitle ? 44 : 0
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         text: root.title

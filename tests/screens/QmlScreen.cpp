@@ -1,0 +1,160 @@
+#include "QmlScreen.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace qmlscreen {
+
+namespace {
+
+void collectVisible(QQuickItem *item, const std::function<bool(QQuickItem *)> &matches, QList<QQuickItem *> &found)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (matches(child))
+            found.append(child);
+        collectVisible(child, matches, found);
+    }
+}
+
+void collectAll(QQuickItem *item, const QString &objectName, QList<QQuickItem *> &found)
+{
+    if (item->objectName() == objectName)
+        found.append(item);
+    for (QQuickItem *child : item->childItems())
+        collectAll(child, objectName, found);
+}
+
+std::unique_ptr<QObject> created(QQmlComponent &component, const QVariantMap &properties)
+{
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
+    if (!object)
+        qWarning().noquote() << component.errorString();
+    return object;
+}
+
+} // namespace
+
+Screen::Screen() = default;
+
+Screen::~Screen()
+{
+    close();
+}
+
+void Screen::close()
+{
+    m_root.reset();
+    m_window.reset();
+    m_engine.reset();
+}
+
+QQuickItem *Screen::showSource(const QByteArray &qml, const QVariantMap &properties, int height, const QUrl &name)
+{
+    close();
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(m_engine.get());
+    component.setData(qml, name);
+    return show(created(component, properties), height);
+}
+
+QQuickItem *Screen::showFile(const QUrl &file, const QVariantMap &properties, int height)
+{
+    close();
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(m_engine.get(), file);
+    return show(created(component, properties), height);
+}
+
+QQuickItem *Screen::show(std::unique_ptr<QObject> object, int height)
+{
+    auto *item = qobject_cast<QQuickItem *>(object.get());
+    if (!item) {
+        if (object)
+            qWarning("the screen is no visual item");
+        return nullptr;
+    }
+    object.release();
+    m_root.reset(item);
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(phoneWidth, height);
+    item->setParentItem(m_window->contentItem());
+    item->setSize(QSizeF(phoneWidth, height));
+    m_window->show();
+    return item;
+}
+
+QList<QQuickItem *> visibleItems(QQuickItem *root, const std::function<bool(QQuickItem *)> &matches)
+{
+    QList<QQuickItem *> found;
+    if (root)
+        collectVisible(root, matches, found);
+    return found;
+}
+
+QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &objectName)
+{
+    return visibleItems(root, [&objectName](QQuickItem *item) { return item->objectName() == objectName; });
+}
+
+QQuickItem *theVisible(QQuickItem *root, const QString &objectName)
+{
+    const QList<QQuickItem *> found = visibleItems(root, objectName);
+    return found.size() == 1 ? found.first() : nullptr;
+}
+
+QQuickItem *visibleWithText(QQuickItem *root, const QString &text)
+{
+    const QList<QQuickItem *> found =
+        visibleItems(root, [&text](QQuickItem *item) { return item->property("text").toString() == text; });
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QQuickItem *visibleRowTitled(QQuickItem *root, const QString &title)
+{
+    const QList<QQuickItem *> found = visibleItems(root, [&title](QQuickItem *item) {
+        return item->property("title").toString() == title && item->property("subtitle").isValid();
+    });
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QQuickItem *findItem(QQuickItem *root, const std::function<bool(QQuickItem *)> &matches)
+{
+    if (!root)
+        return nullptr;
+    if (matches(root))
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, matches))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *findItem(QQuickItem *root, const QString &objectName)
+{
+    return findItem(root, [&objectName](QQuickItem *item) { return item->objectName() == objectName; });
+}
+
+QList<QQuickItem *> allItems(QQuickItem *root, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    if (root)
+        collectAll(root, objectName, found);
+    return found;
+}
+
+void click(QQuickItem *item)
+{
+    Q_ASSERT(item && item->window());
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+} // namespace qmlscreen

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class QQmlEngine;
+
+// What the QML screen tests share: one screen shown in a phone-sized window, the items a rider
+// would see on it, and a click on one of them.
+namespace qmlscreen {
+
+inline constexpr int phoneWidth = 390;
+inline constexpr int phoneHeight = 844;
+
+// One screen in its own engine and window. Each show replaces the previous screen; the root item
+// goes before its window and the window before the engine, the order the QML engine needs.
+//
+//     qmlscreen::Screen screen;
+//     QQuickItem *view = screen.showSource("import QtQuick\nimport Quillmere.Hazards\nHazardsView {}");
+//     QVERIFY(view);
+//     qmlscreen::click(qmlscreen::theVisible(view, "sendButton"));
+class Screen
+{
+public:
+    Screen();
+    Screen(const Screen &) = delete;
+    Screen &operator=(const Screen &) = delete;
+    ~Screen();
+
+    // Shows a QML document that imports what it needs (its relative names resolve against
+    // `name`), or a QML file by its address, sized `height` points high, with its initial
+    // properties. Null, with the component's errors as a warning, when it does not load.
+    QQuickItem *showSource(const QByteArray &qml, const QVariantMap &properties = {}, int height = phoneHeight,
+                           const QUrl &name = QUrl(QStringLiteral("qrc:/QmlScreenTest.qml")));
+    QQuickItem *showFile(const QUrl &file, const QVariantMap &properties = {}, int height = phoneHeight);
+    // Ends the shown screen, its window and its engine.
+    void close();
+
+    // The shown screen's root item; null before the first show and after close.
+    QQuickItem *root() const { return m_root.get(); }
+    QQuickWindow *window() const { return m_window.get(); }
+    // The engine of the shown screen, made afresh by each show.
+    QQmlEngine *engine() const { return m_engine.get(); }
+
+private:
+    QQuickItem *show(std::unique_ptr<QObject> object, int height);
+
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QQuickItem> m_root;
+};
+
+// The visible items below `root` (not `root` itself) that `matches` accepts, in tree order. Items
+// inside a hidden item are not visible; the item tree is walked, as list delegates are no QObject
+// children of their list.
+QList<QQuickItem *> visibleItems(QQuickItem *root, const std::function<bool(QQuickItem *)> &matches);
+// The visible items below `root` named `objectName`.
+QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &objectName);
+// The one visible item below `root` named `objectName`; null when there is none or more than one.
+QQuickItem *theVisible(QQuickItem *root, const QString &objectName);
+// The first visible item below `root` whose "text" is `text`; null when there is none.
+QQuickItem *visibleWithText(QQuickItem *root, const QString &text);
+// The first visible row below `root` titled `title` (an item with "title" and "subtitle", as the
+// design's list rows have); null when there is none.
+QQuickItem *visibleRowTitled(QQuickItem *root, const QString &title);
+
+// The first item in the tree of `root` (itself included) that `matches` accepts, or that is named
+// `objectName`, shown or not; null when there is none.
+QQuickItem *findItem(QQuickItem *root, const std::function<bool(QQuickItem *)> &matches);
+QQuickItem *findItem(QQuickItem *root, const QString &objectName);
+// Every item in the tree of `root` (itself included) named `objectName`, shown or not.
+QList<QQuickItem *> allItems(QQuickItem *root, const QString &objectName);
+
+// Clicks the centre of `item` in its window with the left mouse button.
+void click(QQuickItem *item);
+
+} // namespace qmlscreen
