@@ -141,8 +141,7 @@ private:
 };
 
 LocalGifService::LocalGifService(LocalFileStorage *files, QObject *parent)
-    : QObject(parent), m_server(std::make_unique<Server>(*this, files)), m_stickers(seedStickers()),
-      m_apiKey(randomAlphanumeric(32))
+    : QObject(parent), m_server(std::make_unique<Server>(*this, files)), m_apiKey(randomAlphanumeric(32))
 {
 }
 
@@ -159,9 +158,16 @@ bool LocalGifService::start()
     return true;
 }
 
+const QList<LocalGifService::Sticker> &LocalGifService::stickers() const
+{
+    if (!m_stickers)
+        m_stickers = seedStickers();
+    return *m_stickers;
+}
+
 QString LocalGifService::imageUrl(const QString &serviceId) const
 {
-    for (const Sticker &sticker : m_stickers) {
+    for (const Sticker &sticker : stickers()) {
         if (sticker.id == serviceId)
             return m_origin.toString() + QStringLiteral("/media/") + serviceId + QStringLiteral(".gif");
     }

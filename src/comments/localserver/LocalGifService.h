@@ -8,12 +8,13 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 class LocalFileStorage;
 
 // The GIF service as the embedded local backend offers it: a web server on the loopback interface
 // answering the service's trending, search and sticker requests (under "/v1/") for a small set of
-// animated stickers drawn at start-up, serving their pictures, and serving the riders' own stickers
+// animated stickers drawn when first asked for, serving their pictures, and serving the riders' own stickers
 // from the local file store. Requests need the key that "getCommentStickerConfig" hands out. Other
 // machines cannot reach it; nothing a request names is looked up on disk.
 class LocalGifService final : public QObject
@@ -37,7 +38,8 @@ public:
     QUrl origin() const { return m_origin; }
     // The service key riders are handed; a new one at every start of the app.
     const QString &apiKey() const { return m_apiKey; }
-    const QList<Sticker> &stickers() const { return m_stickers; }
+    // Drawn at the first call (not at start, where nobody looks at them yet). Main thread.
+    const QList<Sticker> &stickers() const;
     // The picture address of a seeded sticker ("<origin>/media/<id>.gif"), or empty.
     QString imageUrl(const QString &serviceId) const;
     // The address at which the file store's object `path` is served.
@@ -49,7 +51,7 @@ public:
 private:
     class Server;
     std::unique_ptr<Server> m_server;
-    QList<Sticker> m_stickers;
+    mutable std::optional<QList<Sticker>> m_stickers;
     QString m_apiKey;
     QUrl m_origin;
 };

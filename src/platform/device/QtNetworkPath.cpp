@@ -1,6 +1,7 @@
 #include "QtNetworkPath.h"
 
 #include <QNetworkInformation>
+#include <QTimer>
 
 namespace {
 
@@ -16,15 +17,24 @@ bool reachable(QNetworkInformation::Reachability reachability)
 
 QtNetworkPath::QtNetworkPath(QObject *parent) : NetworkPath(parent)
 {
+    QTimer::singleShot(0, this, &QtNetworkPath::loadBackend);
+}
+
+void QtNetworkPath::loadBackend()
+{
     if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
         return;
     QNetworkInformation *information = QNetworkInformation::instance();
+    const bool before = m_satisfied;
     m_satisfied = reachable(information->reachability());
     connect(information, &QNetworkInformation::reachabilityChanged, this,
             [this](QNetworkInformation::Reachability reachability) {
                 m_satisfied = reachable(reachability);
                 Q_EMIT pathUpdated(m_satisfied);
             });
+    // Reported only when it differs from what the path was taken to be until now.
+    if (m_satisfied != before)
+        Q_EMIT pathUpdated(m_satisfied);
 }
 
 bool QtNetworkPath::isSatisfied() const
