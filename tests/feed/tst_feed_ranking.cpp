@@ -9,7 +9,9 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
+#include <random>
 
 using namespace FeedItemMaker;
 
@@ -305,6 +307,46 @@ private Q_SLOTS:
         reloaded.clear();
         QCOMPARE(shown.at(2).id(), QStringLiteral("later"));
         QCOMPARE(ranker.rankedVideoIds(), QStringList({"new", "old", "later"}));
+    }
+
+    void manyIdsKeepOnePlaceEachAcrossReloads()
+    {
+        // Thousands of ids, so that the id table grows several times; reloads shuffle the list,
+        // repeat ids and bring new ones, and every id keeps the place it was given first.
+        std::mt19937 random(17);
+        QList<FeedItem> loaded;
+        for (int i = 0; i < 3000; ++i)
+            loaded.append(video(QStringLiteral("v%1").arg(i), QStringLiteral("a%1").arg(random() % 700),
+                                now() - qint64(random() % 500) * rankingHourMs, qint64(random() % 300)));
+        FeedRanking ranker = ranking();
+        const QStringList first = ids(ranker.videos(loaded, {}));
+        QCOMPARE(first.size(), loaded.size());
+        QCOMPARE(QSet<QString>(first.cbegin(), first.cend()).size(), first.size());
+
+        QList<FeedItem> reloaded = loaded;
+        std::shuffle(reloaded.begin(), reloaded.end(), random);
+        for (int i = 0; i < 500; ++i) {
+            reloaded.append(loaded.at(qsizetype(random() % 3000)));
+            reloaded.append(video(QStringLiteral("w%1").arg(i), QStringLiteral("b%1").arg(i % 40), now(), 10));
+        }
+        const QStringList again = ids(ranker.videos(reloaded, {}));
+        QCOMPARE(again.size(), 3500);
+        QCOMPARE(again.mid(0, 3000), first);
+        QStringList added = again.mid(3000);
+        added.sort();
+        QStringList expectedAdded;
+        for (int i = 0; i < 500; ++i)
+            expectedAdded.append(QStringLiteral("w%1").arg(i));
+        expectedAdded.sort();
+        QCOMPARE(added, expectedAdded);
+        QCOMPARE(ranker.rankedVideoIds(), again);
+
+        // After a reset nothing is placed: the whole list is ranked again as one batch.
+        ranker.reset();
+        const QStringList reranked = ids(ranker.videos(loaded, {}));
+        QCOMPARE(reranked.size(), loaded.size());
+        QCOMPARE(QSet<QString>(reranked.cbegin(), reranked.cend()), QSet<QString>(first.cbegin(), first.cend()));
+        QCOMPARE(ranker.rankedVideoIds(), reranked);
     }
 };
 

@@ -1,8 +1,10 @@
 #include "FeedRanking.h"
 
 #include "FeedDiversity.h"
+#include "FeedItemKeys.h"
 #include "FeedScores.h"
 #include "InterestStore.h"
+#include "TextNumbers.h"
 
 #include "core/Clock.h"
 #include "device/Settings.h"
@@ -11,27 +13,17 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 
 namespace {
 
-// An item of the batch by its position, with its author's number, its score and whether it may take
-// a discovery place: the orderings move these rather than copies of the items.
-struct Scored
+void keepBatchOrder(size_t count, std::vector<qsizetype> &order)
 {
-    qsizetype index;
-    int author;
-    double score;
-    bool discovery;
-};
-
-std::vector<qsizetype> unchanged(size_t count)
-{
-    std::vector<qsizetype> positions(count);
+    order.resize(count);
     for (size_t i = 0; i < count; ++i)
-        positions[i] = qsizetype(i);
-    return positions;
+        order[i] = qsizetype(i);
 }
 
 // `ranked` points into `items`: the same list by positions, sharing `items` rather than copying it.
@@ -101,112 +93,158 @@ private:
     QHash<QString, double> m_authors;
 };
 
-// The authors of one batch, numbered in order of appearance, with what every item of an author shares:
-// the stored interest, whether the rider follows them and whether `liker` liked one of their items in
-// the batch. Each item's author is looked up once, not once for every term.
-class BatchAuthors
+// A score that is not a number counts as the lowest.
+double comparableScore(double score)
 {
-public:
-    struct Terms
-    {
-        double interest;
-        bool followed;
-        bool liked;
-    };
-
-    BatchAuthors(const RankedOrder::Items &batch, PassInterests &interests, const FeedAudience &audience,
-                 const std::optional<QString> &liker)
-    {
-        QHash<QString, int> numbers;
-        numbers.reserve(qsizetype(batch.size()));
-        m_ofItem.reserve(batch.size());
-        for (const FeedItem *item : batch) {
-            const QString &uid = item->authorUid();
-            auto found = numbers.constFind(uid);
-            if (found == numbers.cend()) {
-                found = numbers.insert(uid, int(m_terms.size()));
-                m_terms.push_back({interests.author(uid), audience.followingUids.contains(uid), false});
-            }
-            m_ofItem.push_back(*found);
-            if (liker && item->isLiked(*liker))
-                m_terms[size_t(*found)].liked = true;
-        }
-    }
-
-    // The number of the author of the batch's item `index`.
-    int of(size_t index) const { return m_ofItem[index]; }
-    const Terms &terms(int author) const { return m_terms[size_t(author)]; }
-
-private:
-    std::vector<int> m_ofItem;
-    std::vector<Terms> m_terms;
-};
+    return std::isnan(score) ? -std::numeric_limits<double>::infinity() : score;
+}
 
 } // namespace
 
+// Everything a read allocates in proportion to the list, kept for the next read: the app ranks the
+// same few thousand items again after every load, and a fresh allocation of a large array each time
+// would come straight from the system, page by page.
+struct FeedRanking::Workspace
+{
+    // The authors of one batch, numbered in order of appearance, with what every item of an author shares:
+    // the stored interest, whether the rider follows them and whether `liker` liked one of their items in
+    // the batch. Each item's author is looked up once, not once for every term; the arrays are kept for
+    // the next batch.
+    class Authors
+    {
+    public:
+        struct Terms
+        {
+            double interest;
+            bool followed;
+            bool liked;
+        };
+
+        void number(const RankedOrder::Items &batch, PassInterests &interests, const FeedAudience &audience,
+                    const std::optional<QString> &liker)
+        {
+            m_numbers.clear();
+            m_terms.clear();
+            m_ofItem.clear();
+            m_ofItem.reserve(batch.size());
+            for (const FeedItem *item : batch) {
+                const QString &uid = FeedItemKeys::authorUid(*item);
+                bool isNew = false;
+                const int author = int(m_numbers.number(uid, isNew));
+                if (isNew)
+                    m_terms.push_back({interests.author(uid), audience.followingUids.contains(uid), false});
+                m_ofItem.push_back(author);
+                Terms &terms = m_terms[size_t(author)];
+                if (liker && !terms.liked && item->isLiked(*liker))
+                    terms.liked = true;
+            }
+        }
+
+        int count() const { return int(m_terms.size()); }
+        // The number of the author of the batch's item `index`.
+        int of(size_t index) const { return m_ofItem[index]; }
+        const Terms &terms(int author) const { return m_terms[size_t(author)]; }
+
+    private:
+        TextNumbers m_numbers;
+        std::vector<int> m_ofItem;
+        std::vector<Terms> m_terms;
+    };
+
+    RankedOrder::Items shown;
+    RankedOrder::Items ranked;
+    RankedOrder::Items fresh;
+    RankedOrder::Items others;
+    std::vector<bool> ownFresh; // by position in the loaded list
+    Authors authors;
+    std::vector<FeedDiversity::Spreader::Candidate> candidates;
+    FeedDiversity::Spreader spreader;
+};
+
 FeedRanking::FeedRanking(Settings &defaults, const Clock &clock, UniformSource jitter)
-    : m_defaults(&defaults), m_clock(&clock), m_jitter(std::move(jitter))
+    : m_defaults(&defaults), m_clock(&clock), m_jitter(std::move(jitter)), m_work(std::make_unique<Workspace>())
 {
 }
 
+FeedRanking::FeedRanking(FeedRanking &&) noexcept = default;
+FeedRanking &FeedRanking::operator=(FeedRanking &&) noexcept = default;
+FeedRanking::~FeedRanking() = default;
+
 bool FeedRanking::isVisible(const FeedItem &item, const FeedAudience &audience)
 {
+    const QString &author = FeedItemKeys::authorUid(item);
     if (item.isHiddenByModerator()) {
-        const bool ownItem = audience.currentUserUid && *audience.currentUserUid == item.authorUid();
+        const bool ownItem = audience.currentUserUid && *audience.currentUserUid == author;
         const bool moderates = audience.currentUserRole == UserRole::moderator
             || audience.currentUserRole == UserRole::admin;
         if (!ownItem && !moderates)
             return false;
     }
-    if (audience.blockedUids.contains(item.authorUid()))
+    if (audience.blockedUids.contains(author))
         return false;
     return !audience.selectedCategory || item.vehicleCategory() == *audience.selectedCategory;
 }
 
 RankedItems FeedRanking::videos(const QList<FeedItem> &items, const FeedAudience &audience)
 {
-    RankedOrder::Items shown;
-    shown.reserve(size_t(items.size()));
+    Workspace &work = *m_work;
+    work.shown.clear();
+    work.shown.reserve(size_t(items.size()));
     for (const FeedItem &item : items) {
         if (!item.isVideo() || !isVisible(item, audience))
             continue;
-        if (audience.followingOnly && !audience.followingUids.contains(item.authorUid()))
+        if (audience.followingOnly && !audience.followingUids.contains(FeedItemKeys::authorUid(item)))
             continue;
-        shown.push_back(&item);
+        work.shown.push_back(&item);
     }
-    return rankedPositions(items, m_videoOrder.apply(shown, [this, &audience](const RankedOrder::Items &batch) {
-        return recommendedOrder(batch, audience);
-    }));
+    m_videoOrder.apply(
+        work.shown,
+        [this, &audience](const RankedOrder::Items &batch, std::vector<qsizetype> &order) {
+            recommendedOrder(batch, audience, order);
+        },
+        work.ranked);
+    return rankedPositions(items, work.ranked);
 }
 
 RankedItems FeedRanking::posts(const QList<FeedItem> &items, const FeedAudience &audience)
 {
-    RankedOrder::Items shown;
-    shown.reserve(size_t(items.size()));
-    for (const FeedItem &item : items) {
-        if (item.isPost() && isVisible(item, audience))
-            shown.push_back(&item);
-    }
-    RankedOrder::Items ranked = m_postOrder.apply(shown, [this, &audience](const RankedOrder::Items &batch) {
-        return postOrder(batch, audience);
-    });
-    if (!audience.currentUserUid)
-        return rankedPositions(items, ranked);
-
+    Workspace &work = *m_work;
     const qint64 nowMs = m_clock->nowMs();
-    RankedOrder::Items fresh;
-    RankedOrder::Items others;
-    others.reserve(ranked.size());
-    for (const FeedItem *item : ranked) {
-        const bool ownFresh = item->authorUid() == *audience.currentUserUid
-            && ageMs(nowMs, item->createdAtEpochMillis()) < freshOwnPostMs;
-        (ownFresh ? fresh : others).push_back(item);
+    // Whether each loaded item is a fresh post of the rider's own, found in the list's order: the
+    // ranked order visits the items at random, and a look at each item there would miss the caches.
+    work.ownFresh.assign(size_t(items.size()), false);
+    bool anyOwnFresh = false;
+    work.shown.clear();
+    work.shown.reserve(size_t(items.size()));
+    for (const FeedItem &item : items) {
+        if (!item.isPost() || !isVisible(item, audience))
+            continue;
+        work.shown.push_back(&item);
+        if (audience.currentUserUid && FeedItemKeys::authorUid(item) == *audience.currentUserUid
+            && ageMs(nowMs, item.createdAtEpochMillis()) < freshOwnPostMs) {
+            work.ownFresh[size_t(&item - items.constData())] = true;
+            anyOwnFresh = true;
+        }
     }
-    std::stable_sort(fresh.begin(), fresh.end(), [](const FeedItem *a, const FeedItem *b) {
+    m_postOrder.apply(
+        work.shown,
+        [this, &audience](const RankedOrder::Items &batch, std::vector<qsizetype> &order) {
+            postOrder(batch, audience, order);
+        },
+        work.ranked);
+    if (!anyOwnFresh)
+        return rankedPositions(items, work.ranked);
+
+    work.fresh.clear();
+    work.others.clear();
+    work.others.reserve(work.ranked.size());
+    for (const FeedItem *item : work.ranked)
+        (work.ownFresh[size_t(item - items.constData())] ? work.fresh : work.others).push_back(item);
+    std::stable_sort(work.fresh.begin(), work.fresh.end(), [](const FeedItem *a, const FeedItem *b) {
         return a->createdAtEpochMillis() > b->createdAtEpochMillis();
     });
-    fresh.insert(fresh.end(), others.cbegin(), others.cend());
-    return rankedPositions(items, fresh);
+    work.fresh.insert(work.fresh.end(), work.others.cbegin(), work.others.cend());
+    return rankedPositions(items, work.fresh);
 }
 
 void FeedRanking::reset()
@@ -215,59 +253,59 @@ void FeedRanking::reset()
     m_postOrder.clear();
 }
 
-std::vector<qsizetype> FeedRanking::recommendedOrder(const RankedOrder::Items &batch,
-                                                    const FeedAudience &audience) const
+void FeedRanking::recommendedOrder(const RankedOrder::Items &batch, const FeedAudience &audience,
+                                   std::vector<qsizetype> &order)
 {
     if (batch.size() < 2)
-        return unchanged(batch.size());
+        return keepBatchOrder(batch.size(), order);
 
+    Workspace &work = *m_work;
     PassInterests interests(*m_defaults, audience.currentUserUid);
     const qint64 nowMs = m_clock->nowMs();
     const QSet<QString> seen = interests.seen();
-    const BatchAuthors authors(batch, interests, audience, audience.currentUserUid);
+    work.authors.number(batch, interests, audience, audience.currentUserUid);
 
-    QList<Scored> scored;
-    scored.reserve(qsizetype(batch.size()));
+    work.candidates.clear();
+    work.candidates.reserve(batch.size());
     for (size_t i = 0; i < batch.size(); ++i) {
         const FeedItem &item = *batch[i];
-        const int author = authors.of(i);
-        const BatchAuthors::Terms &terms = authors.terms(author);
+        const int author = work.authors.of(i);
+        const Workspace::Authors::Terms &terms = work.authors.terms(author);
+        const qint64 views = viewCountOf(item);
         double score = FeedScores::recency(FeedScores::videoRecencyWeight, nowMs, item.createdAtEpochMillis());
-        score += FeedScores::videoEngagement(item.likeCount(), item.commentCount(), viewCountOf(item));
+        score += FeedScores::videoEngagement(item.likeCount(), item.commentCount(), views);
         score += interests.category(item.vehicleCategory());
         score += terms.interest;
         if (terms.followed)
             score += FeedScores::videoFollowedWeight;
         if (terms.liked)
             score += FeedScores::likedAuthorWeight;
-        const bool seenItem = seen.contains(item.id());
+        const bool seenItem = !seen.isEmpty() && seen.contains(FeedItemKeys::id(item));
         if (seenItem)
             score += FeedScores::seenPenalty;
         score += FeedScores::jitterWeight * m_jitter();
-        const bool discovery = item.isVideo() && viewCountOf(item) < 100 && !seenItem;
-        scored.append({qsizetype(i), author, score, discovery});
+        const bool discovery = item.isVideo() && views < 100 && !seenItem;
+        work.candidates.push_back({qsizetype(i), author, comparableScore(score), discovery});
     }
-
-    return FeedDiversity::orderedPositions(
-        scored, [](const Scored &s) { return s.author; }, [](const Scored &s) { return s.score; },
-        [](const Scored &s) { return s.discovery; });
+    work.spreader.spread(work.candidates, work.authors.count(), order);
 }
 
-std::vector<qsizetype> FeedRanking::postOrder(const RankedOrder::Items &batch, const FeedAudience &audience) const
+void FeedRanking::postOrder(const RankedOrder::Items &batch, const FeedAudience &audience, std::vector<qsizetype> &order)
 {
     if (batch.size() < 2)
-        return unchanged(batch.size());
+        return keepBatchOrder(batch.size(), order);
 
+    Workspace &work = *m_work;
     PassInterests interests(*m_defaults, audience.currentUserUid);
     const qint64 nowMs = m_clock->nowMs();
-    const BatchAuthors authors(batch, interests, audience, std::nullopt);
+    work.authors.number(batch, interests, audience, std::nullopt);
 
-    QList<Scored> scored;
-    scored.reserve(qsizetype(batch.size()));
+    work.candidates.clear();
+    work.candidates.reserve(batch.size());
     for (size_t i = 0; i < batch.size(); ++i) {
         const FeedItem &item = *batch[i];
-        const int author = authors.of(i);
-        const BatchAuthors::Terms &terms = authors.terms(author);
+        const int author = work.authors.of(i);
+        const Workspace::Authors::Terms &terms = work.authors.terms(author);
         double score = FeedScores::recency(FeedScores::postRecencyWeight, nowMs, item.createdAtEpochMillis());
         score += FeedScores::postEngagement(item.likeCount(), item.commentCount());
         score += interests.category(item.vehicleCategory());
@@ -275,9 +313,7 @@ std::vector<qsizetype> FeedRanking::postOrder(const RankedOrder::Items &batch, c
         if (terms.followed)
             score += FeedScores::postFollowedWeight;
         score += FeedScores::jitterWeight * m_jitter();
-        scored.append({qsizetype(i), author, score, false});
+        work.candidates.push_back({qsizetype(i), author, comparableScore(score), false});
     }
-    return FeedDiversity::orderedPositionsWithRepeatPenalty(
-        scored, [](const Scored &s) { return s.author; }, [](const Scored &s) { return s.score; },
-        FeedScores::postRepeatPenalty);
+    work.spreader.orderWithRepeatPenalty(work.candidates, work.authors.count(), FeedScores::postRepeatPenalty, order);
 }

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class Clock;
@@ -27,6 +28,9 @@ public:
     // Interests and the seen list come from `defaults`, the time from `clock`; `jitter` draws the
     // small random term of every score.
     FeedRanking(Settings &defaults, const Clock &clock, UniformSource jitter = systemUniformSource());
+    FeedRanking(FeedRanking &&) noexcept;
+    FeedRanking &operator=(FeedRanking &&) noexcept;
+    ~FeedRanking();
 
     // The short videos of `items` to show, in ranked order. Places newly shown ids.
     RankedItems videos(const QList<FeedItem> &items, const FeedAudience &audience);
@@ -44,15 +48,19 @@ public:
     static bool isVisible(const FeedItem &item, const FeedAudience &audience);
 
 private:
+    struct Workspace;
+
     // A batch of short videos ordered by score, authors spread and every fifth place for discovery:
-    // the positions of `batch` in that order.
-    std::vector<qsizetype> recommendedOrder(const RankedOrder::Items &batch, const FeedAudience &audience) const;
+    // the positions of `batch` in that order replace `order`.
+    void recommendedOrder(const RankedOrder::Items &batch, const FeedAudience &audience, std::vector<qsizetype> &order);
     // A batch of posts ordered by score; a post right after one of its author loses 0.18.
-    std::vector<qsizetype> postOrder(const RankedOrder::Items &batch, const FeedAudience &audience) const;
+    void postOrder(const RankedOrder::Items &batch, const FeedAudience &audience, std::vector<qsizetype> &order);
 
     Settings *m_defaults;
     const Clock *m_clock;
     UniformSource m_jitter;
     RankedOrder m_videoOrder;
     RankedOrder m_postOrder;
+    // The arrays a pass works in, kept from one pass to the next (null only once moved from).
+    std::unique_ptr<Workspace> m_work;
 };
