@@ -9,8 +9,11 @@
 #include <QFileInfo>
 
 #include <leveldb/db.h>
+#include <leveldb/filter_policy.h>
 #include <leveldb/iterator.h>
 #include <leveldb/options.h>
+
+#include <memory>
 
 namespace LevelDbRecovery {
 
@@ -18,9 +21,14 @@ namespace {
 
 leveldb::Options checkedOptions()
 {
+    // A reading of one document probes each level whose key range holds its key; a filter per table
+    // answers for the levels that lack it without reading their blocks. Tables without one (written
+    // before) are read as they are, and readers without the filter ignore it.
+    static const std::unique_ptr<const leveldb::FilterPolicy> filter(leveldb::NewBloomFilterPolicy(10));
     leveldb::Options options;
     options.create_if_missing = true;
     options.paranoid_checks = true;
+    options.filter_policy = filter.get();
     return options;
 }
 
