@@ -13,8 +13,6 @@
 #include <leveldb/iterator.h>
 #include <leveldb/options.h>
 
-#include <memory>
-
 namespace LevelDbRecovery {
 
 namespace {
@@ -23,12 +21,13 @@ leveldb::Options checkedOptions()
 {
     // A reading of one document probes each level whose key range holds its key; a filter per table
     // answers for the levels that lack it without reading their blocks. Tables without one (written
-    // before) are read as they are, and readers without the filter ignore it.
-    static const std::unique_ptr<const leveldb::FilterPolicy> filter(leveldb::NewBloomFilterPolicy(10));
+    // before) are read as they are, and readers without the filter ignore it. Never deleted: a store
+    // closed at exit may still write a table.
+    static const leveldb::FilterPolicy *const filter = leveldb::NewBloomFilterPolicy(10);
     leveldb::Options options;
     options.create_if_missing = true;
     options.paranoid_checks = true;
-    options.filter_policy = filter.get();
+    options.filter_policy = filter;
     return options;
 }
 
