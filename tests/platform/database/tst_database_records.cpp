@@ -21,7 +21,7 @@ QByteArray recordOfOne(const QByteArray &value)
     return R"({"f":{"a":)" + value + R"(},"v":1})";
 }
 
-QByteArray nested(const char *opening, const char *closing, int levels, const QByteArray &inner)
+QByteArray nestedRecordValue(const char *opening, const char *closing, int levels, const QByteArray &inner)
 {
     return QByteArray(opening).repeated(levels) + inner + QByteArray(closing).repeated(levels);
 }
@@ -71,11 +71,11 @@ private Q_SLOTS:
         QTest::newRow("version as double") << QByteArray(R"({"f":{},"v":1.0})") << true << false;
         QTest::newRow("repeated field") << QByteArray(R"({"f":{"a":{"i":1},"a":{"i":2}},"v":1})") << true << false;
         QTest::newRow("at the depth limit")
-            << recordOfOne(nested(R"({"m":{"a":)", "}}", 31, R"({"l":[{"n":null}]})")) << true << true;
+            << recordOfOne(nestedRecordValue(R"({"m":{"a":)", "}}", 31, R"({"l":[{"n":null}]})")) << true << true;
 
         // Malformed, or not a record.
         QTest::newRow("past the depth limit")
-            << recordOfOne(nested(R"({"m":{"a":)", "}}", 32, R"({"l":[{"n":null}]})")) << false << false;
+            << recordOfOne(nestedRecordValue(R"({"m":{"a":)", "}}", 32, R"({"l":[{"n":null}]})")) << false << false;
         QTest::newRow("empty") << QByteArray() << false << false;
         QTest::newRow("trailing bytes") << QByteArray(R"({"f":{},"v":1}x)") << false << false;
         QTest::newRow("other version") << QByteArray(R"({"f":{},"v":2})") << false << false;
