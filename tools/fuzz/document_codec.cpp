@@ -2,11 +2,20 @@
 
 #include "FuzzInput.h"
 #include "backend/database/DocumentCodec.h"
+#include "backend/database/DocumentRecordReader.h"
 #include "backend/database/DocumentValues.h"
 
 QUILLMERE_FUZZ_TARGET(document_codec)
 {
-    const std::optional<QVariantMap> fields = DocumentCodec::decode(fuzzBytes(data, size));
+    const QByteArray record = fuzzBytes(data, size);
+    const std::optional<QVariantMap> fields = DocumentCodec::decode(record);
+    // Whatever the one-pass reader accepts, the full JSON parser reads the same, to the bit.
+    if (const std::optional<QVariantMap> quick = DocumentRecordReader::read(record)) {
+        const std::optional<QVariantMap> general = DocumentCodec::decodeGeneral(record);
+        FUZZ_EXPECT(general.has_value());
+        FUZZ_EXPECT(DocumentValues::identical(*quick, *general));
+        FUZZ_EXPECT(DocumentCodec::encode(*quick) == DocumentCodec::encode(*general));
+    }
     if (!fields)
         return 0;
     // What was read is written back as a record that reads as the same fields.

@@ -11,3 +11,5 @@ quillmere_add_test(tst_database_leveldb SOURCES database/tst_database_leveldb.cp
     LIBRARIES quillmere_platform_testing)
 quillmere_add_test(tst_database_damage SOURCES database/tst_database_damage.cpp database/DatabaseTestSupport.h
     LIBRARIES quillmere_platform_testing)
+quillmere_add_test(tst_database_records SOURCES database/tst_database_records.cpp
+    LIBRARIES quillmere_platform_testing)

@@ -77,6 +77,14 @@ void dropIndexes(const QString &folder)
     QVERIFY(dropped > 0);
 }
 
+// Rides r0 to r4 of 10 down to 6 km, in a store that is closed again.
+void storeFiveRides(Clock &clock, const QString &folder)
+{
+    auto db = LocalDocumentDatabase::openLevelDb(clock, folder);
+    for (int i = 0; i < 5; ++i)
+        awaitTask(db->set(doc(leveldbText("rides/r%1").arg(i)), {{leveldbText("km"), qint64(10 - i)}}));
+}
+
 // A value for field "n" drawn from kinds that tie in an index or nearly do: integers and doubles of
 // the same value, integers beyond 2^53, texts sharing a long prefix, nulls, NaN, maps, or no value.
 std::optional<QVariant> randomValue(QRandomGenerator &random)
@@ -173,17 +181,51 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString folder = dir.filePath(leveldbText("documents"));
-        {
-            auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder);
-            for (int i = 0; i < 5; ++i)
-                awaitTask(db->set(doc(leveldbText("rides/r%1").arg(i)), {{leveldbText("km"), qint64(10 - i)}}));
-        }
+        storeFiveRides(m_clock, folder);
         dropIndexes(folder);
         auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder);
         const Query longest = Query(CollectionPath(leveldbText("rides"))).orderBy(leveldbText("km"), Query::Direction::Descending).limit(2);
         QCOMPARE(idsOf(awaitTask(db->getDocuments(longest))), (QStringList{leveldbText("r0"), leveldbText("r1")}));
         awaitTask(db->set(doc(leveldbText("rides/r9")), {{leveldbText("km"), qint64(99)}}));
         QCOMPARE(idsOf(awaitTask(db->getDocuments(longest))), (QStringList{leveldbText("r9"), leveldbText("r0")}));
+    }
+
+    // A store whose indexes were written in an earlier layout (marker "1", a second entry per field)
+    // is indexed anew: the old entries go, and queries in both directions read the new ones.
+    void aStoreIndexedInAnEarlierLayoutIsIndexedAnew()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(leveldbText("documents"));
+        storeFiveRides(m_clock, folder);
+        const std::string marker("\0mindexes", 9);
+        const std::string endOfText("\0\x01", 2);
+        const std::string oldEntry = std::string("\0irides", 7) + endOfText + "\x01km" + endOfText + "d\x7f" + "r7" + endOfText;
+        {
+            leveldb::DB *raw = nullptr;
+            QVERIFY(leveldb::DB::Open(leveldb::Options(), QFile::encodeName(folder).toStdString(), &raw).ok());
+            std::unique_ptr<leveldb::DB> db(raw);
+            QVERIFY(db->Put(leveldb::WriteOptions(), marker, "1").ok());
+            QVERIFY(db->Put(leveldb::WriteOptions(), oldEntry, "r7").ok());
+        }
+        {
+            auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder);
+            const Query rides(CollectionPath(leveldbText("rides")));
+            QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(rides).orderBy(leveldbText("km"), Query::Direction::Descending).limit(2)))),
+                     (QStringList{leveldbText("r0"), leveldbText("r1")}));
+            QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(rides).orderBy(leveldbText("km")).limitToLast(2)))),
+                     (QStringList{leveldbText("r1"), leveldbText("r0")}));
+        }
+        leveldb::DB *raw = nullptr;
+        QVERIFY(leveldb::DB::Open(leveldb::Options(), QFile::encodeName(folder).toStdString(), &raw).ok());
+        std::unique_ptr<leveldb::DB> db(raw);
+        std::unique_ptr<leveldb::Iterator> it(db->NewIterator(leveldb::ReadOptions()));
+        int entries = 0;
+        for (it->Seek(leveldb::Slice("\0i", 2)); it->Valid() && it->key().starts_with(leveldb::Slice("\0i", 2)); it->Next())
+            ++entries;
+        QCOMPARE(entries, 5); // one entry for the one field of each of the five documents
+        std::string version;
+        QVERIFY(db->Get(leveldb::ReadOptions(), marker, &version).ok());
+        QVERIFY(version != "1");
     }
 
     // Queries served from the indexes give what reading every document gives, however values tie in

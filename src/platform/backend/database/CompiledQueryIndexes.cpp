@@ -121,7 +121,7 @@ std::optional<std::vector<CompiledQuery::Row>> CompiledQuery::rowsFromIndexes(Do
             return selection.offer(std::move(*row));
         return false;
     };
-    const auto read = [&](const QString &id) { return storage.read(m_collection.document(id)); };
+    const auto read = [&](const QString &id) { return storage.readById(m_collection, id); };
 
     const size_t cap = m_limit ? std::max(equalityCandidates, equalityCandidatesPerRow * size_t(m_limit->count))
                                : std::numeric_limits<size_t>::max();

@@ -7,7 +7,9 @@
 #include <vector>
 
 // The best rows seen so far: all of them, or with a limit the `count` that come first in query order
-// (last for limitToLast), kept in a heap; the rest are neither kept nor sorted.
+// (last for limitToLast); the rest are neither kept nor sorted. Rows offered in the order they stay
+// (as an index walk offers them) are only appended, one comparison each; from the first row out of
+// that order on, a limited selection keeps its rows in a heap.
 class CompiledQuery::Selection
 {
 public:
@@ -21,6 +23,19 @@ public:
     // Whether `row` was kept (it may push out the row that was kept last).
     bool offer(Row row)
     {
+        if (m_inOrder) {
+            // Appended rows stay in the order they would stay; a row that would not stay longer than
+            // the last one belongs behind it, and when the selection is full it belongs nowhere.
+            if (m_rows.empty() || !staysLonger()(row, m_rows.back())) {
+                if (full())
+                    return false;
+                m_rows.push_back(std::move(row));
+                return true;
+            }
+            m_inOrder = false;
+            if (m_query.m_limit)
+                std::make_heap(m_rows.begin(), m_rows.end(), staysLonger());
+        }
         if (m_rows.size() < m_capacity) {
             m_rows.push_back(std::move(row));
             if (m_query.m_limit)
@@ -37,7 +52,10 @@ public:
 
     std::vector<Row> take()
     {
-        std::sort(m_rows.begin(), m_rows.end(), [&](const Row &a, const Row &b) { return m_query.compareRows(a, b) < 0; });
+        if (!m_inOrder)
+            std::sort(m_rows.begin(), m_rows.end(), [&](const Row &a, const Row &b) { return m_query.compareRows(a, b) < 0; });
+        else if (m_fromEnd)
+            std::reverse(m_rows.begin(), m_rows.end()); // they stay longest from the end of the query order
         return std::move(m_rows);
     }
 
@@ -58,5 +76,6 @@ private:
     const CompiledQuery &m_query;
     bool m_fromEnd;
     size_t m_capacity;
+    bool m_inOrder = true;
     std::vector<Row> m_rows;
 };

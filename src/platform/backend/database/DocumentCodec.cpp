@@ -1,5 +1,6 @@
 #include "DocumentCodec.h"
 
+#include "DocumentRecordReader.h"
 #include "DocumentValues.h"
 
 #include <QDateTime>
@@ -19,10 +20,6 @@ namespace DocumentCodec {
 namespace {
 
 using nlohmann::json;
-
-constexpr int recordVersion = 1;
-// Deeper than anything the app writes; a limit keeps a damaged record from exhausting the stack.
-constexpr int maxDepth = 64;
 
 std::string utf8(const QString &text)
 {
@@ -180,7 +177,14 @@ QByteArray encode(const QVariantMap &fields)
     return QByteArray::fromStdString(record.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
-std::optional<QVariantMap> decode(const QByteArray &record)
+std::optional<QVariantMap> decode(QByteArrayView record)
+{
+    if (auto fields = DocumentRecordReader::read(record))
+        return fields;
+    return decodeGeneral(record);
+}
+
+std::optional<QVariantMap> decodeGeneral(QByteArrayView record)
 {
     const json parsed = json::parse(record.cbegin(), record.cend(), nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object() || parsed.size() != 2)

@@ -45,6 +45,9 @@ public:
 
     // The document at `path`, or none. Throws BackendError (DataLoss) when its record is unreadable.
     virtual std::optional<QVariantMap> read(const DocumentPath &path) = 0;
+    // The same for the document `id` of `collection`, an id the store listed (a store may spare
+    // itself making and checking the path).
+    virtual std::optional<QVariantMap> readById(const CollectionPath &collection, const QString &id);
     // Calls `visit` for every document directly in `collection` (not in its sub-collections), in no
     // particular order. Throws BackendError (DataLoss) at an unreadable record.
     virtual void forEach(const CollectionPath &collection, const Visitor &visit) = 0;

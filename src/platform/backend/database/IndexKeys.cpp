@@ -101,13 +101,6 @@ void appendBytes(std::string &out, const QByteArray &bytes)
     out.push_back(char(0x01));
 }
 
-std::string inverted(std::string bytes)
-{
-    for (char &byte : bytes)
-        byte = char(~byte);
-    return bytes;
-}
-
 std::string kindPrefix(const QVariant &value)
 {
     return std::string(1, kindByte(DocumentValues::kindOf(value)));

@@ -14,7 +14,7 @@
 // texts are cut, integers beyond 2^53 meet their neighbours, lists and maps keep only their kind), so
 // whoever reads an index still compares the documents themselves; the index only says where to look
 // and when to stop. Every key is self-delimiting, so a key followed by a document id still sorts by
-// the key first, and inverting every byte reverses the order (the descending entries).
+// the key first, and walked backwards by the key descending, then the id descending.
 namespace IndexKeys {
 
 // The key of one field value.
@@ -24,8 +24,6 @@ std::string kindPrefix(const QVariant &value);
 
 // `bytes` with NUL escaped and a terminator: sorts like the bytes, and UTF-8 like its code points.
 void appendBytes(std::string &out, const QByteArray &bytes);
-// Every byte flipped: the same keys in reverse order.
-std::string inverted(std::string bytes);
 
 // One indexed field of a document: its path (segments) and its value's key.
 struct Entry

@@ -24,9 +24,38 @@ std::string collectionPrefix(const CollectionPath &collection)
     return prefix;
 }
 
+// The document's path with the slash before its id made the NUL: ids hold no slash.
 std::string keyFor(const DocumentPath &path)
 {
-    return collectionPrefix(path.parent()) + path.id().toStdString();
+    std::string key = path.toString().toStdString();
+    if (const size_t slash = key.rfind('/'); slash != std::string::npos)
+        key[slash] = '\0';
+    return key;
+}
+
+// The least key after every key that begins with `bytes`; empty when there is none.
+std::string pastKeysBeginningWith(std::string bytes)
+{
+    while (!bytes.empty() && static_cast<unsigned char>(bytes.back()) == 0xff)
+        bytes.pop_back();
+    if (!bytes.empty())
+        bytes.back() = char(static_cast<unsigned char>(bytes.back()) + 1);
+    return bytes;
+}
+
+void appendIdUtf8(std::string &out, const QString &text)
+{
+    const qsizetype start = qsizetype(out.size());
+    out.resize(out.size() + size_t(text.size()));
+    char *ascii = out.data() + start;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            out.resize(size_t(start));
+            out += text.toStdString();
+            return;
+        }
+        *ascii++ = char(c.unicode());
+    }
 }
 
 BackendError storageError(const leveldb::Status &status, const QString &what)
@@ -35,13 +64,9 @@ BackendError storageError(const leveldb::Status &status, const QString &what)
     return databaseError(code, QStringLiteral("%1: %2").arg(what, QString::fromStdString(status.ToString())));
 }
 
-QVariantMap decoded(const std::string &record, const QString &path)
+BackendError unreadableRecord(const QString &path)
 {
-    auto fields = DocumentCodec::decode(QByteArray::fromStdString(record));
-    if (!fields)
-        throw databaseError(BackendCode::DataLoss,
-                            QStringLiteral("the stored document \"%1\" is unreadable").arg(path));
-    return std::move(*fields);
+    return databaseError(BackendCode::DataLoss, QStringLiteral("the stored document \"%1\" is unreadable").arg(path));
 }
 
 leveldb::ReadOptions verifiedRead()
@@ -58,13 +83,18 @@ public:
 
     std::optional<QVariantMap> read(const DocumentPath &path) override
     {
-        std::string record;
-        const leveldb::Status status = m_db->Get(verifiedRead(), keyFor(path), &record);
-        if (status.IsNotFound())
-            return std::nullopt;
-        if (!status.ok())
-            throw storageError(status, QStringLiteral("reading \"%1\" failed").arg(path.toString()));
-        return decoded(record, path.toString());
+        return readKey(keyFor(path), [&] { return path.toString(); });
+    }
+
+    std::optional<QVariantMap> readById(const CollectionPath &collection, const QString &id) override
+    {
+        if (collection.toString() != m_prefixOf) {
+            m_prefix = collectionPrefix(collection);
+            m_prefixOf = collection.toString();
+        }
+        std::string key = m_prefix;
+        appendIdUtf8(key, id);
+        return readKey(key, [&] { return collection.toString() + QLatin1Char('/') + id; });
     }
 
     void forEach(const CollectionPath &collection, const Visitor &visit) override
@@ -94,7 +124,10 @@ public:
         for (; it->Valid() && it->key().starts_with(prefix); descending ? it->Prev() : it->Next()) {
             const leveldb::Slice key = it->key();
             const QString id = QString::fromUtf8(key.data() + prefix.size(), qsizetype(key.size() - prefix.size()));
-            if (!visit(id, decoded(it->value().ToString(), collection.toString() + QLatin1Char('/') + id)))
+            const auto fields = DocumentCodec::decode(QByteArrayView(it->value().data(), qsizetype(it->value().size())));
+            if (!fields)
+                throw unreadableRecord(collection.toString() + QLatin1Char('/') + id);
+            if (!visit(id, *fields))
                 return true;
         }
         // A block that fails its checksum ends the iteration early: the documents seen so far are
@@ -107,14 +140,22 @@ public:
     bool scanIndex(const CollectionPath &collection, const QStringList &field, bool descending,
                    const IndexRange &range, const IndexVisitor &visit) override
     {
-        const std::string prefix = LevelDbIndexes::prefix(collection, field, descending);
+        const std::string prefix = LevelDbIndexes::prefix(collection, field);
         std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(verifiedRead()));
-        const std::string &start = descending ? range.to : range.from;
-        it->Seek(prefix + (descending ? IndexKeys::inverted(start) : start));
-        for (; it->Valid() && it->key().starts_with(prefix); it->Next()) {
+        if (descending) {
+            // From the last entry whose value key is at most `to` or begins with it, backwards.
+            it->Seek(pastKeysBeginningWith(prefix + range.to));
+            if (it->Valid())
+                it->Prev();
+            else if (it->status().ok())
+                it->SeekToLast();
+        } else {
+            it->Seek(prefix + range.from);
+        }
+        for (; it->Valid() && it->key().starts_with(prefix); descending ? it->Prev() : it->Next()) {
             const std::string_view id(it->value().data(), it->value().size());
-            const std::string key =
-                LevelDbIndexes::valueKeyOf(std::string_view(it->key().data(), it->key().size()), prefix, id, descending);
+            const std::string_view key =
+                LevelDbIndexes::valueKeyOf(std::string_view(it->key().data(), it->key().size()), prefix, id);
             const bool past = descending ? key < range.from
                                          : !range.to.empty() && key.compare(0, range.to.size(), range.to) > 0;
             if (past || !visit(QString::fromUtf8(id), key))
@@ -151,6 +192,21 @@ public:
     }
 
 private:
+    // `describe` gives the document's path for an error.
+    template <typename PathText>
+    std::optional<QVariantMap> readKey(const std::string &key, const PathText &describe)
+    {
+        const leveldb::Status status = m_db->Get(verifiedRead(), key, &m_record);
+        if (status.IsNotFound())
+            return std::nullopt;
+        if (!status.ok())
+            throw storageError(status, QStringLiteral("reading \"%1\" failed").arg(describe()));
+        auto fields = DocumentCodec::decode(m_record);
+        if (!fields)
+            throw unreadableRecord(describe());
+        return fields;
+    }
+
     // The stored document, or none when it is missing or unreadable: an unreadable one leaves index
     // entries behind, which readers recognise as stale, until the store is indexed again.
     std::optional<QVariantMap> readable(const DocumentPath &path)
@@ -163,6 +219,11 @@ private:
     }
 
     std::unique_ptr<leveldb::DB> m_db;
+    // The last record read, kept so that its buffer serves the next read.
+    std::string m_record;
+    // The key prefix of the collection read by id last, which a query reads many documents of.
+    QString m_prefixOf;
+    std::string m_prefix;
 };
 
 void indexAll(leveldb::DB &db, const QString &folder)

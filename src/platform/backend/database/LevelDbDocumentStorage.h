@@ -21,8 +21,8 @@ struct DocumentStoreRecovery
 
 // Documents in a LevelDB database in `folder` (made when missing, owner-only), one record per
 // document, keyed by collection path and id (UTF-8) so that a collection's documents lie side by
-// side, and an ascending and a descending index entry for every field of every document
-// (LevelDbIndexes), so that queries read only the documents they may return. A batch of changes is
+// side, and an index entry for every field of every document (LevelDbIndexes), so that queries
+// read only the documents they may return. A batch of changes is
 // one LevelDB write batch, index entries included. Every read verifies LevelDB's checksums; a record
 // that fails them is reported as DataLoss, never skipped.
 //

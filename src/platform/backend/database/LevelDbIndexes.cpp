@@ -21,8 +21,9 @@ namespace {
 
 const std::string indexSpace("\0i", 2);
 const std::string completeMarker("\0mindexes", 9);
-// Bumped when the layout of entries changes: the indexes are then built again.
-const std::string layoutVersion("1");
+// Bumped when the layout of entries changes: the indexes are then built again. Layout 1 kept a
+// second, byte-inverted entry per field for descending orders.
+const std::string layoutVersion("2");
 // Documents per write batch while indexing a whole store.
 constexpr int documentsPerBatch = 1000;
 constexpr int progressEvery = 20000;
@@ -70,21 +71,20 @@ bool isOwnRecord(std::string_view key)
     return !key.empty() && key.front() == '\0';
 }
 
-std::string prefix(const CollectionPath &collection, const QStringList &field, bool descending)
+std::string prefix(const CollectionPath &collection, const QStringList &field)
 {
     std::string out = collectionIndexPrefix(collection);
     appendField(out, field);
-    out.push_back(descending ? 'd' : 'a');
+    out.push_back('a');
     return out;
 }
 
-std::string valueKeyOf(std::string_view entry, std::string_view prefix, std::string_view id, bool descending)
+std::string_view valueKeyOf(std::string_view entry, std::string_view prefix, std::string_view id)
 {
     const size_t idBytes = id.size() + 2; // ids hold no NUL: nothing escaped, two terminator bytes
     if (entry.size() < prefix.size() + idBytes)
         return {};
-    std::string key(entry.substr(prefix.size(), entry.size() - prefix.size() - idBytes));
-    return descending ? IndexKeys::inverted(std::move(key)) : key;
+    return entry.substr(prefix.size(), entry.size() - prefix.size() - idBytes);
 }
 
 void update(leveldb::WriteBatch &batch, const DocumentPath &path, const std::optional<QVariantMap> &before,
@@ -102,26 +102,19 @@ void update(leveldb::WriteBatch &batch, const DocumentPath &path, const std::opt
     const std::string id = path.id().toStdString();
     std::string idText;
     IndexKeys::appendBytes(idText, QByteArray::fromStdString(id));
-    const std::string invertedId = IndexKeys::inverted(idText);
-    // Both entries of one field value: the ascending one and the descending one, bytes inverted.
-    const auto forBoth = [&](const IndexKeys::Entry &entry, const auto &action) {
-        std::string key = collection;
+    std::string key;
+    const auto entryKey = [&](const IndexKeys::Entry &entry) -> const std::string & {
+        key = collection;
         appendField(key, entry.field);
-        const size_t fieldEnd = key.size();
         key.push_back('a');
         key += entry.key;
         key += idText;
-        action(key);
-        key.resize(fieldEnd);
-        key.push_back('d');
-        key += IndexKeys::inverted(entry.key);
-        key += invertedId;
-        action(key);
+        return key;
     };
     for (const IndexKeys::Entry &entry : gone)
-        forBoth(entry, [&](const std::string &key) { batch.Delete(key); });
+        batch.Delete(entryKey(entry));
     for (const IndexKeys::Entry &entry : added)
-        forBoth(entry, [&](const std::string &key) { batch.Put(key, id); });
+        batch.Put(entryKey(entry), id);
 }
 
 bool present(leveldb::DB &db)
@@ -157,7 +150,7 @@ leveldb::Status rebuild(leveldb::DB &db)
         if (isOwnRecord(key))
             continue;
         const size_t separator = key.find('\0');
-        const auto data = DocumentCodec::decode(QByteArray(it->value().data(), qsizetype(it->value().size())));
+        const auto data = DocumentCodec::decode(QByteArrayView(it->value().data(), qsizetype(it->value().size())));
         if (separator == std::string_view::npos || !data) {
             qCWarning(lcDatabase) << "a stored document cannot be read and is left out of the indexes";
             continue;

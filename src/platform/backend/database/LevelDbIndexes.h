@@ -19,18 +19,19 @@ class WriteBatch;
 
 // The field indexes of the LevelDB document store and where they lie among its records. A document
 // is "<collection>\0<id>"; the store's own records begin with NUL, which no collection path does:
-// "\0i" + collection + field + direction + value key + id for an index entry (its value is the id),
-// "\0m..." for markers. Every field of every document has an ascending and a descending entry, written
-// in the same batch as the document.
+// "\0i" + collection + field + "a" + value key + id for an index entry (its value is the id),
+// "\0m..." for markers. Every field of every document has an entry, written in the same batch as the
+// document; a descending order walks the entries backwards (value keys and ids are self-delimiting, so
+// that order is the exact reverse).
 namespace LevelDbIndexes {
 
 // Whether a key is one of the store's own records rather than a document.
 bool isOwnRecord(std::string_view key);
 
-// The common beginning of the entries of one field's index in one direction.
-std::string prefix(const CollectionPath &collection, const QStringList &field, bool descending);
+// The common beginning of the entries of one field's index.
+std::string prefix(const CollectionPath &collection, const QStringList &field);
 // The value key held by an entry of the index that `prefix` begins, for the document `id`.
-std::string valueKeyOf(std::string_view entry, std::string_view prefix, std::string_view id, bool descending);
+std::string_view valueKeyOf(std::string_view entry, std::string_view prefix, std::string_view id);
 
 // Adds to `batch` what turns the index entries of `before` into those of `after` for one document.
 void update(leveldb::WriteBatch &batch, const DocumentPath &path, const std::optional<QVariantMap> &before,

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <leveldb/db.h>
+#include <leveldb/filter_policy.h>
 #include <leveldb/iterator.h>
 #include <leveldb/options.h>
 
@@ -18,9 +19,15 @@ namespace {
 
 leveldb::Options checkedOptions()
 {
+    // A reading of one document probes each level whose key range holds its key; a filter per table
+    // answers for the levels that lack it without reading their blocks. Tables without one (written
+    // before) are read as they are, and readers without the filter ignore it. Never deleted: a store
+    // closed at exit may still write a table.
+    static const leveldb::FilterPolicy *const filter = leveldb::NewBloomFilterPolicy(10);
     leveldb::Options options;
     options.create_if_missing = true;
     options.paranoid_checks = true;
+    options.filter_policy = filter;
     return options;
 }
 

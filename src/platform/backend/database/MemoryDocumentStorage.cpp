@@ -53,6 +53,11 @@ std::unique_ptr<DocumentStorage> makeMemoryDocumentStorage()
     return std::make_unique<MemoryDocumentStorage>();
 }
 
+std::optional<QVariantMap> DocumentStorage::readById(const CollectionPath &collection, const QString &id)
+{
+    return read(collection.document(id));
+}
+
 bool DocumentStorage::scanInIdOrder(const CollectionPath &, bool, const OrderedVisitor &)
 {
     return false;

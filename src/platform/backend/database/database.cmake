@@ -8,6 +8,7 @@ target_sources(quillmere_platform PRIVATE
     backend/database/DatabaseError.h
     backend/database/DocumentCodec.cpp backend/database/DocumentCodec.h
     backend/database/DocumentPath.cpp backend/database/DocumentPath.h
+    backend/database/DocumentRecordReader.cpp backend/database/DocumentRecordReader.h
     backend/database/DocumentStorage.h
     backend/database/DocumentValues.cpp backend/database/DocumentValues.h
     backend/database/DocumentWrites.cpp backend/database/DocumentWrites.h
