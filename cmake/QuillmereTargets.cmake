@@ -2,6 +2,12 @@
 
 if(QUILLMERE_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        # clang 14 cannot place the function-type check's prologue data beside a coroutine's split
+        # resume and destroy parts ("Cannot represent a difference across sections"). g++ has no such
+        # check; every other check of the group stays.
+        add_compile_options(-fno-sanitize=function)
+    endif()
     add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -31,9 +37,31 @@ if(QUILLMERE_LINKER)
     add_link_options(-fuse-ld=${QUILLMERE_LINKER})
 endif()
 
+# moc follows every #include it can find to learn the macros a class uses, and CMake hands it the
+# compiler's own include folders as well: each run then read the whole C++ standard library, about
+# half of its time, for nothing it needs (the Qt and project macros are in the folders that remain).
+# Every target's moc runs through this wrapper, which leaves those folders out (docs/ci.md).
+get_target_property(quillmere_real_moc Qt6::moc LOCATION)
+set(QUILLMERE_MOC ${CMAKE_BINARY_DIR}/moc-without-compiler-headers)
+list(JOIN CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES "|-I" quillmere_compiler_include_options)
+file(CONFIGURE OUTPUT ${QUILLMERE_MOC} CONTENT [=[#!/bin/sh
+# Written by cmake/QuillmereTargets.cmake: runs moc without the compiler's own include folders.
+for argument in "$@"; do
+    shift
+    case "$argument" in
+        -I@quillmere_compiler_include_options@) ;;
+        *) set -- "$@" "$argument" ;;
+    esac
+done
+exec "@quillmere_real_moc@" "$@"
+]=] @ONLY)
+file(CHMOD ${QUILLMERE_MOC} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+
 # quillmere_target_defaults(<target>): the warnings every library, executable and test shares.
 function(quillmere_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${QUILLMERE_MOC})
     if(QUILLMERE_PCH)
         # A precompiled header the compiler cannot use is parsed again in every unit: say so.
         target_compile_options(${target} PRIVATE -Winvalid-pch)
@@ -99,7 +127,9 @@ function(quillmere_unity_build target)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH_SIZE})
         # g++ takes a source included into a batch for a header, and warns where a coroutine frame of
         # it holds a type of its anonymous namespace; compiled alone the same source is sound.
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        endif()
     endif()
 endfunction()
 

@@ -176,7 +176,8 @@ private Q_SLOTS:
         QTest::addColumn<QVariantList>("positions"); // [latitude, longitude] pairs
         QTest::addColumn<QVariantList>("region");    // centre latitude, longitude, spans; empty: none
 
-        QTest::newRow("one friend: centred, 0.02° each way") << QVariantList{QVariantList{52.5, 13.4}}
+        // QVariant(...): a braced list of one list is a copy of that list to some compilers.
+        QTest::newRow("one friend: centred, 0.02° each way") << QVariantList{QVariant(QVariantList{52.5, 13.4})}
                                                             << QVariantList{52.5, 13.4, 0.02, 0.02};
         QTest::newRow("one degree apart north to south: 1.6° by 0.02°")
             << QVariantList{QVariantList{51.0, 12.0}, QVariantList{52.0, 12.0}} << QVariantList{51.5, 12.0, 1.6, 0.02};

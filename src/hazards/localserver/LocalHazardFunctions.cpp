@@ -432,7 +432,9 @@ void registerLocalHazardFunctions(LocalFunctions &functions, DocumentDatabase &d
         {"moderateHazardReport", moderateHazardReport},
         {"getHazardReportImage", getHazardReportImage},
     };
-    for (const auto &[name, handler] : handlers) {
+    for (const auto &[name, entryHandler] : handlers) {
+        // clang 14 cannot capture a structured binding in a lambda: capture a copy.
+        const HazardHandler handler = entryHandler;
         functions.setHandler(QLatin1String(name), LocalFunctions::Handler([server, handler](QVariantMap request, CallContext context) {
                                  return handler(server, std::move(request), std::move(context));
                              }));

@@ -548,8 +548,7 @@ void FakeCentral::readFrom(QUuid peer, QUuid characteristic, int offset, QByteAr
     if (!peripheral)
         return;
     QPointer<FakeCentral> self(this);
-    peripheral->ask(characteristic, offset, [self, peer, characteristic, offset, sofar](AttResult result,
-                                                                                       QByteArray part) {
+    peripheral->ask(characteristic, offset, [self, peer, characteristic, sofar](AttResult result, QByteArray part) {
         if (!self || !self->m_links.contains(peer))
             return;
         FakeRadio &radio = self->m_device.m_radio;

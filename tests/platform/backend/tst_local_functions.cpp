@@ -271,7 +271,8 @@ private Q_SLOTS:
     void replacingAHandlerLetsTheCallInFlightFinish()
     {
         Server server;
-        const int base = 40;
+        // Not a constant: the lambda must hold a copy of it.
+        int base = 40;
         server.functions.setHandler(QStringLiteral("f"), [&server, base](QVariantMap, CallContext) -> QCoro::Task<QVariant> {
             co_await server.clock.sleep(100);
             // Reads its capture after the registry dropped the handler.

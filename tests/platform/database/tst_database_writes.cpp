@@ -230,7 +230,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariantMap>("data");
         QTest::newRow("unsupported type") << QVariantMap{{writeText("p"), QPoint(1, 2)}};
-        QTest::newRow("list in a list") << QVariantMap{{writeText("l"), QVariantList{QVariantList{1}}}};
+        // QVariant(...): a braced list of one list is a copy of that list to some compilers.
+        QTest::newRow("list in a list") << QVariantMap{{writeText("l"), QVariantList{QVariant(QVariantList{1})}}};
         QTest::newRow("FieldValue in a list") << QVariantMap{{writeText("l"), QVariantList{FieldValue::serverTimestamp()}}};
         QTest::newRow("empty field name") << QVariantMap{{QString(), 1}};
         QTest::newRow("empty nested field name") << QVariantMap{{writeText("m"), QVariantMap{{QString(), 1}}}};
