@@ -15,3 +15,5 @@ QHash<QString, QUrl> &ChatViewSlots::views()
     static QHash<QString, QUrl> provided;
     return provided;
 }
+
+#include "moc_ChatViewSlots.cpp"

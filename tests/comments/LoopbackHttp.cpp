@@ -52,3 +52,5 @@ QByteArray LoopbackHttp::redirect(const QByteArray &location)
 {
     return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n";
 }
+
+#include "moc_LoopbackHttp.cpp"

@@ -5,3 +5,5 @@ void EnglishPlatformTest::init()
     p = TestPlatform::install();
     p.setLanguage(QStringLiteral("en"));
 }
+
+#include "moc_EnglishPlatformTest.cpp"

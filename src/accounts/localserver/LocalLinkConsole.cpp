@@ -187,3 +187,5 @@ void LocalLinkConsole::setEcho(bool on)
     if (::tcsetattr(STDIN_FILENO, TCSANOW, &settings) == 0)
         m_echoHidden = !on;
 }
+
+#include "moc_LocalLinkConsole.cpp"

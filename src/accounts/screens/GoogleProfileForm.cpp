@@ -51,3 +51,5 @@ QCoro::Task<> GoogleProfileForm::complete(QString username, qint64 birthDateEpoc
     if (self && session && session->hasCurrentUser())
         Q_EMIT self->finished();
 }
+
+#include "moc_GoogleProfileForm.cpp"

@@ -62,3 +62,5 @@ bool LegalConsentForm::openPrivacy()
 {
     return m_model && openAddress(m_model->privacyUrl());
 }
+
+#include "moc_LegalConsentForm.cpp"

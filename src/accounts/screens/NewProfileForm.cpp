@@ -98,3 +98,5 @@ qint64 NewProfileForm::birthDateEpochDay() const
 {
     return BirthDates::epochDayOf(m_birthDate);
 }
+
+#include "moc_NewProfileForm.cpp"

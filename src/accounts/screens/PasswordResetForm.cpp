@@ -28,3 +28,5 @@ void PasswordResetForm::submit()
     if (canSubmit() && m_session)
         m_session->startPasswordReset(m_email.trimmed());
 }
+
+#include "moc_PasswordResetForm.cpp"

@@ -49,3 +49,5 @@ QCoro::Task<> RegistrationForm::registerAccount(QString email, QString password,
     if (self && session && session->hasCurrentUser())
         Q_EMIT self->finished();
 }
+
+#include "moc_RegistrationForm.cpp"

@@ -48,3 +48,5 @@ void SignInForm::signInWithGoogle(QObject *window)
     }
     m_session->signInWithGoogle();
 }
+
+#include "moc_SignInForm.cpp"

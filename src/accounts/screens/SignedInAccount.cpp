@@ -15,3 +15,5 @@ QString SignedInAccount::email() const
     const std::optional<AuthAccount> account = auth ? auth->currentAccount() : std::nullopt;
     return account ? account->email : QString();
 }
+
+#include "moc_SignedInAccount.cpp"

@@ -326,3 +326,5 @@ void AuthViewModel::setPasswordResetMessage(const QString &message)
     m_passwordResetMessage = message;
     Q_EMIT passwordResetMessageChanged();
 }
+
+#include "moc_AuthViewModel.cpp"

@@ -116,3 +116,5 @@ void LegalConsentViewModel::setError(const QString &error)
     m_error = error;
     Q_EMIT errorChanged();
 }
+
+#include "moc_LegalConsentViewModel.cpp"

@@ -64,3 +64,5 @@ void AiAttachmentListModel::clear()
     endResetModel();
     Q_EMIT countChanged();
 }
+
+#include "moc_AiAttachmentListModel.cpp"

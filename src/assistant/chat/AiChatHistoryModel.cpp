@@ -54,3 +54,5 @@ void AiChatHistoryModel::removeId(const QString &id)
     if (removed)
         Q_EMIT countChanged();
 }
+
+#include "moc_AiChatHistoryModel.cpp"

@@ -392,3 +392,5 @@ void AiChatViewModel::setShowHistory(bool show)
     m_showHistory = show;
     Q_EMIT showHistoryChanged();
 }
+
+#include "moc_AiChatViewModel.cpp"

@@ -62,3 +62,5 @@ void AiMessageListModel::replace(QList<AiMessage> messages)
     if (count() != before)
         Q_EMIT countChanged();
 }
+
+#include "moc_AiMessageListModel.cpp"

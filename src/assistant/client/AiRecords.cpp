@@ -172,3 +172,5 @@ AiWishItem AiWishItem::fromRecord(const QVariantMap &record)
             AiReading::text(record, QStringLiteral("text")),    int64(record, QStringLiteral("imageCount")),
             AiReading::text(record, QStringLiteral("user"))};
 }
+
+#include "moc_AiRecords.cpp"

@@ -69,3 +69,5 @@ void AiWishItemList::remove(const QString &id)
     if (removed)
         Q_EMIT countChanged();
 }
+
+#include "moc_AiWishItemList.cpp"

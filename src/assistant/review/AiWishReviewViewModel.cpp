@@ -87,3 +87,5 @@ QCoro::Task<> AiWishReviewViewModel::decideOn(Self self, AiWishItem item, bool a
         self->m_items.remove(item.id);
     self->setBusyId(std::nullopt);
 }
+
+#include "moc_AiWishReviewViewModel.cpp"

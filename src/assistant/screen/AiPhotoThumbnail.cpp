@@ -24,3 +24,5 @@ void AiPhotoThumbnail::paint(QPainter *painter)
 {
     paintRoundedFill(painter, m_image, QSizeF(width(), height()), m_radius);
 }
+
+#include "moc_AiPhotoThumbnail.cpp"

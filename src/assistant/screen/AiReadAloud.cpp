@@ -23,3 +23,5 @@ QString AiReadAloud::languageTag()
 {
     return Platform::current().locale().identifier().replace(QLatin1Char('_'), QLatin1Char('-'));
 }
+
+#include "moc_AiReadAloud.cpp"

@@ -321,3 +321,5 @@ QCoro::Task<> AiWishViewModel::pickOn(Self self, QList<QUrl> files)
     }
     self->addImages(loaded);
 }
+
+#include "moc_AiWishViewModel.cpp"

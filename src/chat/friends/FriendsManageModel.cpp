@@ -132,3 +132,5 @@ void FriendsManageModel::setMessage(const QString &message)
     m_message = message;
     Q_EMIT messageChanged();
 }
+
+#include "moc_FriendsManageModel.cpp"

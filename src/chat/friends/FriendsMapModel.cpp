@@ -396,3 +396,5 @@ void FriendsMapModel::tick()
         Q_EMIT sharingChanged();
     }
 }
+
+#include "moc_FriendsMapModel.cpp"

@@ -107,3 +107,5 @@ QCoro::Task<> CurrentLocationOnce::runFetchForQml(QPointer<CurrentLocationOnce> 
     else
         Q_EMIT self->failed();
 }
+
+#include "moc_CurrentLocationOnce.cpp"

@@ -126,3 +126,5 @@ QCoro::Task<> LocationShareModel::updateLoop(QPointer<LocationShareModel> self, 
         }
     }
 }
+
+#include "moc_LocationShareModel.cpp"

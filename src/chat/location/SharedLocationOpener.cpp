@@ -11,3 +11,5 @@ bool SharedLocationOpener::open(double latitude, double longitude) const
                                            configuredMapsHost());
     return !link.isEmpty() && Platform::current().urlOpener().open(link);
 }
+
+#include "moc_SharedLocationOpener.cpp"

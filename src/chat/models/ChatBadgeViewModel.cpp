@@ -52,3 +52,5 @@ void ChatBadgeViewModel::setCount(int count)
     m_count = count;
     Q_EMIT countChanged();
 }
+
+#include "moc_ChatBadgeViewModel.cpp"

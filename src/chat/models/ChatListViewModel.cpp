@@ -176,3 +176,5 @@ void ChatListViewModel::declineGroup(const QString &groupId)
     if (const auto group = m_groupInvites.find(groupId))
         declineInvitation(*group);
 }
+
+#include "moc_ChatListViewModel.cpp"

@@ -9,3 +9,5 @@ QString ChatTextLimit::cut(const QString &text, int limit)
         return text;
     return Graphemes::left(text, limit);
 }
+
+#include "moc_ChatTextLimit.cpp"

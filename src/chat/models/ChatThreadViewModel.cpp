@@ -283,3 +283,5 @@ QCoro::Task<> ChatThreadViewModel::report(ChatMessage message)
     ReportVisibility::shared().mark(QStringLiteral("conversations/") + id + QStringLiteral("/messages/") + message.id);
     setReportToast(reportSentText());
 }
+
+#include "moc_ChatThreadViewModel.cpp"

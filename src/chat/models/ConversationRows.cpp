@@ -101,3 +101,5 @@ QHash<int, QByteArray> ConversationRows::roleNames() const
             {CreatedTimeTextRole, "createdTimeText"}, {UnreadRole, "unread"},
             {LastMessageTextRole, "lastMessageText"}};
 }
+
+#include "moc_ConversationRows.cpp"

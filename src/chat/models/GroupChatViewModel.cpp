@@ -293,3 +293,5 @@ QCoro::Task<> GroupChatViewModel::report(ChatMessage message)
     ReportVisibility::shared().mark(QStringLiteral("groups/") + m_groupId + QStringLiteral("/messages/") + message.id);
     setReportToast(reportSentText());
 }
+
+#include "moc_GroupChatViewModel.cpp"

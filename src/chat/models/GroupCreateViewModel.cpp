@@ -109,3 +109,5 @@ QCoro::Task<> GroupCreateViewModel::createGroup(QString name)
     }
     setBusy(false);
 }
+
+#include "moc_GroupCreateViewModel.cpp"

@@ -82,3 +82,5 @@ QHash<int, QByteArray> GroupRows::roleNames() const
             {TimeTextRole, "timeText"},
             {UnreadRole, "unread"}};
 }
+
+#include "moc_GroupRows.cpp"

@@ -83,3 +83,5 @@ QHash<int, QByteArray> MessageRows::roleNames() const
             {MineRole, "mine"},           {TimeTextRole, "timeText"},   {HasLocationRole, "hasLocation"},
             {LatitudeRole, "latitude"},   {LongitudeRole, "longitude"}, {ReportKeyRole, "reportKey"}};
 }
+
+#include "moc_MessageRows.cpp"

@@ -195,3 +195,5 @@ QList<LocalGifService::Sticker> LocalGifService::seedStickers()
     }
     return stickers;
 }
+
+#include "moc_LocalGifService.cpp"

@@ -136,3 +136,5 @@ QCoro::Task<> CommentStickerPicker::runCreate(Self self, QUrl picked, Cancellati
     if (made)
         Q_EMIT self->picked(made->id, stickerTitle);
 }
+
+#include "moc_CommentStickerPicker.cpp"

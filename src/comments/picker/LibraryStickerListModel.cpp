@@ -37,3 +37,5 @@ QHash<int, QByteArray> LibraryStickerListModel::roleNames() const
 {
     return {{StickerIdRole, "stickerId"}, {ImageUrlRole, "imageUrl"}};
 }
+
+#include "moc_LibraryStickerListModel.cpp"

@@ -83,3 +83,5 @@ QHash<int, QByteArray> CommentListModel::roleNames() const
             {CanReportRole, "canReport"},
             {CanDeleteRole, "canDelete"}};
 }
+
+#include "moc_CommentListModel.cpp"

@@ -271,3 +271,5 @@ bool CommentsSheet::openContent(const QString &collection, const QString &id)
     }
     return false;
 }
+
+#include "moc_CommentsSheet.cpp"

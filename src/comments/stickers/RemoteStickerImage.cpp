@@ -101,3 +101,5 @@ void RemoteStickerImage::paint(QPainter *painter)
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->drawImage(target, frame);
 }
+
+#include "moc_RemoteStickerImage.cpp"

@@ -36,3 +36,5 @@ void StickerAddress::setStickerId(const QString &id)
             Q_EMIT stateChanged();
         });
 }
+
+#include "moc_StickerAddress.cpp"

@@ -224,3 +224,5 @@ QCoro::Task<> VideoEditorModel::runExport(Self self, QString path, std::shared_p
     if (!rendered.isEmpty())
         Q_EMIT self->done(QUrl::fromLocalFile(rendered));
 }
+
+#include "moc_VideoEditorModel.cpp"

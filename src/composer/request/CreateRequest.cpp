@@ -21,3 +21,5 @@ void CreateRequest::setPending(bool pending)
     m_pending = pending;
     Q_EMIT pendingChanged();
 }
+
+#include "moc_CreateRequest.cpp"

@@ -398,3 +398,5 @@ void CreatePostSheet::submit()
     close();
     Q_EMIT closeRequested();
 }
+
+#include "moc_CreatePostSheet.cpp"

@@ -20,3 +20,5 @@ QUrl AvatarSource::pictureUrl(const QString &avatarUrl)
         return {};
     return url;
 }
+
+#include "moc_AvatarSource.cpp"

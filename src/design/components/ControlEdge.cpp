@@ -32,3 +32,5 @@ bool ControlEdge::needed(const QColor &fill, const QColor &behind)
 {
     return contrast(fill, behind) < minimumContrast;
 }
+
+#include "moc_ControlEdge.cpp"

@@ -24,3 +24,5 @@ void PalettePickerModel::choose(const QString &rawValue)
     if (const auto palette = QMPalette::fromRawValue(rawValue))
         ThemeSettings::current().setPalette(*palette);
 }
+
+#include "moc_PalettePickerModel.cpp"

@@ -77,3 +77,5 @@ void paintRoundedFill(QPainter *painter, const QImage &image, const QSizeF &size
     painter->setBrush(brush);
     painter->drawPath(shape);
 }
+
+#include "moc_RoundedCachedPicture.cpp"

@@ -43,3 +43,5 @@ QList<QPointF> SealShape::closedOutline(const QRectF &rect) const
         outline.append(outline.first());
     return outline;
 }
+
+#include "moc_SealShape.cpp"

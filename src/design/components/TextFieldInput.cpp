@@ -41,3 +41,5 @@ int TextFieldInput::hints(bool isSecure, KeyboardType keyboardType, Capitalizati
     }
     return int(result);
 }
+
+#include "moc_TextFieldInput.cpp"

@@ -105,3 +105,5 @@ bool ToastTimer::targetIsAncestor() const
     }
     return false;
 }
+
+#include "moc_ToastTimer.cpp"

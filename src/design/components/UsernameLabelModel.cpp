@@ -250,3 +250,5 @@ void UsernameLabelModel::restartGreenTimer()
         restartGreenTimer();
     });
 }
+
+#include "moc_UsernameLabelModel.cpp"

@@ -155,3 +155,5 @@ QSGNode *CachedAsyncImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
     node->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
     return node;
 }
+
+#include "moc_CachedAsyncImage.cpp"

@@ -104,3 +104,5 @@ QCoro::Task<QImage> QMImageCache::image(QUrl url, CancellationToken token)
     m_memory.insert(imageKey, downloaded);
     co_return downloaded;
 }
+
+#include "moc_QMImageCache.cpp"

@@ -428,3 +428,5 @@ void MapSurface::requestTile(const QString &address)
     };
     loadMapTile(self, QUrl(address), std::move(deliver));
 }
+
+#include "moc_MapSurface.cpp"

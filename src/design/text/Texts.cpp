@@ -11,3 +11,5 @@ QString Texts::localizedString(const QString &key) const
 {
     return ::localizedString(key);
 }
+
+#include "moc_Texts.cpp"

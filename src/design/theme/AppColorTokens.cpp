@@ -64,3 +64,5 @@ QColor AppColorTokens::heroGradientStart() const { return resolve(AppColor::hero
 QColor AppColorTokens::heroGradientEnd() const { return resolve(AppColor::heroGradient().to); }
 QColor AppColorTokens::signalGradientStart() const { return resolve(AppColor::signalGradient().from); }
 QColor AppColorTokens::signalGradientEnd() const { return resolve(AppColor::signalGradient().to); }
+
+#include "moc_AppColorTokens.cpp"

@@ -35,3 +35,5 @@ QString AppearanceChoice::label(const QString &rawValue) const
     const auto setting = AppearanceSetting::fromRawValue(rawValue);
     return setting ? setting->label() : QString();
 }
+
+#include "moc_AppearanceChoice.cpp"

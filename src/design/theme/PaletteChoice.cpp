@@ -42,3 +42,5 @@ QVariantList PaletteChoice::swatches(const QString &rawValue) const
         colors.append(QVariant::fromValue(swatch.toColor()));
     return colors;
 }
+
+#include "moc_PaletteChoice.cpp"

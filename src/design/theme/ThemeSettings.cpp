@@ -34,3 +34,5 @@ void ThemeSettings::setAppearance(AppearanceSetting setting)
     if (storeText(AppearanceSetting::settingKey, setting.rawValue()))
         Q_EMIT appearanceChanged();
 }
+
+#include "moc_ThemeSettings.cpp"

@@ -31,3 +31,5 @@ QStringList VehicleCategories::toggled(const QStringList &selection, const QStri
     }
     return result;
 }
+
+#include "moc_VehicleCategories.cpp"

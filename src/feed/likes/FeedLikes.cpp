@@ -160,3 +160,5 @@ bool FeedLikes::riderIs(const QString &uid) const
     const std::optional<QString> rider = m_hooks.riderUid();
     return rider && *rider == uid;
 }
+
+#include "moc_FeedLikes.cpp"

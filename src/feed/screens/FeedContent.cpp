@@ -42,3 +42,5 @@ QString emptyPostsMessage()
     return QStringLiteral(
         "Noch keine Beiträge im Feed. Poste z.B. ein Bild oder einen Text – etwa für ein Treffen.");
 }
+
+#include "moc_FeedContent.cpp"

@@ -160,3 +160,5 @@ void FeedItemActions::share(const QString &key)
         m_feed->setToast(featureText(QStringLiteral("Link in die Zwischenablage kopiert."),
                                      QStringLiteral("Link copied to the clipboard.")));
 }
+
+#include "moc_FeedItemActions.cpp"

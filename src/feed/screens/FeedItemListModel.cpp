@@ -193,3 +193,5 @@ void FeedItemListModel::sync()
     if (firstKey() != firstBefore)
         Q_EMIT firstKeyChanged();
 }
+
+#include "moc_FeedItemListModel.cpp"

@@ -372,3 +372,5 @@ void FeedScreenState::loadMore()
 {
     m_feed.loadMore();
 }
+
+#include "moc_FeedScreenState.cpp"

@@ -170,3 +170,5 @@ QCoro::Task<> FeedSearchModel::runOpen(QPointer<FeedSearchModel> self, FeedSearc
     Q_EMIT self->itemChosen(item);
     Q_EMIT self->closeRequested();
 }
+
+#include "moc_FeedSearchModel.cpp"

@@ -81,3 +81,5 @@ void FeedSearchResults::setRows(QList<FeedSearchHit> rows)
     if (countChanges)
         Q_EMIT countChanged();
 }
+
+#include "moc_FeedSearchResults.cpp"

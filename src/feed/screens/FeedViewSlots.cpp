@@ -15,3 +15,5 @@ QHash<QString, QUrl> &FeedViewSlots::views()
     static QHash<QString, QUrl> registered;
     return registered;
 }
+
+#include "moc_FeedViewSlots.cpp"

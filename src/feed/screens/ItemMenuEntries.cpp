@@ -119,3 +119,5 @@ QVariantMap ItemMenuEntries::confirmation(const QString &name, const QString &au
                      localizedString(QStringLiteral("Sperren")), true);
     return {};
 }
+
+#include "moc_ItemMenuEntries.cpp"

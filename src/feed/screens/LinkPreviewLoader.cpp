@@ -80,3 +80,5 @@ void LinkPreviewLoader::open() const
     if (webAddress(m_url.toString()))
         Platform::current().urlOpener().open(m_url);
 }
+
+#include "moc_LinkPreviewLoader.cpp"

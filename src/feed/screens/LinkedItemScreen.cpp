@@ -33,3 +33,5 @@ void LinkedItemScreen::loadMore()
 {
     // The screen shows the one item: the feed's next page does not belong here.
 }
+
+#include "moc_LinkedItemScreen.cpp"

@@ -345,3 +345,5 @@ void FeedViewModel::setActivity(ActivitySummary activity)
     m_activity = std::move(activity);
     Q_EMIT activityChanged();
 }
+
+#include "moc_FeedViewModel.cpp"

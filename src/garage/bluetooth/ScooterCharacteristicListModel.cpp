@@ -77,3 +77,5 @@ void ScooterCharacteristicListModel::lastValueChanged(const QString &characteris
             Q_EMIT dataChanged(index(row), index(row), {CapabilitiesRole});
     }
 }
+
+#include "moc_ScooterCharacteristicListModel.cpp"

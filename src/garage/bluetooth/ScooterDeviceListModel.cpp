@@ -81,3 +81,5 @@ void ScooterDeviceListModel::clear()
     endResetModel();
     Q_EMIT countChanged();
 }
+
+#include "moc_ScooterDeviceListModel.cpp"

@@ -201,3 +201,5 @@ QVariantMap ScooterGattInspector::lastValuesForQml() const
         values.insert(entry.key(), entry.value());
     return values;
 }
+
+#include "moc_ScooterGattInspector.cpp"

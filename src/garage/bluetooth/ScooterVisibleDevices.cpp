@@ -32,3 +32,5 @@ bool ScooterVisibleDevices::filterAcceptsRow(int sourceRow, const QModelIndex &)
 {
     return m_showAll || looksLikeScooterName(m_devices->entries().value(sourceRow).name);
 }
+
+#include "moc_ScooterVisibleDevices.cpp"

@@ -154,3 +154,5 @@ QVariantMap AddScooterForm::newProfile() const
 {
     return AddScooterRules::newScooter(m_category, m_brand, m_model, m_nickname).asFirestoreData();
 }
+
+#include "moc_AddScooterForm.cpp"

@@ -85,3 +85,5 @@ void GarageScooterListModel::replace(const QList<ScooterProfile> &scooters)
     endResetModel();
     Q_EMIT countChanged();
 }
+
+#include "moc_GarageScooterListModel.cpp"

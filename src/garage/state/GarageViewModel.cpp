@@ -303,3 +303,5 @@ void GarageViewModel::startSelect(const QString &scooterId, const QString &uid)
     if (!uid.isEmpty() && scooter)
         select(*scooter, uid);
 }
+
+#include "moc_GarageViewModel.cpp"

@@ -15,3 +15,5 @@ QHash<QString, QUrl> &GarageViewSlots::views()
     static QHash<QString, QUrl> registered;
     return registered;
 }
+
+#include "moc_GarageViewSlots.cpp"

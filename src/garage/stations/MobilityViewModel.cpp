@@ -319,3 +319,5 @@ bool MobilityViewModel::openInMaps(int row) const
     const QUrl link = MobilityStations::mapLink(m_stations.at(row), configuredMapsHost());
     return !link.isEmpty() && Platform::current().urlOpener().open(link);
 }
+
+#include "moc_MobilityViewModel.cpp"

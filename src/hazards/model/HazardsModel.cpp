@@ -510,3 +510,5 @@ void HazardsModel::setSchema(int schema)
     m_schema = schema;
     Q_EMIT schemaChanged();
 }
+
+#include "moc_HazardsModel.cpp"

@@ -186,3 +186,5 @@ void HazardModerationModel::setMessage(const QString &message)
     m_message = message;
     Q_EMIT messageChanged();
 }
+
+#include "moc_HazardModerationModel.cpp"

@@ -483,3 +483,5 @@ QUrl LocalVideoHost::thumbnailUrl(const QString &videoId) const
     url.setPath(playPrefix + videoId + QStringLiteral("/thumbnail.jpg"));
     return url;
 }
+
+#include "moc_LocalVideoHost.cpp"

@@ -101,3 +101,5 @@ void PressGesture::endHold()
     Q_EMIT holdingChanged();
     Q_EMIT holdEnded();
 }
+
+#include "moc_PressGesture.cpp"

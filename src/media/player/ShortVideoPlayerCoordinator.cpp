@@ -163,3 +163,5 @@ void ShortVideoPlayerCoordinator::setErrorText(const QString &text)
     m_errorText = text;
     Q_EMIT errorTextChanged();
 }
+
+#include "moc_ShortVideoPlayerCoordinator.cpp"

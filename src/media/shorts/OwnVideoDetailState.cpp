@@ -124,3 +124,5 @@ void OwnVideoDetailState::setPolling(bool polling)
     m_polling = polling;
     Q_EMIT pollingChanged();
 }
+
+#include "moc_OwnVideoDetailState.cpp"

@@ -117,3 +117,5 @@ void ShortPageState::setHeartShown(bool shown)
     m_heartShown = shown;
     Q_EMIT heartChanged();
 }
+
+#include "moc_ShortPageState.cpp"

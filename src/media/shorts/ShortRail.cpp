@@ -32,3 +32,5 @@ void ShortRail::share(FeedViewModel *feed, const QString &authorUsername, const 
         feed->setToast(featureText(QStringLiteral("Link in die Zwischenablage kopiert."),
                                    QStringLiteral("Link copied to the clipboard.")));
 }
+
+#include "moc_ShortRail.cpp"

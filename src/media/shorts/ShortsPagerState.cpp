@@ -174,3 +174,5 @@ void ShortsPagerState::pauseVideos()
 {
     Platform::current().shared<PauseVideosNotice>().post();
 }
+
+#include "moc_ShortsPagerState.cpp"

@@ -40,3 +40,5 @@ void StoryListModel::show(QList<RideStory> stories)
     if (countChanges)
         Q_EMIT countChanged();
 }
+
+#include "moc_StoryListModel.cpp"

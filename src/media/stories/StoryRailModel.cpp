@@ -127,3 +127,5 @@ void StoryRailModel::setShowing(bool showing)
     m_isShowing = showing;
     Q_EMIT isShowingChanged();
 }
+
+#include "moc_StoryRailModel.cpp"

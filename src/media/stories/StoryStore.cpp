@@ -228,3 +228,5 @@ QCoro::Task<> StoryStore::runReport(Self self, RideStory story, QString reason)
     if (self)
         self->setBusy(false);
 }
+
+#include "moc_StoryStore.cpp"

@@ -186,3 +186,5 @@ QCoro::Task<> StoryViewerModel::runFollow(Self self, bool wasFollowing)
     if (failed && self)
         self->setFollowing(wasFollowing);
 }
+
+#include "moc_StoryViewerModel.cpp"

@@ -288,3 +288,5 @@ void BunnyBackgroundUploader::restorePendingStatuses()
     // between) would stay for ever.
     UploadCopies::removeAllBut(uploadsFolder(), referred + m_copiesInFlight);
 }
+
+#include "moc_BunnyBackgroundUploader.cpp"

@@ -250,3 +250,5 @@ std::optional<User> AdminViewModel::listedUser(const QString &uid) const
     }
     return std::nullopt;
 }
+
+#include "moc_AdminViewModel.cpp"

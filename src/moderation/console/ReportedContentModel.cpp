@@ -147,3 +147,5 @@ QString ReportedContentModel::mediaAddress(const QVariantMap &dictionary, const 
         return {};
     return url.toString();
 }
+
+#include "moc_ReportedContentModel.cpp"

@@ -151,3 +151,5 @@ void ReportVisibility::notifyChanged()
     ++m_revision;
     Q_EMIT changed();
 }
+
+#include "moc_ReportVisibility.cpp"

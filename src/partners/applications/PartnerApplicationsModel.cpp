@@ -235,3 +235,5 @@ void PartnerApplicationsModel::setOneTimeKey(std::optional<QString> key)
     m_oneTimeKey = std::move(key);
     Q_EMIT oneTimeKeyChanged();
 }
+
+#include "moc_PartnerApplicationsModel.cpp"

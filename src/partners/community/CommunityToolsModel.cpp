@@ -340,3 +340,5 @@ void CommunityToolsModel::setPicture(std::optional<QString> picture)
     m_picture = std::move(picture);
     Q_EMIT pictureChanged();
 }
+
+#include "moc_CommunityToolsModel.cpp"

@@ -264,3 +264,5 @@ void SafetyAdminPanelsModel::setOneTimeKey(std::optional<QString> key)
     m_oneTimeKey = std::move(key);
     Q_EMIT oneTimeKeyChanged();
 }
+
+#include "moc_SafetyAdminPanelsModel.cpp"

@@ -14,3 +14,5 @@ QString bleUuidText(const QUuid &uuid)
     }
     return uuid.toString(QUuid::WithoutBraces).toUpper();
 }
+
+#include "moc_Bluetooth.cpp"

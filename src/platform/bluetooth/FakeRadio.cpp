@@ -640,3 +640,5 @@ std::pair<AttResult, QByteArray> FakePeripheral::requestRead(const QUuid &charac
     ask(characteristic, offset, [&answer](AttResult result, QByteArray value) { answer = {result, value}; });
     return answer;
 }
+
+#include "moc_FakeRadio.cpp"

@@ -15,3 +15,5 @@ bool ConfiguredAppearance::isDark() const
 {
     return m_dark;
 }
+
+#include "moc_ConfiguredAppearance.cpp"

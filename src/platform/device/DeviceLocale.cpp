@@ -18,3 +18,5 @@ QString DeviceLocale::languageCode() const
         return {};
     return language;
 }
+
+#include "moc_DeviceLocale.cpp"

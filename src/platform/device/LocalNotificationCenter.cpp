@@ -69,3 +69,5 @@ void LocalNotificationCenter::presetPermission(Permission permission)
     m_permission = permission;
     Q_EMIT permissionChanged();
 }
+
+#include "moc_LocalNotificationCenter.cpp"

@@ -41,3 +41,5 @@ bool QtNetworkPath::isSatisfied() const
 {
     return m_satisfied;
 }
+
+#include "moc_QtNetworkPath.cpp"

@@ -9,3 +9,5 @@ QString SystemDeviceLocale::identifier() const
         return {};
     return locale.name().replace(u'_', u'-');
 }
+
+#include "moc_SystemDeviceLocale.cpp"

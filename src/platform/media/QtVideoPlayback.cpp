@@ -86,3 +86,5 @@ void QtVideoPlayback::fail()
     m_failed = true;
     Q_EMIT failed();
 }
+
+#include "moc_QtVideoPlayback.cpp"

@@ -212,3 +212,5 @@ void LocationService::close()
     m_closed = true;
     answerRequests(error(LocationError::Code::Closed, "The location service has shut down."));
 }
+
+#include "moc_LocationService.cpp"

@@ -110,3 +110,5 @@ void MotionService::deliver(const AccelerometerSample &sample)
             Q_EMIT stream->accelerometerSampled(sample);
     }
 }
+
+#include "moc_MotionService.cpp"

@@ -167,3 +167,5 @@ LocationFix QtLocationService::fixFrom(const QGeoPositionInfo &info) const
     fix.uptimeMs = m_clock.uptimeMs() - (nowMs - fix.timestampMs);
     return fix;
 }
+
+#include "moc_QtLocationService.cpp"

@@ -73,3 +73,5 @@ void QtMotionService::readingChanged()
                            -reading->z() / standardGravity};
     deliver(sample);
 }
+
+#include "moc_QtMotionService.cpp"

@@ -17,3 +17,5 @@ void FakeDeviceLocale::setIdentifier(const QString &identifier)
     m_identifier = identifier;
     Q_EMIT changed();
 }
+
+#include "moc_FakeDeviceLocale.cpp"

@@ -136,3 +136,5 @@ void FakeLocationService::replayDue()
     }
     scheduleReplay();
 }
+
+#include "moc_FakeLocationService.cpp"

@@ -70,3 +70,5 @@ void FakeMotionService::replayDue()
     }
     scheduleReplay();
 }
+
+#include "moc_FakeMotionService.cpp"

@@ -16,3 +16,5 @@ void FakeSystemAppearance::setDark(bool dark)
     m_dark = dark;
     Q_EMIT changed();
 }
+
+#include "moc_FakeSystemAppearance.cpp"

@@ -29,3 +29,5 @@ void FakeTransferSession::send(const TransferTask &task)
 {
     m_sent.append(task);
 }
+
+#include "moc_FakeTransferSession.cpp"

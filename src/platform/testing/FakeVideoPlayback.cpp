@@ -61,3 +61,5 @@ FakeVideoPlayback *FakeVideoPlaybackFactory::last() const
     }
     return nullptr;
 }
+
+#include "moc_FakeVideoPlayback.cpp"

@@ -73,3 +73,5 @@ void BackgroundTransferSession::resumeSaved()
             send(row->task);
     }
 }
+
+#include "moc_BackgroundTransferSession.cpp"

@@ -65,3 +65,5 @@ void NetworkTransferSession::onFinished(qint64 taskId, QNetworkReply *reply)
     else
         finish(taskId, TransferResult::failed(reply->errorString()));
 }
+
+#include "moc_NetworkTransferSession.cpp"

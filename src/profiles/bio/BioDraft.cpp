@@ -33,3 +33,5 @@ QString BioDraft::savedText() const
 {
     return m_text.trimmed();
 }
+
+#include "moc_BioDraft.cpp"

@@ -33,3 +33,5 @@ QString ProfileBioText::markupOf(const QString &text)
     markup += escaped(text.mid(done));
     return markup;
 }
+
+#include "moc_ProfileBioText.cpp"

@@ -82,3 +82,5 @@ void AvatarCropPhoto::paint(QPainter *painter)
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->drawImage(m_crop->photoRect(), m_crop->photo());
 }
+
+#include "moc_AvatarCropState.cpp"

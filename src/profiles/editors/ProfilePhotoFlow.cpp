@@ -105,3 +105,5 @@ void ProfilePhotoFlow::startFinishCrop()
 {
     finishCrop(true);
 }
+
+#include "moc_ProfilePhotoFlow.cpp"

@@ -164,3 +164,5 @@ QHash<int, QByteArray> FollowListModel::roleNames() const
 {
     return {{UidRole, "uid"}, {UsernameRole, "username"}, {IsVerifiedRole, "isVerified"}, {AvatarUrlRole, "avatarUrl"}};
 }
+
+#include "moc_FollowListModel.cpp"

@@ -130,3 +130,5 @@ QHash<int, QByteArray> ProfileMediaGridModel::roleNames() const
             {SymbolRole, "symbol"},             {DetailRole, "detail"},   {IsSpotlightRole, "isSpotlight"},
             {OpensOwnDetailRole, "opensOwnDetail"}, {LimitReachedRole, "limitReached"}};
 }
+
+#include "moc_ProfileMediaGridModel.cpp"

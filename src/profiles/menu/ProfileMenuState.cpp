@@ -35,3 +35,5 @@ void ProfileMenuState::rebuild()
     m_groups = groups;
     Q_EMIT groupsChanged();
 }
+
+#include "moc_ProfileMenuState.cpp"

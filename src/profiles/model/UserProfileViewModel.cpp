@@ -386,3 +386,5 @@ void UserProfileViewModel::startReportProfile()
 {
     reportProfile();
 }
+
+#include "moc_UserProfileViewModel.cpp"

@@ -256,3 +256,5 @@ void OwnProfileState::startToggleSpotlight(const QString &kind, const QString &i
 {
     toggleSpotlight(kind, id);
 }
+
+#include "moc_OwnProfileState.cpp"

@@ -132,3 +132,5 @@ void PrivacySettingsModel::startSave()
 {
     save();
 }
+
+#include "moc_PrivacySettingsModel.cpp"

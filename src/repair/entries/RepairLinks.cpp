@@ -12,3 +12,5 @@ bool RepairLinks::openSource(const QString &address)
     const std::optional<QUrl> url = repairWebAddress(address);
     return url && Platform::current().urlOpener().open(*url);
 }
+
+#include "moc_RepairLinks.cpp"

@@ -46,3 +46,5 @@ void RepairEntryListModel::prepend(const RepairEntry &entry)
     endInsertRows();
     Q_EMIT countChanged();
 }
+
+#include "moc_RepairEntryListModel.cpp"

@@ -394,3 +394,5 @@ void RepairViewModel::setLookupStatus(const QString &status)
     m_lookupStatus = status;
     Q_EMIT lookupStatusChanged();
 }
+
+#include "moc_RepairViewModel.cpp"

@@ -88,3 +88,5 @@ void RepairFeedbackModel::setMessage(const QString &message)
     m_message = message;
     Q_EMIT messageChanged();
 }
+
+#include "moc_RepairFeedbackModel.cpp"

@@ -84,3 +84,5 @@ void GpsSpeedModel::setAuthorized(bool authorized)
     m_authorized = authorized;
     Q_EMIT authorizedChanged();
 }
+
+#include "moc_GpsSpeedModel.cpp"

@@ -46,3 +46,5 @@ QCoro::Task<> OfflineRelay::refresh()
 {
     co_return;
 }
+
+#include "moc_OfflineRelay.cpp"

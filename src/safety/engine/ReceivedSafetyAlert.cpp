@@ -158,3 +158,5 @@ void ReceivedSafetyAlert::setAnswer(QVariantMap state, bool failed)
     m_failed = failed;
     Q_EMIT stateChanged();
 }
+
+#include "moc_ReceivedSafetyAlert.cpp"

@@ -85,3 +85,5 @@ bool ReceivedSafetyRouter::soundCountdown(const QString &incidentId, const QStri
     alarms().start(alarmKey(incidentId), seconds);
     return true;
 }
+
+#include "moc_ReceivedSafetyRouter.cpp"

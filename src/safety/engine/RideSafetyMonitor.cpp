@@ -617,3 +617,5 @@ void RideSafetyMonitor::setDelivery(const QString &delivery)
     m_delivery = delivery;
     emit deliveryChanged();
 }
+
+#include "moc_RideSafetyMonitor.cpp"

@@ -20,3 +20,5 @@ void SafetyNotificationRouter::notificationTapped()
     ++m_request;
     emit requestChanged();
 }
+
+#include "moc_SafetyNotificationRouter.cpp"

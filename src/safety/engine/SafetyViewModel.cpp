@@ -227,3 +227,5 @@ void SafetyViewModel::setSearchProgress(QString collection, QString cursor, qint
     m_searchIndexed = indexed;
     Q_EMIT searchProgressChanged();
 }
+
+#include "moc_SafetyViewModel.cpp"

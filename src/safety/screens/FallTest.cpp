@@ -149,3 +149,5 @@ QString FallTest::resultText() const
         return featureText(QStringLiteral("Ergebnis: Kein Sturzalarm."), QStringLiteral("Result: no fall alert."));
     return featureText(QStringLiteral("Messung läuft …"), QStringLiteral("Measuring …"));
 }
+
+#include "moc_FallTest.cpp"

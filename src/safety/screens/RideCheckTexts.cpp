@@ -128,3 +128,5 @@ QString RideCheckTexts::reasonText(const QVariantMap &check)
                        QStringLiteral("Fall detection off for this ride: automatic detection is not yet enabled in SOS "
                                       "administration."));
 }
+
+#include "moc_RideCheckTexts.cpp"

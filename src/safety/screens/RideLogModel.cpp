@@ -82,3 +82,5 @@ QString RideLogModel::startedLine(const RideRecord &ride)
     const QString date = locale.toString(local.date(), german ? QStringLiteral("d. MMM yyyy") : QStringLiteral("MMM d, yyyy"));
     return date + QStringLiteral(", ") + locale.toString(local.time(), QLocale::ShortFormat);
 }
+
+#include "moc_RideLogModel.cpp"

@@ -180,3 +180,5 @@ void SafetyActions::setLearningRides(bool enabled)
     if (m_vm)
         m_vm->startAutoOptIn(enabled);
 }
+
+#include "moc_SafetyActions.cpp"

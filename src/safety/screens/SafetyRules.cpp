@@ -198,3 +198,5 @@ bool SafetyRules::openLink(const QUrl &url)
         return false;
     return Platform::current().urlOpener().open(url);
 }
+
+#include "moc_SafetyRules.cpp"

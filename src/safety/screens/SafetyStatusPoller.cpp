@@ -40,3 +40,5 @@ void SafetyStatusPoller::round()
     if (m_vm && !SafetyRules::incident(m_vm->safety()).isEmpty())
         m_vm->startRefresh();
 }
+
+#include "moc_SafetyStatusPoller.cpp"

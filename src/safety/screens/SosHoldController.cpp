@@ -78,3 +78,5 @@ void SosHoldController::setProgress(double progress)
     m_progress = progress;
     Q_EMIT progressChanged();
 }
+
+#include "moc_SosHoldController.cpp"

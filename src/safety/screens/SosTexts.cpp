@@ -97,3 +97,5 @@ QString SosTexts::caretakerLine(const QVariantMap &incident)
         return QString();
     return featureText(QStringLiteral("Kümmert sich: "), QStringLiteral("Taking care: ")) + names.join(QStringLiteral(", "));
 }
+
+#include "moc_SosTexts.cpp"

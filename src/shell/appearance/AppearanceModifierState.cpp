@@ -45,3 +45,5 @@ bool AppearanceModifierState::dark() const
 {
     return currentInterfaceStyle() == InterfaceStyle::Dark;
 }
+
+#include "moc_AppearanceModifierState.cpp"

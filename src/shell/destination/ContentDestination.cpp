@@ -130,3 +130,5 @@ QCoro::Task<std::optional<FeedItem>> ContentDestination::readFromAuthor(bool vid
     }
     co_return std::nullopt;
 }
+
+#include "moc_ContentDestination.cpp"

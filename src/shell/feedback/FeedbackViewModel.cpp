@@ -253,3 +253,5 @@ void FeedbackViewModel::changeStatus(const QString &id, const QString &status)
 {
     setStatusOn(Self(this), id, status);
 }
+
+#include "moc_FeedbackViewModel.cpp"

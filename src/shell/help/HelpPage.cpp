@@ -89,3 +89,5 @@ bool HelpPage::open(const QString &legalRoot, const QString &suffix)
     Platform::current().urlOpener().open(url);
     return true;
 }
+
+#include "moc_HelpPage.cpp"

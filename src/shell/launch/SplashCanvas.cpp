@@ -34,3 +34,5 @@ void SplashCanvas::paint(QPainter *painter)
 {
     m_renderer.draw(*painter, size(), m_progress, m_tagline);
 }
+
+#include "moc_SplashCanvas.cpp"

@@ -52,3 +52,5 @@ void SplashPlayback::setRunning(bool running)
     m_running = running;
     Q_EMIT runningChanged();
 }
+
+#include "moc_SplashPlayback.cpp"

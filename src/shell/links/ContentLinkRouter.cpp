@@ -69,3 +69,5 @@ QCoro::Task<std::optional<LinkedContent>> ContentLinkRouter::fetch()
 {
     return readLinkedDocument(m_kind, m_id);
 }
+
+#include "moc_ContentLinkRouter.cpp"

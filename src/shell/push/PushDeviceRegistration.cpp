@@ -141,3 +141,5 @@ void PushDeviceRegistration::openNotificationSettings() const
     if (address.isValid())
         Platform::current().urlOpener().open(address);
 }
+
+#include "moc_PushDeviceRegistration.cpp"

@@ -12,3 +12,5 @@ RootGate decideRootGate(const RootGateInputs &inputs)
         return RootGate::Tabs;
     return RootGate::Login;
 }
+
+#include "moc_RootGate.cpp"

@@ -240,3 +240,5 @@ void RootViewModel::recheckUpdate()
 {
     m_updateNotice->startCheck();
 }
+
+#include "moc_RootViewModel.cpp"

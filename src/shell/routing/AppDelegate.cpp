@@ -188,3 +188,5 @@ void AppDelegate::didReceiveNotificationResponse(const QString &requestIdentifie
         routeTap(payload);
     completion();
 }
+
+#include "moc_AppDelegate.cpp"

@@ -25,3 +25,5 @@ QVariantList AppTabs::items() const
                                 {QStringLiteral("icon"), item.icon}});
     return list;
 }
+
+#include "moc_AppTab.cpp"

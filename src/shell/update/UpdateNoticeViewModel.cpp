@@ -114,3 +114,5 @@ void UpdateNoticeViewModel::setMustUpdate(bool mustUpdate)
     m_mustUpdate = mustUpdate;
     Q_EMIT mustUpdateChanged();
 }
+
+#include "moc_UpdateNoticeViewModel.cpp"

@@ -430,3 +430,5 @@ void OfflineSOS::setOwn(std::optional<QByteArray> packet, std::optional<double> 
     m_own = std::move(packet);
     m_ownStarted = started;
 }
+
+#include "moc_OfflineSOS.cpp"

@@ -29,3 +29,5 @@ QVariantList VideoUploadStatus::videoData() const
         data.append(video.asFirestoreData());
     return data;
 }
+
+#include "moc_VideoUploadStatus.cpp"

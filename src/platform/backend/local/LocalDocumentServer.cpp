@@ -63,3 +63,5 @@ bool LocalDocumentServer::start()
     m_origin = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
     return true;
 }
+
+#include "moc_LocalDocumentServer.cpp"
