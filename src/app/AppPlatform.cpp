@@ -182,7 +182,9 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     registerLocalModerationFunctions(*local.functions, *database, *clock, local.clients.storage.get());
     registerLocalHazardFunctions(*local.functions, *database, *local.clients.storage, *clock);
     registerLocalCommunityFunctions(*local.functions, *database, *local.storage, *clock);
-    registerLocalPartnerFunctions(*local.functions, *database, *clock);
+    // The SOS administration's panel shows what the safety functions apply only over the same defaults.
+    const SafetyAdminSettings safetyAdminDefaults;
+    registerLocalPartnerFunctions(*local.functions, *database, *clock, safetyAdminDefaults);
     registerLocalFeedFunctions(*local.functions, *database, *clock);
     registerLocalFriendFunctions(*local.functions, *database, *clock);
     registerLocalFriendRules(*local.rules);
@@ -217,6 +219,7 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
 
     auto pushes = std::make_shared<LocalPushOutlet>();
     LocalSafetyOptions safety;
+    safety.adminDefaults = safetyAdminDefaults;
     safety.mailFolder = dir.filePath(QStringLiteral("mail"));
     safety.announce = announceLocalMail;
     safety.push = [pushes](const QString &recipientUid, const QVariantMap &payload) {

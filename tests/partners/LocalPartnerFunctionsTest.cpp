@@ -209,7 +209,7 @@ private Q_SLOTS:
     {
         start(QStringLiteral("ADMIN"));
         const QVariantMap defaults = call(f.platform, QStringLiteral("getSafetyAdminSettings")).toMap().value(QStringLiteral("settings")).toMap();
-        QCOMPARE(defaults.value(QStringLiteral("enabled")), QVariant(false));
+        QCOMPARE(defaults.value(QStringLiteral("enabled")), QVariant(true));
         QCOMPARE(defaults.value(QStringLiteral("termsUrl")), QVariant(QString()));
 
         QVariantMap settings{{QStringLiteral("enabled"), true}, {QStringLiteral("autoDetectionEnabled"), false},

@@ -80,6 +80,11 @@ private Q_SLOTS:
         QTest::newRow("the call fails") << QVariant() << true;
         QTest::newRow("the answer lacks the settings") << QVariant() << false;
         QTest::newRow("the settings are no dictionary") << QVariant(QStringLiteral("on")) << false;
+        QVariantMap partial = storedSettings;
+        partial.remove(QStringLiteral("autoDetectionEnabled"));
+        QTest::newRow("a switch is missing (it would read as off)") << QVariant(partial) << false;
+        partial.insert(QStringLiteral("autoDetectionEnabled"), QStringLiteral("true"));
+        QTest::newRow("a switch is no flag") << QVariant(partial) << false;
     }
 
     void aFailedLoadKeepsTheSaveDisabled()

@@ -40,7 +40,7 @@ struct LocalSafetyBackend
         LocalSafetyOptions options;
         options.announce = [mails = mails](const QString &line) { mails->append(line); };
         options.push = [pushes = pushes](const QString &uid, const QVariantMap &payload) { pushes->append({uid, payload}); };
-        options.fallDetectionEnabled = fallDetectionEnabled;
+        options.adminDefaults.autoDetectionEnabled = fallDetectionEnabled;
         registerLocalSafetyFunctions(*p.functions, *p.auth, *p.database, *p.clock, std::move(options));
     }
 

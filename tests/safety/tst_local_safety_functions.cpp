@@ -236,10 +236,10 @@ private Q_SLOTS:
         }
         maraWithBen();
         const QVariantMap status = b.call(QStringLiteral("getSafetyStatus"));
-        // Unsaved, fall detection is on and automatic ride detection off, as the machine sets them.
+        // Unsaved, the machine's defaults release the safety area, fall detection and automatic rides.
         QCOMPARE(status.value(QStringLiteral("enabled")), QVariant(enabled));
         QCOMPARE(status.value(QStringLiteral("fallDetectionEnabled")), QVariant(automatic));
-        QCOMPARE(status.value(QStringLiteral("autoDetectionEnabled")), QVariant(saved && automatic));
+        QCOMPARE(status.value(QStringLiteral("autoDetectionEnabled")), QVariant(automatic));
 
         QCOMPARE(b.refusal(QStringLiteral("startSafetyRide"), {{QStringLiteral("automatic"), false}}) == BackendCode::Ok, enabled);
         QVariantMap fall = manualAlert();

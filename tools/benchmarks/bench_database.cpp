@@ -137,6 +137,9 @@ const char *nameOf(Store store)
 }
 
 // A database of `count` short videos in `store`, filled once per run and kept for every benchmark.
+// A LevelDB store is opened again after the fill, as the app finds it after a start: what the fill
+// left in LevelDB's write buffer then lies in a table file. (Left in the buffer, a small store is
+// read from memory alone, which no start leaves it in.)
 LocalDocumentDatabase &shortsIn(Store store, int count)
 {
     static RealClock clock;
@@ -145,13 +148,19 @@ LocalDocumentDatabase &shortsIn(Store store, int count)
     auto &db = made[{store, count}];
     if (!db) {
         const QString folder = folders.filePath(QStringLiteral("%1-%2").arg(int(store)).arg(count));
-        if (store == memory)
-            db = std::make_unique<LocalDocumentDatabase>(clock);
-        else if (store == levelDb)
-            db = LocalDocumentDatabase::openLevelDb(clock, folder);
-        else
-            db = std::make_unique<LocalDocumentDatabase>(clock, std::make_unique<UnindexedLevelDbStorage>(folder));
+        const auto open = [&]() -> std::unique_ptr<LocalDocumentDatabase> {
+            if (store == memory)
+                return std::make_unique<LocalDocumentDatabase>(clock);
+            if (store == levelDb)
+                return LocalDocumentDatabase::openLevelDb(clock, folder);
+            return std::make_unique<LocalDocumentDatabase>(clock, std::make_unique<UnindexedLevelDbStorage>(folder));
+        };
+        db = open();
         fillShorts(*db, count);
+        if (store != memory) {
+            db.reset();
+            db = open();
+        }
     }
     return *db;
 }
@@ -192,14 +201,15 @@ BENCHMARK(BM_QueryFollowedAuthorsWithLimit)
 
 // The reference: LevelDB alone, with the same records and a time-ordered index of them, reading the
 // newest 30 index entries and the 30 records they name (without decoding them); with checksums
-// verified on every read (as the store reads) and without.
+// verified on every read (as the store reads) and without. Opened again after the fill, as the
+// stores above are.
 void BM_RawLevelDbNewest30(benchmark::State &state)
 {
     const int count = int(state.range(0));
     leveldb::ReadOptions reading;
     reading.verify_checksums = state.range(1) != 0;
     QTemporaryDir folder;
-    const std::unique_ptr<leveldb::DB> db = openRaw(folder.path());
+    std::unique_ptr<leveldb::DB> db = openRaw(folder.path());
     QRandomGenerator random(42);
     for (int first = 0; first < count; first += WriteBatch::maxWrites) {
         leveldb::WriteBatch batch;
@@ -215,6 +225,8 @@ void BM_RawLevelDbNewest30(benchmark::State &state)
         }
         db->Write(leveldb::WriteOptions(), &batch);
     }
+    db.reset();
+    db = openRaw(folder.path());
     for (auto _ : state) {
         std::unique_ptr<leveldb::Iterator> it(db->NewIterator(reading));
         std::vector<std::string> records;

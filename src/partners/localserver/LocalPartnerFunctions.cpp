@@ -22,6 +22,7 @@ struct PartnerServer
 {
     DocumentDatabase *database = nullptr;
     Clock *clock = nullptr;
+    SafetyAdminSettings adminDefaults;
 };
 
 using PartnerServerPtr = std::shared_ptr<const PartnerServer>;
@@ -32,12 +33,6 @@ const QString keyHashKey = QStringLiteral("apiKeyHash");
 constexpr qint64 declinedLifetimeMs = 90LL * 86'400'000;
 constexpr int keyBytes = 32;
 constexpr qsizetype maxPartnerTextLength = 500;
-
-// The seven enablement settings: the five switches and the two addresses.
-const QStringList settingSwitches{QStringLiteral("enabled"), QStringLiteral("autoDetectionEnabled"),
-                                  QStringLiteral("deviceTestsAccepted"), QStringLiteral("privacyReviewAccepted"),
-                                  QStringLiteral("storeReviewAccepted")};
-const QStringList settingAddresses{QStringLiteral("privacyUrl"), QStringLiteral("termsUrl")};
 
 // The collections the feed search reads, in the order a rebuild walks them.
 const QStringList searchCollections{QStringLiteral("shorts"), QStringLiteral("posts")};
@@ -214,36 +209,29 @@ QCoro::Task<QVariant> reissueAccessEmail(PartnerServerPtr server, QVariantMap re
     co_return answer;
 }
 
+// What applies, not merely what is stored: the panel must show what riders get, and a save of
+// what it showed must change nothing.
 QCoro::Task<QVariant> getSafetyAdminSettings(PartnerServerPtr server, QVariantMap, CallContext context)
 {
     co_await LocalAdminRoles::requireAdministrator(server->database, context);
-    const DocumentSnapshot stored =
-        co_await server->database->getDocument(DocumentPath::parse(QLatin1String(localSafetyAdminSettingsPath)));
-    QVariantMap settings;
-    for (const QString &key : settingSwitches)
-        settings.insert(key, flagIn(stored.data, key));
-    for (const QString &key : settingAddresses)
-        settings.insert(key, str(stored.data, key).value_or(QString()));
-    const QVariantMap answer{{QStringLiteral("settings"), settings}};
+    const SafetyAdminSettings applied = co_await appliedSafetyAdminSettings(*server->database, server->adminDefaults);
+    const QVariantMap answer{{QStringLiteral("settings"), applied.asFirestoreData()}};
     co_return answer;
 }
 
 QCoro::Task<QVariant> saveSafetyAdminSettings(PartnerServerPtr server, QVariantMap request, CallContext context)
 {
     co_await LocalAdminRoles::requireAdministrator(server->database, context);
-    QVariantMap settings;
-    for (const QString &key : settingSwitches) {
-        const QVariant value = request.value(key);
-        if (value.typeId() != QMetaType::Bool)
+    for (const QString &key : SafetyAdminSettings::switchKeys()) {
+        if (request.value(key).typeId() != QMetaType::Bool)
             throw refuse(BackendCode::InvalidArgument, QStringLiteral("\"%1\" fehlt oder ist ungültig.").arg(key));
-        settings.insert(key, value.toBool());
     }
-    for (const QString &key : settingAddresses) {
+    for (const QString &key : SafetyAdminSettings::addressKeys()) {
         const std::optional<QString> value = str(request, key);
         if (!value || (!value->isEmpty() && !webAddress(*value)))
             throw refuse(BackendCode::InvalidArgument, QStringLiteral("\"%1\" fehlt oder ist ungültig.").arg(key));
-        settings.insert(key, *value);
     }
+    QVariantMap settings = SafetyAdminSettings::applied(request, SafetyAdminSettings{}).storedOver(server->adminDefaults);
     settings.insert(QStringLiteral("updatedAt"), server->clock->nowMs());
     settings.insert(QStringLiteral("updatedBy"), context.uid);
     co_await server->database->set(DocumentPath::parse(QLatin1String(localSafetyAdminSettingsPath)), settings);
@@ -269,9 +257,10 @@ QCoro::Task<QVariant> rebuildFeedSearchIndex(PartnerServerPtr server, QVariantMa
 
 } // namespace
 
-void registerLocalPartnerFunctions(LocalFunctions &functions, DocumentDatabase &database, Clock &clock)
+void registerLocalPartnerFunctions(LocalFunctions &functions, DocumentDatabase &database, Clock &clock,
+                                   SafetyAdminSettings adminDefaults)
 {
-    auto server = std::make_shared<const PartnerServer>(PartnerServer{&database, &clock});
+    auto server = std::make_shared<const PartnerServer>(PartnerServer{&database, &clock, std::move(adminDefaults)});
     functions.setHandler(QStringLiteral("getSafetyPartners"), localAdminHandler(server, getSafetyPartners));
     functions.setHandler(QStringLiteral("registerSafetyPartner"), localAdminHandler(server, registerSafetyPartner));
     functions.setHandler(QStringLiteral("reviewSafetyPartner"), localAdminHandler(server, reviewSafetyPartner));

@@ -17,9 +17,13 @@ class LocalFunctions;
 //   "reissueSafetyPartnerAccessEmail" sends an approved website application's retrieval link again;
 //   "getSafetyAdminSettings" / "saveSafetyAdminSettings"
 //                                     the release switches of the safety features, their review
-//                                     confirmations and the service's privacy and terms addresses;
+//                                     confirmations and the service's privacy and terms addresses,
+//                                     read as they apply: the saved record over `adminDefaults`,
+//                                     which must be the safety functions' own
+//                                     (LocalSafetyOptions::adminDefaults);
 //   "rebuildFeedSearchIndex"          walks the searchable collections (the embedded search reads
 //                                     them directly, so nothing needs rebuilding) and counts them.
 // Keys come from the operating system's random generator and are never logged. The database and the
 // clock must outlive the handlers.
-void registerLocalPartnerFunctions(LocalFunctions &functions, DocumentDatabase &database, Clock &clock);
+void registerLocalPartnerFunctions(LocalFunctions &functions, DocumentDatabase &database, Clock &clock,
+                                   SafetyAdminSettings adminDefaults = {});

@@ -21,12 +21,6 @@ const QString storesKey = QStringLiteral("storeReviewAccepted");
 const QString privacyUrlKey = QStringLiteral("privacyUrl");
 const QString termsUrlKey = QStringLiteral("termsUrl");
 
-bool flagOf(const QVariantMap &record, const QString &key)
-{
-    const QVariant value = record.value(key);
-    return value.typeId() == QMetaType::Bool && value.toBool();
-}
-
 QString recordText(const QVariantMap &record, const QString &key)
 {
     return str(record, key).value_or(QString());
@@ -138,15 +132,20 @@ QCoro::Task<> SafetyAdminPanelsModel::loadSettingsOn(Self self)
     const QVariantMap answer = co_await SafetyViewModel::call(QStringLiteral("getSafetyAdminSettings"), {});
     if (!self)
         co_return;
-    // Without the record the switches would read as all off: that is no state to save back.
+    // A switch the answer leaves out would read as off while the server may apply it on: saved
+    // back, that would switch fall detection off for every rider. Such an answer loads nothing.
     if (answer.value(QStringLiteral("settings")).typeId() != QMetaType::QVariantMap)
         throw PartnersError::malformedAnswer();
     const QVariantMap settings = featureRecord(answer, QStringLiteral("settings"));
-    self->m_enabled = flagOf(settings, enabledKey);
-    self->m_automatic = flagOf(settings, automaticKey);
-    self->m_devices = flagOf(settings, devicesKey);
-    self->m_privacy = flagOf(settings, privacyKey);
-    self->m_stores = flagOf(settings, storesKey);
+    for (const QString &key : {enabledKey, automaticKey, devicesKey, privacyKey, storesKey}) {
+        if (settings.value(key).typeId() != QMetaType::Bool)
+            throw PartnersError::malformedAnswer();
+    }
+    self->m_enabled = settings.value(enabledKey).toBool();
+    self->m_automatic = settings.value(automaticKey).toBool();
+    self->m_devices = settings.value(devicesKey).toBool();
+    self->m_privacy = settings.value(privacyKey).toBool();
+    self->m_stores = settings.value(storesKey).toBool();
     self->m_servicePrivacyURL = recordText(settings, privacyUrlKey);
     self->m_serviceTermsURL = recordText(settings, termsUrlKey);
     Q_EMIT self->settingsChanged();

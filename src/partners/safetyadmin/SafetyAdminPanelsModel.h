@@ -41,7 +41,8 @@ class SafetyAdminPanelsModel : public QObject
     // Partner id and key of the last approval, until the alert closes; empty for none.
     Q_PROPERTY(QString oneTimeKey READ oneTimeKeyText NOTIFY oneTimeKeyChanged)
     Q_PROPERTY(bool hasOneTimeKey READ hasOneTimeKey NOTIFY oneTimeKeyChanged)
-    // The enablement settings as loaded and then edited; all off and empty before a load.
+    // The enablement settings as loaded and then edited; all off and empty before a load (which
+    // the panel says, and saves nothing then). A load takes only an answer that names every switch.
     Q_PROPERTY(QString servicePrivacyURL READ servicePrivacyURL WRITE setServicePrivacyURL NOTIFY settingsChanged)
     Q_PROPERTY(QString serviceTermsURL READ serviceTermsURL WRITE setServiceTermsURL NOTIFY settingsChanged)
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY settingsChanged)

@@ -111,31 +111,9 @@ QCoro::Task<QString> riderName(SafetyServerPtr server, QString uid)
     co_return str(user.data, QStringLiteral("username")).value_or(QStringLiteral("Quillmere"));
 }
 
-QCoro::Task<SafetyRelease> releaseOf(SafetyServerPtr server)
+QCoro::Task<SafetyAdminSettings> releaseOf(SafetyServerPtr server)
 {
-    const LocalSafetyOptions &options = server->options;
-    SafetyRelease release;
-    release.fallDetection = options.fallDetectionEnabled;
-    release.autoDetection = options.autoDetectionEnabled;
-    if (!options.legalBaseUrl.isEmpty()) {
-        release.privacyUrl = options.legalBaseUrl + QStringLiteral("/datenschutz");
-        release.termsUrl = options.legalBaseUrl + QStringLiteral("/nutzungsbedingungen");
-    }
-    const DocumentSnapshot saved =
-        co_await server->database->getDocument(DocumentPath::parse(QLatin1String(localSafetyAdminSettingsPath)));
-    if (!saved.exists)
-        co_return release;
-    release.enabled = isTrue(saved.data, QStringLiteral("enabled"));
-    release.autoDetection = isTrue(saved.data, QStringLiteral("autoDetectionEnabled"));
-    release.fallDetection = release.autoDetection;
-    // An address the administrator left empty keeps the machine's own.
-    const QString privacy = str(saved.data, QStringLiteral("privacyUrl")).value_or(QString());
-    const QString terms = str(saved.data, QStringLiteral("termsUrl")).value_or(QString());
-    if (!privacy.isEmpty())
-        release.privacyUrl = privacy;
-    if (!terms.isEmpty())
-        release.termsUrl = terms;
-    co_return release;
+    return appliedSafetyAdminSettings(*server->database, server->options.adminDefaults);
 }
 
 void add(LocalFunctions &functions, const SafetyServerPtr &server, const QString &name, Handler handler)
@@ -166,7 +144,7 @@ QVariantMap learningOf(const QVariantMap &profile)
                        {QStringLiteral("averageSpeedMps"), count > 0 ? speedSum / double(count) : 0.0}};
 }
 
-QVariantMap statusAnswer(const SafetyRelease &release, const QVariantMap &profile, const QVariantMap &user,
+QVariantMap statusAnswer(const SafetyAdminSettings &release, const QVariantMap &profile, const QVariantMap &user,
                          const QList<QVariantMap> &contacts, const QVariantMap &incident, qint64 now)
 {
     QVariantList rows;
@@ -183,9 +161,9 @@ QVariantMap statusAnswer(const SafetyRelease &release, const QVariantMap &profil
         {QStringLiteral("lastName"), str(profile, QStringLiteral("lastName")).value_or(QString())},
         {QStringLiteral("contacts"), rows},
         {QStringLiteral("receiveEmergencyAlarms"), isTrue(profile, QStringLiteral("receiveEmergencyAlarms"))},
-        {QStringLiteral("fallDetectionEnabled"), release.fallDetection},
+        {QStringLiteral("fallDetectionEnabled"), release.autoDetectionEnabled},
         {QStringLiteral("fallDetectionOptIn"), isTrue(profile, QStringLiteral("fallDetectionOptIn"))},
-        {QStringLiteral("autoDetectionEnabled"), release.autoDetection},
+        {QStringLiteral("autoDetectionEnabled"), release.autoDetectionEnabled},
         {QStringLiteral("autoOptIn"), isTrue(profile, QStringLiteral("autoOptIn"))},
         {QStringLiteral("learning"), learningOf(profile)},
         {QStringLiteral("learningKey"), QStringLiteral("local")},
@@ -208,7 +186,7 @@ QCoro::Task<QVariant> getSafetyStatus(SafetyServerPtr server, QVariantMap reques
     const DocumentSnapshot user = co_await server->database->getDocument(userPath(uid));
     const QList<QVariantMap> contacts = co_await contactsOf(server, uid);
     const QVariantMap incident = co_await activeIncidentOf(server, uid);
-    const SafetyRelease release = co_await releaseOf(server);
+    const SafetyAdminSettings release = co_await releaseOf(server);
     co_return statusAnswer(release, profile, user.data, contacts, incident, server->clock->nowMs());
 }
 
@@ -371,11 +349,11 @@ QCoro::Task<QVariant> startSafetyRide(SafetyServerPtr server, QVariantMap reques
     const QVariantMap profile = co_await profileOf(server, uid);
     if (!profileReady(profile))
         throw refuse(BackendCode::FailedPrecondition, QStringLiteral("Speichere zuerst deinen Namen im Notfallpass."));
-    const SafetyRelease release = co_await releaseOf(server);
+    const SafetyAdminSettings release = co_await releaseOf(server);
     if (!release.enabled)
         throw refuse(BackendCode::FailedPrecondition, QStringLiteral("Der Sicherheitsbereich ist nicht freigeschaltet."));
     if (automatic
-        && !(release.autoDetection && isTrue(profile, QStringLiteral("autoOptIn"))
+        && !(release.autoDetectionEnabled && isTrue(profile, QStringLiteral("autoOptIn"))
              && int64(learningOf(profile), QStringLiteral("count")) >= 3))
         throw refuse(BackendCode::FailedPrecondition, QStringLiteral("Automatische Erkennung ist nicht freigeschaltet."));
     const QString rideId = randomAlphanumeric(20);

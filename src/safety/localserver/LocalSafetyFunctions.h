@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SafetyAdminSettings.h"
 #include "localserver/LocalMailbox.h"
 
 #include <QString>
@@ -27,13 +28,10 @@ struct LocalSafetyOptions
     // payload carries "type", "incidentId", "recipientUid" and, for a countdown, "dispatchAt".
     // Empty: no pushes.
     std::function<void(const QString &recipientUid, const QVariantMap &payload)> push;
-    // The SOS administration's switches while its administrator has saved none
-    // (SafetyAdminSettings.h); once saved, the saved ones hold.
-    bool fallDetectionEnabled = true;
-    bool autoDetectionEnabled = false;
-    // The legal endpoint ("https://host/quillmereLegal"); empty gives no document addresses unless
-    // the administrator saved some.
-    QString legalBaseUrl;
+    // The SOS administration's settings where its administrator has saved none (key by key). The
+    // administrator's panel shows what applies only when registerLocalPartnerFunctions gets the
+    // same value.
+    SafetyAdminSettings adminDefaults;
 };
 
 // Registers the server functions of the safety area on the embedded backend: the rider's status

@@ -166,13 +166,13 @@ QVariantMap triggerAnswer(const QString &incidentId, const QVariantMap &incident
 
 // The owner's consent covers what the alert shares: a fall alert needs fall detection switched on
 // by the administration and by the rider, a manual one the rider's safety consent.
-void requireAlertAllowed(const SafetyRelease &release, const QVariantMap &profile, const QList<QVariantMap> &contacts,
+void requireAlertAllowed(const SafetyAdminSettings &release, const QVariantMap &profile, const QList<QVariantMap> &contacts,
                          bool automatic)
 {
     if (!profileReady(profile) || !hasConfirmedContact(contacts))
         throw refuse(BackendCode::FailedPrecondition,
                      QStringLiteral("Notfallpass unvollständig: Name und ein bestätigter Kontakt fehlen."));
-    if (automatic && !(release.fallDetection && isTrue(profile, QStringLiteral("fallDetectionOptIn"))))
+    if (automatic && !(release.autoDetectionEnabled && isTrue(profile, QStringLiteral("fallDetectionOptIn"))))
         throw refuse(BackendCode::FailedPrecondition, QStringLiteral("Die Sturzerkennung ist nicht eingeschaltet."));
     if (!automatic && !isTrue(profile, QStringLiteral("consentAccepted")))
         throw refuse(BackendCode::FailedPrecondition, QStringLiteral("Die Einwilligung für Sicherheitsmeldungen fehlt."));
@@ -191,7 +191,7 @@ QCoro::Task<QVariant> triggerSafetyAlert(SafetyServerPtr server, QVariantMap req
     const QVariantMap location = locationFrom(request, now);
     const QVariantMap profile = co_await profileOf(server, uid);
     const QList<QVariantMap> contacts = co_await contactsOf(server, uid);
-    const SafetyRelease release = co_await releaseOf(server);
+    const SafetyAdminSettings release = co_await releaseOf(server);
     requireAlertAllowed(release, profile, contacts, automatic);
 
     // A retry whose first answer was lost gets the incident that already runs, not a second one.

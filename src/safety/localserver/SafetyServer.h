@@ -68,19 +68,10 @@ bool hasConfirmedContact(const QList<QVariantMap> &contacts);
 // The name on the rider's emergency pass, or the username while the pass has none.
 QCoro::Task<QString> riderName(SafetyServerPtr server, QString uid);
 
-// What the SOS administration releases now: the switches and addresses its administrator saved, or
-// the machine's own (LocalSafetyOptions) while nothing is saved. Fall detection and automatic ride
-// detection are released together by the administration's automatic detection switch.
-struct SafetyRelease
-{
-    bool enabled = true;
-    bool fallDetection = true;
-    bool autoDetection = false;
-    // Empty: no address.
-    QString privacyUrl;
-    QString termsUrl;
-};
-QCoro::Task<SafetyRelease> releaseOf(SafetyServerPtr server);
+// What the SOS administration releases now: its saved settings over the machine's own
+// (LocalSafetyOptions::adminDefaults). Fall detection and automatic ride detection are released
+// together by its automatic detection switch.
+QCoro::Task<SafetyAdminSettings> releaseOf(SafetyServerPtr server);
 
 // Handlers of the rider's own incidents and of the contacts' side.
 void registerIncidentFunctions(LocalFunctions &functions, const SafetyServerPtr &server);

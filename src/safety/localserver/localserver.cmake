@@ -2,7 +2,7 @@
 # go through the accounts' local mailbox.
 list(APPEND SAFETY_SOURCES
     localserver/LocalSafetyFunctions.cpp localserver/LocalSafetyFunctions.h
-    localserver/SafetyAdminSettings.h
+    localserver/SafetyAdminSettings.cpp localserver/SafetyAdminSettings.h
     localserver/SafetyIncidentFunctions.cpp
     localserver/SafetyServer.h
 )

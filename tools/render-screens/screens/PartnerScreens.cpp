@@ -233,6 +233,17 @@ const ScreenRegistration safetyPanelsLoaded({
     },
 });
 
+// Nothing saved yet: the panel shows the machine's defaults, which riders get.
+const ScreenRegistration safetyPanelsFresh({
+    QStringLiteral("partners-safety-admin-panels-fresh"),
+    safetyControl,
+    [](RenderContext &context) {
+        preparePartnerAdmin(context);
+        openSafetyPanelsSoon();
+        return QVariantMap{};
+    },
+});
+
 // The enablement could not be read: its switches stay off and "Freigabe speichern" stays disabled.
 const ScreenRegistration safetyPanelsFailed({
     QStringLiteral("partners-safety-admin-panels-failed"),
