@@ -105,13 +105,13 @@ private Q_SLOTS:
         QVERIFY(!loaded(QStringLiteral("receivedAlertSheet")));
 
         ReceivedSafetyRouter &router = Platform::current().shared<ReceivedSafetyRouter>();
-        router.open(QStringLiteral("incident-1"));
+        router.open(QStringLiteral("Inc7Qm2Lx9Pa4Rt"));
         QTRY_VERIFY(typeOf(loaded(QStringLiteral("receivedAlertSheet"))).startsWith(QLatin1String("ReceivedAlertSheet")));
         QVERIFY(holds(loaded(QStringLiteral("receivedAlertSheet")), QLatin1String("ReceivedSafetyAlertView")));
 
         router.clearIncident();
         QTRY_VERIFY(!loaded(QStringLiteral("receivedAlertSheet")));
-        router.open(QStringLiteral("incident-2"));
+        router.open(QStringLiteral("Inc4Rd8Wq2Zt6Hm"));
         QTRY_VERIFY(holds(loaded(QStringLiteral("receivedAlertSheet")), QLatin1String("ReceivedSafetyAlertView")));
     }
 };
