@@ -1,5 +1,8 @@
 #include "FirstFrameGate.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 FirstFrameGate::FirstFrameGate(int latestMs, QObject *parent) : QObject(parent)
 {
     m_latest.setSingleShot(true);
@@ -9,8 +12,12 @@ FirstFrameGate::FirstFrameGate(int latestMs, QObject *parent) : QObject(parent)
 
 FirstFrameGate &FirstFrameGate::app()
 {
-    static FirstFrameGate gate;
-    return gate;
+    // A child of the application object: its timer ends with the event loop, not after it.
+    Q_ASSERT(QCoreApplication::instance());
+    static QPointer<FirstFrameGate> gate;
+    if (!gate)
+        gate = new FirstFrameGate(defaultLatestMs, QCoreApplication::instance());
+    return *gate;
 }
 
 void FirstFrameGate::whenOpen(QObject *context, std::function<void()> work)

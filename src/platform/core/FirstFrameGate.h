@@ -19,7 +19,8 @@ public:
 
     explicit FirstFrameGate(int latestMs = defaultLatestMs, QObject *parent = nullptr);
 
-    // The app's gate; main() opens it when the window has shown its first frame.
+    // The app's gate, made with the application object on first use; main() opens it when the
+    // window has shown its first frame.
     static FirstFrameGate &app();
 
     void whenOpen(QObject *context, std::function<void()> work);
