@@ -18,6 +18,7 @@
 
 #include "backend/local/DataFolder.h"
 #include "backend/local/LocalDocumentServer.h"
+#include "core/FirstFrameGate.h"
 #include "device/SystemDeviceLocale.h"
 #include "media/MediaBackend.h"
 #include "sensors/AudioSession.h"
@@ -55,11 +56,17 @@ void announceStart(const QString &dataDir, const AppPlatform &appPlatform)
     announceLocalMail(line);
 }
 
-// Prints "first frame" once the window has shown its first frame, then ends the app.
-void reportFirstFrame(QQmlApplicationEngine &engine)
+// Once the window has shown its first frame, the work held back for it starts; with `report`,
+// the app prints "first frame" and ends instead.
+void afterFirstFrame(QQmlApplicationEngine &engine, bool report)
 {
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window)
+        return;
+    // From the render thread where there is one: the context queues the call to this thread.
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [] { FirstFrameGate::app().open(); }, Qt::SingleShotConnection);
+    if (!report)
         return;
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
@@ -198,8 +205,7 @@ int main(int argc, char *argv[])
         engine.setInitialProperties({{QStringLiteral("backendConfigured"), backendConfigured},
                                      {QStringLiteral("openedUrl"), links.isEmpty() ? QUrl() : QUrl(links.first())}});
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/AppWindow.qml")));
-        if (parser.isSet(firstFrameOption))
-            reportFirstFrame(engine);
+        afterFirstFrame(engine, parser.isSet(firstFrameOption));
         if (!engine.rootObjects().isEmpty())
             exitCode = QGuiApplication::exec();
         appPlatform.pushes->deliver = nullptr;

@@ -2,6 +2,7 @@
 #include "TestRunner.h"
 
 #include "backend/database/LocalDocumentDatabase.h"
+#include "engine/ReceivedSafetyRouter.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
@@ -10,6 +11,8 @@
 
 #include <QQuickItem>
 #include <QTest>
+
+#include <algorithm>
 
 // The root view as the app shows it: the launch animation first, then the gate the session asks
 // for, and the update lock over a signed-in rider.
@@ -32,6 +35,14 @@ class RootViewQmlTest : public QObject
     {
         auto *loader = m_screen.root()->findChild<QObject *>(loaderName);
         return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    }
+
+    static bool holds(QQuickItem *item, QLatin1String type)
+    {
+        if (!item)
+            return false;
+        const QList<QQuickItem *> items = item->findChildren<QQuickItem *>();
+        return std::any_of(items.begin(), items.end(), [type](QQuickItem *child) { return typeOf(child).startsWith(type); });
     }
 
     static QString typeOf(QQuickItem *item) { return item ? QString::fromLatin1(item->metaObject()->className()) : QString(); }
@@ -81,6 +92,27 @@ private Q_SLOTS:
         finishSplash();
         QTRY_VERIFY(typeOf(loaded(QStringLiteral("gate"))).startsWith(QLatin1String("LegalConsentGate")));
         QVERIFY(loaded(QStringLiteral("updateRequired")));
+    }
+
+    // The sheet's file is made only when an alert arrives; it must still open and close as before.
+    void receivedAlertOpensItsSheetOnlyWhenOneArrives()
+    {
+        const QString uid = fixtures::createPasswordAccount(m_platform, QStringLiteral("rider@example.com"), true);
+        fixtures::storeProfile(m_platform, uid);
+        showRoot();
+        finishSplash();
+        QTRY_VERIFY(typeOf(loaded(QStringLiteral("gate"))).startsWith(QLatin1String("LegalConsentGate")));
+        QVERIFY(!loaded(QStringLiteral("receivedAlertSheet")));
+
+        ReceivedSafetyRouter &router = Platform::current().shared<ReceivedSafetyRouter>();
+        router.open(QStringLiteral("Inc7Qm2Lx9Pa4Rt"));
+        QTRY_VERIFY(typeOf(loaded(QStringLiteral("receivedAlertSheet"))).startsWith(QLatin1String("ReceivedAlertSheet")));
+        QVERIFY(holds(loaded(QStringLiteral("receivedAlertSheet")), QLatin1String("ReceivedSafetyAlertView")));
+
+        router.clearIncident();
+        QTRY_VERIFY(!loaded(QStringLiteral("receivedAlertSheet")));
+        router.open(QStringLiteral("Inc4Rd8Wq2Zt6Hm"));
+        QTRY_VERIFY(holds(loaded(QStringLiteral("receivedAlertSheet")), QLatin1String("ReceivedSafetyAlertView")));
     }
 };
 

@@ -7,7 +7,8 @@ import Quillmere.Shell
 // session calls for (waiting, e-mail verification, the tabs under the consent cover, sign-in),
 // the update lock above everything, and over the tabs the received-alert sheet and the SOS
 // countdown cover. Every decision is the model's; this file only draws it. The gate's screens come
-// from SessionGate.qml, loaded in the background. (Its cover components are not declared bound: Qt
+// from SessionGate.qml, loaded in the background, and the received-alert sheet from
+// ReceivedAlertSheet.qml when it is first shown. (Its cover components are not declared bound: Qt
 // 6.4's Loader refuses to create bound components of a root made with initial properties, and the
 // screens of this file refer to nothing but `root`.)
 Item {
@@ -101,63 +102,14 @@ Item {
                 }
             }
 
-            // The received-alert sheet.
+            // The received-alert sheet, from a file of its own made when an alert first arrives: its
+            // controls' modules are not loaded before the first frame.
             Loader {
                 objectName: "receivedAlertSheet"
                 anchors.fill: parent
                 z: 20
                 active: root.model.showsReceivedAlert
-
-                sourceComponent: Item {
-                    Rectangle {
-                        anchors.fill: parent
-                        color: "black"
-                        opacity: 0.35
-                    }
-
-                    MouseArea {
-                        anchors.fill: parent
-                    }
-
-                    QMGlassSheet {
-                        id: sheet
-
-                        y: parent.height * 0.06 + Math.max(0, drag.translation.y)
-                        width: parent.width
-                        height: parent.height * 0.94
-
-                        ReceivedSafetyAlertView {
-                            anchors.fill: parent
-                            anchors.topMargin: QMSpacing.xl
-                            incidentId: root.model.receivedIncidentId
-                            onCloseRequested: root.model.closeReceivedAlert()
-                        }
-
-                        // The grabber: pulled down far enough, the sheet closes.
-                        Rectangle {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            y: QMSpacing.s
-                            width: 36
-                            height: 5
-                            radius: 2.5
-                            color: AppColor.separator
-                        }
-
-                        Item {
-                            width: parent.width
-                            height: QMSpacing.xxl * 2
-
-                            DragHandler {
-                                id: drag
-
-                                target: null
-                                yAxis.enabled: true
-                                xAxis.enabled: false
-                                onActiveChanged: if (!active && translation.y > sheet.height * 0.2) root.model.closeReceivedAlert()
-                            }
-                        }
-                    }
-                }
+                Component.onCompleted: setSource(Qt.resolvedUrl("ReceivedAlertSheet.qml"), {model: root.model})
             }
 
             // The SOS countdown cover; only the end of the countdown or a sign-out takes it away.

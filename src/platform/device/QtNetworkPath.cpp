@@ -1,7 +1,6 @@
 #include "QtNetworkPath.h"
 
 #include <QNetworkInformation>
-#include <QTimer>
 
 namespace {
 
@@ -15,9 +14,9 @@ bool reachable(QNetworkInformation::Reachability reachability)
 
 } // namespace
 
-QtNetworkPath::QtNetworkPath(QObject *parent) : NetworkPath(parent)
+QtNetworkPath::QtNetworkPath(FirstFrameGate &gate, QObject *parent) : NetworkPath(parent)
 {
-    QTimer::singleShot(0, this, &QtNetworkPath::loadBackend);
+    gate.whenOpen(this, [this] { loadBackend(); });
 }
 
 void QtNetworkPath::loadBackend()

@@ -19,14 +19,22 @@ void SplashRenderer::draw(QPainter &painter, QSizeF size, double progress, const
     const double h = size.height();
     if (!(w > 0) || !(h > 0))
         return;
+    // NaN (a clock gone wrong) counts as the start.
+    const double p = std::isnan(progress) ? 0 : std::clamp(progress, 0.0, 1.0);
+    // The scene rises out of the background colour during its first 7 %.
+    const double f = std::clamp(p / 0.07, 0.0, 1.0);
+    const double cover = 1 - f * f * (3 - 2 * f);
+    if (cover >= 1) {
+        // Nothing of the scene shows through yet: the start's first frame waits for no scenery.
+        painter.fillRect(QRectF(0, 0, w, h), color(SplashPalette::background));
+        return;
+    }
     if (m_cachedSize != size || !m_metrics || !m_backdrop) {
         m_metrics = SplashMetrics::forSize(w, h);
         m_backdrop = std::make_unique<SplashBackdrop>(*m_metrics);
         m_cachedSize = size;
     }
     const SplashMetrics &m = *m_metrics;
-    // NaN (a clock gone wrong) counts as the start.
-    const double p = std::isnan(progress) ? 0 : std::clamp(progress, 0.0, 1.0);
 
     SplashMopedPose pose;
     pose.centerX = m.mopedCenterX(p);
@@ -54,9 +62,6 @@ void SplashRenderer::draw(QPainter &painter, QSizeF size, double progress, const
                          return vignette;
                      }());
 
-    // The scene rises out of the background colour during its first 7 %.
-    const double f = std::clamp(p / 0.07, 0.0, 1.0);
-    const double cover = 1 - f * f * (3 - 2 * f);
     if (cover > 0)
         painter.fillRect(QRectF(0, 0, w, h), color(SplashPalette::background, cover));
     painter.restore();

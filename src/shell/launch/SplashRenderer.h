@@ -18,10 +18,10 @@ class SplashRenderer
 {
 public:
     // Draws the frame at `progress` (clamped to 0…1) on a canvas of `size`; a canvas without area
-    // draws and builds nothing.
+    // draws and builds nothing, and the first instant (all background) builds no scenery yet.
     void draw(QPainter &painter, QSizeF size, double progress, const QString &tagline);
 
-    // The layout and scenery of the last size drawn, none before the first frame with an area.
+    // The layout and scenery of the last size drawn, none before the first frame that shows any.
     const std::optional<SplashMetrics> &metrics() const { return m_metrics; }
     const SplashBackdrop *backdrop() const { return m_backdrop.get(); }
 

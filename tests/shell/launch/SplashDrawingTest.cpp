@@ -117,6 +117,16 @@ private Q_SLOTS:
         QVERIFY2(moon.lightness() > 150, qPrintable(moon.name()));
     }
 
+    // The start's first frame shows nothing of the scene, so it waits for none of it to be built.
+    void theAllBackgroundStartBuildsNoScenery()
+    {
+        SplashRenderer renderer;
+        QVERIFY(everyPixelIs(frame(renderer, {120, 260}, 0), qRgb(0x07, 0x08, 0x0B)));
+        QVERIFY(!renderer.backdrop());
+        frame(renderer, {120, 260}, 0.01);
+        QVERIFY(renderer.backdrop());
+    }
+
     void progressOutsideItsRangeIsClamped_data()
     {
         QTest::addColumn<double>("progress");

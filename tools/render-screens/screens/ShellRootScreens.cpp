@@ -4,6 +4,7 @@
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
+#include "engine/ReceivedSafetyRouter.h"
 #include "session/AuthViewModel.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestPlatform.h"
@@ -134,6 +135,24 @@ const ScreenRegistration waiting({
     QStringLiteral("shell-root-checking"),
     QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/SessionWaitingView.qml")),
     {},
+});
+
+// Over the tabs, the sheet of an alert another rider's fall sent to this one.
+const ScreenRegistration receivedAlert({
+    QStringLiteral("shell-root-received-alert"),
+    rootView,
+    [](RenderContext &context) {
+        answerConsent(context, false);
+        signIn(context, true);
+        context.platform.functions->setHandler(
+            QStringLiteral("getReceivedSafetyAlert"),
+            LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) -> QVariant {
+                return QVariantMap{{QStringLiteral("displayName"), QStringLiteral("Jonas Berg")},
+                                   {QStringLiteral("pending"), true}};
+            }));
+        Platform::current().shared<ReceivedSafetyRouter>().open(QStringLiteral("Inc4Rd8Wq2Zt6Hm"));
+        return pastSplash();
+    },
 });
 
 } // namespace SCREENS_FILE
