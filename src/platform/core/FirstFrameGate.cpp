@@ -41,3 +41,5 @@ void FirstFrameGate::open()
     m_latest.stop();
     Q_EMIT opened();
 }
+
+#include "moc_FirstFrameGate.cpp"
