@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <array>
+#include <cmath>
 #include <limits>
 #include <random>
 
@@ -98,6 +100,23 @@ QList<Element> randomElements(std::mt19937 &random, int count, int authors)
     for (int i = 0; i < count; ++i)
         elements.append({QString(QChar(u'A' + int(random() % authors))), double(random() % 8) / 8.0,
                          random() % 3 == 0, i});
+    return elements;
+}
+
+// Scores of every sign and size, zero of both signs and the infinities, many of them equal: the
+// spreading sorts by the scores' bits, and each of these sorts apart or ties as a comparison does.
+QList<Element> extremeElements(std::mt19937 &random, int count, int authors)
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const std::array<double, 12> scores = {-infinity, -1e300, -0.5, -std::numeric_limits<double>::denorm_min(),
+                                           -0.0, 0.0, std::numeric_limits<double>::denorm_min(), 1e-300, 0.25,
+                                           0.5000000000000001, 1e300, infinity};
+    QList<Element> elements;
+    for (int i = 0; i < count; ++i) {
+        const double score = random() % 4 == 0 ? std::ldexp(double(random() % 1000) - 500.0, int(random() % 200) - 100)
+                                               : scores[random() % scores.size()];
+        elements.append({QString(QChar(u'A' + int(random() % authors))), score, random() % 3 == 0, i});
+    }
     return elements;
 }
 
@@ -230,6 +249,18 @@ private Q_SLOTS:
                 elements, [](const Element &e) { return e.author; }, [](const Element &e) { return e.score; },
                 [](const Element &e) { return e.discovery; });
             QCOMPARE(indicesOf(ordered), indicesOf(referenceOrder(elements)));
+        }
+    }
+
+    void spreadingMatchesThePlainLoopForExtremeScores()
+    {
+        std::mt19937 random(99);
+        for (int round = 0; round < 60; ++round) {
+            const QList<Element> elements = extremeElements(random, 1 + round * 10, 1 + round % 9);
+            const QList<Element> spread = FeedDiversity::order(
+                elements, [](const Element &e) { return e.author; }, [](const Element &e) { return e.score; },
+                [](const Element &e) { return e.discovery; });
+            QCOMPARE(indicesOf(spread), indicesOf(referenceOrder(elements)));
         }
     }
 

@@ -75,30 +75,64 @@ void storeInterests(Settings &settings, int authors)
     settings.setValue(InterestStore::seenKey(rider), seen.join(QLatin1Char(',')));
 }
 
-// Ranks with the app's own settings store (an INI file, as on the device) holding the interests. With
-// `copies`, the ranked items are copied into a list of their own, as every read did before the ranking
-// returned positions into the loaded list: the difference is what those copies cost.
+// A batch to rank with the app's own settings store (an INI file, as on the device) holding the
+// interests.
+struct RankingInput
+{
+    QTemporaryDir folder;
+    QSettingsStore settings{folder.filePath(QStringLiteral("settings.ini"))};
+    TestClock clock;
+    QList<FeedItem> items;
+    FeedAudience audience;
+
+    RankingInput(int count, bool videos)
+    {
+        storeInterests(settings, count / 5);
+        items = makeItems(count, videos, clock.nowMs());
+        audience.currentUserUid = rider;
+        for (int i = 0; i < 50; ++i)
+            audience.followingUids.insert(QStringLiteral("author-%1").arg(i * 2));
+    }
+
+    RankedItems rank(FeedRanking &ranking, bool videos) const
+    {
+        return videos ? ranking.videos(items, audience) : ranking.posts(items, audience);
+    }
+};
+
+// The first read after a load. With `copies`, the ranked items are copied into a list of their own,
+// as every read did before the ranking returned positions into the loaded list: the difference is
+// what those copies cost.
 void rankBatch(benchmark::State &state, bool videos, bool copies = false)
 {
     const int count = static_cast<int>(state.range(0));
-    QTemporaryDir folder;
-    QSettingsStore settings(folder.filePath(QStringLiteral("settings.ini")));
-    TestClock clock;
-    storeInterests(settings, count / 5);
-    const QList<FeedItem> items = makeItems(count, videos, clock.nowMs());
-    FeedAudience audience;
-    audience.currentUserUid = rider;
-    for (int i = 0; i < 50; ++i)
-        audience.followingUids.insert(QStringLiteral("author-%1").arg(i * 2));
-    FeedRanking ranking(settings, clock, seededUniformSource(3));
+    RankingInput input(count, videos);
+    FeedRanking ranking(input.settings, input.clock, seededUniformSource(3));
+    // One ranking before the timed ones: the app's ranking keeps its working arrays from load to load,
+    // and the first pass of a fresh one pays for touching them (rankVideosFresh), which would weigh
+    // on a figure of a few timed passes however many ran.
+    benchmark::DoNotOptimize(input.rank(ranking, videos).size());
     for (auto _ : state) {
         ranking.reset();
-        const RankedItems ranked = videos ? ranking.videos(items, audience) : ranking.posts(items, audience);
+        const RankedItems ranked = input.rank(ranking, videos);
         if (copies) {
             const QList<FeedItem> copied = ranked.toList();
             benchmark::DoNotOptimize(copied.size());
         }
         benchmark::DoNotOptimize(ranked.size());
+    }
+    state.SetComplexityN(count);
+}
+
+// The first read of a ranking made afresh, as after the app starts: its working arrays are allocated
+// and touched for the first time.
+void rankVideosFresh(benchmark::State &state)
+{
+    const int count = static_cast<int>(state.range(0));
+    RankingInput input(count, true);
+    for (auto _ : state) {
+        FeedRanking ranking(input.settings, input.clock, seededUniformSource(3));
+        benchmark::DoNotOptimize(input.rank(ranking, true).size());
     }
     state.SetComplexityN(count);
 }
@@ -166,6 +200,7 @@ void rankVideosAndCopy(benchmark::State &state)
 BENCHMARK(rankVideos)->Arg(30)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(rankPosts)->Arg(30)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(rankVideosAndCopy)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(rankVideosFresh)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(spreadAuthors)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(readPlaced)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity();
 

@@ -1,7 +1,10 @@
 #include "FeedDiversity.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -10,6 +13,50 @@ template<typename A, typename B>
 bool comesBefore(double scoreA, A indexA, double scoreB, B indexB)
 {
     return std::tie(scoreB, indexA) < std::tie(scoreA, indexB);
+}
+
+// A score as an unsigned key in the opposite order: the higher score the smaller key, and 0 and −0,
+// equal as scores, the same key. Scores are never NaN here.
+quint64 descendingKey(double score)
+{
+    const quint64 bits = std::bit_cast<quint64>(score == 0.0 ? 0.0 : score);
+    const quint64 ascending = (bits >> 63) != 0 ? ~bits : bits | (quint64(1) << 63);
+    return ~ascending;
+}
+
+// Sorts `entries`, which are in the order of their indices, by descendingKey() of their score: a
+// sort by digits of the key, least significant first, each pass keeping the order of equal digits,
+// so equal scores stay in index order, as comesBefore() orders them. Linear in the batch and without
+// the mispredicted comparisons of a comparison sort; a digit all entries share costs no pass.
+template<typename Entry>
+void sortByScoreThenIndex(std::vector<Entry> &entries, std::vector<Entry> &buffer)
+{
+    constexpr int digitBits = 11;
+    constexpr size_t buckets = size_t(1) << digitBits;
+    constexpr int passes = (64 + digitBits - 1) / digitBits;
+    if (entries.size() < 2)
+        return;
+    std::vector<std::array<size_t, buckets>> counts(passes);
+    for (auto &count : counts)
+        count.fill(0);
+    for (const Entry &entry : entries) {
+        const quint64 key = descendingKey(entry.score);
+        for (int pass = 0; pass < passes; ++pass)
+            ++counts[size_t(pass)][(key >> (pass * digitBits)) & (buckets - 1)];
+    }
+    buffer.resize(entries.size());
+    for (int pass = 0; pass < passes; ++pass) {
+        std::array<size_t, buckets> &count = counts[size_t(pass)];
+        const quint64 first = (descendingKey(entries.front().score) >> (pass * digitBits)) & (buckets - 1);
+        if (count[first] == entries.size())
+            continue;
+        size_t start = 0;
+        for (size_t &bucket : count)
+            start += std::exchange(bucket, start);
+        for (const Entry &entry : entries)
+            buffer[count[(descendingKey(entry.score) >> (pass * digitBits)) & (buckets - 1)]++] = entry;
+        entries.swap(buffer);
+    }
 }
 
 } // namespace
@@ -28,11 +75,9 @@ void BestFirst::reset(const std::vector<Candidate> &candidates, int authorCount,
     m_sorted.clear();
     for (const Candidate &candidate : candidates) {
         if (!discoveryOnly || candidate.discovery)
-            m_sorted.push_back({candidate.score, candidate.index, candidate.author});
+            m_sorted.push_back({candidate.score, quint32(candidate.index), candidate.author});
     }
-    std::sort(m_sorted.begin(), m_sorted.end(), [](const Entry &a, const Entry &b) {
-        return comesBefore(a.score, a.index, b.score, b.index);
-    });
+    sortByScoreThenIndex(m_sorted, m_buffer);
     m_at = 0;
     m_passed.clear();
 
@@ -119,7 +164,7 @@ void Spreader::spread(const std::vector<Candidate> &candidates, int authorCount,
                 chosen = found;
         }
         m_taken[static_cast<size_t>(chosen->index)] = true;
-        order.push_back(chosen->index);
+        order.push_back(qsizetype(chosen->index));
         recent[place % 3] = chosen->author;
     }
 }
@@ -144,7 +189,7 @@ void Spreader::orderWithRepeatPenalty(const std::vector<Candidate> &candidates, 
             }
         }
         m_taken[static_cast<size_t>(chosen->index)] = true;
-        order.push_back(chosen->index);
+        order.push_back(qsizetype(chosen->index));
         last = chosen->author;
     }
 }

@@ -32,18 +32,21 @@ struct Candidate
 // whose author was not among the last three places. The elements wait in one array in order, and a
 // position walks it; an element passed because its author was recent stays reachable through its
 // author's own list, and only the few authors passed over that way (at most the three recent ones)
-// are checked before the walk goes on. An ordering thus takes one sort and then steps that read the
-// array in order, without a search tree or a heap over all authors: large batches stay in the caches.
+// are checked before the walk goes on. An ordering thus takes one sort (by the digits of the scores,
+// in linear time) and then steps that read the array in order, without a search tree or a heap over
+// all authors: large batches stay in the caches.
 // The arrays keep their capacity from one ordering to the next.
 class BestFirst
 {
 public:
-    // An element with what choosing it needs: the order compares `score` and then `index`.
+    // An element with what choosing it needs: the order compares `score` and then `index`. Sixteen
+    // bytes, as the sort moves every entry several times and the walk reads them at random by author;
+    // a batch's positions fit 32 bits (a phone holds no list of four billion items).
     struct Entry
     {
         double score;
-        qsizetype index;
-        int author;
+        quint32 index;
+        qint32 author;
     };
 
     // Takes the elements of `candidates` (each `index` its own position), or only the discovery ones.
@@ -59,6 +62,7 @@ private:
     static bool contains(const std::array<int, 3> &authors, int author);
 
     std::vector<Entry> m_sorted;   // every element, best first
+    std::vector<Entry> m_buffer;   // where the sort moves them between its passes
     size_t m_at = 0;               // every element before it not taken has its author in m_passed
     std::vector<Entry> m_byAuthor; // the elements author by author, each author's best first
     std::vector<size_t> m_start;   // where each author's elements begin in m_byAuthor; one more at the end

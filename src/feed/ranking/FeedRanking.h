@@ -50,11 +50,11 @@ public:
 private:
     struct Workspace;
 
-    // A batch of short videos ordered by score, authors spread and every fifth place for discovery:
-    // the positions of `batch` in that order replace `order`.
-    void recommendedOrder(const RankedOrder::Items &batch, const FeedAudience &audience, std::vector<qsizetype> &order);
+    // A batch of short videos (indices into the workspace's shown items) ordered by score, authors
+    // spread and every fifth place for discovery: the positions in `batch` in that order replace `order`.
+    void recommendedOrder(const RankedOrder::Indices &batch, const FeedAudience &audience, RankedOrder::Indices &order);
     // A batch of posts ordered by score; a post right after one of its author loses 0.18.
-    void postOrder(const RankedOrder::Items &batch, const FeedAudience &audience, std::vector<qsizetype> &order);
+    void postOrder(const RankedOrder::Indices &batch, const FeedAudience &audience, RankedOrder::Indices &order);
 
     Settings *m_defaults;
     const Clock *m_clock;
