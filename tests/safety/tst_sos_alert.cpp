@@ -335,6 +335,43 @@ private Q_SLOTS:
         QVERIFY(monitor().hasAlert());
     }
 
+    // The server's clock runs an hour ahead of the phone's, and the confirmation takes 2 s. An answer
+    // whose "serverNow" cannot be read is placed on the phone's clock only through an offset measured
+    // from an earlier answer; without one, the server's times would put the contacts' alert and the
+    // end an hour late (or, with a server behind, end the alert within minutes).
+    void confirmationWithoutAReadableServerTimeNeedsAMeasuredOffset_data()
+    {
+        QTest::addColumn<bool>("offsetMeasured");
+        QTest::addColumn<qint64>("countdownMs");
+        QTest::addColumn<qint64>("alertMs");
+        QTest::newRow("offset measured: the server's times") << true << qint64(45'000) << qint64(100'000);
+        QTest::newRow("no offset: the local countdown and two hours") << false << qint64(60'000) << qint64(7'200'000);
+    }
+
+    void confirmationWithoutAReadableServerTimeNeedsAMeasuredOffset()
+    {
+        QFETCH(bool, offsetMeasured);
+        QFETCH(qint64, countdownMs);
+        QFETCH(qint64, alertMs);
+        if (!offsetMeasured)
+            f.refuse(sosStatusFunction, BackendCode::Unavailable);
+        constexpr qint64 answerMs = 2'000;
+        QVariantMap answer = confirmation(45'000, 100'000);
+        answer.insert(QStringLiteral("serverNow"), QStringLiteral("soon"));
+        f.p.functions->setHandler(trigger, LocalFunctions::Handler([answer](QVariantMap, CallContext) {
+                                      return answerAfter(answerMs, answer);
+                                  }));
+        f.begin(Mode::alert);
+        f.p.clock->advance(answerMs);
+        QCOMPARE(monitor().delivery(), QStringLiteral("CONFIRMED"));
+        QCOMPARE(monitor().countdownEndsAt(), wallIn(countdownMs - answerMs));
+
+        f.p.clock->advance(alertMs - answerMs - 1'000);
+        QVERIFY(monitor().hasAlert());
+        f.p.clock->advance(1'000);
+        QVERIFY(!monitor().hasAlert());
+    }
+
     void positionGoesOutAtMostEveryFifteenSecondsWhileActive()
     {
         confirmFromNowOn();

@@ -2,9 +2,10 @@
 // drawn from each life's seed, checks the invariants after every step, prints every violating seed
 // with a shrunk trace, and exits with 1 when any life violated an invariant.
 //
-//   sos-soak [--lives N] [--seed FIRST] [--life SEED] [--quiet]
+//   sos-soak [--lives N] [--seed FIRST] [--life SEED]... [--quiet]
 //
-// --lives runs the seeds FIRST, FIRST+1, …; --life runs one seed and prints its whole trace.
+// --lives runs the seeds FIRST, FIRST+1, …; --life runs one seed and prints its whole trace (given
+// several times, each of them; with --quiet only the traces of violating ones).
 #include "SoakLife.h"
 
 #include <QCommandLineParser>
@@ -60,19 +61,25 @@ int main(int argc, char *argv[])
                                    QStringLiteral("300"));
     const QCommandLineOption first(QStringLiteral("seed"), QStringLiteral("The seed of the first life."),
                                    QStringLiteral("FIRST"), QStringLiteral("1"));
-    const QCommandLineOption one(QStringLiteral("life"), QStringLiteral("Run this seed alone and print its trace."),
+    const QCommandLineOption one(QStringLiteral("life"),
+                                 QStringLiteral("Run this seed alone and print its trace (may be repeated)."),
                                  QStringLiteral("SEED"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Print only violations and the summary."));
     parser.addOptions({lives, first, one, quiet});
     parser.process(app);
 
     if (parser.isSet(one)) {
-        const quint64 seed = parser.value(one).toULongLong();
-        const SoakOutcome outcome = runSoakLife(seed);
-        out() << "life " << seed << (outcome.violated ? ": VIOLATION " + outcome.violation : QStringLiteral(": ok"))
-              << '\n';
-        printTrace(outcome);
-        return outcome.violated ? 1 : 0;
+        bool anyViolated = false;
+        for (const QString &value : parser.values(one)) {
+            const quint64 seed = value.toULongLong();
+            const SoakOutcome outcome = runSoakLife(seed);
+            out() << "life " << seed << (outcome.violated ? ": VIOLATION " + outcome.violation : QStringLiteral(": ok"))
+                  << '\n';
+            if (outcome.violated || !parser.isSet(quiet))
+                printTrace(outcome);
+            anyViolated = anyViolated || outcome.violated;
+        }
+        return anyViolated ? 1 : 0;
     }
 
     bool countOk = false;

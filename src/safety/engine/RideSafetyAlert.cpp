@@ -231,16 +231,20 @@ void RideSafetyMonitor::confirmAlert(const QVariantMap &answer)
 
     const qint64 now = uptimeMs();
     double serverNow = featureNumber(answer, QStringLiteral("serverNow"));
-    if (!(serverNow > 0))
+    if (!(serverNow > 0) && m_serverOffsetMeasured)
         serverNow = static_cast<double>(wallMs() + m_serverOffsetMs);
     // A time the answer lacks keeps the local one: a confirmed SOS must never be withdrawn, nor
-    // dispatched at once, because one key was missing.
-    const double dispatchAt = featureNumber(answer, QStringLiteral("dispatchAt"));
-    if (dispatchAt > 0)
-        m_dispatchAtMs = now + boundedDelayMs(dispatchAt - serverNow);
-    const double endsAt = featureNumber(answer, QStringLiteral("endsAt"));
-    if (endsAt > serverNow)
-        m_alertEndMs = now + boundedDelayMs(endsAt - serverNow);
+    // dispatched at once, because one key was missing. Without the server's time of this answer or
+    // a measured offset the backend's times cannot be placed on this phone's clock at all (the two
+    // clocks may be hours apart), so the local countdown and end stand.
+    if (serverNow > 0) {
+        const double dispatchAt = featureNumber(answer, QStringLiteral("dispatchAt"));
+        if (dispatchAt > 0)
+            m_dispatchAtMs = now + boundedDelayMs(dispatchAt - serverNow);
+        const double endsAt = featureNumber(answer, QStringLiteral("endsAt"));
+        if (endsAt > serverNow)
+            m_alertEndMs = now + boundedDelayMs(endsAt - serverNow);
+    }
     setCountdownEndsAt(QDateTime::fromMSecsSinceEpoch(wallMs() + std::max<qint64>(0, m_dispatchAtMs - now),
                                                       Qt::UTC));
     setStatus(featureText(

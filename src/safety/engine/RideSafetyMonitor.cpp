@@ -271,8 +271,10 @@ void RideSafetyMonitor::adoptServerNow(double serverNowMs)
     // any plausible skew is a broken answer and would overflow the arithmetic on backend times.
     constexpr double plausibleSkewMs = 100.0 * 365 * 24 * 3600 * 1000;
     const double offsetMs = serverNowMs - static_cast<double>(wallMs());
-    if (serverNowMs > 0 && std::abs(offsetMs) <= plausibleSkewMs)
+    if (serverNowMs > 0 && std::abs(offsetMs) <= plausibleSkewMs) {
         m_serverOffsetMs = std::llround(offsetMs);
+        m_serverOffsetMeasured = true;
+    }
 }
 
 void RideSafetyMonitor::startRide(QString rideId, bool automatic)

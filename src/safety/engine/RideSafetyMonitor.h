@@ -257,8 +257,9 @@ private:
     std::optional<RideCheck> m_rideCheck;
     double m_learnedAverage = 0;
     QString m_learnedKey;
-    // Backend clock minus device clock.
+    // Backend clock minus device clock; measured once an answer carried the server's time.
     qint64 m_serverOffsetMs = 0;
+    bool m_serverOffsetMeasured = false;
     // Uptime of the alert's start, of the dispatch to the contacts and of its expiry.
     qint64 m_alertStartedMs = 0;
     qint64 m_dispatchAtMs = 0;
