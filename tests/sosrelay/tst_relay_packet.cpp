@@ -28,6 +28,9 @@ private Q_SLOTS:
     void header();
     void freshEphemeralKeysChangeEverythingButTheHeader();
     void everySingleBitFlipIsRejected();
+    void ourSignaturesAlwaysHaveTheLowS();
+    void publicKeysOffTheCurveAreRefused_data();
+    void publicKeysOffTheCurveAreRefused();
 };
 
 void RelayPacketTest::layoutAndRoundTrip()
@@ -225,6 +228,46 @@ void RelayPacketTest::everySingleBitFlipIsRejected()
                               && RelayPacketOpening::open(flipped, f.server).has_value();
         QVERIFY2(!accepted, qPrintable(QStringLiteral("bit %1 of byte %2").arg(bit % 8).arg(bit / 8)));
     }
+}
+
+// n / 2 of P-256's group order, rounded down, big-endian: the largest low s.
+void RelayPacketTest::ourSignaturesAlwaysHaveTheLowS()
+{
+    const QByteArray largestLowS =
+        QByteArray::fromHex("7FFFFFFF800000007FFFFFFFFFFFFFFFDE737D56D38BCF4279DCE5617E3192A8");
+    const PacketFixture f;
+    // Half of all signatures have a high s before it is chosen: 200 in a row cannot pass by chance.
+    for (int n = 0; n < 200; ++n) {
+        const QByteArray data = QByteArray::number(n).repeated(9);
+        const QByteArray signature = f.device.signRaw(data);
+        QCOMPARE(signature.size(), 64);
+        // Big-endian numbers of one length compare as their bytes do.
+        QVERIFY2(signature.mid(32) <= largestLowS, qPrintable(QString::number(n)));
+        QVERIFY(f.device.verifyRaw(data, signature));
+    }
+}
+
+void RelayPacketTest::publicKeysOffTheCurveAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("x963");
+    const QByteArray valid = P256Key::generate().publicX963();
+    QByteArray yChanged = valid;
+    yChanged[64] = char(yChanged.at(64) ^ 1);
+    QByteArray xChanged = valid;
+    xChanged[1] = char(xChanged.at(1) ^ 0x80);
+    // The field's prime as X: a coordinate outside the field.
+    const QByteArray prime = QByteArray::fromHex("FFFFFFFF00000001000000000000000000000000FFFFFFFFFFFFFFFFFFFFFFFF");
+    QTest::newRow("Y changed") << yChanged;
+    QTest::newRow("X changed") << xChanged;
+    QTest::newRow("X and Y zero") << QByteArray(1, 0x04) + QByteArray(64, '\0');
+    QTest::newRow("X the field's prime") << QByteArray(1, 0x04) + prime + valid.mid(33);
+    QTest::newRow("not uncompressed") << QByteArray(1, 0x05) + valid.mid(1);
+}
+
+void RelayPacketTest::publicKeysOffTheCurveAreRefused()
+{
+    QFETCH(QByteArray, x963);
+    QVERIFY_THROWS_EXCEPTION(CryptoError, P256Key::fromPublic(x963));
 }
 
 QUILLMERE_TEST_GUILESS_MAIN(RelayPacketTest)

@@ -183,7 +183,7 @@ QCoro::Task<QVariant> relayAlert(std::shared_ptr<RelayServer> server, QVariantMa
     if (!opened)
         throw refuse(BackendCode::InvalidArgument, QStringLiteral("The packet does not open."));
 
-    const QString packetId = RelayTransport::packetId(packet);
+    const QString packetId = RelayPacketOpening::deliveryId(packet);
     const DocumentPath delivered(packetsCollection, packetId);
     const DocumentSnapshot earlier = co_await server->database.getDocument(delivered);
     if (earlier.exists)

@@ -13,7 +13,8 @@ class LocalFunctions;
 // - "unregisterSafetyRelayKeys" {}: drops every enrolled key of the caller;
 // - "relaySafetyAlert" {packet}: checks a packet that a phone collected (signature with the enrolled
 //   key, age, seal), opens its position and raises the owner's incident through the registered
-//   "triggerSafetyAlert", called as the owner with "source" "relay". A packet is delivered once.
+//   "triggerSafetyAlert", called as the owner with "source" "relay". A packet is delivered once,
+//   whatever form its signature takes (see RelayPacketOpening::deliveryId).
 //
 // The backend's relay key pair is made once per install and kept in `keyFile` (owner-only); an
 // empty `keyFile` keeps it in memory. Enrolled keys live in "safetyRelayKeys", delivered packets in

@@ -10,6 +10,11 @@
 
 namespace RelayPacketOpening {
 
+QString deliveryId(const QByteArray &packet)
+{
+    return QString::fromLatin1(Crypto::sha256(packet.left(RelayPacket::signedLength)).toHex());
+}
+
 bool signatureValid(const QByteArray &packet, const P256Key &deviceKey)
 {
     if (!RelayPacket::header(packet))

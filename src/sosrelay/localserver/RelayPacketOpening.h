@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <optional>
 
@@ -23,6 +24,11 @@ struct Opened
     std::optional<Position> position; // none when the rider's phone had no usable fix
 };
 
+// What a delivered packet is remembered by: the SHA-256 of its signed bytes (0..106) as 64 lowercase
+// hex digits. Not of the whole packet: an ECDSA signature has more than one valid form (s and n - s,
+// or a second signature of the same bytes), and a copy with another form must not raise the alert
+// again once the rider is safe.
+QString deliveryId(const QByteArray &packet);
 // Whether the packet is 171 bytes of version 1 signed by `deviceKey`.
 bool signatureValid(const QByteArray &packet, const P256Key &deviceKey);
 // The plain position; none when the packet is malformed or its seal does not open.

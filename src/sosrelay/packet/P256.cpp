@@ -47,6 +47,27 @@ struct SigFree
 
 using Context = std::unique_ptr<EVP_PKEY_CTX, ContextFree>;
 
+// The order n of P-256's group, and n / 2 rounded down: an s above it is the "high" form.
+const BIGNUM *order()
+{
+    static const BIGNUM *const n = [] {
+        BIGNUM *number = nullptr;
+        BN_hex2bn(&number, "FFFFFFFF00000000FFFFFFFFFFFFFFFFBCE6FAADA7179E84F3B9CAC2FC632551");
+        return number;
+    }();
+    return n;
+}
+
+const BIGNUM *halfOrder()
+{
+    static const BIGNUM *const half = [] {
+        BIGNUM *number = BN_dup(order());
+        BN_rshift1(number, number);
+        return number;
+    }();
+    return half;
+}
+
 EVP_PKEY *fromData(const QByteArray *scalar, const QByteArray &point)
 {
     std::unique_ptr<OSSL_PARAM_BLD, BuildFree> build(OSSL_PARAM_BLD_new());
@@ -104,8 +125,11 @@ P256Key P256Key::fromPublic(const QByteArray &x963)
 {
     require(x963.size() == pointLength && x963.at(0) == 0x04, "P-256: not an uncompressed point");
     P256Key key(fromData(nullptr, x963), false);
+    // P-256 has cofactor 1: every point on the curve but infinity lies in the group of prime order,
+    // so the quick check (on the curve, not infinity) refuses what the full one would, without its
+    // scalar multiplication.
     Context check(EVP_PKEY_CTX_new_from_pkey(nullptr, key.m_key.get(), nullptr));
-    require(check && EVP_PKEY_public_check(check.get()) == 1, "P-256: the point is not on the curve");
+    require(check && EVP_PKEY_public_check_quick(check.get()) == 1, "P-256: the point is not on the curve");
     return key;
 }
 
@@ -140,8 +164,10 @@ QByteArray P256Key::sharedSecret(const P256Key &peer) const
 {
     require(m_private, "P-256: no private key");
     Context context(EVP_PKEY_CTX_new_from_pkey(nullptr, m_key.get(), nullptr));
+    // Every key was checked when it was made or read (fromPublic, fromStored, generate): checking the
+    // peer again here would double the cost of the agreement.
     require(context && EVP_PKEY_derive_init(context.get()) == 1
-                && EVP_PKEY_derive_set_peer(context.get(), peer.m_key.get()) == 1,
+                && EVP_PKEY_derive_set_peer_ex(context.get(), peer.m_key.get(), 0) == 1,
             "ECDH: init");
     size_t length = 0;
     require(EVP_PKEY_derive(context.get(), nullptr, &length) == 1 && length == 32, "ECDH: length");
@@ -168,10 +194,19 @@ QByteArray P256Key::signRaw(const QByteArray &data) const
     const auto *cursor = reinterpret_cast<const unsigned char *>(der.constData());
     std::unique_ptr<ECDSA_SIG, SigFree> signature(d2i_ECDSA_SIG(nullptr, &cursor, long(length)));
     require(signature != nullptr, "ECDSA: signature form");
+    // (r, s) and (r, n - s) are both valid: sign with the smaller s alone, so that our signature of
+    // given bytes has one form (as verifiers that refuse the larger one expect).
+    const BIGNUM *s = ECDSA_SIG_get0_s(signature.get());
+    std::unique_ptr<BIGNUM, BnFree> lowS;
+    if (BN_cmp(s, halfOrder()) > 0) {
+        lowS.reset(BN_new());
+        require(lowS && BN_sub(lowS.get(), order(), s) == 1, "ECDSA: low s");
+        s = lowS.get();
+    }
     QByteArray raw(2 * scalarLength, '\0');
     auto *out = reinterpret_cast<unsigned char *>(raw.data());
     require(BN_bn2binpad(ECDSA_SIG_get0_r(signature.get()), out, scalarLength) == scalarLength
-                && BN_bn2binpad(ECDSA_SIG_get0_s(signature.get()), out + scalarLength, scalarLength) == scalarLength,
+                && BN_bn2binpad(s, out + scalarLength, scalarLength) == scalarLength,
             "ECDSA: raw form");
     return raw;
 }

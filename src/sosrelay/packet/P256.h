@@ -17,6 +17,7 @@ public:
     // point); a pair that does not belong together is refused.
     static P256Key fromStored(const QByteArray &stored);
     // A public key from its uncompressed X9.63 form (0x04, X, Y); a point off the curve is refused.
+    // Every key this class holds was checked when it was made, so using it checks nothing again.
     static P256Key fromPublic(const QByteArray &x963);
 
     bool hasPrivate() const { return m_private; }
@@ -27,9 +28,12 @@ public:
 
     // The ECDH shared secret (the 32-byte X coordinate) of this private key with `peer`.
     QByteArray sharedSecret(const P256Key &peer) const;
-    // ECDSA over SHA-256 of `data`, in raw form: r then s, 32 bytes each.
+    // ECDSA over SHA-256 of `data`, in raw form: r then s, 32 bytes each; s is always the low form
+    // (at most half the group order).
     QByteArray signRaw(const QByteArray &data) const;
-    // Whether `signature` (raw r || s) is this public key's signature of `data`.
+    // Whether `signature` (raw r || s) is this public key's signature of `data`. Both forms of s
+    // pass: the other platform's signer does not choose the low one, so a signature does not name
+    // what it signs once only; whoever tells signed things apart compares the signed bytes.
     bool verifyRaw(const QByteArray &data, const QByteArray &signature) const;
 
 private:

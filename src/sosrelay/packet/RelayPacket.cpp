@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <optional>
 
 namespace RelayPacket {
 
@@ -46,6 +47,20 @@ bool isUsableFix(const Location &location)
     return std::isfinite(location.latitude) && std::isfinite(location.longitude)
            && std::abs(location.latitude) <= 90.0 && std::abs(location.longitude) <= 180.0
            && std::isfinite(location.accuracyMeters) && location.accuracyMeters >= 0;
+}
+
+// The backend's relay key stays the same for months: import it (and check its point) once per
+// thread, not for every packet.
+const P256Key &serverKeyFrom(const QByteArray &x963)
+{
+    thread_local QByteArray lastBytes;
+    thread_local std::optional<P256Key> lastKey;
+    if (!lastKey || lastBytes != x963) {
+        lastKey.reset();
+        lastKey = P256Key::fromPublic(x963);
+        lastBytes = x963;
+    }
+    return *lastKey;
 }
 
 } // namespace
@@ -99,8 +114,7 @@ QByteArray build(const QByteArray &keyId, double createdAtSeconds, bool automati
     packet.append(ephemeral.publicX963());
 
     const QByteArray plain = plainPosition(location, creation);
-    const P256Key server = P256Key::fromPublic(serverPublicKey);
-    const SealKeys keys = sealKeys(ephemeral.sharedSecret(server), packet.left(headerLength));
+    const SealKeys keys = sealKeys(ephemeral.sharedSecret(serverKeyFrom(serverPublicKey)), packet.left(headerLength));
     const Crypto::Sealed sealed = Crypto::aesGcmSeal(keys.key, keys.nonce, plain, packet.left(publicKeyEnd));
     packet.append(sealed.ciphertext);
     packet.append(sealed.tag);
