@@ -192,6 +192,7 @@ private Q_SLOTS:
         std::optional<DocumentStoreRecovery> recovery;
         auto storage = openLevelDbDocumentStorage(folder, &recovery);
         QVERIFY(recovery);
+        QVERIFY(recovery->changesLost);
         QCOMPARE(recovery->recoveredDocuments, qint64(2 * documentsPerFile - 1));
         QStringList ids = readAll(*storage).keys();
         QVERIFY(!ids.contains(damageText("l2")));
@@ -232,7 +233,8 @@ private Q_SLOTS:
 
     void theRiderIsToldWhatWasRecovered()
     {
-        DocumentStoreRecovery recovery{damageText("/data/backend/documents.damaged-20260101-120000"), damageText("checksum mismatch"), 11};
+        DocumentStoreRecovery recovery{damageText("/data/backend/documents.damaged-20260101-120000"),
+                                       damageText("checksum mismatch"), 11, false};
         QCOMPARE(recovery.describe(false),
                  damageText("The document store was damaged. It is kept unchanged in "
                    "/data/backend/documents.damaged-20260101-120000; 11 documents were recovered from a copy."));
@@ -240,6 +242,99 @@ private Q_SLOTS:
                  damageText("Der Dokumentspeicher war beschädigt. Er liegt unverändert in "
                    "/data/backend/documents.damaged-20260101-120000; aus einer Kopie wurden 11 Dokumente "
                    "wiederhergestellt."));
+        recovery.changesLost = true;
+        QCOMPARE(recovery.describe(false),
+                 damageText("The document store was damaged. It is kept unchanged in "
+                   "/data/backend/documents.damaged-20260101-120000; 11 documents were recovered from a copy. "
+                   "Changes in the damaged part are lost: documents may be back in an earlier version, and "
+                   "deleted documents may be back."));
+        QCOMPARE(recovery.describe(true),
+                 damageText("Der Dokumentspeicher war beschädigt. Er liegt unverändert in "
+                   "/data/backend/documents.damaged-20260101-120000; aus einer Kopie wurden 11 Dokumente "
+                   "wiederhergestellt. Änderungen im beschädigten Teil sind verloren: Dokumente können in einer "
+                   "früheren Fassung und gelöschte Dokumente wieder da sein."));
+    }
+
+    // LevelDB reads a manifest as it reads a write log: a last record whose length reaches past the
+    // end is a write cut off by a crash, and dropped. When that record added a table (here the one a
+    // full write buffer was flushed to while the store was open), its documents were gone for good,
+    // the table deleted as unused, without a word.
+    void aDamagedManifestIsRepairedWithEveryDocument()
+    {
+        QTemporaryDir dir(scratchParent());
+        const QString folder = dir.filePath(damageText("documents"));
+        constexpr int bigDocuments = 700; // 5.6 MB: more than LevelDB's write buffer of 4 MB
+        const auto bigDocument = [](int n) {
+            QVariantMap document = documentNumber(n);
+            document.insert(damageText("padding"), QString(8000, QLatin1Char('a' + n % 26)));
+            return document;
+        };
+        {
+            auto storage = openLevelDbDocumentStorage(folder);
+            for (int n = 0; n < bigDocuments; ++n)
+                storage->apply({{DocumentPath(damageText("posts"), damageText("b") + QString::number(n)), bigDocument(n)}});
+        }
+        const QString manifest =
+            folder + u'/' + QDir(folder).entryList({damageText("MANIFEST-*")}, QDir::Files).first();
+        QByteArray bytes = readFile(manifest);
+        QVERIFY(!LevelDbLog::read(bytes).damaged);
+        QVERIFY(LevelDbLog::read(bytes).records.size() >= 3);
+        qsizetype last = 0;
+        for (qsizetype at = 0; at + 7 <= bytes.size();) {
+            last = at;
+            at += 7 + (qsizetype(quint8(bytes.at(at + 4))) | (qsizetype(quint8(bytes.at(at + 5))) << 8));
+        }
+        bytes[last + 5] = char(bytes.at(last + 5) ^ 0x01); // the length, 256 bytes longer than the file
+        QVERIFY(writeFile(manifest, bytes));
+        QVERIFY(LevelDbLog::read(bytes).damaged);
+
+        std::optional<DocumentStoreRecovery> recovery;
+        auto storage = openLevelDbDocumentStorage(folder, &recovery);
+        const QMap<QString, QVariantMap> found = readAll(*storage);
+        QVERIFY2(recovery, qPrintable(QStringLiteral("the damage went unseen; %1 documents left").arg(found.size())));
+        QVERIFY2(recovery->damage.contains(damageText("manifest")), qPrintable(recovery->damage));
+        QCOMPARE(recovery->recoveredDocuments, qint64(bigDocuments));
+        // Nothing was left out: every table and log was there to rebuild it from.
+        QVERIFY(!recovery->changesLost);
+        QCOMPARE(found.size(), bigDocuments);
+        for (int n = 0; n < bigDocuments; ++n)
+            QVERIFY(DocumentValues::identical(found.value(damageText("b") + QString::number(n)), bigDocument(n)));
+        QCOMPARE(readFile(recovery->keptAt + u'/' + QFileInfo(manifest).fileName()), bytes);
+    }
+
+    void aRepairThatBringsBackAnEarlierStateSaysSo_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("a later version lost") << false;
+        QTest::newRow("a deletion lost") << true;
+    }
+
+    // A document's first version sits in a table, its change (or deletion) in the write log, whose
+    // record is damaged: the repair brings the first version back, and the rider is told.
+    void aRepairThatBringsBackAnEarlierStateSaysSo()
+    {
+        QFETCH(bool, deleted);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(damageText("documents"));
+        const DocumentPath path(damageText("posts"), damageText("p"));
+        openLevelDbDocumentStorage(folder)->apply({{path, documentNumber(1)}});
+        openLevelDbDocumentStorage(folder);
+        std::optional<QVariantMap> later;
+        if (!deleted)
+            later = documentNumber(2);
+        openLevelDbDocumentStorage(folder)->apply({{path, later}});
+        const QString log = folder + u'/' + QDir(folder).entryList({damageText("*.log")}, QDir::Files).first();
+        QByteArray bytes = readFile(log);
+        QCOMPARE(LevelDbLog::read(bytes).records.size(), 1);
+        bytes[10] = char(bytes.at(10) ^ 0x01);
+        QVERIFY(writeFile(log, bytes));
+
+        std::optional<DocumentStoreRecovery> recovery;
+        auto storage = openLevelDbDocumentStorage(folder, &recovery);
+        QVERIFY(recovery);
+        QVERIFY(DocumentValues::identical(readAll(*storage).value(damageText("p")), documentNumber(1)));
+        QVERIFY(recovery->changesLost);
+        QVERIFY(recovery->describe(false).contains(damageText("may be back in an earlier version")));
     }
 
     void aLogWrittenByUsReadsBackWhole_data()

@@ -240,13 +240,19 @@ QString DocumentStoreRecovery::describe(bool german) const
     if (german) {
         return QStringLiteral("Der Dokumentspeicher war beschädigt. Er liegt unverändert in %1; aus einer Kopie "
                               "wurden %2 Dokumente wiederhergestellt.")
-            .arg(QDir::toNativeSeparators(keptAt))
-            .arg(recoveredDocuments);
+                   .arg(QDir::toNativeSeparators(keptAt))
+                   .arg(recoveredDocuments)
+               + (changesLost ? QStringLiteral(" Änderungen im beschädigten Teil sind verloren: Dokumente können in "
+                                               "einer früheren Fassung und gelöschte Dokumente wieder da sein.")
+                              : QString());
     }
     return QStringLiteral("The document store was damaged. It is kept unchanged in %1; %2 documents were recovered "
                           "from a copy.")
-        .arg(QDir::toNativeSeparators(keptAt))
-        .arg(recoveredDocuments);
+               .arg(QDir::toNativeSeparators(keptAt))
+               .arg(recoveredDocuments)
+           + (changesLost ? QStringLiteral(" Changes in the damaged part are lost: documents may be back in an earlier "
+                                           "version, and deleted documents may be back.")
+                          : QString());
 }
 
 std::unique_ptr<DocumentStorage> openLevelDbDocumentStorage(const QString &folder,
@@ -255,7 +261,8 @@ std::unique_ptr<DocumentStorage> openLevelDbDocumentStorage(const QString &folde
     if (!makePrivateFolder(folder))
         throw databaseError(BackendCode::Unavailable, QStringLiteral("cannot make the folder \"%1\"").arg(folder));
     std::unique_ptr<leveldb::DB> db;
-    QString damage = LevelDbRecovery::logDamage(folder);
+    const LevelDbRecovery::LogDamage logs = LevelDbRecovery::logDamage(folder);
+    QString damage = logs.writeLogs.isEmpty() ? logs.manifest : logs.writeLogs;
     if (damage.isEmpty()) {
         leveldb::Status status = LevelDbRecovery::open(folder, &db);
         if (status.ok())
@@ -275,6 +282,10 @@ std::unique_ptr<DocumentStorage> openLevelDbDocumentStorage(const QString &folde
 
     DocumentStoreRecovery done;
     done.damage = damage;
+    // The repair rebuilds the store from every table and the sound records of the write logs: with
+    // only the manifest damaged, that is all the store held. A record left out of a write log or a
+    // table, though, may have been a later version of a document or its deletion.
+    done.changesLost = !(logs.writeLogs.isEmpty() && !logs.manifest.isEmpty());
     QString problem;
     done.keptAt = LevelDbRecovery::moveAsideAndRepair(folder, &problem);
     if (done.keptAt.isEmpty())

@@ -14,6 +14,10 @@ struct DocumentStoreRecovery
     QString keptAt;              // the folder that now holds the damaged store, as it was
     QString damage;              // what was found damaged (LevelDB's words)
     qint64 recoveredDocuments = 0; // documents of every collection in the repaired store
+    // Whether the repair had to leave records out (of a write log or a table): a document may then
+    // be back in an earlier version, or back after its deletion. Not when only the manifest was
+    // damaged: the repair rebuilds it from the tables and logs, which hold everything.
+    bool changesLost = true;
 
     // One sentence for the rider, in German or English.
     QString describe(bool german) const;
@@ -26,7 +30,7 @@ struct DocumentStoreRecovery
 // one LevelDB write batch, index entries included. Every read verifies LevelDB's checksums; a record
 // that fails them is reported as DataLoss, never skipped.
 //
-// Opening checks the write logs and every table. A damaged store is moved aside (never deleted), a
+// Opening checks the write logs, the manifest and every table. A damaged store is moved aside (never deleted), a
 // copy of it is repaired from the records whose checksums hold, and the repaired copy is opened in
 // its place; `recovery` (when given) then says what happened, so that the rider can be told. A store
 // without complete indexes (written before they existed, or just repaired) is indexed anew. Throws

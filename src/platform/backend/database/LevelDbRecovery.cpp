@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <leveldb/db.h>
 #include <leveldb/filter_policy.h>
@@ -81,18 +82,44 @@ bool rewriteLogs(const QString &folder, QString *problem)
     return true;
 }
 
+// What reading the log `name` of `folder` with its checksums finds; empty when it reads whole.
+QString damageOfLog(const QString &folder, const QString &name, const QString &kind)
+{
+    QFile file(folder + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("the %1 %2 cannot be read").arg(kind, name);
+    if (LevelDbLog::read(file.readAll()).damaged)
+        return QStringLiteral("the %1 %2 is damaged").arg(kind, name);
+    return {};
+}
+
+// The manifest that CURRENT names; empty when there is none to read (a new store) or CURRENT itself
+// does not name one, which LevelDB's open then reports as damage.
+QString currentManifest(const QString &folder)
+{
+    QFile current(folder + QStringLiteral("/CURRENT"));
+    if (!current.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression shape(QStringLiteral("^MANIFEST-[0-9]+\n$"));
+    const QString named = QString::fromLatin1(current.read(64));
+    if (!shape.match(named).hasMatch() || !QFileInfo::exists(folder + QLatin1Char('/') + named.trimmed()))
+        return {};
+    return named.trimmed();
+}
+
 } // namespace
 
-QString logDamage(const QString &folder)
+LogDamage logDamage(const QString &folder)
 {
+    LogDamage damage;
     for (const QString &name : logFiles(folder)) {
-        QFile file(folder + QLatin1Char('/') + name);
-        if (!file.open(QIODevice::ReadOnly))
-            return QStringLiteral("the write log %1 cannot be read").arg(name);
-        if (LevelDbLog::read(file.readAll()).damaged)
-            return QStringLiteral("the write log %1 is damaged").arg(name);
+        damage.writeLogs = damageOfLog(folder, name, QStringLiteral("write log"));
+        if (!damage.writeLogs.isEmpty())
+            break;
     }
-    return {};
+    if (const QString manifest = currentManifest(folder); !manifest.isEmpty())
+        damage.manifest = damageOfLog(folder, manifest, QStringLiteral("manifest"));
+    return damage;
 }
 
 leveldb::Status open(const QString &folder, std::unique_ptr<leveldb::DB> *db)

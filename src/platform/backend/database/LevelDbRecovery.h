@@ -13,8 +13,18 @@ class DB;
 // The steps of opening a LevelDB store that may be damaged (see openLevelDbDocumentStorage).
 namespace LevelDbRecovery {
 
-// What is damaged in the write logs of the store in `folder`; empty when they read whole.
-QString logDamage(const QString &folder);
+// What reading the store's own logs with their checksums found, before LevelDB reads them (see
+// LevelDbLog.h): LevelDB takes a damaged length at the end of a write log or of the manifest for a
+// record cut off by a crash and drops it without a word; in the manifest that record may be the one
+// that added a table, whose documents are then gone (and the table deleted as unused).
+struct LogDamage
+{
+    QString writeLogs; // what is damaged in the write logs; empty when they read whole
+    QString manifest;  // what is damaged in the manifest that CURRENT names; empty when it reads whole
+
+    bool any() const { return !writeLogs.isEmpty() || !manifest.isEmpty(); }
+};
+LogDamage logDamage(const QString &folder);
 // Opens with every check LevelDB offers (paranoid checks: a damaged log or manifest fails the open).
 leveldb::Status open(const QString &folder, std::unique_ptr<leveldb::DB> *db);
 // Reads every record with its checksums verified; counts the documents among them into `documents`
