@@ -1,6 +1,7 @@
 #include "../TestFiles.h"
 #include "backend/Auth.h"
 #include "backend/FileStorage.h"
+#include "backend/local/JsonFile.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalBackend.h"
 #include "testing/TaskProbe.h"
@@ -33,6 +34,13 @@ void makeAccounts(const QString &folder, TestClock &clock)
     awaitTask(backend.auth->createAccount(QStringLiteral("first@example.com"), QStringLiteral("secret-1")));
     awaitTask(backend.clients.storage->putData(QStringLiteral("users/u1/avatar.jpg"), "jpeg",
                                                QStringLiteral("image/jpeg")));
+}
+
+// The file as it was written before files carried their checksum: without its last line.
+QByteArray withoutChecksumLine(const QByteArray &contents)
+{
+    const qsizetype lineStart = contents.lastIndexOf('\n', contents.size() - 2) + 1;
+    return contents.mid(lineStart).startsWith("sha256:") ? contents.left(lineStart) : contents;
 }
 
 } // namespace
@@ -78,7 +86,9 @@ private Q_SLOTS:
         TestClock clock;
         makeAccounts(folder.path(), clock);
         const QString path = folder.filePath(file);
-        QByteArray damaged = readFile(path);
+        // A file written before files carried their checksum: the strict reading alone must find it.
+        QByteArray damaged = withoutChecksumLine(readFile(path));
+        QVERIFY(damaged != readFile(path));
         QVERIFY2(damaged.contains(from), damaged.constData());
         damaged.replace(damaged.indexOf(from), from.size(), to);
         QVERIFY(writeFile(path, damaged));
@@ -96,6 +106,100 @@ private Q_SLOTS:
         QCOMPARE(readFile(path + QStringLiteral(".damaged")), damaged);
         // The second start found its copy already there and made no other.
         QVERIFY(!QFile::exists(path + QStringLiteral(".damaged-2")));
+    }
+
+    void everyFlippedBitIsFound_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("accounts") << QStringLiteral("accounts.json");
+        QTest::newRow("file index") << QStringLiteral("files/index.json");
+    }
+
+    // A changed byte of a password hash, an e-mail address, a blob name or a token still reads as
+    // valid JSON of the right shape: only the checksum tells. Each byte is flipped in one of its bits.
+    void everyFlippedBitIsFound()
+    {
+        QFETCH(QString, file);
+        QTemporaryDir folder;
+        TestClock clock;
+        makeAccounts(folder.path(), clock);
+        const QString path = folder.filePath(file);
+        const QByteArray written = readFile(path);
+        QString error;
+        QVERIFY2(readChecksummedJsonObject(path, &error), qPrintable(error));
+        for (qsizetype at = 0; at < written.size(); ++at) {
+            QByteArray flipped = written;
+            flipped[at] = char(flipped.at(at) ^ (1 << (at % 8)));
+            QVERIFY(writeFile(path, flipped));
+            error.clear();
+            QVERIFY2(!readChecksummedJsonObject(path, &error), qPrintable(QStringLiteral("byte %1").arg(at)));
+            QVERIFY(error.contains(path));
+        }
+    }
+
+    // Changes that read as valid JSON of the right shape. The backend treats a checksum that does not
+    // match as it treats any damage: it stops, names the file, keeps a copy beside it and leaves the
+    // file as it is.
+    void aChecksumMismatchStopsTheBackendAndIsKept_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::newRow("an e-mail address") << QStringLiteral("accounts.json") << QByteArray("first@example.com")
+                                           << QByteArray("first@exampld.com");
+        QTest::newRow("a disabled account enabled") << QStringLiteral("accounts.json")
+                                                    << QByteArray("\"disabled\": true") << QByteArray("\"disabled\": false");
+        QTest::newRow("a file's content type") << QStringLiteral("files/index.json") << QByteArray("image/jpeg")
+                                               << QByteArray("image/jpef");
+    }
+
+    void aChecksumMismatchStopsTheBackendAndIsKept()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QTemporaryDir folder;
+        TestClock clock;
+        makeAccounts(folder.path(), clock);
+        const QString path = folder.filePath(file);
+        QByteArray damaged = readFile(path);
+        QVERIFY2(damaged.contains(from), damaged.constData());
+        damaged.replace(damaged.indexOf(from), from.size(), to);
+        QVERIFY(writeFile(path, damaged));
+        try {
+            makeLocalBackend(optionsFor(folder.path(), clock));
+            QFAIL("the backend started over a damaged file");
+        } catch (const LocalBackendDamaged &error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("checksum")), error.what());
+            QVERIFY2(QString::fromUtf8(error.what()).contains(path + QStringLiteral(".damaged")), error.what());
+        }
+        QCOMPARE(readFile(path), damaged);
+        QCOMPARE(readFile(path + QStringLiteral(".damaged")), damaged);
+    }
+
+    // Data folders written before files carried their checksum still open; the next write adds it.
+    void aFileWithoutAChecksumOpensAndGetsOneWhenWritten()
+    {
+        QTemporaryDir folder;
+        TestClock clock;
+        makeAccounts(folder.path(), clock);
+        for (const QString &file : {QStringLiteral("accounts.json"), QStringLiteral("files/index.json")}) {
+            const QString path = folder.filePath(file);
+            QVERIFY(writeFile(path, withoutChecksumLine(readFile(path))));
+            QVERIFY(!readFile(path).contains("sha256:"));
+        }
+        LocalBackend backend = makeLocalBackend(optionsFor(folder.path(), clock));
+        QCOMPARE(backend.auth->currentAccount()->email, QStringLiteral("first@example.com"));
+        backend.auth->signOut();
+        awaitTask(backend.auth->signInWithPassword(QStringLiteral("first@example.com"), QStringLiteral("secret-1")));
+        awaitTask(backend.clients.storage->putData(QStringLiteral("users/u1/cover.jpg"), "jpeg",
+                                                   QStringLiteral("image/jpeg")));
+        for (const QString &file : {QStringLiteral("accounts.json"), QStringLiteral("files/index.json")}) {
+            const QByteArray written = readFile(folder.filePath(file));
+            QVERIFY2(withoutChecksumLine(written) != written, qPrintable(file));
+            QString error;
+            QVERIFY2(readChecksummedJsonObject(folder.filePath(file), &error), qPrintable(error));
+        }
     }
 
     void aSoundFileLoadsAsItWasWritten()
@@ -121,7 +225,7 @@ private Q_SLOTS:
         TestClock clock;
         makeAccounts(folder.path(), clock);
         const QString path = folder.filePath(QStringLiteral("accounts.json"));
-        QByteArray content = readFile(path);
+        QByteArray content = withoutChecksumLine(readFile(path));
         const QByteArray odd = "http://[not an address";
         QVERIFY(!QUrl(QString::fromLatin1(odd)).isValid());
         content.replace("\"photoUrl\": \"\"", "\"photoUrl\": \"" + odd + "\"");

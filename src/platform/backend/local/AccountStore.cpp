@@ -209,7 +209,7 @@ AccountStore::AccountStore(QString filePath) : m_filePath(std::move(filePath))
     if (m_filePath.isEmpty())
         return;
     QString error;
-    const std::optional<QJsonObject> root = readJsonObject(m_filePath, &error);
+    const std::optional<QJsonObject> root = readChecksummedJsonObject(m_filePath, &error);
     std::optional<AccountData> data = root ? dataFromJson(*root, &error) : std::nullopt;
     if (!data) {
         m_loadError = root ? QStringLiteral("%1: %2").arg(m_filePath, error) : error;
@@ -237,7 +237,7 @@ void AccountStore::update(const std::function<void(AccountData &)> &change)
         changed.currentProvider.clear();
     }
     QString error;
-    if (!m_filePath.isEmpty() && !writeJsonObject(m_filePath, dataToJson(changed), &error))
+    if (!m_filePath.isEmpty() && !writeChecksummedJsonObject(m_filePath, dataToJson(changed), &error))
         throw storeError(error);
     m_data = std::move(changed);
 }

@@ -2,22 +2,73 @@
 
 #include "core/PrivateFiles.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 #include <cmath>
 
-std::optional<QJsonObject> readJsonObject(const QString &path, QString *error)
+namespace {
+
+const QByteArray checksumPrefix = QByteArrayLiteral("sha256:");
+constexpr qsizetype checksumLineLength = 7 + 64 + 1;
+
+QByteArray checksumLine(QByteArrayView body)
+{
+    return checksumPrefix + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
+}
+
+// The file's bytes; none (with `error` set) when it cannot be read. `exists` tells a missing file
+// from an empty one, which is damage, not a fresh start.
+std::optional<QByteArray> fileContents(const QString &path, bool *exists, QString *error)
 {
     QFile file(path);
-    if (!file.exists())
-        return QJsonObject();
+    *exists = file.exists();
+    if (!*exists)
+        return QByteArray();
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("%1 cannot be opened: %2").arg(path, file.errorString());
         return std::nullopt;
     }
-    return parseJsonObject(file.readAll(), path, error);
+    return file.readAll();
+}
+
+} // namespace
+
+std::optional<QJsonObject> readJsonObject(const QString &path, QString *error)
+{
+    bool exists = false;
+    const std::optional<QByteArray> contents = fileContents(path, &exists, error);
+    if (!contents)
+        return std::nullopt;
+    if (!exists)
+        return QJsonObject();
+    return parseJsonObject(*contents, path, error);
+}
+
+std::optional<QJsonObject> readChecksummedJsonObject(const QString &path, QString *error)
+{
+    bool exists = false;
+    const std::optional<QByteArray> contents = fileContents(path, &exists, error);
+    if (!contents)
+        return std::nullopt;
+    if (!exists)
+        return QJsonObject();
+    // The line counts as the checksum only where the writer puts it: alone, last. A damaged one no
+    // longer reads as a checksum, and then not as JSON either.
+    const qsizetype lineStart = contents->size() - checksumLineLength;
+    const QByteArrayView line = lineStart >= 0 ? QByteArrayView(*contents).sliced(lineStart) : QByteArrayView();
+    if (lineStart >= 0 && line.startsWith(checksumPrefix) && line.endsWith('\n')
+        && (lineStart == 0 || contents->at(lineStart - 1) == '\n')) {
+        const QByteArrayView body = QByteArrayView(*contents).first(lineStart);
+        if (checksumLine(body) != line) {
+            *error = QStringLiteral("%1 does not match the checksum written with it").arg(path);
+            return std::nullopt;
+        }
+        return parseJsonObject(body.toByteArray(), path, error);
+    }
+    return parseJsonObject(*contents, path, error);
 }
 
 std::optional<QJsonObject> parseJsonObject(const QByteArray &contents, const QString &name, QString *error)
@@ -38,6 +89,12 @@ std::optional<QJsonObject> parseJsonObject(const QByteArray &contents, const QSt
 bool writeJsonObject(const QString &path, const QJsonObject &object, QString *error)
 {
     return writePrivateFile(path, QJsonDocument(object).toJson(QJsonDocument::Indented), error);
+}
+
+bool writeChecksummedJsonObject(const QString &path, const QJsonObject &object, QString *error)
+{
+    const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    return writePrivateFile(path, body + checksumLine(body), error);
 }
 
 StrictJsonObject::StrictJsonObject(const QJsonValue &value, QString where, QString *error)

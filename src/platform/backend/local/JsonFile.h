@@ -20,6 +20,14 @@ std::optional<QJsonObject> parseJsonObject(const QByteArray &contents, const QSt
 // its temporary twin and a folder it makes are readable by their owner alone (see PrivateFiles.h).
 bool writeJsonObject(const QString &path, const QJsonObject &object, QString *error);
 
+// The same for files whose every byte matters (password hashes, e-mail addresses, file names,
+// tokens), where a changed byte can still read as valid JSON: the JSON text is followed by one line
+// "sha256:<64 lowercase hex digits>\n", the SHA-256 of the text before it, written with it in one
+// atomic replacement. Reading fails (with `error` set) when the line does not match the text. A file
+// without the line (written before files carried it) is read as it is; the next write adds it.
+std::optional<QJsonObject> readChecksummedJsonObject(const QString &path, QString *error);
+bool writeChecksummedJsonObject(const QString &path, const QJsonObject &object, QString *error);
+
 
 // Reads one JSON object strictly: every key asked for must be there with the right type, and no key
 // may be left over. A damaged byte in a key name or a value then fails the whole file instead of

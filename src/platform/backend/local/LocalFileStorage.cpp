@@ -190,7 +190,7 @@ void LocalFileStorage::saveIndex(const QHash<QString, Entry> &objects) const
                                  });
     }
     QString error;
-    if (!writeJsonObject(m_folder + QStringLiteral("/index.json"),
+    if (!writeChecksummedJsonObject(m_folder + QStringLiteral("/index.json"),
                          QJsonObject{{QStringLiteral("version"), formatVersion}, {QStringLiteral("objects"), entries}},
                          &error))
         throw storageError(BackendCode::Unavailable, error);
@@ -200,7 +200,7 @@ void LocalFileStorage::load()
 {
     const QString indexPath = m_folder + QStringLiteral("/index.json");
     QString error;
-    const std::optional<QJsonObject> root = readJsonObject(indexPath, &error);
+    const std::optional<QJsonObject> root = readChecksummedJsonObject(indexPath, &error);
     if (root && !root->isEmpty())
         m_objects = objectsFromJson(*root, &error);
     if (error.isEmpty())
