@@ -106,8 +106,17 @@ P256Key::P256Key(evp_pkey_st *key, bool hasPrivate) : m_key(key, Free()), m_priv
 
 P256Key P256Key::generate()
 {
-    EVP_PKEY *key = EVP_EC_gen(groupName);
-    require(key != nullptr, "P-256: key generation");
+    // A context kept per thread: EVP_EC_gen would build the curve's group anew for every key, which
+    // costs as much as the key itself.
+    thread_local const Context context = [] {
+        Context made(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
+        require(made && EVP_PKEY_keygen_init(made.get()) == 1
+                    && EVP_PKEY_CTX_set_group_name(made.get(), groupName) == 1,
+                "P-256: key generation");
+        return made;
+    }();
+    EVP_PKEY *key = nullptr;
+    require(EVP_PKEY_keygen(context.get(), &key) == 1 && key, "P-256: key generation");
     return P256Key(key, true);
 }
 
@@ -124,7 +133,17 @@ P256Key P256Key::fromStored(const QByteArray &stored)
 P256Key P256Key::fromPublic(const QByteArray &x963)
 {
     require(x963.size() == pointLength && x963.at(0) == 0x04, "P-256: not an uncompressed point");
-    P256Key key(fromData(nullptr, x963), false);
+    // A copy of a public key of the curve takes the new point: importing each key from parameters
+    // would build the curve's group anew, which costs more than the checks. Decoding the point
+    // refuses one off the curve or outside the field.
+    thread_local const std::shared_ptr<evp_pkey_st> publicTemplate(
+        fromData(nullptr, P256Key::generate().publicX963()), Free());
+    P256Key key(EVP_PKEY_dup(publicTemplate.get()), false);
+    require(key.m_key != nullptr, "P-256: import");
+    require(EVP_PKEY_set1_encoded_public_key(key.m_key.get(), reinterpret_cast<const unsigned char *>(x963.constData()),
+                                             size_t(x963.size()))
+                == 1,
+            "P-256: the point is not on the curve");
     // P-256 has cofactor 1: every point on the curve but infinity lies in the group of prime order,
     // so the quick check (on the curve, not infinity) refuses what the full one would, without its
     // scalar multiplication.
