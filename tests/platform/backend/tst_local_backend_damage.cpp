@@ -51,30 +51,42 @@ class LocalBackendDamageTest : public QObject
 
 private Q_SLOTS:
     // Each damage of the accounts once loaded quietly: no accounts, a disabled account enabled
-    // again, a password gone.
+    // again, a password gone. The rows without a checksum are files written before files carried
+    // one, where the strict reading alone must find the damage; the rows with one are changes that
+    // read as valid JSON of the right shape, which only the checksum tells.
     void aDamagedFileStopsTheBackendAndIsKept_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("from");
         QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<bool>("checksummed");
         const QString accounts = QStringLiteral("accounts.json");
+        QTest::newRow("checksum: an e-mail address") << accounts << QByteArray("first@example.com")
+                                                     << QByteArray("first@exampld.com") << true;
+        QTest::newRow("checksum: a disabled account enabled") << accounts << QByteArray("\"disabled\": true")
+                                                              << QByteArray("\"disabled\": false") << true;
+        QTest::newRow("checksum: a file's content type") << QStringLiteral("files/index.json")
+                                                         << QByteArray("image/jpeg") << QByteArray("image/jpef") << true;
         QTest::newRow("the list of accounts misspelt") << accounts << QByteArray("\"accounts\"")
-                                                       << QByteArray("\"acfounts\"");
+                                                       << QByteArray("\"acfounts\"") << false;
         QTest::newRow("the disabled flag misspelt") << accounts << QByteArray("\"disabled\": true")
-                                                    << QByteArray("\"disablfd\": true");
+                                                    << QByteArray("\"disablfd\": true") << false;
         QTest::newRow("the disabled flag turned into text") << accounts << QByteArray("\"disabled\": true")
-                                                            << QByteArray("\"disabled\": \"t\"");
-        QTest::newRow("a password entry misspelt") << accounts << QByteArray("\"password\"") << QByteArray("\"passwnrd\"");
+                                                            << QByteArray("\"disabled\": \"t\"") << false;
+        QTest::newRow("a password entry misspelt") << accounts << QByteArray("\"password\"")
+                                                   << QByteArray("\"passwnrd\"") << false;
         QTest::newRow("a uid turned into a number") << accounts << QByteArray("\"uid\": \"")
-                                                    << QByteArray("\"uid\": 7, \"x\": \"");
+                                                    << QByteArray("\"uid\": 7, \"x\": \"") << false;
         QTest::newRow("a time with a fraction") << accounts << QByteArray("\"createdAtMs\": ")
-                                                << QByteArray("\"createdAtMs\": 0.5");
-        QTest::newRow("the version as text") << accounts << QByteArray("\"version\": 1") << QByteArray("\"version\": \"1\"");
-        QTest::newRow("a salt no longer base64") << accounts << QByteArray("\"salt\": \"") << QByteArray("\"salt\": \"%");
+                                                << QByteArray("\"createdAtMs\": 0.5") << false;
+        QTest::newRow("the version as text") << accounts << QByteArray("\"version\": 1")
+                                             << QByteArray("\"version\": \"1\"") << false;
+        QTest::newRow("a salt no longer base64") << accounts << QByteArray("\"salt\": \"")
+                                                 << QByteArray("\"salt\": \"%") << false;
         QTest::newRow("the signed-in account unknown") << accounts << QByteArray("\"currentUid\": \"")
-                                                       << QByteArray("\"currentUid\": \"x");
+                                                       << QByteArray("\"currentUid\": \"x") << false;
         QTest::newRow("the file index's objects misspelt") << QStringLiteral("files/index.json")
-                                                            << QByteArray("\"objects\"") << QByteArray("\"objfcts\"");
+                                                            << QByteArray("\"objects\"") << QByteArray("\"objfcts\"") << false;
     }
 
     void aDamagedFileStopsTheBackendAndIsKept()
@@ -82,13 +94,16 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QByteArray, from);
         QFETCH(QByteArray, to);
+        QFETCH(bool, checksummed);
         QTemporaryDir folder;
         TestClock clock;
         makeAccounts(folder.path(), clock);
         const QString path = folder.filePath(file);
-        // A file written before files carried their checksum: the strict reading alone must find it.
-        QByteArray damaged = withoutChecksumLine(readFile(path));
-        QVERIFY(damaged != readFile(path));
+        QByteArray damaged = readFile(path);
+        if (!checksummed) {
+            damaged = withoutChecksumLine(damaged);
+            QVERIFY(damaged != readFile(path));
+        }
         QVERIFY2(damaged.contains(from), damaged.constData());
         damaged.replace(damaged.indexOf(from), from.size(), to);
         QVERIFY(writeFile(path, damaged));
@@ -100,6 +115,8 @@ private Q_SLOTS:
             } catch (const LocalBackendDamaged &error) {
                 QVERIFY2(QString::fromUtf8(error.what()).contains(path), error.what());
                 QVERIFY2(QString::fromUtf8(error.what()).contains(path + QStringLiteral(".damaged")), error.what());
+                QVERIFY2(!checksummed || QString::fromUtf8(error.what()).contains(QStringLiteral("checksum")),
+                         error.what());
             }
         }
         QCOMPARE(readFile(path), damaged);
@@ -135,46 +152,6 @@ private Q_SLOTS:
             QVERIFY2(!readChecksummedJsonObject(path, &error), qPrintable(QStringLiteral("byte %1").arg(at)));
             QVERIFY(error.contains(path));
         }
-    }
-
-    // Changes that read as valid JSON of the right shape. The backend treats a checksum that does not
-    // match as it treats any damage: it stops, names the file, keeps a copy beside it and leaves the
-    // file as it is.
-    void aChecksumMismatchStopsTheBackendAndIsKept_data()
-    {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<QByteArray>("from");
-        QTest::addColumn<QByteArray>("to");
-        QTest::newRow("an e-mail address") << QStringLiteral("accounts.json") << QByteArray("first@example.com")
-                                           << QByteArray("first@exampld.com");
-        QTest::newRow("a disabled account enabled") << QStringLiteral("accounts.json")
-                                                    << QByteArray("\"disabled\": true") << QByteArray("\"disabled\": false");
-        QTest::newRow("a file's content type") << QStringLiteral("files/index.json") << QByteArray("image/jpeg")
-                                               << QByteArray("image/jpef");
-    }
-
-    void aChecksumMismatchStopsTheBackendAndIsKept()
-    {
-        QFETCH(QString, file);
-        QFETCH(QByteArray, from);
-        QFETCH(QByteArray, to);
-        QTemporaryDir folder;
-        TestClock clock;
-        makeAccounts(folder.path(), clock);
-        const QString path = folder.filePath(file);
-        QByteArray damaged = readFile(path);
-        QVERIFY2(damaged.contains(from), damaged.constData());
-        damaged.replace(damaged.indexOf(from), from.size(), to);
-        QVERIFY(writeFile(path, damaged));
-        try {
-            makeLocalBackend(optionsFor(folder.path(), clock));
-            QFAIL("the backend started over a damaged file");
-        } catch (const LocalBackendDamaged &error) {
-            QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("checksum")), error.what());
-            QVERIFY2(QString::fromUtf8(error.what()).contains(path + QStringLiteral(".damaged")), error.what());
-        }
-        QCOMPARE(readFile(path), damaged);
-        QCOMPARE(readFile(path + QStringLiteral(".damaged")), damaged);
     }
 
     // Data folders written before files carried their checksum still open; the next write adds it.

@@ -19,56 +19,48 @@ QByteArray checksumLine(QByteArrayView body)
     return checksumPrefix + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
 }
 
-// The file's bytes; none (with `error` set) when it cannot be read. `exists` tells a missing file
-// from an empty one, which is damage, not a fresh start.
-std::optional<QByteArray> fileContents(const QString &path, bool *exists, QString *error)
+// The object that the checksummed `contents` of the file `path` hold (see readChecksummedJsonObject).
+std::optional<QJsonObject> parseChecksummed(const QByteArray &contents, const QString &path, QString *error)
 {
-    QFile file(path);
-    *exists = file.exists();
-    if (!*exists)
-        return QByteArray();
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1 cannot be opened: %2").arg(path, file.errorString());
-        return std::nullopt;
-    }
-    return file.readAll();
-}
-
-} // namespace
-
-std::optional<QJsonObject> readJsonObject(const QString &path, QString *error)
-{
-    bool exists = false;
-    const std::optional<QByteArray> contents = fileContents(path, &exists, error);
-    if (!contents)
-        return std::nullopt;
-    if (!exists)
-        return QJsonObject();
-    return parseJsonObject(*contents, path, error);
-}
-
-std::optional<QJsonObject> readChecksummedJsonObject(const QString &path, QString *error)
-{
-    bool exists = false;
-    const std::optional<QByteArray> contents = fileContents(path, &exists, error);
-    if (!contents)
-        return std::nullopt;
-    if (!exists)
-        return QJsonObject();
     // The line counts as the checksum only where the writer puts it: alone, last. A damaged one no
     // longer reads as a checksum, and then not as JSON either.
-    const qsizetype lineStart = contents->size() - checksumLineLength;
-    const QByteArrayView line = lineStart >= 0 ? QByteArrayView(*contents).sliced(lineStart) : QByteArrayView();
+    const qsizetype lineStart = contents.size() - checksumLineLength;
+    const QByteArrayView line = lineStart >= 0 ? QByteArrayView(contents).sliced(lineStart) : QByteArrayView();
     if (lineStart >= 0 && line.startsWith(checksumPrefix) && line.endsWith('\n')
-        && (lineStart == 0 || contents->at(lineStart - 1) == '\n')) {
-        const QByteArrayView body = QByteArrayView(*contents).first(lineStart);
+        && (lineStart == 0 || contents.at(lineStart - 1) == '\n')) {
+        const QByteArrayView body = QByteArrayView(contents).first(lineStart);
         if (checksumLine(body) != line) {
             *error = QStringLiteral("%1 does not match the checksum written with it").arg(path);
             return std::nullopt;
         }
         return parseJsonObject(body.toByteArray(), path, error);
     }
-    return parseJsonObject(*contents, path, error);
+    return parseJsonObject(contents, path, error);
+}
+
+std::optional<QJsonObject> readObject(const QString &path, bool checksummed, QString *error)
+{
+    QFile file(path);
+    if (!file.exists())
+        return QJsonObject();
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1 cannot be opened: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    const QByteArray contents = file.readAll();
+    return checksummed ? parseChecksummed(contents, path, error) : parseJsonObject(contents, path, error);
+}
+
+} // namespace
+
+std::optional<QJsonObject> readJsonObject(const QString &path, QString *error)
+{
+    return readObject(path, false, error);
+}
+
+std::optional<QJsonObject> readChecksummedJsonObject(const QString &path, QString *error)
+{
+    return readObject(path, true, error);
 }
 
 std::optional<QJsonObject> parseJsonObject(const QByteArray &contents, const QString &name, QString *error)
