@@ -57,10 +57,12 @@ private:
 
         explicit EnrolledDevice(RelayFixture &fixture) : f(fixture)
         {
-            const QVariantMap answer = awaitTask(f.p.functions->callAs(
-                                                     CallContext{f.uid, {}, true}, QStringLiteral("registerSafetyRelayKey"),
-                                                     {{QStringLiteral("publicKey"), QString::fromLatin1(device.publicX963().toBase64())}}))
-                                           .toMap();
+            const QVariantMap request{
+                {QStringLiteral("publicKey"), QString::fromLatin1(device.publicX963().toBase64())}};
+            const QVariantMap answer =
+                awaitTask(f.p.functions->callAs(CallContext{f.uid, {}, true}, QStringLiteral("registerSafetyRelayKey"),
+                                                request))
+                    .toMap();
             keyId = QByteArray::fromHex(answer.value(QStringLiteral("keyId")).toString().toLatin1());
             serverKey = QByteArray::fromBase64(answer.value(QStringLiteral("serverPublicKey")).toString().toLatin1());
         }
@@ -115,8 +117,10 @@ private Q_SLOTS:
         QByteArray copy = packet;
         if (copyKind == 1)
             copy = withSignatureS(packet, mirroredS(packet));
-        if (copyKind == 2)
-            copy = packet.left(RelayPacket::signedLength) + rider.device.signRaw(packet.left(RelayPacket::signedLength));
+        if (copyKind == 2) {
+            const QByteArray signedBytes = packet.left(RelayPacket::signedLength);
+            copy = signedBytes + rider.device.signRaw(signedBytes);
+        }
         QCOMPARE(copy.size(), RelayPacket::length);
         QVERIFY(copyKind == 0 || copy != packet);
         // The copy is a valid signature of the packet: only the packet's identity stops it.

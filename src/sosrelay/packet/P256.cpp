@@ -48,7 +48,7 @@ struct SigFree
 using Context = std::unique_ptr<EVP_PKEY_CTX, ContextFree>;
 
 // The order n of P-256's group, and n / 2 rounded down: an s above it is the "high" form.
-const BIGNUM *order()
+const BIGNUM *groupOrder()
 {
     static const BIGNUM *const n = [] {
         BIGNUM *number = nullptr;
@@ -61,7 +61,7 @@ const BIGNUM *order()
 const BIGNUM *halfOrder()
 {
     static const BIGNUM *const half = [] {
-        BIGNUM *number = BN_dup(order());
+        BIGNUM *number = BN_dup(groupOrder());
         BN_rshift1(number, number);
         return number;
     }();
@@ -219,7 +219,7 @@ QByteArray P256Key::signRaw(const QByteArray &data) const
     std::unique_ptr<BIGNUM, BnFree> lowS;
     if (BN_cmp(s, halfOrder()) > 0) {
         lowS.reset(BN_new());
-        require(lowS && BN_sub(lowS.get(), order(), s) == 1, "ECDSA: low s");
+        require(lowS && BN_sub(lowS.get(), groupOrder(), s) == 1, "ECDSA: low s");
         s = lowS.get();
     }
     QByteArray raw(2 * scalarLength, '\0');

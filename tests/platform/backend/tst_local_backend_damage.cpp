@@ -65,8 +65,8 @@ private Q_SLOTS:
                                                      << QByteArray("first@exampld.com") << true;
         QTest::newRow("checksum: a disabled account enabled") << accounts << QByteArray("\"disabled\": true")
                                                               << QByteArray("\"disabled\": false") << true;
-        QTest::newRow("checksum: a file's content type") << QStringLiteral("files/index.json")
-                                                         << QByteArray("image/jpeg") << QByteArray("image/jpef") << true;
+        QTest::newRow("checksum: a file's content type")
+            << QStringLiteral("files/index.json") << QByteArray("image/jpeg") << QByteArray("image/jpef") << true;
         QTest::newRow("the list of accounts misspelt") << accounts << QByteArray("\"accounts\"")
                                                        << QByteArray("\"acfounts\"") << false;
         QTest::newRow("the disabled flag misspelt") << accounts << QByteArray("\"disabled\": true")
@@ -85,8 +85,8 @@ private Q_SLOTS:
                                                  << QByteArray("\"salt\": \"%") << false;
         QTest::newRow("the signed-in account unknown") << accounts << QByteArray("\"currentUid\": \"")
                                                        << QByteArray("\"currentUid\": \"x") << false;
-        QTest::newRow("the file index's objects misspelt") << QStringLiteral("files/index.json")
-                                                            << QByteArray("\"objects\"") << QByteArray("\"objfcts\"") << false;
+        QTest::newRow("the file index's objects misspelt")
+            << QStringLiteral("files/index.json") << QByteArray("\"objects\"") << QByteArray("\"objfcts\"") << false;
     }
 
     void aDamagedFileStopsTheBackendAndIsKept()

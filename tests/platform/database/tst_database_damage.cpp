@@ -272,7 +272,8 @@ private Q_SLOTS:
         {
             auto storage = openLevelDbDocumentStorage(folder);
             for (int n = 0; n < bigDocuments; ++n)
-                storage->apply({{DocumentPath(damageText("posts"), damageText("b") + QString::number(n)), bigDocument(n)}});
+                storage->apply(
+                    {{DocumentPath(damageText("posts"), damageText("b") + QString::number(n)), bigDocument(n)}});
         }
         const QString manifest =
             folder + u'/' + QDir(folder).entryList({damageText("MANIFEST-*")}, QDir::Files).first();

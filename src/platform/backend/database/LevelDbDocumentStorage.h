@@ -30,11 +30,11 @@ struct DocumentStoreRecovery
 // one LevelDB write batch, index entries included. Every read verifies LevelDB's checksums; a record
 // that fails them is reported as DataLoss, never skipped.
 //
-// Opening checks the write logs, the manifest and every table. A damaged store is moved aside (never deleted), a
-// copy of it is repaired from the records whose checksums hold, and the repaired copy is opened in
-// its place; `recovery` (when given) then says what happened, so that the rider can be told. A store
-// without complete indexes (written before they existed, or just repaired) is indexed anew. Throws
-// BackendError when the database cannot be opened: Unavailable when it is locked or the folder
-// cannot be used, DataLoss when even the repaired copy cannot be opened.
+// Opening checks the write logs, the manifest and every table. A damaged store is moved aside (never
+// deleted), a copy of it is repaired from the records whose checksums hold, and the repaired copy is
+// opened in its place; `recovery` (when given) then says what happened, so that the rider can be
+// told. A store without complete indexes (written before they existed, or just repaired) is indexed
+// anew. Throws BackendError when the database cannot be opened: Unavailable when it is locked or the
+// folder cannot be used, DataLoss when even the repaired copy cannot be opened.
 std::unique_ptr<DocumentStorage> openLevelDbDocumentStorage(const QString &folder,
                                                             std::optional<DocumentStoreRecovery> *recovery = nullptr);

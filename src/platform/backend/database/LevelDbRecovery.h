@@ -21,8 +21,6 @@ struct LogDamage
 {
     QString writeLogs; // what is damaged in the write logs; empty when they read whole
     QString manifest;  // what is damaged in the manifest that CURRENT names; empty when it reads whole
-
-    bool any() const { return !writeLogs.isEmpty() || !manifest.isEmpty(); }
 };
 LogDamage logDamage(const QString &folder);
 // Opens with every check LevelDB offers (paranoid checks: a damaged log or manifest fails the open).
