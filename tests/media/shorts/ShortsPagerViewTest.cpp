@@ -1,4 +1,5 @@
 #include "FeedScreenState.h"
+#include "PagerVideos.h"
 #include "QmlScreen.h"
 #include "ScreenFixtures.h"
 #include "TestRunner.h"
@@ -19,19 +20,6 @@ using namespace screenfixtures;
 namespace {
 
 const QUrl pagerFile(QStringLiteral("qrc:/qt/qml/Quillmere/Media/shorts/qml/ShortsPagerView.qml"));
-
-QList<FeedItem> pagerVideos(int count)
-{
-    QList<FeedItem> items;
-    for (int i = 0; i < count; ++i) {
-        ShortVideo video;
-        video.id = QStringLiteral("s%1").arg(i);
-        video.authorUid = QStringLiteral("author%1").arg(i);
-        video.createdAtEpochMillis = 100'000 - i;
-        items.append(FeedItem::video(video));
-    }
-    return items;
-}
 
 } // namespace
 
