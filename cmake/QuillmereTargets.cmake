@@ -13,7 +13,7 @@ endif()
 
 if(QUILLMERE_DEBUG_INFO STREQUAL "lines")
     # After the build type's -g, so it decides.
-    add_compile_options($<$<CONFIG:Debug>:-g1>)
+    add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
 elseif(NOT QUILLMERE_DEBUG_INFO STREQUAL "full")
     message(FATAL_ERROR "QUILLMERE_DEBUG_INFO is full or lines, not ${QUILLMERE_DEBUG_INFO}")
 endif()

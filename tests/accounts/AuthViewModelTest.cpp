@@ -388,7 +388,8 @@ private Q_SLOTS:
             QStringLiteral("checkUsernameAvailability"),
             LocalFunctions::Handler([clock, lateFails](QVariantMap request, CallContext) -> QCoro::Task<QVariant> {
                 const bool first = request.value(QStringLiteral("username")) == QStringLiteral("alpha");
-                co_await clock->sleep(first ? 1000 : 100);
+                const int answerAfterMs = first ? 1000 : 100;
+                co_await clock->sleep(answerAfterMs);
                 if (first && lateFails)
                     throw BackendError(ErrorDomain::functions, BackendCode::Unavailable, QStringLiteral("down"));
                 co_return QVariantMap{{QStringLiteral("available"), !first}};

@@ -412,8 +412,12 @@ private Q_SLOTS:
                                                               answer->insert(QStringLiteral("iAmCaring"), true);
                                                               return QVariant();
                                                           }));
+        // Allocated, as an id from a link or the backend is, and held beyond the alert: a literal is
+        // never freed, and with no holder left over a string released once too often by the
+        // acknowledgement would be freed without anybody reading it again.
+        const QString allocatedReceivedId(receivedIncident.constData(), receivedIncident.size());
         ReceivedSafetyAlert alert;
-        alert.setIncidentId(receivedIncident);
+        alert.setIncidentId(allocatedReceivedId);
         alert.componentComplete();
         QVERIFY(!alert.iAmCaring());
 

@@ -527,11 +527,19 @@ void OfflineSOSTest::settlement()
     QFETCH(QVariant, incident);
     QFETCH(bool, alertRunning);
     QFETCH(bool, stopped);
+    // The id allocated, as every id the backend returns is, and held here beyond the relay's work: a
+    // literal is never freed, and with no holder left over a string released once too often on the
+    // way to "stopSafetyAlert" would be freed without anybody reading it again.
+    QVariantMap answer = incident.toMap();
+    const QString allocatedIncidentId(answer.value(QStringLiteral("id")).toString().constData(),
+                                      answer.value(QStringLiteral("id")).toString().size());
+    if (answer.contains(QStringLiteral("id")))
+        answer.insert(QStringLiteral("id"), allocatedIncidentId);
     RelayFixture f;
     OfflineSOS::Environment environment = OfflineSOS::Environment::fromPlatform();
     environment.ownAlertRunning = [alertRunning] { return alertRunning; };
     f.relay = std::make_unique<OfflineSOS>(environment);
-    f.safetyStatus = {{QStringLiteral("incident"), incident}};
+    f.safetyStatus = {{QStringLiteral("incident"), answer.isEmpty() ? incident : QVariant(answer)}};
     f.start(true, false);
     f.p.settings->setValue(f.key(QStringLiteral("cancel")), 1'700'000'000.0);
     f.p.functions->clearCalls();

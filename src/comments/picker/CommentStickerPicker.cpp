@@ -74,10 +74,12 @@ QCoro::Task<> CommentStickerPicker::runLoad(Self self, bool more, CancellationTo
     QString error;
     bool cancelled = false;
     try {
-        if (self->m_own)
+        if (self->m_own) {
             stickers = co_await repository.own();
-        else
-            stickers = co_await repository.search(self->m_query, more ? self->m_rows.rowCount() : 0, token);
+        } else {
+            const int offset = more ? self->m_rows.rowCount() : 0;
+            stickers = co_await repository.search(self->m_query, offset, token);
+        }
     } catch (const OperationCancelled &) {
         cancelled = true;
     } catch (...) {

@@ -22,12 +22,16 @@ qt_add_resources(quillmere_platform quillmere_sounds
     FILES "${PROJECT_SOURCE_DIR}/resources/sounds/quillmere-alarm.wav"
 )
 
-# Recorded tracks and motion are read only to replay them in the test doubles.
-target_sources(quillmere_platform_testing PRIVATE
+# Recorded tracks and motion, and the doubles that replay them: the app replays a recorded ride on the
+# desktop (--replay-track, --replay-motion) with them, so they come with the layer, not with the test
+# doubles, which the app does not link.
+target_sources(quillmere_platform PRIVATE
     sensors/LocationTrack.cpp sensors/LocationTrack.h
     sensors/MotionRecording.cpp sensors/MotionRecording.h
     sensors/RecordingFormat.cpp sensors/RecordingFormat.h
     testing/FakeLocationService.cpp testing/FakeLocationService.h
     testing/FakeMotionService.cpp testing/FakeMotionService.h
+)
+target_sources(quillmere_platform_testing PRIVATE
     testing/RecordingAlarmPlayer.cpp testing/RecordingAlarmPlayer.h
 )

@@ -181,9 +181,8 @@ QCoro::Task<> finishResearch(RepairServerPtr server, QString requestId)
             co_await server->database->set(DocumentPath(repairEntriesCollection, resultId),
                                            researchedEntry(sameBrand->data, key, now));
         }
-        co_await server->database->update(path, requestOutcome(resultId.isEmpty() ? QStringLiteral("not_found")
-                                                                                   : QStringLiteral("complete"),
-                                                               resultId, now));
+        const QString outcome = resultId.isEmpty() ? QStringLiteral("not_found") : QStringLiteral("complete");
+        co_await server->database->update(path, requestOutcome(outcome, resultId, now));
     } catch (const BackendError &error) {
         failure = error.message().isEmpty() ? QStringLiteral("Die Recherche wurde abgebrochen.") : error.message();
     }

@@ -138,7 +138,9 @@ QCoro::Task<> ReceivedSafetyAlert::acknowledgeOn(Self self, QString incidentId)
     if (self->m_api->busy())
         co_return;
     const QPointer<SafetyViewModel> api = self->m_api;
-    co_await api->perform([incidentId] { return sendAcknowledgement(incidentId); });
+    // A named job: g++ 12 destroys a lambda converted to std::function in an awaited operand twice.
+    SafetyViewModel::Action acknowledgement = [incidentId] { return sendAcknowledgement(incidentId); };
+    co_await api->perform(std::move(acknowledgement));
     // Whatever the outcome, the next poll shows the server's view of who takes care.
     if (self)
         self->retry();

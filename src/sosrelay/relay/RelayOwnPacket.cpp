@@ -114,8 +114,9 @@ QCoro::Task<> OfflineSOS::settleCancelNow(QString uid)
         if (!incident.isEmpty() && relayed.typeId() == QMetaType::Bool && relayed.toBool()
             && createdAt >= (mark - settlementLookBack) * 1000) {
             const QVariant id = incident.value(QStringLiteral("id"));
-            co_await call(QStringLiteral("stopSafetyAlert"),
-                          stopRequest(id.typeId() == QMetaType::QString ? id.toString() : QString()));
+            // A named local: g++ 12 destroys the temporary of a conditional in an awaited operand twice.
+            const QString incidentId = id.typeId() == QMetaType::QString ? id.toString() : QString();
+            co_await call(QStringLiteral("stopSafetyAlert"), stopRequest(incidentId));
             if (!self)
                 co_return;
         }

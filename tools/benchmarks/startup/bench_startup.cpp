@@ -1,12 +1,14 @@
 // Time from start to the first frame of the app, beside a minimal Qt Quick application, measured
 // alternately so that both meet the same load on the machine. Each start gets a fresh data folder and
 // runs offscreen; a program reports its first frame by printing "first frame" (the app's
-// --report-first-frame option). Prints the median of each and their ratio.
+// --report-first-frame option). Prints the median of each and their ratio; then, started alternately
+// three times each and left running, the memory each holds 5 s after its start (resident set).
 //
 //   bench_startup [runs]      (default 15)
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -49,6 +51,32 @@ std::optional<double> timeToFirstFrame(const QString &program, const QStringList
     return elapsed;
 }
 
+// Resident memory in MB of `program`, left running for 5 s after its start; none when it failed.
+std::optional<double> residentAfterFiveSeconds(const QString &program, const QStringList &arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    std::optional<double> megabytes;
+    if (process.waitForStarted() && !process.waitForFinished(5'000)) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(process.processId()));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("VmRSS:"))
+                    megabytes = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+            }
+        }
+    }
+    process.kill();
+    process.waitForFinished();
+    if (!megabytes)
+        std::fprintf(stderr, "%s ended before 5 s:\n%s\n", qPrintable(program), process.readAllStandardError().constData());
+    return megabytes;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -86,5 +114,20 @@ int main(int argc, char *argv[])
     std::printf("median time to the first frame over %d runs: app %.1f ms, minimal Qt Quick application %.1f ms, "
                 "ratio %.2f (goal: at most 1.5)\n",
                 runs, appMedian, referenceMedian, appMedian / referenceMedian);
+
+    std::vector<double> appMemory;
+    std::vector<double> referenceMemory;
+    for (int run = 0; run < 3; ++run) {
+        QTemporaryDir data;
+        const auto app = residentAfterFiveSeconds(appPath, {QStringLiteral("--data-dir"), data.path()});
+        const auto reference = residentAfterFiveSeconds(referencePath, {});
+        if (!app || !reference)
+            return 1;
+        appMemory.push_back(*app);
+        referenceMemory.push_back(*reference);
+    }
+    std::printf("median resident memory 5 s after the start over 3 runs: app %.1f MB, minimal Qt Quick application "
+                "%.1f MB, %+.1f MB (goal: at most +40 MB)\n",
+                median(appMemory), median(referenceMemory), median(appMemory) - median(referenceMemory));
     return 0;
 }
