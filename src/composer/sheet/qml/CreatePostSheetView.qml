@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
+import Quillmere.Pickers
 import Quillmere.Design
 import Quillmere.FeedScreens
 import Quillmere.Composer
@@ -502,7 +502,7 @@ Item {
         }
     }
 
-    FileDialog {
+    FilePickerDialog {
         id: picker
 
         title: root.sheet.kind === "Video" ? Texts.featureText("Video auswählen", "Choose a video")

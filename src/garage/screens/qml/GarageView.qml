@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
+import Quillmere.Pickers
 import QtQuick.Layouts
 import Quillmere.Accounts
 import Quillmere.Design
@@ -231,7 +231,7 @@ Item {
         }
     }
 
-    FileDialog {
+    FilePickerDialog {
         id: photoDialog
 
         title: Texts.featureText("Foto ändern", "Change photo")
