@@ -5,8 +5,6 @@
 #include "engine/RideSafetyMonitor.h"
 #include "engine/SafetyViewModel.h"
 
-#include "backend/BackendError.h"
-
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
 #include "device/LocalNotificationCenter.h"

@@ -54,22 +54,5 @@ const ScreenRegistration alerting({
     },
 });
 
-// The countdown of an SOS ran out while the server could not be reached: the card says so instead
-// of "preparing the mail".
-const ScreenRegistration alertNotOnServer({
-    QStringLiteral("safety-hub-alert-not-on-server"),
-    hub,
-    [](RenderContext &context) {
-        serve(context, readyStatus());
-        context.platform.functions->setHandler(
-            QStringLiteral("triggerSafetyAlert"), LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) -> QVariant {
-                throw BackendError(ErrorDomain::functions, BackendCode::Unavailable, QStringLiteral("offline"));
-            }));
-        TaskProbe<void> started(RideSafetyMonitor::shared().begin(RideSafetyMonitor::Mode::alert));
-        context.platform.clock->advance(61'000);
-        return QVariantMap{};
-    },
-});
-
 } // namespace SCREENS_FILE
 } // namespace
