@@ -184,13 +184,8 @@ int main(int argc, char *argv[])
         // reaches it through the application's state.
         AppDelegate appDelegate;
         appDelegate.didFinishLaunching();
-        // The embedded backend's pushes reach this app as the push service would bring them; an alert
-        // that reached the contacts is opened at once, as nobody can tap a notification here.
-        appPlatform.pushes->deliver = [&appDelegate](const QString &, const QVariantMap &payload) {
-            appDelegate.willPresentNotification(payload, [](AppDelegate::PresentationOptions) {});
-            if (payload.value(QStringLiteral("type")) == QStringLiteral("safety_alert"))
-                appDelegate.didReceiveNotificationResponse(QStringLiteral("safety-alert"), payload, [] {});
-        };
+        // The embedded backend's pushes reach this app as the push service would bring them.
+        appPlatform.pushes->setReceiver([&appDelegate](const QVariantMap &payload) { appDelegate.receiveLocalPush(payload); });
         replayRecordingDuringRides(appPlatform, &appDelegate);
         QObject::connect(&app, &QGuiApplication::applicationStateChanged, &appDelegate,
                          [&appDelegate](Qt::ApplicationState state) {
@@ -208,10 +203,11 @@ int main(int argc, char *argv[])
         afterFirstFrame(engine, parser.isSet(firstFrameOption));
         if (!engine.rootObjects().isEmpty())
             exitCode = QGuiApplication::exec();
-        appPlatform.pushes->deliver = nullptr;
+        appPlatform.pushes->setReceiver(nullptr);
     }
-    // The host's work reads the platform's database: it stops first.
+    // The host's work and the waiting pushes read the platform's database: they stop first.
     appPlatform.videoHost.reset();
+    appPlatform.pushes.reset();
     Platform::uninstall();
     return exitCode;
 }

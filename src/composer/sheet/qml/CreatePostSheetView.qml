@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
+import Quillmere.Pickers
 import Quillmere.Design
 import Quillmere.FeedScreens
 import Quillmere.Composer
@@ -499,7 +499,7 @@ Item {
         }
     }
 
-    FileDialog {
+    FilePickerDialog {
         id: picker
 
         title: root.sheet.kind === "Video" ? Texts.featureText("Video auswählen", "Choose a video")
