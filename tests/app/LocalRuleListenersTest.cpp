@@ -123,19 +123,24 @@ private Q_SLOTS:
         QVERIFY(follower->error && follower->error->code() == int(BackendCode::PermissionDenied));
     }
 
-    // A listener follows the account of the moment: signed out, it gets the refusal.
-    void aListenerEndsWhenItsRiderSignsOut()
+    // A listener is checked for the rider who attached it: another rider signing in on the same
+    // backend (two riders on one data folder) neither ends it nor widens it.
+    void aListenerKeepsTheRightsOfTheRiderWhoAttachedIt()
     {
+        awaitTask(platform.database->set(DocumentPath::parse("groups/g1"),
+                                         {{"name", "Crew"},
+                                          {"createdBy", riders.ana},
+                                          {"members", QVariantList{riders.ana, riders.ben}},
+                                          {"invited", QVariantList()}}));
         riders = signInAs(platform, riders, Caller::other);
         auto log = std::make_shared<ListenerLog>();
-        const ListenerRegistration registration = listenTo(Query(CollectionPath("posts")), log);
+        const ListenerRegistration registration = listenTo(Query(CollectionPath::parse("groups/g1/messages")), log);
         settleListeners();
-        QCOMPARE(log->sizes, QList<qsizetype>{1});
-        platform.auth->signOut();
-        awaitTask(platform.database->update(DocumentPath::parse("posts/p1"), {{"text", "neu"}}));
+        riders = signInAs(platform, riders, Caller::moderator);
+        addMessage(platform, "g1", "m1", riders.ana);
         settleListeners();
-        QCOMPARE(log->sizes, QList<qsizetype>{1});
-        QVERIFY(log->error.has_value());
+        QCOMPARE(log->sizes, (QList<qsizetype>{0, 1}));
+        QVERIFY(!log->error);
     }
 };
 

@@ -164,17 +164,24 @@ void AccessTable::install(RuledDocumentDatabase &database, RuledFileStorage &sto
 {
     const std::shared_ptr<AccessTable> self = shared_from_this();
     database.addBatchRule(
-        [self](QList<WriteBatch::Write> writes, QString) { return self->checkWrites(std::move(writes)); });
-    database.addReadRule([self](RuledDocumentDatabase::Read read, QString) {
-        return self->checkRead(std::move(read.document), std::move(read.query));
+        [self](QList<WriteBatch::Write> writes, QString uid) { return self->checkWrites(std::move(writes), std::move(uid)); });
+    database.addReadRule([self](RuledDocumentDatabase::Read read, QString uid) {
+        return self->checkRead(std::move(read.document), std::move(read.query), std::move(uid));
     });
-    storage.addRule([self](RuledFileStorage::Access access, QString) { return self->checkFile(std::move(access)); });
+    storage.addRule([self](RuledFileStorage::Access access, QString uid) {
+        return self->checkFile(std::move(access), std::move(uid));
+    });
 }
 
-QCoro::Task<AccessRequest> AccessTable::request(QHash<QString, QString> captures, QString path)
+QCoro::Task<AccessRequest> AccessTable::request(QString uid, QHash<QString, QString> captures, QString path)
 {
     AccessRequest request;
-    request.caller = m_auth.currentAccount();
+    // A listener is checked again later for the rider who attached it, who may no longer be signed in.
+    const std::optional<AuthAccount> current = m_auth.currentAccount();
+    if (current && current->uid == uid)
+        request.caller = current;
+    else if (!uid.isEmpty())
+        request.caller = AuthAccount{uid, {}, {}, {}, false, {}};
     request.captures = std::move(captures);
     request.path = std::move(path);
     if (request.caller && isValidPathId(request.caller->uid)) {
@@ -184,14 +191,14 @@ QCoro::Task<AccessRequest> AccessTable::request(QHash<QString, QString> captures
     co_return request;
 }
 
-QCoro::Task<> AccessTable::checkWrites(QList<WriteBatch::Write> writes)
+QCoro::Task<> AccessTable::checkWrites(QList<WriteBatch::Write> writes, QString uid)
 {
     for (const WriteBatch::Write &write : std::as_const(writes)) {
         QHash<QString, QString> captures;
         const AccessRow *row = rowFor(m_documents, write.path.toString().split(u'/'), &captures);
         if (!row)
             throw RuledDocumentDatabase::refused(deniedMessage);
-        AccessRequest request = co_await this->request(std::move(captures), write.path.toString());
+        AccessRequest request = co_await this->request(uid, std::move(captures), write.path.toString());
         const DocumentSnapshot stored = co_await m_store.getDocument(write.path);
         request.exists = stored.exists;
         request.stored = stored.data;
@@ -220,7 +227,7 @@ QCoro::Task<> AccessTable::checkWrites(QList<WriteBatch::Write> writes)
     }
 }
 
-QCoro::Task<> AccessTable::checkRead(std::optional<DocumentPath> document, std::optional<Query> query)
+QCoro::Task<> AccessTable::checkRead(std::optional<DocumentPath> document, std::optional<Query> query, QString uid)
 {
     QHash<QString, QString> captures;
     const AccessRow *row = document ? rowFor(m_documents, document->toString().split(u'/'), &captures)
@@ -228,7 +235,7 @@ QCoro::Task<> AccessTable::checkRead(std::optional<DocumentPath> document, std::
     if (!row)
         throw RuledDocumentDatabase::refused(deniedMessage);
     const QString path = document ? document->toString() : query->collection().toString();
-    AccessRequest request = co_await this->request(std::move(captures), path);
+    AccessRequest request = co_await this->request(std::move(uid), std::move(captures), path);
     request.operation = AccessRequest::Operation::Read;
     request.query = std::move(query);
     if (document && document->isValid()) {
@@ -240,13 +247,13 @@ QCoro::Task<> AccessTable::checkRead(std::optional<DocumentPath> document, std::
         throw RuledDocumentDatabase::refused(deniedMessage);
 }
 
-QCoro::Task<> AccessTable::checkFile(RuledFileStorage::Access access)
+QCoro::Task<> AccessTable::checkFile(RuledFileStorage::Access access, QString uid)
 {
     QHash<QString, QString> captures;
     const AccessRow *row = rowFor(m_files, access.path.split(u'/'), &captures);
     if (!row)
         throw RuledFileStorage::refused(deniedMessage);
-    AccessRequest request = co_await this->request(captures, access.path);
+    AccessRequest request = co_await this->request(std::move(uid), captures, access.path);
     switch (access.kind) {
     case RuledFileStorage::Access::Kind::Read:
         request.operation = AccessRequest::Operation::Read;

@@ -23,7 +23,8 @@ struct AccessRequest
     enum class Operation { Read, Create, Update, Delete };
 
     Operation operation = Operation::Read;
-    // The signed-in account; none when nobody is signed in.
+    // The caller's account (for a listener checked again: the rider who attached it, with only the
+    // uid known once another is signed in); none when nobody is signed in.
     std::optional<AuthAccount> caller;
     // The caller's own stored record (the table's record collection); empty when there is none.
     QVariantMap callerRecord;
@@ -81,10 +82,10 @@ public:
     void install(RuledDocumentDatabase &database, RuledFileStorage &storage);
 
 private:
-    QCoro::Task<> checkWrites(QList<WriteBatch::Write> writes);
-    QCoro::Task<> checkRead(std::optional<DocumentPath> document, std::optional<Query> query);
-    QCoro::Task<> checkFile(RuledFileStorage::Access access);
-    QCoro::Task<AccessRequest> request(QHash<QString, QString> captures, QString path);
+    QCoro::Task<> checkWrites(QList<WriteBatch::Write> writes, QString uid);
+    QCoro::Task<> checkRead(std::optional<DocumentPath> document, std::optional<Query> query, QString uid);
+    QCoro::Task<> checkFile(RuledFileStorage::Access access, QString uid);
+    QCoro::Task<AccessRequest> request(QString uid, QHash<QString, QString> captures, QString path);
 
     DocumentDatabase &m_store;
     const Auth &m_auth;

@@ -27,6 +27,8 @@ struct RuledDocumentDatabase::CheckedListener
     };
 
     Read read;
+    // The rider who attached the listener: its checks are theirs, whoever signs in later.
+    QString caller;
     bool removed = false;
     bool delivering = false;
     QList<Pending> pending;
@@ -69,9 +71,8 @@ QString RuledDocumentDatabase::callerUid() const
     return account ? account->uid : QString();
 }
 
-QCoro::Task<> RuledDocumentDatabase::checkRead(Read read)
+QCoro::Task<> RuledDocumentDatabase::checkRead(Read read, QString uid)
 {
-    const QString uid = callerUid();
     const QList<ReadRule> rules = m_readRules;
     for (const ReadRule &rule : rules)
         co_await rule(read, uid);
@@ -94,7 +95,7 @@ QCoro::Task<DocumentSnapshot> RuledDocumentDatabase::getDocument(DocumentPath pa
 {
     if (!m_readRules.isEmpty()) {
         Read read{path, std::nullopt};
-        co_await checkRead(std::move(read));
+        co_await checkRead(std::move(read), callerUid());
     }
     co_return co_await m_inner->getDocument(std::move(path));
 }
@@ -103,7 +104,7 @@ QCoro::Task<QuerySnapshot> RuledDocumentDatabase::getDocuments(Query query)
 {
     if (!m_readRules.isEmpty()) {
         Read read{std::nullopt, query};
-        co_await checkRead(std::move(read));
+        co_await checkRead(std::move(read), callerUid());
     }
     co_return co_await m_inner->getDocuments(std::move(query));
 }
@@ -142,6 +143,7 @@ ListenerRegistration RuledDocumentDatabase::addSnapshotListener(DocumentPath pat
         return m_inner->addSnapshotListener(std::move(path), std::move(listener));
     auto state = std::make_shared<CheckedListener>();
     state->read = Read{std::move(path), std::nullopt};
+    state->caller = callerUid();
     state->documentListener = std::move(listener);
     return addChecked(std::move(state));
 }
@@ -152,6 +154,7 @@ ListenerRegistration RuledDocumentDatabase::addSnapshotListener(Query query, Que
         return m_inner->addSnapshotListener(std::move(query), std::move(listener));
     auto state = std::make_shared<CheckedListener>();
     state->read = Read{std::nullopt, std::move(query)};
+    state->caller = callerUid();
     state->queryListener = std::move(listener);
     return addChecked(std::move(state));
 }
@@ -170,7 +173,7 @@ QCoro::Task<> RuledDocumentDatabase::attachChecked(RuledDocumentDatabase *self, 
 {
     std::optional<BackendError> refusal;
     try {
-        co_await self->checkRead(state->read);
+        co_await self->checkRead(state->read, state->caller);
     } catch (const BackendError &error) {
         refusal = error;
     } catch (...) {
@@ -209,8 +212,8 @@ QCoro::Task<> RuledDocumentDatabase::attachChecked(RuledDocumentDatabase *self, 
     }
 }
 
-// Hands the waiting snapshots over in order, each after the read was checked again: a membership,
-// a follow or the signed-in account may have changed since the listener was attached.
+// Hands the waiting snapshots over in order, each after the read was checked again: a membership or
+// a follow may have changed since the listener was attached.
 QCoro::Task<> RuledDocumentDatabase::deliverChecked(RuledDocumentDatabase *self, std::shared_ptr<bool> alive,
                                                     std::shared_ptr<CheckedListener> state)
 {
@@ -220,7 +223,7 @@ QCoro::Task<> RuledDocumentDatabase::deliverChecked(RuledDocumentDatabase *self,
         std::optional<BackendError> refusal;
         if (!next.error) {
             try {
-                co_await self->checkRead(state->read);
+                co_await self->checkRead(state->read, state->caller);
             } catch (const BackendError &error) {
                 refusal = error;
             } catch (...) {

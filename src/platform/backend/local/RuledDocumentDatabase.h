@@ -16,10 +16,10 @@ class Auth;
 // signed in), as the hosted backend checks its security rules. A rule throws a BackendError (domain
 // database, PermissionDenied) to refuse; a refused batch stores nothing. Reads are shown to the read
 // rules the same way: a refused read fails, and a refused listener gets the refusal as its one
-// delivery. A listener is checked when it is attached and again before each delivery, with the
-// caller of that moment: a rider who left a group, lost a follow that a list's visibility needs or
-// signed out gets the refusal instead of the next snapshot, and nothing after it. Server functions
-// use the database underneath and are not checked.
+// delivery. A listener is checked when it is attached and again before each delivery, always for the
+// rider who attached it: one who left a group or lost a follow that a list's visibility needs gets
+// the refusal instead of the next snapshot, and nothing after it. Server functions use the database
+// underneath and are not checked.
 class RuledDocumentDatabase final : public DocumentDatabase
 {
 public:
@@ -58,7 +58,7 @@ public:
 
 private:
     QCoro::Task<> check(QList<WriteBatch::Write> writes);
-    QCoro::Task<> checkRead(Read read);
+    QCoro::Task<> checkRead(Read read, QString uid);
     QString callerUid() const;
 
     struct CheckedListener;
