@@ -51,6 +51,15 @@ void addMessage(TestPlatform &platform, const QString &group, const QString &id,
                                      {{"senderUid", sender}, {"text", id}, {"createdAtEpochMillis", qint64(5)}}));
 }
 
+// The group "g1" of ana and ben.
+void putCrew(TestPlatform &platform, const Riders &riders)
+{
+    awaitTask(platform.database->set(DocumentPath::parse("groups/g1"), {{"name", "Crew"},
+                                                                        {"createdBy", riders.ana},
+                                                                        {"members", QVariantList{riders.ana, riders.ben}},
+                                                                        {"invited", QVariantList()}}));
+}
+
 } // namespace
 
 class LocalRuleListenersTest : public QObject
@@ -68,11 +77,7 @@ private Q_SLOTS:
     // a member who stays goes on receiving.
     void aRiderWhoLeavesAGroupStopsReceivingIt()
     {
-        awaitTask(platform.database->set(DocumentPath::parse("groups/g1"),
-                                         {{"name", "Crew"},
-                                          {"createdBy", riders.ana},
-                                          {"members", QVariantList{riders.ana, riders.ben}},
-                                          {"invited", QVariantList()}}));
+        putCrew(platform, riders);
         addMessage(platform, "g1", "m1", riders.ana);
         riders = signInAs(platform, riders, Caller::other);
         auto log = std::make_shared<ListenerLog>();
@@ -127,11 +132,7 @@ private Q_SLOTS:
     // backend (two riders on one data folder) neither ends it nor widens it.
     void aListenerKeepsTheRightsOfTheRiderWhoAttachedIt()
     {
-        awaitTask(platform.database->set(DocumentPath::parse("groups/g1"),
-                                         {{"name", "Crew"},
-                                          {"createdBy", riders.ana},
-                                          {"members", QVariantList{riders.ana, riders.ben}},
-                                          {"invited", QVariantList()}}));
+        putCrew(platform, riders);
         riders = signInAs(platform, riders, Caller::other);
         auto log = std::make_shared<ListenerLog>();
         const ListenerRegistration registration = listenTo(Query(CollectionPath::parse("groups/g1/messages")), log);

@@ -30,9 +30,9 @@ struct AccessRequest
     QVariantMap callerRecord;
     // The values of the row's "{name}" segments.
     QHash<QString, QString> captures;
-    // The document read or written; for a file the document the row names beside it; for a query the
-    // collection's path.
+    // The document read or written, the file, or for a query the collection.
     QString path;
+    // The stored document: the one read or written, or for a file the one its row names beside it.
     bool exists = false;
     QVariantMap stored;
     // What a write gives: its fields as sent (dotted keys of an update as they are).
