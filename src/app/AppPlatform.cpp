@@ -2,7 +2,6 @@
 
 #include "data/localserver/LocalFeedFunctions.h"
 #include "localserver/LocalCommentFunctions.h"
-#include "localserver/LocalCommentRules.h"
 #include "localserver/LocalGifService.h"
 #include "stickers/StickerHosts.h"
 #include "feedback/LocalFeedbackFunctions.h"
@@ -21,13 +20,11 @@
 #include "push/LocalPushFunctions.h"
 #include "localserver/LocalRelayFunctions.h"
 #include "localserver/LocalChatFunctions.h"
-#include "localserver/LocalChatRules.h"
 #include "localserver/LocalFriendFunctions.h"
 #include "localserver/LocalAssistantFunctions.h"
 #include "localserver/LocalWishFunctions.h"
 #include "localserver/LocalRepairFunctions.h"
-#include "localserver/SocialGraphRules.h"
-#include "localserver/LocalGarageRules.h"
+#include "LocalAccessRules.h"
 #include "localserver/LocalStationFunctions.h"
 #include "localserver/ScooterCatalogueSeed.h"
 #include "places/StationDirectory.h"
@@ -152,13 +149,9 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     // The server functions work on the store itself; the app's own reads and writes pass the
     // backend's access rules first, as a hosted client's would.
     DocumentDatabase *database = store.get();
-    auto rulesAuth = std::make_shared<LocalAuth *>(nullptr);
-    backend.database = std::make_unique<SocialGraphRules>(std::move(store), [rulesAuth] {
-        const std::optional<AuthAccount> account = *rulesAuth ? (*rulesAuth)->currentAccount() : std::nullopt;
-        return account ? account->uid : QString();
-    });
+    backend.database = std::move(store);
     LocalBackend local = makeLocalBackend(std::move(backend));
-    *rulesAuth = local.auth;
+    registerLocalAccessRules(*local.rules, *local.fileRules, *database, *local.auth, *services.settings);
 
     auto documents = std::make_shared<LocalDocumentServer>();
     serveLocalLegalDocuments(*documents, dir.absolutePath());
@@ -178,16 +171,15 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     registerLocalAccountFunctions(*local.functions, *local.auth, *database, *clock, std::move(accounts));
     registerLocalPushFunctions(*local.functions);
     registerLocalFeedbackFunctions(*local.functions, *database, *clock);
-    registerLocalModerationFunctions(*local.functions, *database, *clock, local.clients.storage.get());
-    registerLocalHazardFunctions(*local.functions, *database, *local.clients.storage, *clock);
+    registerLocalModerationFunctions(*local.functions, *database, *clock, local.storage);
+    registerLocalHazardFunctions(*local.functions, *database, *local.storage, *clock);
     registerLocalCommunityFunctions(*local.functions, *database, *local.storage, *clock);
     // The SOS administration's panel shows what the safety functions apply only over the same defaults.
     const SafetyAdminSettings safetyAdminDefaults;
     registerLocalPartnerFunctions(*local.functions, *database, *clock, safetyAdminDefaults);
     registerLocalFeedFunctions(*local.functions, *database, *clock);
     registerLocalFriendFunctions(*local.functions, *database, *clock);
-    registerLocalFriendRules(*local.rules);
-    registerLocalStoryFunctions(*local.functions, *database, *local.clients.storage, *clock);
+    registerLocalStoryFunctions(*local.functions, *database, *local.storage, *clock);
     auto videoHost = startVideoHost(dir, *clock, *database, *services.settings);
     if (videoHost)
         registerLocalShortUploadFunctions(*local.functions, *database, *clock, *videoHost);
@@ -199,20 +191,14 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
         gifs.reset();
     }
     registerLocalCommentFunctions(*local.functions, *database, *clock, *local.storage, gifs.get());
-    registerLocalCommentRules(*local.rules, *database);
-    registerLocalChatRules(*local.rules, *database);
     registerLocalChatFunctions(*local.functions, *database, *clock);
-    registerLocalGarageRules(*local.rules);
     registerLocalStationFunctions(*local.functions, *database, StationDirectory::shipped());
     // The vehicle catalogue goes in at the first start; nothing waits for it.
     seedScooterCatalogue(*database, shippedScooterCatalogue());
     seedLocalRepairKnowledgeBase(*database, *clock);
     registerLocalRepairFunctions(*local.functions, *database, *clock);
-    registerLocalRepairRules(*local.rules);
     registerLocalAssistantFunctions(*local.functions, *database, *clock);
-    registerLocalAssistantRules(*local.rules);
     registerLocalWishFunctions(*local.functions, *database, *clock);
-    registerLocalWishRules(*local.rules);
     registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,
                                 dir.filePath(QStringLiteral("backend/relay-server-key")));
 

@@ -32,6 +32,13 @@ QVariantMap block(const QString &me, const QString &other)
     return {{"currentUserId", me}, {"blockedUserId", other}, {"createdAtEpochMillis", qint64(5)}};
 }
 
+// The batch as the clients' database writes it: checked by the graph's rules, then committed whole.
+QCoro::Task<> commitChecked(LocalDocumentDatabase *store, QString caller, WriteBatch batch)
+{
+    co_await checkSocialGraphWrites(*store, batch.writes(), std::move(caller));
+    co_await store->commit(std::move(batch));
+}
+
 } // namespace
 
 class SocialGraphRulesTest : public QObject
@@ -39,9 +46,11 @@ class SocialGraphRulesTest : public QObject
     Q_OBJECT
 
     TestClock clock;
+    std::unique_ptr<LocalDocumentDatabase> owned;
     LocalDocumentDatabase *store = nullptr;
-    std::unique_ptr<SocialGraphRules> rules;
     QString caller = QStringLiteral("ana");
+
+    QCoro::Task<> checked(WriteBatch batch) { return commitChecked(store, caller, std::move(batch)); }
 
     bool denied(QCoro::Task<> write)
     {
@@ -55,9 +64,8 @@ class SocialGraphRulesTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        auto inner = std::make_unique<LocalDocumentDatabase>(clock);
-        store = inner.get();
-        rules = std::make_unique<SocialGraphRules>(std::move(inner), [this] { return caller; });
+        owned = std::make_unique<LocalDocumentDatabase>(clock);
+        store = owned.get();
         caller = "ana";
         awaitTask(store->set(path("users/ana"), profile(0, 0)));
         awaitTask(store->set(path("users/ben"), profile(0, 0)));
@@ -65,15 +73,15 @@ private Q_SLOTS:
 
     void theRepositorysBatchesPassForTheirOwnRider()
     {
-        awaitTask(rules->commit(SocialBatches::follow("ana", "ben", 7)));
+        awaitTask(checked(SocialBatches::follow("ana", "ben", 7)));
         QCOMPARE(data("users/ben").value("followerCount").toLongLong(), 1);
         QCOMPARE(data("users/ana").value("followingCount").toLongLong(), 1);
-        awaitTask(rules->commit(SocialBatches::unfollow("ana", "ben")));
+        awaitTask(checked(SocialBatches::unfollow("ana", "ben")));
         QCOMPARE(data("users/ben").value("followerCount").toLongLong(), 0);
         QVERIFY(!has("users/ana/following/ben"));
 
-        awaitTask(rules->set(path("blockedUsers/ana_ben"), block("ana", "ben")));
-        awaitTask(rules->deleteDocument(path("blockedUsers/ana_ben")));
+        awaitTask(checked(WriteBatch().set(path("blockedUsers/ana_ben"), block("ana", "ben"))));
+        awaitTask(checked(WriteBatch().deleteDocument(path("blockedUsers/ana_ben"))));
         QVERIFY(!has("blockedUsers/ana_ben"));
     }
 
@@ -158,7 +166,7 @@ private Q_SLOTS:
             batch.set(path("users/ana"), {{"username", "ana"}});
             break;
         }
-        QVERIFY(denied(rules->commit(batch)));
+        QVERIFY(denied(checked(batch)));
         QCOMPARE(data("users/ana"), before);
         QCOMPARE(data("users/ben"), profile(0, 0));
         QVERIFY(!has("users/ana/following/ben"));
@@ -168,10 +176,10 @@ private Q_SLOTS:
 
     void profilesStartAtZeroAndOtherFieldsStayFree()
     {
-        awaitTask(rules->set(path("users/cleo"), profile(0, 0)));
-        QVERIFY(denied(rules->set(path("users/dora"), profile(5, 0))));
-        awaitTask(rules->update(path("users/ana"), {{"bio", "Hallo"}}));
-        awaitTask(rules->set(path("users/ana"), {{"followerCount", qint64(0)}, {"bio", "x"}}, SetMode::Merge));
+        awaitTask(checked(WriteBatch().set(path("users/cleo"), profile(0, 0))));
+        QVERIFY(denied(checked(WriteBatch().set(path("users/dora"), profile(5, 0)))));
+        awaitTask(checked(WriteBatch().update(path("users/ana"), {{"bio", "Hallo"}})));
+        awaitTask(checked(WriteBatch().set(path("users/ana"), {{"followerCount", qint64(0)}, {"bio", "x"}}, SetMode::Merge)));
         QCOMPARE(data("users/ana").value("bio").toString(), QStringLiteral("x"));
     }
 
@@ -202,8 +210,8 @@ private Q_SLOTS:
             awaitTask(store->set(path("users/ben/followers/cleo"), {{"createdAtEpochMillis", qint64(1)}}));
         caller = reader;
         for (const QString list : {"followers", "following"}) {
-            const std::optional<BackendError> refusal =
-                failureOf(rules->getDocuments(Query(CollectionPath::parse("users/ben/" + list))));
+            const RuledDocumentDatabase::Read read{std::nullopt, Query(CollectionPath::parse("users/ben/" + list))};
+            const std::optional<BackendError> refusal = failureOf(checkFollowListRead(*store, read, caller));
             QCOMPARE(!refusal, allowed);
         }
     }

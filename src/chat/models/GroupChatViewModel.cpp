@@ -68,7 +68,13 @@ QCoro::Task<> GroupChatViewModel::startListening()
                 self->applyGroup(group);
         },
         [self](const BackendError &error) {
-            if (self)
+            if (!self)
+                return;
+            // The backend refuses the group to a rider who is no longer a member or invited (one who
+            // declined here, say): the group is gone for them, which is no error to show.
+            if (error.is(ErrorDomain::database, BackendCode::PermissionDenied))
+                self->applyGroup(std::nullopt);
+            else
                 self->setErrorToast(error.message());
         });
     attachMessages();

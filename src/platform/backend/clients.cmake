@@ -6,6 +6,7 @@ target_sources(quillmere_platform PRIVATE
     backend/GoogleSignIn.h
     backend/Messaging.h
     backend/RemoteConfig.h
+    backend/local/AccessTable.cpp backend/local/AccessTable.h
     backend/local/AccountStore.cpp backend/local/AccountStore.h
     backend/local/BackendConfiguration.cpp backend/local/BackendConfiguration.h
     backend/local/CallableValue.cpp backend/local/CallableValue.h
@@ -26,6 +27,7 @@ target_sources(quillmere_platform PRIVATE
     backend/local/PasswordHash.cpp backend/local/PasswordHash.h
     backend/local/RandomText.cpp backend/local/RandomText.h
     backend/local/RuledDocumentDatabase.cpp backend/local/RuledDocumentDatabase.h
+    backend/local/RuledFileStorage.cpp backend/local/RuledFileStorage.h
 )
 target_link_libraries(quillmere_platform PUBLIC OpenSSL::Crypto)
 # Only the loopback document server speaks HTTP; its header does not show it.

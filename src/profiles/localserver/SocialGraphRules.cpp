@@ -111,16 +111,42 @@ void checkBlockRecord(const WriteBatch::Write &write, const QString &caller)
 
 } // namespace
 
-SocialGraphRules::SocialGraphRules(std::unique_ptr<DocumentDatabase> inner, Caller caller)
-    : m_inner(std::move(inner)), m_caller(std::move(caller))
+// A single edge is no list: a rider asks whether they follow somebody by reading their own edge.
+QCoro::Task<> checkFollowListRead(DocumentDatabase &store, RuledDocumentDatabase::Read read, QString caller)
 {
+    if (!read.query)
+        co_return;
+    const QStringList segments = read.query->collection().toString().split(QLatin1Char('/'));
+    if (segments.size() != 3 || segments.at(0) != QLatin1String("users")
+        || (segments.at(2) != QLatin1String("followers") && segments.at(2) != QLatin1String("following")))
+        co_return;
+    const QString owner = segments.at(1);
+    if (caller == owner)
+        co_return;
+    const DocumentSnapshot ownerDocument = co_await store.getDocument(SocialIds::userDocument(owner));
+    const QString visibility = str(ownerDocument.data, QStringLiteral("followListVisibility")).value_or(QStringLiteral("EVERYONE"));
+    if (visibility == QLatin1String("EVERYONE"))
+        co_return;
+    if (visibility == QLatin1String("FOLLOWERS") && SocialIds::isValidUid(caller)) {
+        const DocumentSnapshot edge = co_await store.getDocument(SocialIds::followerEdge(owner, caller));
+        if (edge.exists)
+            co_return;
+    }
+    deny();
 }
 
-SocialGraphRules::~SocialGraphRules() = default;
-
-QCoro::Task<> SocialGraphRules::check(QList<WriteBatch::Write> writes)
+void registerSocialGraphRules(RuledDocumentDatabase &rules, DocumentDatabase &store)
 {
-    const QString caller = m_caller();
+    rules.addBatchRule([store = &store](QList<WriteBatch::Write> writes, QString caller) {
+        return checkSocialGraphWrites(*store, std::move(writes), std::move(caller));
+    });
+    rules.addReadRule([store = &store](RuledDocumentDatabase::Read read, QString caller) {
+        return checkFollowListRead(*store, std::move(read), std::move(caller));
+    });
+}
+
+QCoro::Task<> checkSocialGraphWrites(DocumentDatabase &store, QList<WriteBatch::Write> writes, QString caller)
+{
     // The edges of the batch, each side seen, and the counter changes they ask for.
     QHash<Edge, QList<bool>> sides;
     QHash<Edge, QVariantMap> edgeData;
@@ -169,7 +195,7 @@ QCoro::Task<> SocialGraphRules::check(QList<WriteBatch::Write> writes)
             if (!write.data.contains(field)) {
                 // A whole replacement without the counter drops it.
                 if (write.kind == Kind::Set) {
-                    const DocumentSnapshot before = co_await m_inner->getDocument(write.path);
+                    const DocumentSnapshot before = co_await store.getDocument(write.path);
                     if (before.exists && before.data.contains(field))
                         deny();
                 }
@@ -184,7 +210,7 @@ QCoro::Task<> SocialGraphRules::check(QList<WriteBatch::Write> writes)
                 continue;
             }
             // A plain value: a new document starts at 0; an existing one keeps what it has.
-            const DocumentSnapshot before = co_await m_inner->getDocument(write.path);
+            const DocumentSnapshot before = co_await store.getDocument(write.path);
             const bool starts = !before.exists && isTimestamp(value) && value.toLongLong() == 0;
             const bool unchanged = before.exists && before.data.value(field) == value;
             if (!starts && !unchanged)
@@ -193,74 +219,4 @@ QCoro::Task<> SocialGraphRules::check(QList<WriteBatch::Write> writes)
     }
     if (counters != expected)
         deny();
-}
-
-QCoro::Task<> SocialGraphRules::checkListRead(CollectionPath collection)
-{
-    const QStringList segments = collection.toString().split(QLatin1Char('/'));
-    if (segments.size() != 3 || segments.at(0) != QLatin1String("users")
-        || (segments.at(2) != QLatin1String("followers") && segments.at(2) != QLatin1String("following")))
-        co_return;
-    const QString owner = segments.at(1);
-    const QString caller = m_caller();
-    if (caller == owner)
-        co_return;
-    const DocumentSnapshot ownerDocument = co_await m_inner->getDocument(SocialIds::userDocument(owner));
-    const QString visibility = str(ownerDocument.data, QStringLiteral("followListVisibility")).value_or(QStringLiteral("EVERYONE"));
-    if (visibility == QLatin1String("EVERYONE"))
-        co_return;
-    if (visibility == QLatin1String("FOLLOWERS") && SocialIds::isValidUid(caller)) {
-        const DocumentSnapshot edge = co_await m_inner->getDocument(SocialIds::followerEdge(owner, caller));
-        if (edge.exists)
-            co_return;
-    }
-    deny();
-}
-
-QCoro::Task<DocumentSnapshot> SocialGraphRules::getDocument(DocumentPath path)
-{
-    return m_inner->getDocument(std::move(path));
-}
-
-QCoro::Task<QuerySnapshot> SocialGraphRules::getDocuments(Query query)
-{
-    co_await checkListRead(query.collection());
-    co_return co_await m_inner->getDocuments(std::move(query));
-}
-
-QCoro::Task<> SocialGraphRules::set(DocumentPath path, QVariantMap data, SetMode mode)
-{
-    const QList<WriteBatch::Write> writes = WriteBatch().set(path, data, mode).writes();
-    co_await check(writes);
-    co_await m_inner->set(std::move(path), std::move(data), mode);
-}
-
-QCoro::Task<> SocialGraphRules::update(DocumentPath path, QVariantMap fields)
-{
-    const QList<WriteBatch::Write> writes = WriteBatch().update(path, fields).writes();
-    co_await check(writes);
-    co_await m_inner->update(std::move(path), std::move(fields));
-}
-
-QCoro::Task<> SocialGraphRules::deleteDocument(DocumentPath path)
-{
-    const QList<WriteBatch::Write> writes = WriteBatch().deleteDocument(path).writes();
-    co_await check(writes);
-    co_await m_inner->deleteDocument(std::move(path));
-}
-
-QCoro::Task<> SocialGraphRules::commit(WriteBatch batch)
-{
-    co_await check(batch.writes());
-    co_await m_inner->commit(std::move(batch));
-}
-
-ListenerRegistration SocialGraphRules::addSnapshotListener(DocumentPath path, DocumentListener listener)
-{
-    return m_inner->addSnapshotListener(std::move(path), std::move(listener));
-}
-
-ListenerRegistration SocialGraphRules::addSnapshotListener(Query query, QueryListener listener)
-{
-    return m_inner->addSnapshotListener(std::move(query), std::move(listener));
 }

@@ -7,6 +7,7 @@
 #include "LocalMessaging.h"
 #include "LocalRemoteConfig.h"
 #include "RuledDocumentDatabase.h"
+#include "RuledFileStorage.h"
 
 #include <stdexcept>
 
@@ -50,6 +51,8 @@ LocalBackend makeLocalBackend(LocalBackendOptions options)
     backend.auth = auth.get();
     backend.googleSignIn = googleSignIn.get();
     backend.storage = storage.get();
+    auto ruledStorage = std::make_unique<RuledFileStorage>(std::move(storage), *auth);
+    backend.fileRules = ruledStorage.get();
     backend.functions = functions.get();
     backend.remoteConfig = remoteConfig.get();
     backend.messaging = messaging.get();
@@ -59,7 +62,7 @@ LocalBackend makeLocalBackend(LocalBackendOptions options)
     backend.clients.auth = std::move(auth);
     backend.clients.googleSignIn = std::move(googleSignIn);
     backend.clients.database = std::move(ruled);
-    backend.clients.storage = std::move(storage);
+    backend.clients.storage = std::move(ruledStorage);
     backend.clients.functions = std::move(functions);
     backend.clients.remoteConfig = std::move(remoteConfig);
     backend.clients.messaging = std::move(messaging);

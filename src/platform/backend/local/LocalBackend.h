@@ -19,6 +19,7 @@ class LocalGoogleSignIn;
 class LocalMessaging;
 class LocalRemoteConfig;
 class RuledDocumentDatabase;
+class RuledFileStorage;
 
 // How to build the embedded local backend.
 struct LocalBackendOptions
@@ -45,12 +46,15 @@ struct LocalBackend
     BackendClients clients;
     LocalAuth *auth = nullptr;
     LocalGoogleSignIn *googleSignIn = nullptr;
+    // The store itself, for server functions; clients reach it through `fileRules`.
     LocalFileStorage *storage = nullptr;
     LocalFunctions *functions = nullptr;
     LocalRemoteConfig *remoteConfig = nullptr;
     LocalMessaging *messaging = nullptr;
     // The clients' database, where subsystems register the checks of client writes.
     RuledDocumentDatabase *rules = nullptr;
+    // The clients' file store, where the checks of client uploads and removals are registered.
+    RuledFileStorage *fileRules = nullptr;
 };
 
 // A file of the local backend (its accounts or its file index) is damaged; the message names it and

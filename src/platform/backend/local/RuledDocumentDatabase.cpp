@@ -15,18 +15,44 @@ RuledDocumentDatabase::~RuledDocumentDatabase()
     *m_alive = false;
 }
 
-// One listener waiting for its check: removed by its registration, attached once the check passed.
+// One listener: removed by its registration or by a refusal, attached once its first check passed;
+// each snapshot of the database underneath waits in `pending` until the check before it passed.
 struct RuledDocumentDatabase::CheckedListener
 {
+    struct Pending
+    {
+        DocumentSnapshot document;
+        QuerySnapshot query;
+        std::optional<BackendError> error;
+    };
+
+    Read read;
+    // The rider who attached the listener: its checks are theirs, whoever signs in later.
+    QString caller;
     bool removed = false;
+    bool delivering = false;
+    QList<Pending> pending;
     ListenerRegistration inner;
     DocumentListener documentListener;
     QueryListener queryListener;
+
+    void deliver(const Pending &next) const
+    {
+        if (documentListener)
+            documentListener(next.document, next.error);
+        else
+            queryListener(next.query, next.error);
+    }
 };
 
 void RuledDocumentDatabase::addRule(Rule rule)
 {
     m_rules.append(std::move(rule));
+}
+
+void RuledDocumentDatabase::addBatchRule(BatchRule rule)
+{
+    m_batchRules.append(std::move(rule));
 }
 
 void RuledDocumentDatabase::addReadRule(ReadRule rule)
@@ -45,9 +71,8 @@ QString RuledDocumentDatabase::callerUid() const
     return account ? account->uid : QString();
 }
 
-QCoro::Task<> RuledDocumentDatabase::checkRead(Read read)
+QCoro::Task<> RuledDocumentDatabase::checkRead(Read read, QString uid)
 {
-    const QString uid = callerUid();
     const QList<ReadRule> rules = m_readRules;
     for (const ReadRule &rule : rules)
         co_await rule(read, uid);
@@ -56,8 +81,9 @@ QCoro::Task<> RuledDocumentDatabase::checkRead(Read read)
 QCoro::Task<> RuledDocumentDatabase::check(QList<WriteBatch::Write> writes)
 {
     const QString uid = callerUid();
-    if (m_rules.isEmpty())
-        co_return;
+    const QList<BatchRule> batchRules = m_batchRules;
+    for (const BatchRule &rule : batchRules)
+        co_await rule(writes, uid);
     const QList<Rule> rules = m_rules;
     for (const WriteBatch::Write &write : writes) {
         for (const Rule &rule : rules)
@@ -69,7 +95,7 @@ QCoro::Task<DocumentSnapshot> RuledDocumentDatabase::getDocument(DocumentPath pa
 {
     if (!m_readRules.isEmpty()) {
         Read read{path, std::nullopt};
-        co_await checkRead(std::move(read));
+        co_await checkRead(std::move(read), callerUid());
     }
     co_return co_await m_inner->getDocument(std::move(path));
 }
@@ -78,7 +104,7 @@ QCoro::Task<QuerySnapshot> RuledDocumentDatabase::getDocuments(Query query)
 {
     if (!m_readRules.isEmpty()) {
         Read read{std::nullopt, query};
-        co_await checkRead(std::move(read));
+        co_await checkRead(std::move(read), callerUid());
     }
     co_return co_await m_inner->getDocuments(std::move(query));
 }
@@ -116,8 +142,10 @@ ListenerRegistration RuledDocumentDatabase::addSnapshotListener(DocumentPath pat
     if (m_readRules.isEmpty())
         return m_inner->addSnapshotListener(std::move(path), std::move(listener));
     auto state = std::make_shared<CheckedListener>();
+    state->read = Read{std::move(path), std::nullopt};
+    state->caller = callerUid();
     state->documentListener = std::move(listener);
-    return addChecked(Read{std::move(path), std::nullopt}, std::move(state));
+    return addChecked(std::move(state));
 }
 
 ListenerRegistration RuledDocumentDatabase::addSnapshotListener(Query query, QueryListener listener)
@@ -125,25 +153,27 @@ ListenerRegistration RuledDocumentDatabase::addSnapshotListener(Query query, Que
     if (m_readRules.isEmpty())
         return m_inner->addSnapshotListener(std::move(query), std::move(listener));
     auto state = std::make_shared<CheckedListener>();
+    state->read = Read{std::nullopt, std::move(query)};
+    state->caller = callerUid();
     state->queryListener = std::move(listener);
-    return addChecked(Read{std::nullopt, std::move(query)}, std::move(state));
+    return addChecked(std::move(state));
 }
 
-ListenerRegistration RuledDocumentDatabase::addChecked(Read read, std::shared_ptr<CheckedListener> state)
+ListenerRegistration RuledDocumentDatabase::addChecked(std::shared_ptr<CheckedListener> state)
 {
-    attachChecked(this, m_alive, std::move(read), state);
+    attachChecked(this, m_alive, state);
     return ListenerRegistration([state] {
         state->removed = true;
         state->inner.remove();
     });
 }
 
-QCoro::Task<> RuledDocumentDatabase::attachChecked(RuledDocumentDatabase *self, std::shared_ptr<bool> alive, Read read,
+QCoro::Task<> RuledDocumentDatabase::attachChecked(RuledDocumentDatabase *self, std::shared_ptr<bool> alive,
                                                    std::shared_ptr<CheckedListener> state)
 {
     std::optional<BackendError> refusal;
     try {
-        co_await self->checkRead(read);
+        co_await self->checkRead(state->read, state->caller);
     } catch (const BackendError &error) {
         refusal = error;
     } catch (...) {
@@ -159,16 +189,58 @@ QCoro::Task<> RuledDocumentDatabase::attachChecked(RuledDocumentDatabase *self, 
                 if (state->removed)
                     return;
                 state->removed = true;
-                if (state->documentListener)
-                    state->documentListener(DocumentSnapshot{}, refusal);
-                else
-                    state->queryListener(QuerySnapshot{}, refusal);
+                state->deliver(CheckedListener::Pending{{}, {}, refusal});
             },
             Qt::QueuedConnection);
         co_return;
     }
-    if (read.document)
-        state->inner = self->m_inner->addSnapshotListener(*read.document, state->documentListener);
-    else
-        state->inner = self->m_inner->addSnapshotListener(*read.query, state->queryListener);
+    const auto queue = [self, alive, state](CheckedListener::Pending next) {
+        state->pending.append(std::move(next));
+        if (!state->delivering)
+            deliverChecked(self, alive, state);
+    };
+    if (state->read.document) {
+        state->inner = self->m_inner->addSnapshotListener(
+            *state->read.document, [queue](const DocumentSnapshot &snapshot, const std::optional<BackendError> &error) {
+                queue(CheckedListener::Pending{snapshot, {}, error});
+            });
+    } else {
+        state->inner = self->m_inner->addSnapshotListener(
+            *state->read.query, [queue](const QuerySnapshot &snapshot, const std::optional<BackendError> &error) {
+                queue(CheckedListener::Pending{{}, snapshot, error});
+            });
+    }
+}
+
+// Hands the waiting snapshots over in order, each after the read was checked again: a membership or
+// a follow may have changed since the listener was attached.
+QCoro::Task<> RuledDocumentDatabase::deliverChecked(RuledDocumentDatabase *self, std::shared_ptr<bool> alive,
+                                                    std::shared_ptr<CheckedListener> state)
+{
+    state->delivering = true;
+    while (!state->removed && *alive && !state->pending.isEmpty()) {
+        const CheckedListener::Pending next = state->pending.takeFirst();
+        std::optional<BackendError> refusal;
+        if (!next.error) {
+            try {
+                co_await self->checkRead(state->read, state->caller);
+            } catch (const BackendError &error) {
+                refusal = error;
+            } catch (...) {
+                refusal = BackendError(ErrorDomain::database, BackendCode::Internal,
+                                       QStringLiteral("The read could not be checked."));
+            }
+        }
+        if (state->removed || !*alive)
+            break;
+        if (refusal) {
+            state->removed = true;
+            state->pending.clear();
+            state->inner.remove();
+            state->deliver(CheckedListener::Pending{{}, {}, refusal});
+            break;
+        }
+        state->deliver(next);
+    }
+    state->delivering = false;
 }

@@ -16,12 +16,17 @@ class Auth;
 // signed in), as the hosted backend checks its security rules. A rule throws a BackendError (domain
 // database, PermissionDenied) to refuse; a refused batch stores nothing. Reads are shown to the read
 // rules the same way: a refused read fails, and a refused listener gets the refusal as its one
-// delivery. A listener is checked once, when it is attached; it delivers nothing before its check
-// passed. Server functions use the database underneath and are not checked.
+// delivery. A listener is checked when it is attached and again before each delivery, always for the
+// rider who attached it: one who left a group or lost a follow that a list's visibility needs gets
+// the refusal instead of the next snapshot, and nothing after it. Server functions use the database
+// underneath and are not checked.
 class RuledDocumentDatabase final : public DocumentDatabase
 {
 public:
     using Rule = std::function<QCoro::Task<>(WriteBatch::Write write, QString callerUid)>;
+    // Sees every write of a batch at once, for rules that tie writes together (a counter that moves
+    // only with the comment it counts).
+    using BatchRule = std::function<QCoro::Task<>(QList<WriteBatch::Write> writes, QString callerUid)>;
 
     // What a read asks for: one document, or the result of a query.
     struct Read
@@ -35,6 +40,7 @@ public:
     ~RuledDocumentDatabase() override;
 
     void addRule(Rule rule);
+    void addBatchRule(BatchRule rule);
     void addReadRule(ReadRule rule);
     DocumentDatabase &inner() { return *m_inner; }
 
@@ -52,17 +58,20 @@ public:
 
 private:
     QCoro::Task<> check(QList<WriteBatch::Write> writes);
-    QCoro::Task<> checkRead(Read read);
+    QCoro::Task<> checkRead(Read read, QString uid);
     QString callerUid() const;
 
     struct CheckedListener;
-    static QCoro::Task<> attachChecked(RuledDocumentDatabase *self, std::shared_ptr<bool> alive, Read read,
+    static QCoro::Task<> attachChecked(RuledDocumentDatabase *self, std::shared_ptr<bool> alive,
                                        std::shared_ptr<CheckedListener> state);
-    ListenerRegistration addChecked(Read read, std::shared_ptr<CheckedListener> state);
+    static QCoro::Task<> deliverChecked(RuledDocumentDatabase *self, std::shared_ptr<bool> alive,
+                                        std::shared_ptr<CheckedListener> state);
+    ListenerRegistration addChecked(std::shared_ptr<CheckedListener> state);
 
     std::unique_ptr<DocumentDatabase> m_inner;
     const Auth &m_auth;
     QList<Rule> m_rules;
+    QList<BatchRule> m_batchRules;
     QList<ReadRule> m_readRules;
     // False once the database is gone, for the checks of listeners still running.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -1,0 +1,138 @@
+#include "AccessFixture.h"
+#include "TestRunner.h"
+
+#include "console/AdminRepository.h"
+#include "data/repository/FeedRepository.h"
+#include "session/AuthRepository.h"
+#include "session/User.h"
+#include "store/GarageRepository.h"
+#include "SocialRepository.h"
+
+#include "backend/DocumentDatabase.h"
+#include "backend/database/LocalDocumentDatabase.h"
+#include "backend/local/LocalAuth.h"
+#include "backend/local/LocalFileStorage.h"
+#include "testing/InMemorySettings.h"
+#include "testing/TaskProbe.h"
+#include "testing/TestClock.h"
+
+#include <QTest>
+
+using namespace accessfixture;
+
+namespace {
+
+User recordOf(TestPlatform &platform, const QString &uid)
+{
+    return User::fromDocument(uid, storedAt(platform, "users/" + uid));
+}
+
+} // namespace
+
+// The app's own writes, through its repositories, pass the rules: nothing a rider legitimately does
+// is refused.
+class LocalAccessAppWritesTest : public QObject
+{
+    Q_OBJECT
+
+    TestPlatform platform;
+    Riders riders;
+
+private Q_SLOTS:
+    void init() { riders = installAccessFixture(platform); }
+    void cleanup() { Platform::uninstall(); }
+
+    void aRiderEditsTheOwnProfile()
+    {
+        riders = signInAs(platform, riders, Caller::owner);
+        AuthRepository accounts;
+        awaitTask(accounts.updateBio(riders.ana, "Neu hier"));
+        awaitTask(accounts.updatePrivacySettings(riders.ana, "PRIVATE", "NOBODY"));
+        awaitTask(accounts.updateVehicleCategories(riders.ana, {VehicleCategory::eBike}));
+        const QString avatar = awaitTask(accounts.updateAvatar(riders.ana, "jpeg-a"));
+        awaitTask(accounts.updateBanner(riders.ana, "jpeg-b"));
+        awaitTask(accounts.removeBanner(riders.ana));
+        const User ana = recordOf(platform, riders.ana);
+        QCOMPARE(ana.bio, QStringLiteral("Neu hier"));
+        QCOMPARE(ana.avatarUrl, std::optional<QString>(avatar));
+        // The avatar's copy in the rider's own items follows.
+        QCOMPARE(storedAt(platform, "posts/p1").value("authorAvatarUrl").toString(), avatar);
+        QCOMPARE(storedAt(platform, "shorts/s1").value("authorAvatarUrl").toString(), avatar);
+    }
+
+    void aRiderPostsCommentsAndDeletes()
+    {
+        riders = signInAs(platform, riders, Caller::owner);
+        FeedRepository feed;
+        const Post post =
+            awaitTask(feed.createPost(recordOf(platform, riders.ana), VehicleCategory::eBike, PostType::image, "Tour", QByteArray("jpeg")));
+        QVERIFY(post.imageUrl.has_value());
+
+        riders = signInAs(platform, riders, Caller::other);
+        const FeedItem item = FeedItem::post(post);
+        const Comment comment = awaitTask(feed.addComment(item, recordOf(platform, riders.ben), "Schön"));
+        QCOMPARE(storedAt(platform, "posts/" + post.id).value("commentCount").toLongLong(), 1);
+        awaitTask(feed.incrementViewCount("s1"));
+        QCOMPARE(storedAt(platform, "shorts/s1").value("viewCount").toLongLong(), 4);
+        awaitTask(feed.deleteComment(item, comment.id));
+        QCOMPARE(storedAt(platform, "posts/" + post.id).value("commentCount").toLongLong(), 0);
+
+        riders = signInAs(platform, riders, Caller::owner);
+        awaitTask(feed.deleteItem(item));
+        QVERIFY(!awaitTask(platform.database->getDocument(DocumentPath("posts", post.id))).exists);
+        QVERIFY(!platform.storage->data("posts/" + post.id + "/image.jpg"));
+    }
+
+    void ridersFollowAndBlock()
+    {
+        riders = signInAs(platform, riders, Caller::other);
+        SocialRepository social;
+        QVERIFY(awaitTask(social.follow(riders.ana)));
+        QCOMPARE(awaitTask(social.getFollowerUids(riders.ana)), QStringList{riders.ben});
+        QVERIFY(awaitTask(social.unfollow(riders.ana)));
+        awaitTask(social.blockUser(riders.ana));
+        QCOMPARE(awaitTask(social.getBlockedUids()), QSet<QString>{riders.ana});
+        awaitTask(social.unblockUser(riders.ana));
+        QCOMPARE(recordOf(platform, riders.ana).followerCount, 0);
+    }
+
+    void aRiderKeepsTheOwnGarage()
+    {
+        riders = signInAs(platform, riders, Caller::owner);
+        GarageRepository garage;
+        ScooterProfile scooter;
+        scooter.ownerUid = riders.ana;
+        scooter.brand = "Niu";
+        scooter.model = "N1";
+        const QString id = awaitTask(garage.addScooter(scooter));
+        awaitTask(garage.updatePhoto(id, "jpeg"));
+        awaitTask(garage.renameScooter(riders.ana, id, "Blitz"));
+        awaitTask(garage.deleteScooter(riders.ana, id));
+    }
+
+    void theAdministratorVerifiesAndBans()
+    {
+        riders = signInAs(platform, riders, Caller::admin);
+        AdminRepository admin;
+        QVERIFY(!awaitTask(admin.searchUsers("an", 10)).isEmpty());
+        awaitTask(admin.setVerified(riders.ana, true));
+        awaitTask(admin.setBanned(riders.ana, true));
+        awaitTask(admin.setBanned(riders.ana, false));
+        QVERIFY(recordOf(platform, riders.ana).isVerified);
+        QCOMPARE(storedAt(platform, "posts/p1").value("authorIsVerified"), QVariant(true));
+    }
+
+    // The session raises a verified administrator address to "ADMIN" in its own record.
+    void theSessionHealsTheAdministratorsRole()
+    {
+        platform.settings->setValue(AuthRepository::adminEmailsSettingKey, QStringList{QStringLiteral("ana@example.com")});
+        platform.auth->markEmailVerified(riders.ana);
+        riders = signInAs(platform, riders, Caller::owner);
+        const std::optional<User> ana = awaitTask(AuthRepository().getCurrentUser());
+        QVERIFY(ana && ana->role == UserRole::admin);
+        QCOMPARE(storedAt(platform, "users/" + riders.ana).value("role"), QVariant("ADMIN"));
+    }
+};
+
+QUILLMERE_TEST_GUILESS_MAIN(LocalAccessAppWritesTest)
+#include "LocalAccessAppWritesTest.moc"
