@@ -412,26 +412,37 @@ private Q_SLOTS:
                                                               answer->insert(QStringLiteral("iAmCaring"), true);
                                                               return QVariant();
                                                           }));
-        // Allocated, as an id from a link or the backend is, and held beyond the alert: a literal is
-        // never freed, and with no holder left over a string released once too often by the
-        // acknowledgement would be freed without anybody reading it again.
+        // Allocated, as an id from a link or the backend is (a literal is never freed), and held by
+        // this test beyond the alert.
         const QString allocatedReceivedId(receivedIncident.constData(), receivedIncident.size());
-        ReceivedSafetyAlert alert;
-        alert.setIncidentId(allocatedReceivedId);
-        alert.componentComplete();
-        QVERIFY(!alert.iAmCaring());
+        auto alert = std::make_unique<ReceivedSafetyAlert>();
+        alert->setIncidentId(allocatedReceivedId);
+        alert->componentComplete();
+        QVERIFY(!alert->iAmCaring());
 
-        alert.acknowledge();
+        alert->acknowledge();
 
         QCOMPARE(m_platform.functions->callsTo(ackFunction).size(), 1);
         QCOMPARE(m_platform.functions->callsTo(ackFunction).first().data,
                  (QVariantMap{{QStringLiteral("incidentId"), receivedIncident}}));
         QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 2);
-        QVERIFY(alert.iAmCaring());
-        QVERIFY(!alert.busy());
+        QVERIFY(alert->iAmCaring());
+        QVERIFY(!alert->busy());
         // The restart replaced the old schedule: one poll per 5 s, not two.
         m_platform.clock->advance(5000);
         QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 3);
+
+        // Once the alert and the platform (the router remembering the acknowledged incident, the
+        // backend's recorded requests) are gone, this test's string must be the id's only holder.
+        // Released once too often by the acknowledgement, it is freed by now, and reading its
+        // reference count is a use after free that AddressSanitizer reports. The last release must
+        // be the test's own: the requests' copies sit in QVariants, destroyed inside Qt, where the
+        // sanitizer sees nothing.
+        alert.reset();
+        drainEvents();
+        Platform::uninstall();
+        QVERIFY(allocatedReceivedId.isDetached());
+        QCOMPARE(allocatedReceivedId, receivedIncident);
     }
 
     void secondTapWhileAcknowledgingIsDropped()

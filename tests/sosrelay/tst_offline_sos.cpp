@@ -527,9 +527,8 @@ void OfflineSOSTest::settlement()
     QFETCH(QVariant, incident);
     QFETCH(bool, alertRunning);
     QFETCH(bool, stopped);
-    // The id allocated, as every id the backend returns is, and held here beyond the relay's work: a
-    // literal is never freed, and with no holder left over a string released once too often on the
-    // way to "stopSafetyAlert" would be freed without anybody reading it again.
+    // The id allocated, as every id the backend returns is (a literal is never freed), and held by
+    // this test to the end: see below.
     QVariantMap answer = incident.toMap();
     const QString allocatedIncidentId(answer.value(QStringLiteral("id")).toString().constData(),
                                       answer.value(QStringLiteral("id")).toString().size());
@@ -555,6 +554,20 @@ void OfflineSOSTest::settlement()
     QVERIFY(!f.p.settings->value(f.key(QStringLiteral("cancel"))).isValid());
     QVERIFY(!f.p.settings->value(f.key(QStringLiteral("keyID"))).isValid());
     QVERIFY(!f.p.settings->value(f.key(QStringLiteral("serverKey"))).isValid());
+
+    // Once the backend's answer, the relay and the recorded requests let go, this test's string must
+    // be the id's only holder. Released once too often on the way to "stopSafetyAlert", it is freed
+    // by now, and reading its reference count is a use after free that AddressSanitizer reports. The
+    // last release must be the test's own: the other copies sit in QVariants, destroyed inside Qt,
+    // where the sanitizer sees nothing.
+    if (answer.contains(QStringLiteral("id"))) {
+        answer.clear();
+        f.safetyStatus.clear();
+        f.relay.reset();
+        f.p.functions->clearCalls();
+        QVERIFY(allocatedIncidentId.isDetached());
+        QCOMPARE(allocatedIncidentId, QStringLiteral("incident-9"));
+    }
 }
 
 void OfflineSOSTest::settlementFailureKeepsTheMark()
