@@ -125,6 +125,21 @@ class VideoUploadTest : public QObject
         return status;
     }
 
+    // Creates an upload of `length` bytes on the host and returns its address (empty when refused).
+    QByteArray createUpload(const BunnyUploadCredentials &credentials, qint64 length)
+    {
+        QByteArray location;
+        const int status = send("POST", bed->host->origin().resolved(QUrl("/tusupload")), credentials,
+                                {{"Upload-Length", QByteArray::number(length)}}, {}, &location);
+        return status == 201 ? location : QByteArray();
+    }
+
+    bool connectToHost(QTcpSocket &socket) const
+    {
+        socket.connectToHost(QHostAddress::LocalHost, quint16(bed->host->origin().port()));
+        return socket.waitForConnected(5000);
+    }
+
     // A PATCH head of `upload` as a client writes it on the wire, with the signed headers.
     static QByteArray patchHead(const QByteArray &upload, const BunnyUploadCredentials &credentials, qint64 offset,
                                 qint64 contentLength)
@@ -281,14 +296,11 @@ private Q_SLOTS:
     void aBodyIsStoredAsItsPiecesArriveAndOneBeyondTheDeclaredLengthIsRefused()
     {
         const BunnyUploadCredentials credentials = bed->reserve(QStringLiteral("S1"));
-        QByteArray location;
-        QCOMPARE(send("POST", bed->host->origin().resolved(QUrl("/tusupload")), credentials, {{"Upload-Length", "12"}},
-                      {}, &location),
-                 201);
+        const QByteArray location = createUpload(credentials, 12);
+        QVERIFY(!location.isEmpty());
         const QString part = bed->path(QStringLiteral("host/parts/")) + QString::fromLatin1(location.split('/').last());
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, quint16(bed->host->origin().port()));
-        QVERIFY(socket.waitForConnected(5000));
+        QVERIFY(connectToHost(socket));
 
         // Refused from its head; its body is read past, and the connection serves the next request.
         socket.write(patchHead(location, credentials, 0, 13) + QByteArray(13, 'x'));
@@ -312,15 +324,12 @@ private Q_SLOTS:
     void aBodyCutOffOnTheWayLeavesTheOffsetForTheNextOne()
     {
         const BunnyUploadCredentials credentials = bed->reserve(QStringLiteral("S1"));
-        QByteArray location;
-        QCOMPARE(send("POST", bed->host->origin().resolved(QUrl("/tusupload")), credentials, {{"Upload-Length", "8"}},
-                      {}, &location),
-                 201);
+        const QByteArray location = createUpload(credentials, 8);
+        QVERIFY(!location.isEmpty());
         const QString part = bed->path(QStringLiteral("host/parts/")) + QString::fromLatin1(location.split('/').last());
         {
             QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, quint16(bed->host->origin().port()));
-            QVERIFY(socket.waitForConnected(5000));
+            QVERIFY(connectToHost(socket));
             socket.write(patchHead(location, credentials, 0, 8) + "xxxxx");
             QTRY_COMPARE(QFileInfo(part).size(), 5);
             // While the body arrives, another one for the same upload would interleave with it.
