@@ -21,13 +21,17 @@
 
 #include <QAbstractHttpServer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
+
+#include <tuple>
 
 namespace {
 
@@ -119,6 +123,50 @@ class VideoUploadTest : public QObject
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         delete reply;
         return status;
+    }
+
+    // Creates an upload of `length` bytes on the host and returns its address (empty when refused).
+    QByteArray createUpload(const BunnyUploadCredentials &credentials, qint64 length)
+    {
+        QByteArray location;
+        const int status = send("POST", bed->host->origin().resolved(QUrl("/tusupload")), credentials,
+                                {{"Upload-Length", QByteArray::number(length)}}, {}, &location);
+        return status == 201 ? location : QByteArray();
+    }
+
+    bool connectToHost(QTcpSocket &socket) const
+    {
+        socket.connectToHost(QHostAddress::LocalHost, quint16(bed->host->origin().port()));
+        return socket.waitForConnected(5000);
+    }
+
+    // A PATCH head of `upload` as a client writes it on the wire, with the signed headers.
+    static QByteArray patchHead(const QByteArray &upload, const BunnyUploadCredentials &credentials, qint64 offset,
+                                qint64 contentLength)
+    {
+        TransferRequest signedRequest;
+        BunnyTusUploader::setAuthHeaders(signedRequest, credentials);
+        QByteArray head = "PATCH " + upload + " HTTP/1.1\r\nHost: 127.0.0.1\r\nTus-Resumable: 1.0.0\r\n"
+                          "Content-Type: application/offset+octet-stream\r\nUpload-Offset: "
+                          + QByteArray::number(offset) + "\r\nContent-Length: " + QByteArray::number(contentLength) + "\r\n";
+        for (const auto &[name, value] : signedRequest.headers)
+            head += name + ": " + value + "\r\n";
+        return head + "\r\n";
+    }
+
+    // The status line and fields of the next answer on `socket` (the answers read here have no body),
+    // waited for in the event loop that the host answers in.
+    static QByteArray nextAnswer(QTcpSocket &socket)
+    {
+        QByteArray answer;
+        const bool whole = QTest::qWaitFor(
+            [&] {
+                while (socket.canReadLine() && !answer.endsWith("\r\n\r\n"))
+                    answer += socket.readLine();
+                return answer.endsWith("\r\n\r\n");
+            },
+            5000);
+        return whole ? answer : QByteArray();
     }
 
     // Points the uploader at a scripted host instead of the real one.
@@ -243,6 +291,64 @@ private Q_SLOTS:
         int status = 0;
         QCOMPARE(bed->get(QUrl(first.videoUrl), {}, &status), QByteArray(4, 'x') + QByteArray(6, 'y'));
         QCOMPARE(send("PATCH", upload, first, {{"Upload-Offset", "10"}, patch.at(1)}, QByteArray(1, 'z')), 404);
+    }
+
+    void aBodyIsStoredAsItsPiecesArriveAndOneBeyondTheDeclaredLengthIsRefused()
+    {
+        const BunnyUploadCredentials credentials = bed->reserve(QStringLiteral("S1"));
+        const QByteArray location = createUpload(credentials, 12);
+        QVERIFY(!location.isEmpty());
+        const QString part = bed->path(QStringLiteral("host/parts/")) + QString::fromLatin1(location.split('/').last());
+        QTcpSocket socket;
+        QVERIFY(connectToHost(socket));
+
+        // Refused from its head; its body is read past, and the connection serves the next request.
+        socket.write(patchHead(location, credentials, 0, 13) + QByteArray(13, 'x'));
+        QVERIFY(nextAnswer(socket).startsWith("HTTP/1.1 400 "));
+        QVERIFY(!QFileInfo::exists(part) || QFileInfo(part).size() == 0);
+
+        socket.write(patchHead(location, credentials, 0, 12) + "abcd");
+        QTRY_COMPARE(QFileInfo(part).size(), 4);
+        socket.write("efgh");
+        QTRY_COMPARE(QFileInfo(part).size(), 8);
+        socket.write("ijkl");
+        const QByteArray answer = nextAnswer(socket);
+        QVERIFY2(answer.startsWith("HTTP/1.1 204 ") && answer.contains("Upload-Offset: 12\r\n"), answer.constData());
+        QCOMPARE(bed->get(QUrl(credentials.videoUrl)), QByteArray("abcdefghijkl"));
+        const auto patches = bed->received("PATCH");
+        QCOMPARE(patches.size(), 2);
+        QCOMPARE(patches.at(0).status, 400);
+        QCOMPARE(patches.at(1).bodySize, 12);
+    }
+
+    void aBodyCutOffOnTheWayLeavesTheOffsetForTheNextOne()
+    {
+        const BunnyUploadCredentials credentials = bed->reserve(QStringLiteral("S1"));
+        const QByteArray location = createUpload(credentials, 8);
+        QVERIFY(!location.isEmpty());
+        const QString part = bed->path(QStringLiteral("host/parts/")) + QString::fromLatin1(location.split('/').last());
+        {
+            QTcpSocket socket;
+            QVERIFY(connectToHost(socket));
+            socket.write(patchHead(location, credentials, 0, 8) + "xxxxx");
+            QTRY_COMPARE(QFileInfo(part).size(), 5);
+            // While the body arrives, another one for the same upload would interleave with it.
+            const QUrl upload = bed->host->origin().resolved(QUrl(QString::fromLatin1(location)));
+            const QList<std::pair<QByteArray, QByteArray>> patch{{"Upload-Offset", "0"},
+                                                                 {"Content-Type", "application/offset+octet-stream"}};
+            QCOMPARE(send("PATCH", upload, credentials, patch, QByteArray(8, 'y')), 409);
+        }
+        // Once the host has seen the client go, the upload takes a body from offset 0 again, and the
+        // five bytes that came before are written over.
+        const QUrl upload = bed->host->origin().resolved(QUrl(QString::fromLatin1(location)));
+        const QByteArray type = "application/offset+octet-stream";
+        int status = 0;
+        std::ignore = QTest::qWaitFor([&] {
+            status = send("PATCH", upload, credentials, {{"Upload-Offset", "0"}, {"Content-Type", type}}, "12345678");
+            return status != 409;
+        });
+        QCOMPARE(status, 204);
+        QCOMPARE(bed->get(QUrl(credentials.videoUrl)), QByteArray("12345678"));
     }
 
     void aTransferCutOffByTheAppsEndIsSentAgainAtTheNextStart()

@@ -1,11 +1,15 @@
 // The composer's two heavy operations against the command-line tools that do the same work:
-// - the editor's rendering of a 60 s 1080p clip (range 5 s to 55 s, speed 1.5, the warm filter)
+// - the editor's rendering of a 60 s 1080p30 clip (range 5 s to 55 s, speed 1.5, the warm filter)
 //   against `ffmpeg` running the same filter chains with the same x264 preset, quality and threads,
-//   reported as frames per second of the result;
+//   reported as frames per second of the result. The rendering scales the kept range's time, so
+//   every source frame stays (1,500 frames, 45 per second of the result); the command line is told
+//   to keep every frame too (`-fps_mode passthrough`) instead of dropping to the source's 30;
 // - the downscale of a 4032 × 3024 photo to 1600 on its longer side at quality 85 against
 //   `vipsthumbnail` (libvips-tools) on the same photo, and the same photo taken the way the composer
 //   takes a picked picture (the photo picker reads and decodes it whole on a worker, then it is
-//   scaled and encoded there).
+//   scaled and encoded there). Ours run warm in this process; the like-for-like reference is what
+//   each further photo costs `vipsthumbnail` in one process (ten photos against one), and its whole
+//   process for one photo is measured beside it.
 // The README quotes the ratios, which the program prints at its end beside their goals (the editor
 // at least 0.9 times the command line's frames per second, the downscale at most 1.5 times
 // vipsthumbnail's time). A tool that is not installed is named and its comparison skipped; without
@@ -49,6 +53,8 @@ std::optional<double> cliSeconds;
 std::optional<double> downscaleSeconds;
 std::optional<double> pickedSeconds;
 std::optional<double> vipsSeconds;
+std::optional<double> vipsTenSeconds;
+constexpr int vipsBatch = 10;
 
 bool hasTool(const char *name)
 {
@@ -152,10 +158,10 @@ QCoro::Task<std::optional<QByteArray>> benchPickedJpeg(QUrl photo)
     }
 }
 
-// Frames of the rendering's result, for the frames-per-second counter.
+// Frames of the rendering's result, for the frames-per-second counter: every frame of the kept range.
 double benchOutputFrames()
 {
-    return (benchEdit.end - benchEdit.start) / benchEdit.speed * benchFrameRate;
+    return (benchEdit.end - benchEdit.start) * benchFrameRate;
 }
 
 void BM_EditorExport(benchmark::State &state)
@@ -199,7 +205,8 @@ void BM_FfmpegCommandLineExport(benchmark::State &state)
         const bool ran = runTool(QStringLiteral("ffmpeg"),
                 {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), clip,
                  QStringLiteral("-filter_complex"), graph, QStringLiteral("-map"), QStringLiteral("[v]"),
-                 QStringLiteral("-map"), QStringLiteral("[a]"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                 QStringLiteral("-map"), QStringLiteral("[a]"), QStringLiteral("-fps_mode"), QStringLiteral("passthrough"),
+                 QStringLiteral("-c:v"), QStringLiteral("libx264"),
                  QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-crf"), QStringLiteral("20"),
                  QStringLiteral("-threads"), QStringLiteral("0"), QStringLiteral("-c:a"), QStringLiteral("aac"),
                  QStringLiteral("-b:a"), QStringLiteral("128k"), QStringLiteral("-movflags"), QStringLiteral("+faststart"),
@@ -268,11 +275,39 @@ void BM_Vipsthumbnail(benchmark::State &state)
     }
 }
 
+// One vipsthumbnail process for ten copies of the photo: with the single photo's process, what each
+// further photo costs once the tool has started.
+void BM_VipsthumbnailTenPhotos(benchmark::State &state)
+{
+    if (!hasTool("vipsthumbnail")) {
+        state.SkipWithError("vipsthumbnail is not installed (Debian package libvips-tools): no comparison");
+        return;
+    }
+    const QString photo = benchPhoto();
+    QStringList arguments;
+    for (int i = 0; i < vipsBatch; ++i) {
+        const QString copy = QDir(benchFolder().path()).filePath(QStringLiteral("photo-%1.jpg").arg(i));
+        QFile::copy(photo, copy);
+        arguments.append(copy);
+    }
+    arguments += {QStringLiteral("--size"), QStringLiteral("1600"), QStringLiteral("-o"), QStringLiteral("%s-vips.jpg[Q=85,strip]")};
+    RunTimer timer(vipsTenSeconds);
+    for (auto _ : state) {
+        timer.start();
+        if (!runTool(QStringLiteral("vipsthumbnail"), arguments)) {
+            state.SkipWithError("vipsthumbnail failed");
+            break;
+        }
+        timer.stop();
+    }
+}
+
 BENCHMARK(BM_EditorExport)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_FfmpegCommandLineExport)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_JpegDownscale)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PickedPhotoToJpeg)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_Vipsthumbnail)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_VipsthumbnailTenPhotos)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // One line per comparison: the ratio and its goal, or why it is missing.
 void printRatio(const char *what, const std::optional<double> &ours, const std::optional<double> &theirs,
@@ -300,8 +335,16 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::optional<double> vipsEach;
+    if (vipsSeconds && vipsTenSeconds)
+        vipsEach = (*vipsTenSeconds - *vipsSeconds) / (vipsBatch - 1);
+    if (vipsEach)
+        std::printf("vipsthumbnail: %.1f ms a further photo in one process, %.1f ms a whole process for one\n",
+                    *vipsEach * 1000, *vipsSeconds * 1000);
     printRatio("editor / ffmpeg command line, frames per second", editorSeconds, cliSeconds, true, 0.9);
-    printRatio("downscaledJPEG / vipsthumbnail, time", downscaleSeconds, vipsSeconds, false, 1.5);
-    printRatio("picked photo to JPEG / vipsthumbnail, time", pickedSeconds, vipsSeconds, false, 1.5);
+    printRatio("downscaledJPEG / vipsthumbnail's further photo, time", downscaleSeconds, vipsEach, false, 1.5);
+    printRatio("picked photo to JPEG / vipsthumbnail's further photo, time", pickedSeconds, vipsEach, false, 1.5);
+    printRatio("downscaledJPEG / a whole vipsthumbnail process (its start included), time", downscaleSeconds,
+               vipsSeconds, false, 1.5);
     return 0;
 }

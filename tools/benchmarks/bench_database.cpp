@@ -6,11 +6,14 @@
 // many snapshot listeners.
 //
 // Goals on the LevelDB store: newest 30 of 100,000 within 2x the raw read of 30 index entries and
-// 30 documents; a limited query's cost independent of the collection's size (100k/10k at most 1.5);
-// a write at most 2x the cost per document of the store without indexes.
+// 30 documents; the newest 30 of 30 followed authors within 3x the raw read through an (author,
+// time) index; a limited query's cost independent of the collection's size (100k/10k at most 1.5);
+// a write at most 2x the cost per document of the store without indexes. The raw references open
+// LevelDB as the store does (its options, Bloom filter included).
 
 #include "backend/database/DatabaseError.h"
 #include "backend/database/DocumentCodec.h"
+#include "backend/database/LevelDbRecovery.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "core/RealClock.h"
 #include "testing/TaskProbe.h"
@@ -25,8 +28,10 @@
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -199,34 +204,57 @@ BENCHMARK(BM_QueryFollowedAuthorsWithLimit)
     ->ArgsProduct({{levelDb, unindexedLevelDb, memory}, {10'000, 100'000}})
     ->Unit(benchmark::kMillisecond);
 
-// The reference: LevelDB alone, with the same records and a time-ordered index of them, reading the
-// newest 30 index entries and the 30 records they name (without decoding them); with checksums
-// verified on every read (as the store reads) and without. Opened again after the fill, as the
-// stores above are.
-void BM_RawLevelDbNewest30(benchmark::State &state)
+// LevelDB opened as the store opens it (its options, Bloom filter included).
+std::unique_ptr<leveldb::DB> openLikeTheStore(const QString &folder)
 {
-    const int count = int(state.range(0));
-    leveldb::ReadOptions reading;
-    reading.verify_checksums = state.range(1) != 0;
-    QTemporaryDir folder;
-    std::unique_ptr<leveldb::DB> db = openRaw(folder.path());
+    std::unique_ptr<leveldb::DB> db;
+    if (!LevelDbRecovery::open(folder, &db).ok())
+        throw std::runtime_error("cannot open a LevelDB database");
+    return db;
+}
+
+std::string bigEndian(quint64 value)
+{
+    std::string bytes;
+    for (int shift = 56; shift >= 0; shift -= 8)
+        bytes.push_back(char((value >> shift) & 0xff));
+    return bytes;
+}
+
+// LevelDB alone with the records of `count` shorts ("d" + id), a time-ordered index of them ("i" +
+// time + id) and an (author, time) index ("a" + author + NUL + time + id), filled and opened again
+// as the stores above are.
+std::unique_ptr<leveldb::DB> rawShorts(const QTemporaryDir &folder, int count)
+{
+    std::unique_ptr<leveldb::DB> db = openLikeTheStore(folder.path());
     QRandomGenerator random(42);
     for (int first = 0; first < count; first += WriteBatch::maxWrites) {
         leveldb::WriteBatch batch;
         for (int i = first; i < std::min(count, first + WriteBatch::maxWrites); ++i) {
             const QVariantMap data = shortNumber(i, random);
             const std::string id = QStringLiteral("s%1").arg(i).toStdString();
-            const auto time = quint64(data.value(QStringLiteral("createdAtEpochMillis")).toLongLong());
-            std::string indexKey = "i";
-            for (int shift = 56; shift >= 0; shift -= 8)
-                indexKey.push_back(char((time >> shift) & 0xff));
-            batch.Put(indexKey + id, id);
+            const std::string time = bigEndian(quint64(data.value(QStringLiteral("createdAtEpochMillis")).toLongLong()));
+            const std::string author = data.value(QStringLiteral("authorUid")).toString().toStdString();
+            batch.Put("i" + time + id, id);
+            batch.Put("a" + author + '\0' + time + id, id);
             batch.Put(std::string("d").append(id), DocumentCodec::encode(data).toStdString());
         }
         db->Write(leveldb::WriteOptions(), &batch);
     }
     db.reset();
-    db = openRaw(folder.path());
+    return openLikeTheStore(folder.path());
+}
+
+// The reference: LevelDB alone, reading the newest 30 entries of the time-ordered index and the 30
+// records they name (without decoding them); with checksums verified on every read (as the store
+// reads) and without.
+void BM_RawLevelDbNewest30(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    leveldb::ReadOptions reading;
+    reading.verify_checksums = state.range(1) != 0;
+    QTemporaryDir folder;
+    std::unique_ptr<leveldb::DB> db = rawShorts(folder, count);
     for (auto _ : state) {
         std::unique_ptr<leveldb::Iterator> it(db->NewIterator(reading));
         std::vector<std::string> records;
@@ -241,6 +269,58 @@ void BM_RawLevelDbNewest30(benchmark::State &state)
     state.SetLabel(reading.verify_checksums ? "raw LevelDB reference, checksums verified" : "raw LevelDB reference");
 }
 BENCHMARK(BM_RawLevelDbNewest30)->ArgsProduct({{10'000, 100'000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The reference of the followed authors' page: the newest 30 of 30 authors through the (author,
+// time) index, one walk backwards per author merged by time, and the 30 records they name
+// (without decoding them), checksums verified.
+void BM_RawLevelDbFollowedNewest30(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    std::unique_ptr<leveldb::DB> db = rawShorts(folder, int(state.range(0)));
+    leveldb::ReadOptions reading;
+    reading.verify_checksums = true;
+    std::vector<std::string> prefixes;
+    for (int i = 0; i < Query::maxInValues; ++i)
+        prefixes.push_back("a" + authorId(i).toStdString() + '\0');
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<leveldb::Iterator>> walks;
+        for (const std::string &prefix : prefixes) {
+            std::unique_ptr<leveldb::Iterator> it(db->NewIterator(reading));
+            it->Seek(prefix + '\xff');
+            it->Valid() ? it->Prev() : it->SeekToLast();
+            walks.push_back(std::move(it));
+        }
+        const auto live = [&](size_t walk) {
+            return walks[walk]->Valid() && walks[walk]->key().starts_with(prefixes[walk]);
+        };
+        std::vector<std::string> records;
+        while (records.size() < 30) {
+            std::optional<size_t> newest;
+            for (size_t walk = 0; walk < walks.size(); ++walk) {
+                if (!live(walk))
+                    continue;
+                const leveldb::Slice key = walks[walk]->key();
+                const std::string_view rest(key.data() + prefixes[walk].size(), key.size() - prefixes[walk].size());
+                if (!newest)
+                    newest = walk;
+                else {
+                    const leveldb::Slice best = walks[*newest]->key();
+                    if (rest > std::string_view(best.data() + prefixes[*newest].size(), best.size() - prefixes[*newest].size()))
+                        newest = walk;
+                }
+            }
+            if (!newest)
+                break;
+            std::string record;
+            db->Get(reading, std::string("d").append(walks[*newest]->value().data(), walks[*newest]->value().size()), &record);
+            records.push_back(std::move(record));
+            walks[*newest]->Prev();
+        }
+        benchmark::DoNotOptimize(records);
+    }
+    state.SetLabel("raw LevelDB reference, (author, time) index, checksums verified");
+}
+BENCHMARK(BM_RawLevelDbFollowedNewest30)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // One new document per commit, as the app writes; per document.
 void BM_WriteOneDocument(benchmark::State &state)

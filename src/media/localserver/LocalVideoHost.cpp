@@ -1,5 +1,6 @@
 #include "LocalVideoHost.h"
 
+#include "HttpConnection.h"
 #include "VideoThumbnail.h"
 
 #include "backend/DocumentDatabase.h"
@@ -8,24 +9,22 @@
 #include "core/PrivateFiles.h"
 #include "imagecache/BackgroundWork.h"
 
-#include <QAbstractHttpServer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QHostAddress>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QLoggingCategory>
 #include <QMessageAuthenticationCode>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 Q_LOGGING_CATEGORY(videoHostLog, "quillmere.media.videohost")
 
 namespace {
-
-using Status = QHttpServerResponder::StatusCode;
 
 const QString uploadPath = QStringLiteral("/tusupload");
 const QString playPrefix = QStringLiteral("/play/");
@@ -102,7 +101,7 @@ std::optional<ByteRange> parseRange(const QByteArray &header, qint64 size, bool 
 
 } // namespace
 
-class LocalVideoHost::Server final : public QAbstractHttpServer
+class LocalVideoHost::Server final : public QObject
 {
 public:
     struct Upload
@@ -115,14 +114,21 @@ public:
     Server(LocalVideoHost &owner, QString folder, Clock &clock, DocumentDatabase &database)
         : owner(owner), folder(std::move(folder)), clock(clock), database(database)
     {
+        connect(&tcp, &QTcpServer::newConnection, this, &Server::accept);
     }
+
+    // Connections hold answers that reach into the members below: they go first.
+    ~Server() override { qDeleteAll(findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly)); }
 
     LocalVideoHost &owner;
     QString folder;
     Clock &clock;
     DocumentDatabase &database;
+    QTcpServer tcp;
     QByteArray key;
     QHash<QString, Upload> uploads;
+    // Uploads whose body is arriving now: a second body for one of them would interleave with it.
+    QSet<QString> receiving;
     QUrl origin;
     QList<LocalVideoHost::ReceivedRequest> received;
 
@@ -185,7 +191,7 @@ public:
     }
 
     // The video the signed headers allow, when they are this host's own and not expired.
-    std::optional<QString> signedVideo(const QHttpServerRequest &request) const
+    std::optional<QString> signedVideo(const HttpRequestHead &request) const
     {
         const QString library = QString::fromUtf8(request.value("LibraryId"));
         const QString videoId = QString::fromUtf8(request.value("VideoId"));
@@ -198,164 +204,136 @@ public:
         return videoId;
     }
 
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
-    {
-        QHttpServerResponder responder = makeResponder(request, socket);
-        const QString requested = request.url().path(QUrl::FullyEncoded);
-        const QHttpServerRequest::Method method = request.method();
-        LocalVideoHost::ReceivedRequest entry{methodName(method), requested, {}, request.body().size(), 0};
-        for (const auto &[name, value] : request.headers())
-            entry.headers.append({name, value});
-        const int status = respond(requested, method, request, responder);
-        entry.status = status;
-        received.append(entry);
-        if (received.size() > 100)
-            received.removeFirst();
-        return true;
-    }
-
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
-    {
-        makeResponder(request, socket).write(Status::NotFound);
-    }
-
 private:
-    static QByteArray methodName(QHttpServerRequest::Method method)
+    void accept()
     {
-        switch (method) {
-        case QHttpServerRequest::Method::Get:
-            return "GET";
-        case QHttpServerRequest::Method::Post:
-            return "POST";
-        case QHttpServerRequest::Method::Patch:
-            return "PATCH";
-        case QHttpServerRequest::Method::Head:
-            return "HEAD";
-        default:
-            return "OTHER";
+        while (QTcpSocket *socket = tcp.nextPendingConnection()) {
+            new HttpConnection(socket, LocalVideoHost::maxUploadBytes,
+                               [this](const HttpRequestHead &head, qint64 length) { return dispatch(head, length); },
+                               this);
         }
     }
 
-    // Answers and returns the status it answered with.
-    int respond(const QString &requested, QHttpServerRequest::Method method, const QHttpServerRequest &request,
-                QHttpServerResponder &responder)
+    // Routes the request and notes it, with its body's size and status, once it is answered.
+    HttpReception dispatch(const HttpRequestHead &head, qint64 length)
     {
-        if (requested == uploadPath) {
-            if (method == QHttpServerRequest::Method::Post)
-                return int(create(request, responder));
-            return answer(responder, Status::MethodNotAllowed);
-        }
-        if (requested.startsWith(uploadPath + u'/') && isUploadId(requested.mid(uploadPath.size() + 1))) {
-            if (method == QHttpServerRequest::Method::Patch)
-                return int(patch(requested.mid(uploadPath.size() + 1), request, responder));
-            return answer(responder, Status::MethodNotAllowed);
-        }
-        if (requested.startsWith(playPrefix) && method == QHttpServerRequest::Method::Get)
-            return int(play(requested.mid(playPrefix.size()), request, responder));
-        return answer(responder, Status::NotFound);
+        const QString requested = QUrl(QString::fromUtf8(head.target)).path(QUrl::FullyEncoded);
+        HttpReception reception = respond(requested, head, length);
+        LocalVideoHost::ReceivedRequest entry{head.method, requested, head.headers, 0, 0};
+        reception.answer = [this, entry, answer = std::move(reception.answer)](qint64 bytes, bool stored) mutable {
+            HttpAnswer made = answer(bytes, stored);
+            entry.bodySize = bytes;
+            entry.status = made.status;
+            received.append(entry);
+            if (received.size() > 100)
+                received.removeFirst();
+            return made;
+        };
+        return reception;
     }
 
-    static int answer(QHttpServerResponder &responder, Status status)
+    static HttpReception answer(int status, QList<std::pair<QByteArray, QByteArray>> headers = {})
     {
-        responder.write(status);
-        return int(status);
+        HttpReception reception;
+        reception.answer = [status, headers](qint64, bool) { return HttpAnswer{status, headers, {}, {}, 0}; };
+        return reception;
     }
 
-    Status create(const QHttpServerRequest &request, QHttpServerResponder &responder)
+    HttpReception respond(const QString &requested, const HttpRequestHead &head, qint64 length)
     {
-        if (request.value("Tus-Resumable") != tusVersion) {
-            responder.write({{"Tus-Version", tusVersion}}, Status::PreconditionFailed);
-            return Status::PreconditionFailed;
-        }
+        if (requested == uploadPath)
+            return head.method == "POST" ? create(head) : answer(405);
+        if (requested.startsWith(uploadPath + u'/') && isUploadId(requested.mid(uploadPath.size() + 1)))
+            return head.method == "PATCH" ? patch(requested.mid(uploadPath.size() + 1), head, length) : answer(405);
+        if (requested.startsWith(playPrefix) && head.method == "GET")
+            return play(requested.mid(playPrefix.size()), head);
+        return answer(404);
+    }
+
+    HttpReception create(const HttpRequestHead &request)
+    {
+        if (request.value("Tus-Resumable") != tusVersion)
+            return answer(412, {{"Tus-Version", tusVersion}});
         const std::optional<QString> videoId = signedVideo(request);
-        if (!videoId) {
-            responder.write(Status::Forbidden);
-            return Status::Forbidden;
-        }
+        if (!videoId)
+            return answer(403);
         const std::optional<qint64> length = decimal(request.value("Upload-Length"));
-        if (!length || *length <= 0) {
-            responder.write(Status::BadRequest);
-            return Status::BadRequest;
-        }
-        if (*length > LocalVideoHost::maxUploadBytes) {
-            responder.write(Status::PayloadTooLarge);
-            return Status::PayloadTooLarge;
-        }
+        if (!length || *length <= 0)
+            return answer(400);
+        if (*length > LocalVideoHost::maxUploadBytes)
+            return answer(413);
         QByteArray random(16, Qt::Uninitialized);
         QRandomGenerator::system()->generate(random.begin(), random.end());
         const QString uploadId = QString::fromLatin1(random.toHex());
         uploads.insert(uploadId, Upload{*videoId, *length, 0});
         saveUploads();
         const QByteArray location = (uploadPath + u'/' + uploadId).toLatin1();
-        responder.write({{"Location", location}, {"Tus-Resumable", tusVersion}}, Status::Created);
-        return Status::Created;
+        return answer(201, {{"Location", location}, {"Tus-Resumable", tusVersion}});
     }
 
-    Status patch(const QString &uploadId, const QHttpServerRequest &request, QHttpServerResponder &responder)
+    // Checks the request from its head alone, so that a refused body is never stored, then writes
+    // the body to the upload's part file as it arrives. The upload's offset moves only when the
+    // whole body is in: a body cut off on the way is written over by the next one, which the
+    // client sends again from the offset it knew.
+    HttpReception patch(const QString &uploadId, const HttpRequestHead &request, qint64 length)
+    {
+        const auto found = uploads.constFind(uploadId);
+        if (found == uploads.cend())
+            return answer(404);
+        if (request.value("Tus-Resumable") != tusVersion)
+            return answer(412, {{"Tus-Version", tusVersion}});
+        if (signedVideo(request) != found->videoId)
+            return answer(403);
+        if (request.value("Content-Type") != "application/offset+octet-stream")
+            return answer(415);
+        if (receiving.contains(uploadId) || decimal(request.value("Upload-Offset")) != found->offset)
+            return answer(409, {{"Upload-Offset", QByteArray::number(found->offset)}});
+        if (found->offset + length > found->length)
+            return answer(400);
+        auto part = std::make_unique<QFile>(partPath(uploadId));
+        if (!part->open(QIODevice::ReadWrite | QIODevice::Unbuffered) || !part->resize(found->offset) || !part->seek(found->offset))
+            return answer(500);
+
+        receiving.insert(uploadId);
+        // Released when the body is in or the client went away before its end.
+        const std::shared_ptr<void> hold(nullptr, [this, uploadId](void *) { receiving.remove(uploadId); });
+        HttpReception reception;
+        reception.sink = std::move(part);
+        reception.answer = [this, uploadId, hold](qint64 bytes, bool stored) {
+            return stored ? patched(uploadId, bytes) : HttpAnswer{500, {}, {}, {}, 0};
+        };
+        return reception;
+    }
+
+    HttpAnswer patched(const QString &uploadId, qint64 bytes)
     {
         const auto found = uploads.find(uploadId);
-        if (found == uploads.end()) {
-            responder.write(Status::NotFound);
-            return Status::NotFound;
-        }
-        if (request.value("Tus-Resumable") != tusVersion) {
-            responder.write({{"Tus-Version", tusVersion}}, Status::PreconditionFailed);
-            return Status::PreconditionFailed;
-        }
-        if (signedVideo(request) != found->videoId) {
-            responder.write(Status::Forbidden);
-            return Status::Forbidden;
-        }
-        if (request.value("Content-Type") != "application/offset+octet-stream") {
-            responder.write(Status::UnsupportedMediaType);
-            return Status::UnsupportedMediaType;
-        }
-        if (decimal(request.value("Upload-Offset")) != found->offset) {
-            responder.write({{"Upload-Offset", QByteArray::number(found->offset)}}, Status::Conflict);
-            return Status::Conflict;
-        }
-        const QByteArray body = request.body();
-        if (found->offset + body.size() > found->length) {
-            responder.write(Status::BadRequest);
-            return Status::BadRequest;
-        }
-        QFile part(partPath(uploadId));
-        if (!part.open(found->offset == 0 ? QIODevice::WriteOnly : QIODevice::Append) || part.write(body) != body.size()
-            || !part.flush()) {
-            responder.write(Status::InternalServerError);
-            return Status::InternalServerError;
-        }
-        part.close();
-        found->offset += body.size();
+        if (found == uploads.end())
+            return HttpAnswer{404, {}, {}, {}, 0};
+        found->offset += bytes;
         const Upload upload = *found;
+        const QList<std::pair<QByteArray, QByteArray>> headers{
+            {"Upload-Offset", QByteArray::number(upload.offset)}, {"Tus-Resumable", tusVersion}};
         if (upload.offset < upload.length) {
             saveUploads();
-            responder.write({{"Upload-Offset", QByteArray::number(upload.offset)}, {"Tus-Resumable", tusVersion}},
-                            Status::NoContent);
-            return Status::NoContent;
+            return HttpAnswer{204, headers, {}, {}, 0};
         }
         QFile::remove(moviePath(upload.videoId));
         QFile::remove(picturePath(upload.videoId));
-        if (!QFile::rename(part.fileName(), moviePath(upload.videoId))) {
-            responder.write(Status::InternalServerError);
-            return Status::InternalServerError;
-        }
+        if (!QFile::rename(partPath(uploadId), moviePath(upload.videoId)))
+            return HttpAnswer{500, {}, {}, {}, 0};
         uploads.erase(found);
         saveUploads();
-        responder.write({{"Upload-Offset", QByteArray::number(upload.offset)}, {"Tus-Resumable", tusVersion}},
-                        Status::NoContent);
         process(QPointer<LocalVideoHost>(&owner), upload.videoId, moviePath(upload.videoId), picturePath(upload.videoId));
-        return Status::NoContent;
+        return HttpAnswer{204, headers, {}, {}, 0};
     }
 
-    Status play(const QString &rest, const QHttpServerRequest &request, QHttpServerResponder &responder)
+    // The movie or its picture, whole or one byte range of it, read as the socket takes it.
+    HttpReception play(const QString &rest, const HttpRequestHead &request)
     {
         const QStringList parts = rest.split(u'/');
-        if (parts.size() != 2 || !isVideoId(parts.at(0))) {
-            responder.write(Status::NotFound);
-            return Status::NotFound;
-        }
+        if (parts.size() != 2 || !isVideoId(parts.at(0)))
+            return answer(404);
         QString file;
         QByteArray type;
         if (parts.at(1) == QLatin1String("video.mp4")) {
@@ -365,32 +343,30 @@ private:
             file = picturePath(parts.at(0));
             type = "image/jpeg";
         }
-        QFile source(file);
-        if (file.isEmpty() || !source.open(QIODevice::ReadOnly)) {
-            responder.write(Status::NotFound);
-            return Status::NotFound;
-        }
-        const qint64 size = source.size();
+        auto source = std::make_unique<QFile>(file);
+        if (file.isEmpty() || !source->open(QIODevice::ReadOnly))
+            return answer(404);
+        const qint64 size = source->size();
         bool ignored = true;
         const QByteArray rangeHeader = request.value("Range");
         const std::optional<ByteRange> range =
             rangeHeader.isEmpty() ? std::nullopt : parseRange(rangeHeader, size, &ignored);
-        if (!range && !ignored) {
-            responder.write({{"Content-Range", "bytes */" + QByteArray::number(size)}},
-                            Status::RequestRangeNotSatisfiable);
-            return Status::RequestRangeNotSatisfiable;
+        if (!range && !ignored)
+            return answer(416, {{"Content-Range", "bytes */" + QByteArray::number(size)}});
+        HttpAnswer made{200, {{"Content-Type", type}, {"Accept-Ranges", "bytes"}}, {}, {}, size};
+        if (range) {
+            source->seek(range->first);
+            made.status = 206;
+            made.fileBytes = range->last - range->first + 1;
+            made.headers.append({"Content-Range", "bytes " + QByteArray::number(range->first) + '-'
+                                                       + QByteArray::number(range->last) + '/' + QByteArray::number(size)});
         }
-        if (!range) {
-            responder.write(source.readAll(), {{"Content-Type", type}, {"Accept-Ranges", "bytes"}}, Status::Ok);
-            return Status::Ok;
-        }
-        source.seek(range->first);
-        const QByteArray bytes = source.read(range->last - range->first + 1);
-        const QByteArray contentRange = "bytes " + QByteArray::number(range->first) + '-'
-                                        + QByteArray::number(range->last) + '/' + QByteArray::number(size);
-        responder.write(bytes, {{"Content-Type", type}, {"Accept-Ranges", "bytes"}, {"Content-Range", contentRange}},
-                        Status::PartialContent);
-        return Status::PartialContent;
+        made.file = std::move(source);
+        HttpReception reception;
+        // The answer is made once: a request's answer is asked for at most once.
+        auto shared = std::make_shared<HttpAnswer>(std::move(made));
+        reception.answer = [shared](qint64, bool) { return std::move(*shared); };
+        return reception;
     }
 
     // Makes the still picture off the main thread, then tells the short's documents how it went.
@@ -451,12 +427,12 @@ bool LocalVideoHost::start(quint16 preferredPort)
         return true;
     if (!m_server->load())
         return false;
-    quint16 port = preferredPort != 0 ? m_server->listen(QHostAddress::LocalHost, preferredPort) : 0;
-    if (port == 0)
-        port = m_server->listen(QHostAddress::LocalHost, 0);
-    if (port == 0)
+    QTcpServer &tcp = m_server->tcp;
+    const bool listening = (preferredPort != 0 && tcp.listen(QHostAddress::LocalHost, preferredPort))
+                           || tcp.listen(QHostAddress::LocalHost, 0);
+    if (!listening)
         return false;
-    m_server->origin = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    m_server->origin = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(tcp.serverPort()));
     return true;
 }
 

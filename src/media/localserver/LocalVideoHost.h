@@ -24,7 +24,7 @@ class LocalVideoHost final : public QObject
 
 public:
     static inline const QString libraryId = QStringLiteral("local");
-    // The largest upload it takes; a body is held in memory while it arrives.
+    // The largest upload it takes. A body goes to disk as it arrives, so memory does not grow with it.
     static constexpr qint64 maxUploadBytes = qint64(1) << 30;
 
     // Keeps its signing key, upload table, movies and pictures in `folder`. `clock` and `database`

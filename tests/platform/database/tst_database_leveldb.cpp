@@ -286,6 +286,94 @@ private Q_SLOTS:
         }
     }
 
+    // An equality on one field with an order by another, served by merging the stretches of a
+    // compound index, gives what reading every document gives: ties in the order and in the index,
+    // cursors, further filters and orders, limits from either end, documents that moved between
+    // values or went, and a store whose indexes were made before it kept the compound index.
+    void mergedCompoundStretchesAgreeWithReadingEveryDocument()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(leveldbText("documents"));
+        auto indexed = LocalDocumentDatabase::openLevelDb(m_clock, folder);
+        LocalDocumentDatabase plain(m_clock);
+        const QString author = leveldbText("authorUid");
+        const QString created = leveldbText("createdAtEpochMillis");
+        const QString likes = leveldbText("likeCount");
+        const QVariantList authors{leveldbText("a0"), leveldbText("a1"), leveldbText("a2"), qint64(3), 3.0, nullValue()};
+        QRandomGenerator random(47);
+        const auto write = [&](int steps) {
+            for (int step = 0; step < steps; ++step) {
+                const DocumentPath path = doc(leveldbText("shorts/s%1").arg(random.bounded(400)));
+                if (random.bounded(10) == 0) {
+                    awaitTask(indexed->deleteDocument(path));
+                    awaitTask(plain.deleteDocument(path));
+                    continue;
+                }
+                QVariantMap data{{likes, qint64(random.bounded(4))}};
+                if (random.bounded(12) != 0)
+                    data.insert(author, authors.at(random.bounded(int(authors.size()))));
+                if (const auto value = random.bounded(3) == 0 ? randomValue(random) : std::optional<QVariant>(qint64(random.bounded(50))))
+                    data.insert(created, *value);
+                awaitTask(indexed->set(path, data));
+                awaitTask(plain.set(path, data));
+            }
+        };
+        write(1500);
+
+        const Query all(CollectionPath(leveldbText("shorts")));
+        const auto desc = Query::Direction::Descending;
+        const QVariantList some{leveldbText("a0"), leveldbText("a2"), qint64(3), nullValue()};
+        const Query followed = all.where(author, Query::Op::In, some);
+        const DocumentSnapshot cursor = awaitTask(plain.getDocuments(followed.orderBy(created, desc).limit(12))).documents.last();
+        const QList<Query> queries{
+            followed.orderBy(created, desc).limit(30),
+            followed.orderBy(created).limit(7),
+            followed.orderBy(created, desc),
+            followed.orderBy(created).limitToLast(9),
+            followed.orderBy(created, desc).limitToLast(9),
+            followed.orderBy(created, desc).orderBy(likes).limit(15),
+            followed.where(likes, Query::Op::GreaterOrEqual, qint64(2)).orderBy(created, desc).limit(10),
+            followed.where(created, Query::Op::Less, qint64(30)).orderBy(created, desc).limit(10),
+            followed.orderBy(created, desc).startAfterDocument(cursor).limit(10),
+            followed.orderBy(created, desc).startAt(QVariantList{qint64(40)}).endBefore(QVariantList{qint64(10)}),
+            all.where(author, Query::Op::In, QVariantList{qint64(3), 3.0}).orderBy(created).limit(5),
+            all.where(author, Query::Op::Equal, leveldbText("a1")).orderBy(created, desc).limit(6),
+            all.where(author, Query::Op::Equal, nullValue()).orderBy(created).limit(6),
+            all.where(author, Query::Op::Equal, leveldbText("nobody")).orderBy(created).limit(6),
+        };
+        const auto agree = [&](const QString &when) {
+            for (qsizetype i = 0; i < queries.size(); ++i) {
+                const QStringList expected = idsOf(awaitTask(plain.getDocuments(queries.at(i))));
+                QVERIFY2(idsOf(awaitTask(indexed->getDocuments(queries.at(i)))) == expected,
+                         qPrintable(leveldbText("query %1 %2").arg(i).arg(when)));
+            }
+        };
+        agree(leveldbText("after the writes"));
+        write(600);
+        agree(leveldbText("after more writes"));
+
+        // Indexed before the store kept compound indexes: marker "2", no compound entries.
+        indexed.reset();
+        {
+            leveldb::DB *raw = nullptr;
+            QVERIFY(leveldb::DB::Open(leveldb::Options(), QFile::encodeName(folder).toStdString(), &raw).ok());
+            std::unique_ptr<leveldb::DB> db(raw);
+            QVERIFY(db->Put(leveldb::WriteOptions(), std::string("\0mindexes", 9), "2").ok());
+            std::unique_ptr<leveldb::Iterator> it(db->NewIterator(leveldb::ReadOptions()));
+            const std::string compoundField("authorUid\0\x01" "b", 12);
+            int dropped = 0;
+            for (it->Seek(leveldb::Slice("\0i", 2)); it->Valid() && it->key().starts_with(leveldb::Slice("\0i", 2)); it->Next()) {
+                if (it->key().ToString().find(compoundField) != std::string::npos) {
+                    QVERIFY(db->Delete(leveldb::WriteOptions(), it->key()).ok());
+                    ++dropped;
+                }
+            }
+            QVERIFY(dropped > 0);
+        }
+        indexed = LocalDocumentDatabase::openLevelDb(m_clock, folder);
+        agree(leveldbText("after indexing anew"));
+    }
+
     void malformedRecordsAreNotRead_data()
     {
         QTest::addColumn<QByteArray>("record");

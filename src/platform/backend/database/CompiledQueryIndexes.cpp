@@ -123,6 +123,41 @@ std::optional<std::vector<CompiledQuery::Row>> CompiledQuery::rowsFromIndexes(Do
     };
     const auto read = [&](const QString &id) { return storage.readById(m_collection, id); };
 
+    // The index of the first ordered field, walked in query order (from the end for limitToLast). Keys
+    // never go back along the walk, so once the selection is full a key past the last one kept can
+    // only belong to documents that come later in every respect.
+    std::string lastKept;
+    const auto walk = [&](const QString &id, std::string_view key) {
+        if (selection.full() && key != lastKept)
+            return false;
+        const std::optional<QVariantMap> data = read(id);
+        if (!data)
+            return true; // a stale entry of a document that is gone
+        const QVariant *value = FieldPaths::find(*data, m_orders.front().path);
+        if (!value || IndexKeys::valueKey(*value) != key)
+            return true; // a stale entry: the document's entry for its value comes elsewhere
+        if (offerDocument(id, *data))
+            lastKept = key;
+        return true;
+    };
+    const bool descending = !m_orders.empty() && m_orders.front().descending != (m_limit && m_limit->fromEnd);
+
+    // An equality on another field than the first ordered one: a compound index of the two holds the
+    // documents of each value in that field's order, and the values' stretches merged are the walk
+    // above restricted to the equality's documents.
+    for (const Filter &filter : m_filters) {
+        if (m_orders.empty() || (filter.op != Query::Op::Equal && filter.op != Query::Op::In)
+            || filter.path == m_orders.front().path)
+            continue;
+        std::vector<std::string> keys;
+        for (const QVariant &value : filter.op == Query::Op::In ? filter.sorted : QVariantList{filter.value})
+            keys.push_back(IndexKeys::valueKey(value));
+        // Values that tie in the index ("in" with 1 and 1.0) share a stretch.
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        if (storage.scanCompound(m_collection, filter.path, keys, m_orders.front().path, descending, orderedRange(), walk))
+            return selection.take();
+    }
+
     const size_t cap = m_limit ? std::max(equalityCandidates, equalityCandidatesPerRow * size_t(m_limit->count))
                                : std::numeric_limits<size_t>::max();
     if (const std::optional<std::vector<QString>> ids = idsFromEqualities(storage, cap)) {
@@ -144,26 +179,6 @@ std::optional<std::vector<CompiledQuery::Row>> CompiledQuery::rowsFromIndexes(Do
         return scanned ? std::optional(selection.take()) : std::nullopt;
     }
 
-    // The index of the first ordered field, walked in query order (from the end for limitToLast). Keys
-    // never go back along the walk, so once the selection is full a key past the last one kept can
-    // only belong to documents that come later in every respect.
-    const Order &first = m_orders.front();
-    const bool fromEnd = m_limit && m_limit->fromEnd;
-    std::string lastKept;
-    const bool scanned = storage.scanIndex(
-        m_collection, first.path, first.descending != fromEnd, orderedRange(),
-        [&](const QString &id, std::string_view key) {
-            if (selection.full() && key != lastKept)
-                return false;
-            const std::optional<QVariantMap> data = read(id);
-            if (!data)
-                return true; // a stale entry of a document that is gone
-            const QVariant *value = FieldPaths::find(*data, first.path);
-            if (!value || IndexKeys::valueKey(*value) != key)
-                return true; // a stale entry: the document's entry for its value comes elsewhere
-            if (offerDocument(id, *data))
-                lastKept = key;
-            return true;
-        });
+    const bool scanned = storage.scanIndex(m_collection, m_orders.front().path, descending, orderedRange(), walk);
     return scanned ? std::optional(selection.take()) : std::nullopt;
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Where the local database keeps its documents: in memory for tests, in LevelDB for the app. The
 // database's logic (writes, queries, listeners) is the same over both.
@@ -65,6 +66,13 @@ public:
     // when the index cannot be read.
     virtual bool scanIndex(const CollectionPath &collection, const QStringList &field, bool descending,
                            const IndexRange &range, const IndexVisitor &visit);
+    // The documents of `collection` whose `equalField` has one of the value keys `equalKeys` and that
+    // hold `orderField`, in the order `scanIndex` walks `orderField` (the stretches of the values
+    // merged) within `range` of `orderField`, until `visit` stops; false, without visiting anything,
+    // when the store keeps no compound index of the two fields. Stale entries as with `scanIndex`.
+    virtual bool scanCompound(const CollectionPath &collection, const QStringList &equalField,
+                              const std::vector<std::string> &equalKeys, const QStringList &orderField,
+                              bool descending, const IndexRange &range, const IndexVisitor &visit);
 };
 
 // Documents in memory; gone with the object.

@@ -76,6 +76,69 @@ leveldb::ReadOptions verifiedRead()
     return options;
 }
 
+// A walk through the index entries that begin with `prefix` (a field's index, or one value's
+// stretch of a compound index) within `range` of the value keys that follow it, in key order or
+// backwards. While `live`, `key` and `id` are those of the current entry.
+class IndexWalk
+{
+public:
+    IndexWalk(leveldb::DB &db, std::string prefix, bool descending, const DocumentStorage::IndexRange &range)
+        : m_prefix(std::move(prefix)), m_descending(descending), m_range(range), m_it(db.NewIterator(verifiedRead()))
+    {
+        if (descending) {
+            // From the last entry whose value key is at most `to` or begins with it, backwards.
+            m_it->Seek(pastKeysBeginningWith(m_prefix + m_range.to));
+            if (m_it->Valid())
+                m_it->Prev();
+            else if (m_it->status().ok())
+                m_it->SeekToLast();
+        } else {
+            m_it->Seek(m_prefix + m_range.from);
+        }
+        settle();
+    }
+
+    void advance()
+    {
+        m_descending ? m_it->Prev() : m_it->Next();
+        settle();
+    }
+
+    // What follows the prefix: the value key, then the id.
+    std::string_view rest() const
+    {
+        return std::string_view(m_it->key().data() + m_prefix.size(), m_it->key().size() - m_prefix.size());
+    }
+
+    // Throws when the walk ended at damage rather than at the end of its entries.
+    void check(const CollectionPath &collection) const
+    {
+        if (!m_it->status().ok())
+            throw storageError(m_it->status(), QStringLiteral("reading an index of \"%1\" failed").arg(collection.toString()));
+    }
+
+    bool live = false;
+    std::string_view key;
+    std::string_view id;
+
+private:
+    void settle()
+    {
+        live = m_it->Valid() && m_it->key().starts_with(m_prefix);
+        if (!live)
+            return;
+        id = std::string_view(m_it->value().data(), m_it->value().size());
+        key = LevelDbIndexes::valueKeyOf(std::string_view(m_it->key().data(), m_it->key().size()), m_prefix, id);
+        live = m_descending ? key >= m_range.from
+                            : m_range.to.empty() || key.compare(0, m_range.to.size(), m_range.to) <= 0;
+    }
+
+    std::string m_prefix;
+    bool m_descending;
+    DocumentStorage::IndexRange m_range;
+    std::unique_ptr<leveldb::Iterator> m_it;
+};
+
 class LevelDbDocumentStorage final : public DocumentStorage
 {
 public:
@@ -140,29 +203,42 @@ public:
     bool scanIndex(const CollectionPath &collection, const QStringList &field, bool descending,
                    const IndexRange &range, const IndexVisitor &visit) override
     {
-        const std::string prefix = LevelDbIndexes::prefix(collection, field);
-        std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(verifiedRead()));
-        if (descending) {
-            // From the last entry whose value key is at most `to` or begins with it, backwards.
-            it->Seek(pastKeysBeginningWith(prefix + range.to));
-            if (it->Valid())
-                it->Prev();
-            else if (it->status().ok())
-                it->SeekToLast();
-        } else {
-            it->Seek(prefix + range.from);
-        }
-        for (; it->Valid() && it->key().starts_with(prefix); descending ? it->Prev() : it->Next()) {
-            const std::string_view id(it->value().data(), it->value().size());
-            const std::string_view key =
-                LevelDbIndexes::valueKeyOf(std::string_view(it->key().data(), it->key().size()), prefix, id);
-            const bool past = descending ? key < range.from
-                                         : !range.to.empty() && key.compare(0, range.to.size(), range.to) > 0;
-            if (past || !visit(QString::fromUtf8(id), key))
+        IndexWalk walk(*m_db, LevelDbIndexes::prefix(collection, field), descending, range);
+        for (; walk.live; walk.advance()) {
+            if (!visit(QString::fromUtf8(walk.id), walk.key))
                 return true;
         }
-        if (!it->status().ok())
-            throw storageError(it->status(), QStringLiteral("reading an index of \"%1\" failed").arg(collection.toString()));
+        walk.check(collection);
+        return true;
+    }
+
+    bool scanCompound(const CollectionPath &collection, const QStringList &equalField,
+                      const std::vector<std::string> &equalKeys, const QStringList &orderField, bool descending,
+                      const IndexRange &range, const IndexVisitor &visit) override
+    {
+        const std::optional<std::string> compound = LevelDbIndexes::compoundPrefix(collection, equalField, orderField);
+        if (!compound)
+            return false;
+        // One walk per value, each in the order field's order. What follows a walk's prefix (the order
+        // field's value key, then the id) orders the merged walks as `scanIndex` orders that field.
+        std::vector<IndexWalk> walks;
+        walks.reserve(equalKeys.size());
+        for (const std::string &key : equalKeys)
+            walks.emplace_back(*m_db, *compound + key, descending, range);
+        for (;;) {
+            IndexWalk *next = nullptr;
+            for (IndexWalk &walk : walks) {
+                if (walk.live && (!next || (descending ? walk.rest() > next->rest() : walk.rest() < next->rest())))
+                    next = &walk;
+            }
+            if (!next)
+                break;
+            if (!visit(QString::fromUtf8(next->id), next->key))
+                return true;
+            next->advance();
+        }
+        for (const IndexWalk &walk : walks)
+            walk.check(collection);
         return true;
     }
 

@@ -1,6 +1,7 @@
 #include "LevelDbIndexes.h"
 
 #include "DocumentCodec.h"
+#include "FieldPaths.h"
 
 #include <QLoggingCategory>
 #include <QScopeGuard>
@@ -22,7 +23,8 @@ namespace {
 const std::string indexSpace("\0i", 2);
 const std::string completeMarker("\0mindexes", 9);
 // Bumped when the layout of entries changes: the indexes are then built again. Layout 1 kept a
-// second, byte-inverted entry per field for descending orders.
+// second, byte-inverted entry per field for descending orders. The compound indexes are part of
+// the layout: a store indexed with other ones is indexed again.
 const std::string layoutVersion("2");
 // Documents per write batch while indexing a whole store.
 constexpr int documentsPerBatch = 1000;
@@ -48,6 +50,54 @@ void appendField(std::string &out, const QStringList &field)
         appendText(out, segment);
 }
 
+std::string compoundText(const Compound &compound)
+{
+    return (compound.collectionId + u':' + compound.equalField.join(u'.') + u'>' + compound.orderField.join(u'.'))
+        .toStdString();
+}
+
+// What the marker of complete indexes holds: the layout and the compound indexes it has.
+const std::string &indexedVersion()
+{
+    static const std::string version = [] {
+        std::string text = layoutVersion;
+        for (const Compound &compound : compounds())
+            text += ';' + compoundText(compound);
+        return text;
+    }();
+    return version;
+}
+
+std::string compoundPrefixOf(const std::string &collection, const Compound &compound)
+{
+    std::string out = collection;
+    appendField(out, compound.equalField);
+    out.push_back('b');
+    appendField(out, compound.orderField);
+    return out;
+}
+
+// The compound entries of a document (without their id), sorted.
+std::vector<std::string> compoundEntries(const CollectionPath &collection, const std::string &collectionPrefix,
+                                         const std::optional<QVariantMap> &data)
+{
+    std::vector<std::string> entries;
+    if (!data)
+        return entries;
+    const QString id = collection.id();
+    for (const Compound &compound : compounds()) {
+        if (compound.collectionId != id)
+            continue;
+        const QVariant *equal = FieldPaths::find(*data, compound.equalField);
+        const QVariant *order = FieldPaths::find(*data, compound.orderField);
+        if (equal && order)
+            entries.push_back(compoundPrefixOf(collectionPrefix, compound) + IndexKeys::valueKey(*equal)
+                              + IndexKeys::valueKey(*order));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
 bool entryBefore(const IndexKeys::Entry &a, const IndexKeys::Entry &b)
 {
     if (a.field != b.field)
@@ -69,6 +119,30 @@ std::vector<IndexKeys::Entry> sortedEntries(const std::optional<QVariantMap> &da
 bool isOwnRecord(std::string_view key)
 {
     return !key.empty() && key.front() == '\0';
+}
+
+const std::vector<Compound> &compounds()
+{
+    static const std::vector<Compound> kept{
+        // The videos of followed riders, newest first.
+        {QStringLiteral("shorts"), {QStringLiteral("authorUid")}, {QStringLiteral("createdAtEpochMillis")}},
+        // A rider's assistant chats, latest first.
+        {QStringLiteral("aiChats"), {QStringLiteral("ownerUid")}, {QStringLiteral("updatedAtEpochMillis")}},
+        // The wishes waiting for review, oldest first.
+        {QStringLiteral("aiWishes"), {QStringLiteral("state")}, {QStringLiteral("createdAtMs")}},
+    };
+    return kept;
+}
+
+std::optional<std::string> compoundPrefix(const CollectionPath &collection, const QStringList &equalField,
+                                          const QStringList &orderField)
+{
+    const QString id = collection.id();
+    for (const Compound &compound : compounds()) {
+        if (compound.collectionId == id && compound.equalField == equalField && compound.orderField == orderField)
+            return compoundPrefixOf(collectionIndexPrefix(collection), compound);
+    }
+    return std::nullopt;
 }
 
 std::string prefix(const CollectionPath &collection, const QStringList &field)
@@ -96,9 +170,11 @@ void update(leveldb::WriteBatch &batch, const DocumentPath &path, const std::opt
     std::vector<IndexKeys::Entry> added;
     std::set_difference(old.cbegin(), old.cend(), now.cbegin(), now.cend(), std::back_inserter(gone), entryBefore);
     std::set_difference(now.cbegin(), now.cend(), old.cbegin(), old.cend(), std::back_inserter(added), entryBefore);
-    if (gone.empty() && added.empty())
-        return;
     const std::string collection = collectionIndexPrefix(path.parent());
+    const std::vector<std::string> oldCompound = compoundEntries(path.parent(), collection, before);
+    const std::vector<std::string> nowCompound = compoundEntries(path.parent(), collection, after);
+    if (gone.empty() && added.empty() && oldCompound == nowCompound)
+        return;
     const std::string id = path.id().toStdString();
     std::string idText;
     IndexKeys::appendBytes(idText, QByteArray::fromStdString(id));
@@ -115,12 +191,20 @@ void update(leveldb::WriteBatch &batch, const DocumentPath &path, const std::opt
         batch.Delete(entryKey(entry));
     for (const IndexKeys::Entry &entry : added)
         batch.Put(entryKey(entry), id);
+    for (const std::string &entry : oldCompound) {
+        if (!std::binary_search(nowCompound.cbegin(), nowCompound.cend(), entry))
+            batch.Delete(entry + idText);
+    }
+    for (const std::string &entry : nowCompound) {
+        if (!std::binary_search(oldCompound.cbegin(), oldCompound.cend(), entry))
+            batch.Put(entry + idText, id);
+    }
 }
 
 bool present(leveldb::DB &db)
 {
     std::string version;
-    return db.Get(leveldb::ReadOptions(), completeMarker, &version).ok() && version == layoutVersion;
+    return db.Get(leveldb::ReadOptions(), completeMarker, &version).ok() && version == indexedVersion();
 }
 
 leveldb::Status rebuild(leveldb::DB &db)
@@ -171,7 +255,7 @@ leveldb::Status rebuild(leveldb::DB &db)
     }
     if (!it->status().ok())
         return it->status();
-    batch.Put(completeMarker, layoutVersion);
+    batch.Put(completeMarker, indexedVersion());
     if (status = db.Write(leveldb::WriteOptions(), &batch); !status.ok())
         return status;
     if (indexed > 0)

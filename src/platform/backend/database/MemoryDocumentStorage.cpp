@@ -68,3 +68,9 @@ bool DocumentStorage::scanIndex(const CollectionPath &, const QStringList &, boo
 {
     return false;
 }
+
+bool DocumentStorage::scanCompound(const CollectionPath &, const QStringList &, const std::vector<std::string> &,
+                                   const QStringList &, bool, const IndexRange &, const IndexVisitor &)
+{
+    return false;
+}
