@@ -167,6 +167,8 @@ Item {
                                 required property var modelData
                                 readonly property bool chosen: root.sheet.kind === segment.modelData.raw
 
+                                objectName: "kind_" + segment.modelData.raw
+
                                 width: (column.width - 4) / 3
                                 height: 30
                                 radius: 7
@@ -504,6 +506,8 @@ Item {
 
     FileDialog {
         id: picker
+
+        objectName: "mediaFileDialog"
 
         title: root.sheet.kind === "Video" ? Texts.featureText("Video auswählen", "Choose a video")
                                            : Texts.featureText("Bild auswählen", "Choose a picture")

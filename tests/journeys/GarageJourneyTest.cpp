@@ -1,0 +1,57 @@
+#include "JourneyApp.h"
+#include "TestRunner.h"
+
+#include <QQuickItem>
+
+// A rider puts a scooter in the garage, makes it the active one and opens the scooter connection
+// from the list's footer.
+class GarageJourneyTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<JourneyApp> m_app;
+
+private Q_SLOTS:
+    void init() { m_app = std::make_unique<JourneyApp>(); }
+
+    void cleanup()
+    {
+        const QStringList warnings = m_app->qmlWarnings();
+        m_app.reset();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+    void addAVehicleMakeItActiveAndConnect()
+    {
+        JourneyApp &app = *m_app;
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("owner@example.com"), QStringLiteral("Owner")));
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton1")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("emptyAddButton")));
+        JOURNEY_STEP_BROKEN_BY(app, app.type(QStringLiteral("addSheet/brandField"), QStringLiteral("Voltaro")),
+                               "the add-vehicle sheet, a bound component, is not made");
+        JOURNEY_STEP(app, app.type(QStringLiteral("addSheet/modelField"), QStringLiteral("V1")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("addSheet/nicknameField"), QStringLiteral("Flitzer")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("addSheet/addButton")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("addSheet/addButton")));
+        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Flitzer")); },
+                                        QStringLiteral("the new vehicle shows in the garage")));
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("vehicleList/selectButton")));
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&app] {
+                                  QQuickItem *card = app.find(QStringLiteral("vehicleList/selectButton"));
+                                  while (card && !card->property("isSelected").isValid())
+                                      card = card->parentItem();
+                                  return card && card->property("isSelected").toBool();
+                              },
+                              QStringLiteral("the vehicle is the active one")));
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("connectionRow")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("startSearch")));
+    }
+};
+
+QUILLMERE_TEST_MAIN(GarageJourneyTest)
+#include "GarageJourneyTest.moc"
