@@ -8,3 +8,8 @@ quillmere_add_test(design_controls_test
     SOURCES ControlsTest.cpp
     LIBRARIES quillmere_design quillmere_platform_testing)
 quillmere_link_qml_modules(design_controls_test MODULES quillmere_design)
+
+# Every QML file of the app against what Qt 6.4 refuses to build in a bound file (reads src/).
+quillmere_add_test(design_qml_component_behavior_test
+    SOURCES QmlComponentBehaviorTest.cpp
+    LIBRARIES quillmere_design)

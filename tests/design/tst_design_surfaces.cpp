@@ -1,4 +1,5 @@
 #include "components/AvatarSource.h"
+#include "components/ControlEdge.h"
 #include "components/PalettePickerModel.h"
 #include "components/TextFieldInput.h"
 #include "imagecache/CachedAsyncImage.h"
@@ -163,6 +164,75 @@ private Q_SLOTS:
         auto *capture = child<QObject>(layer, "capture");
         QVERIFY(capture);
         QCOMPARE(capture->property("sourceRect").toRectF(), QRectF(20, 10, 160, 100));
+    }
+
+    // A sheet has nothing to blur: without a blur source (and always under the software renderer)
+    // what lies beneath may show through it at no more than the contrast below which a fill no
+    // longer stands out, so black and white content beneath look alike under the sheet's texts.
+    void sheetHidesWhatLiesBeneath_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void sheetHidesWhatLiesBeneath()
+    {
+        QFETCH(bool, dark);
+        m_platform.setDark(dark);
+        const auto scene = show("Item { width: 200; height: 120\n"
+                                "    Rectangle { width: 100; height: 120; color: 'black' }\n"
+                                "    Rectangle { x: 100; width: 100; height: 120; color: 'white' }\n"
+                                "    QMGlassSheet { anchors.fill: parent } }");
+        QVERIFY(scene);
+        const QImage picture = grab();
+        const QColor overBlack = picture.pixelColor(50, 60);
+        const QColor overWhite = picture.pixelColor(150, 60);
+        QVERIFY2(ControlEdge::contrast(overBlack, overWhite) < ControlEdge::minimumContrast,
+                 qPrintable(overBlack.name() + QLatin1Char(' ') + overWhite.name()));
+    }
+
+    // A tap on a sheet's empty space stays in the sheet; its controls still get theirs, and the
+    // backdrop beside it still closes it.
+    void sheetKeepsItsTapsFromTheBackdrop()
+    {
+        const auto scene = show("Item { id: scene; width: 200; height: 120\n"
+                                "    property int closes: 0\n"
+                                "    property int presses: 0\n"
+                                "    Rectangle { anchors.fill: parent; color: 'black'\n"
+                                "        TapHandler { onTapped: ++scene.closes } }\n"
+                                "    QMGlassSheet { y: 40; width: 200; height: 80\n"
+                                "        Rectangle { objectName: 'control'; x: 150; width: 40; height: 40\n"
+                                "            TapHandler { onTapped: ++scene.presses } } } }");
+        QVERIFY(scene);
+        grab();
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(50, 80));
+        QCOMPARE(scene->property("closes").toInt(), 0);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(170, 60));
+        QCOMPARE(scene->property("presses").toInt(), 1);
+        QCOMPARE(scene->property("closes").toInt(), 0);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(50, 20));
+        QCOMPARE(scene->property("closes").toInt(), 1);
+    }
+
+    // A popup whose content cannot be built closes and says so, instead of staying open as an
+    // empty layer that takes every tap.
+    void popupWhoseContentFailsClosesAndSaysSo()
+    {
+        const auto scene = show("import QtQuick.Controls\n"
+                                "Item { width: 200; height: 120\n"
+                                "    property alias sheet: sheet\n"
+                                "    readonly property string failure: ContentFailures.message\n"
+                                "    Popup { id: sheet; modal: true; width: 200; height: 120\n"
+                                "        contentItem: QMContentLoader { active: sheet.opened; source: 'qrc:/no/such/sheet.qml'\n"
+                                "            onFailed: sheet.close() } } }");
+        QVERIFY(scene);
+        grab();
+        auto *sheet = scene->property("sheet").value<QObject *>();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("sheet\\.qml")));
+        QMetaObject::invokeMethod(sheet, "open");
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QCOMPARE(scene->property("failure").toString(), QStringLiteral("This could not be opened. Please try again."));
     }
 
     void cardPadsItsContent()

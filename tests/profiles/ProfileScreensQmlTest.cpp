@@ -83,7 +83,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("title");
-        QTest::newRow("the help page under the menu's bar") << "help" << "Hilfe & Über QuillMere";
+        QTest::newRow("the help page under the menu's bar") << "help" << "Hilfe & Über Quillmere";
         QTest::newRow("the hazard list with its own bar") << "hazardModeration" << "Meldungen moderieren";
     }
 

@@ -90,14 +90,14 @@ private Q_SLOTS:
         QVERIFY(notice);
         QCOMPARE(notice->build, 0);
         QCOMPARE(notice->message,
-                 QStringLiteral("There is a new version of QuillMere (1.5, build 37). You have version 1.4.0 (build 37). "
+                 QStringLiteral("There is a new version of Quillmere (1.5, build 37). You have version 1.4.0 (build 37). "
                                 "Please download and install the new version. Until then the app is locked."));
 
         // Without a version the installed one is named.
         notice = readUpdateNotice({{latestVersion, QString()}, {latestBuild, 40}, {message, QString()}}, installed, fallback);
         QVERIFY(notice);
         QCOMPARE(notice->version, QStringLiteral("1.4.0"));
-        QVERIFY(notice->message.startsWith(QStringLiteral("There is a new version of QuillMere (1.4.0, build 40).")));
+        QVERIFY(notice->message.startsWith(QStringLiteral("There is a new version of Quillmere (1.4.0, build 40).")));
     }
 
     // Only a mandatory update says the app is locked; without an address the text says where the
@@ -118,10 +118,10 @@ private Q_SLOTS:
                                                << "Please download and install the new version. Until then the app is locked.";
         QTest::newRow("mandatory without address, en: where it comes from")
             << "en" << true << QUrl()
-            << "Get the new version from where you obtained QuillMere and install it again. Until then the app is locked.";
+            << "Get the new version from where you obtained Quillmere and install it again. Until then the app is locked.";
         QTest::newRow("mandatory without address, de: where it comes from")
             << "de" << true << QUrl()
-            << "Hol dir die neue Version dort, wo du QuillMere bezogen hast, und installiere sie neu. Bis dahin ist die App gesperrt.";
+            << "Hol dir die neue Version dort, wo du Quillmere bezogen hast, und installiere sie neu. Bis dahin ist die App gesperrt.";
     }
 
     void defaultTextFitsTheNotice()
@@ -178,7 +178,7 @@ private Q_SLOTS:
         if (message != QLatin1String("(default)"))
             QCOMPARE(notice->message, message);
         else
-            QVERIFY(notice->message.startsWith(QStringLiteral("Es gibt eine neue Version von QuillMere (1.0.0, Build 2).")));
+            QVERIFY(notice->message.startsWith(QStringLiteral("Es gibt eine neue Version von Quillmere (1.0.0, Build 2).")));
         QCOMPARE(notice->url.toString(), url);
     }
 

@@ -143,6 +143,16 @@ Item {
                     onLater: root.model.updateNotice.dismiss()
                 }
             }
+
+            // A sheet or page that could not be built closed itself; this says why nothing opened.
+            ToastModifier {
+                objectName: "contentFailure"
+                anchors.fill: parent
+                z: 50
+                target: ContentFailures
+                property: "message"
+                isError: true
+            }
         }
     }
 }

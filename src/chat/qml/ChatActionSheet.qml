@@ -36,6 +36,10 @@ Rectangle {
         radius: QMRadius.l
         color: AppColor.card
 
+        QMPressBarrier {
+            anchors.fill: parent
+        }
+
         Column {
             id: sheet
 

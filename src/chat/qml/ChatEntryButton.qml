@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quillmere.Chat
@@ -8,6 +7,8 @@ import Quillmere.Design
 // chats waiting for the rider. A tap opens the chat list over the whole window.
 //
 //     ChatEntryButton { onVideo: header.onVideo }
+// (Without "pragma ComponentBehavior: Bound": the popup's loader makes the chat list,
+// which Qt 6.4 refuses for bound components.)
 Item {
     id: root
 
@@ -87,8 +88,9 @@ Item {
         closePolicy: Popup.NoAutoClose
         background: Item {}
 
-        contentItem: Loader {
+        contentItem: QMContentLoader {
             active: chats.opened
+            onFailed: chats.close()
 
             sourceComponent: ChatStack {
                 onCloseRequested: chats.close()

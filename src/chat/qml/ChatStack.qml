@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quillmere.Chat
+import Quillmere.Design
 import Quillmere.FeedScreens
 
 // The chat screens on a navigation stack of their own: the chat list (or, given `otherUid`, one
@@ -74,11 +75,12 @@ Item {
             property url source
             property var arguments: ({})
 
-            Loader {
+            QMContentLoader {
                 id: loader
 
                 anchors.fill: parent
                 Component.onCompleted: loader.setSource(page.source, page.arguments)
+                onFailed: root.goBack()
             }
 
             Connections {

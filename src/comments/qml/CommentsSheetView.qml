@@ -68,10 +68,6 @@ Item {
             anchors.fill: parent
         }
 
-        TapHandler {
-            // Taps inside the sheet stay in it.
-        }
-
         Rectangle {
             objectName: "handle"
             anchors.horizontalCenter: parent.horizontalCenter

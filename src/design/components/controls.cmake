@@ -7,6 +7,7 @@ list(APPEND DESIGN_SOURCES
 )
 list(APPEND DESIGN_QML
     components/qml/BetaBadge.qml
+    components/qml/ContentFailures.qml
     components/qml/ContentLoadingView.qml
     components/qml/DesignControlsGallery.qml
     components/qml/EmptyStateView.qml
@@ -15,10 +16,12 @@ list(APPEND DESIGN_QML
     components/qml/ModalLayers.qml
     components/qml/QMActivityIndicator.qml
     components/qml/QMBadge.qml
+    components/qml/QMContentLoader.qml
     components/qml/QMDivider.qml
     components/qml/QMGroup.qml
     components/qml/QMLinearProgress.qml
     components/qml/QMListRow.qml
+    components/qml/QMPressBarrier.qml
     components/qml/QMPressStyle.qml
     components/qml/QMSearchField.qml
     components/qml/QMSectionHeader.qml
@@ -32,6 +35,7 @@ list(APPEND DESIGN_QML
     components/qml/VerifiedBadge.qml
 )
 set_source_files_properties(components/qml/SymbolPaths.qml components/qml/ModalLayers.qml
+    components/qml/ContentFailures.qml
     PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 # The English texts of the controls' string-table keys; German devices show the keys themselves.
 list(APPEND DESIGN_TRANSLATIONS

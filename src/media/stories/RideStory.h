@@ -12,7 +12,7 @@
 struct RideStory
 {
     // The name shown when the answer carries no author name.
-    static inline const QString fallbackName = QStringLiteral("QuillMere");
+    static inline const QString fallbackName = QStringLiteral("Quillmere");
 
     QString id;
     QString uid;   // the author's user id

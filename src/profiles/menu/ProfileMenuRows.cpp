@@ -143,7 +143,7 @@ QList<ProfileMenuGroup> profileMenuGroups(const std::optional<User> &user)
 
     addGroup(groups, featureText(QStringLiteral("Hilfe"), QStringLiteral("Help")),
              {{QStringLiteral("help"), QStringLiteral("questionmark.circle"),
-               featureText(QStringLiteral("Hilfe & Über QuillMere"), QStringLiteral("Help & about QuillMere")),
+               featureText(QStringLiteral("Hilfe & Über Quillmere"), QStringLiteral("Help & about Quillmere")),
                featureText(QStringLiteral("App erklärt, Nutzungsbedingungen, Datenschutz"),
                            QStringLiteral("App explained, terms, privacy")),
                helpView, {{QStringLiteral("showsTitle"), false}}, false}});

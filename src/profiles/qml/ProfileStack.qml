@@ -43,7 +43,7 @@ Item {
             chatAvailable: root.chatView.toString() !== ""
             onBack: stack.depth > 1 ? stack.pop() : root.closeRequested()
             onFollowListRequested: kind => stack.push(followPage, { ownerUid: uid, kind: kind })
-            onChatRequested: stack.push(slotPage, { source: root.chatView, arguments: { otherUid: uid } })
+            onChatRequested: stack.push(chatPage, { otherUid: uid })
             onItemRequested: (kind, itemId, authorUid) => stack.push(itemPage, { kind: kind, itemId: itemId, authorUid: authorUid })
         }
     }
@@ -91,32 +91,16 @@ Item {
         }
     }
 
+    // The chat brings its own title bar with the way back: no second bar above it.
     Component {
-        id: slotPage
+        id: chatPage
 
-        Item {
-            id: page
+        QMContentLoader {
+            property string otherUid
 
-            property url source
-            property var arguments: ({})
-
-            QMBackdrop {
-                anchors.fill: parent
-            }
-
-            ProfileNavigationBar {
-                id: bar
-
-                width: page.width
-                onBack: stack.pop()
-            }
-
-            Loader {
-                anchors.top: bar.bottom
-                anchors.bottom: parent.bottom
-                width: page.width
-                Component.onCompleted: if (page.source.toString() !== "") setSource(page.source, page.arguments)
-            }
+            Component.onCompleted: setSource(root.chatView, { otherUid: otherUid })
+            onLoaded: item.closeRequested.connect(() => stack.pop())
+            onFailed: stack.pop()
         }
     }
 }

@@ -190,13 +190,14 @@ Item {
                 onBack: stack.pop()
             }
 
-            Loader {
+            QMContentLoader {
                 id: content
 
                 anchors.top: bar.bottom
                 anchors.bottom: parent.bottom
                 width: page.width
                 Component.onCompleted: setSource(page.source, page.arguments)
+                onFailed: stack.pop()
             }
 
             Connections {

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quillmere.Design
@@ -8,6 +7,8 @@ import Quillmere.Safety
 // SOS card, a quick ride start, the emergency pass and the links to the ride settings, the ride
 // log and the other safety tools, then the disclaimer and the legal links. It has its own
 // navigation and keeps the status fresh while its root page is shown.
+// (Without "pragma ComponentBehavior: Bound": a page's loader makes the empty page,
+// which Qt 6.4 refuses for bound components.)
 Item {
     id: root
 

@@ -37,15 +37,15 @@ QString defaultMessage(const QString &version, qint64 build, const InstalledVers
 {
     const QString shownBuild = QString::number(std::max(build, installed.build));
     QString text = featureText(
-        QStringLiteral("Es gibt eine neue Version von QuillMere ({version}, Build {build}). Du hast Version "
+        QStringLiteral("Es gibt eine neue Version von Quillmere ({version}, Build {build}). Du hast Version "
                        "{installed} (Build {installedBuild})."),
-        QStringLiteral("There is a new version of QuillMere ({version}, build {build}). You have version {installed} "
+        QStringLiteral("There is a new version of Quillmere ({version}, build {build}). You have version {installed} "
                        "(build {installedBuild})."));
     text += hasAddress ? featureText(QStringLiteral(" Bitte lade die neue Version herunter und installiere sie neu."),
                                      QStringLiteral(" Please download and install the new version."))
-                       : featureText(QStringLiteral(" Hol dir die neue Version dort, wo du QuillMere bezogen hast, und "
+                       : featureText(QStringLiteral(" Hol dir die neue Version dort, wo du Quillmere bezogen hast, und "
                                                     "installiere sie neu."),
-                                     QStringLiteral(" Get the new version from where you obtained QuillMere and "
+                                     QStringLiteral(" Get the new version from where you obtained Quillmere and "
                                                     "install it again."));
     if (mandatory)
         text += featureText(QStringLiteral(" Bis dahin ist die App gesperrt."), QStringLiteral(" Until then the app is locked."));

@@ -88,9 +88,9 @@ private Q_SLOTS:
         QTest::addColumn<double>("expires");
         const std::optional<QString> maraAvatar = QStringLiteral("https://files.example/mara.jpg");
         QTest::newRow("name missing reads as the app's name")
-            << without(QStringLiteral("authorUsername")) << QStringLiteral("QuillMere") << maraAvatar << true << 1.7673e12;
+            << without(QStringLiteral("authorUsername")) << QStringLiteral("Quillmere") << maraAvatar << true << 1.7673e12;
         QTest::newRow("name a number reads as the app's name")
-            << with(QStringLiteral("authorUsername"), 42) << QStringLiteral("QuillMere") << maraAvatar << true << 1.7673e12;
+            << with(QStringLiteral("authorUsername"), 42) << QStringLiteral("Quillmere") << maraAvatar << true << 1.7673e12;
         QTest::newRow("empty name stays empty")
             << with(QStringLiteral("authorUsername"), QString()) << QString() << maraAvatar << true << 1.7673e12;
         QTest::newRow("null avatar is none")

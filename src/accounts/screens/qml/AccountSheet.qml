@@ -36,10 +36,11 @@ Drawer {
         antialiasing: true
     }
 
-    contentItem: Loader {
+    contentItem: QMContentLoader {
         id: loader
 
         active: root.visible
+        onFailed: root.close()
         enabled: root.layer !== 0 && ModalLayers.top === root.layer
         sourceComponent: root.content
         clip: true

@@ -64,8 +64,8 @@ Item {
 
             Text {
                 width: parent.width
-                text: Texts.featureText("Bitte stimme den aktuellen Nutzungsbedingungen und der Datenschutzerklärung zu, um QuillMere weiter zu nutzen.",
-                                        "Please accept the current terms of use and privacy policy to keep using QuillMere.")
+                text: Texts.featureText("Bitte stimme den aktuellen Nutzungsbedingungen und der Datenschutzerklärung zu, um Quillmere weiter zu nutzen.",
+                                        "Please accept the current terms of use and privacy policy to keep using Quillmere.")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: QMFont.subheadline

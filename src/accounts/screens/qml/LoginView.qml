@@ -151,11 +151,16 @@ Item {
                 onAction: entries.signInWithGoogle(root.Window.window)
             }
 
+            // The whole row takes the tap, not only its words.
             TextLink {
                 objectName: "registerLink"
-                Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
                 Layout.topMargin: 8
+                Layout.minimumHeight: 44
                 horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
                 text: Texts.localizedString("Noch kein Konto? Jetzt registrieren")
                 font.pixelSize: QMFont.subheadline
                 onClicked: root.showRegister = true

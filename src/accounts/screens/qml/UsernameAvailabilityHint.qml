@@ -4,7 +4,8 @@ import Quillmere.Design
 import Quillmere.Accounts
 
 // The short line under a username field that says what the live check found. Nothing while the
-// field is empty.
+// field is empty. It keeps the room of two lines whatever it says, so that the fields below never
+// move while the rider types (a tap meant for the next field would land in this one).
 Text {
     id: root
 
@@ -13,11 +14,17 @@ Text {
     required property int availability
 
     width: parent ? parent.width : implicitWidth
+    height: Math.max(implicitHeight, 2 * lines.lineSpacing)
     horizontalAlignment: Text.AlignLeft
     wrapMode: Text.Wrap
     textFormat: Text.PlainText
     font.pixelSize: QMFont.footnote
-    visible: text.length > 0
+
+    FontMetrics {
+        id: lines
+
+        font: root.font
+    }
 
     text: {
         switch (root.availability) {

@@ -112,8 +112,8 @@ Item {
             Text {
                 width: parent.width
                 visible: root.showsForm
-                text: Texts.featureText("Beschreibe möglichst genau, was dir in QuillMere fehlt, was nicht funktioniert oder was du wissen möchtest. Je klarer der Grund und der Nutzen, desto hilfreicher ist es für uns.",
-                                        "Describe as precisely as you can what QuillMere is missing, what does not work or what you want to know. The clearer the reason and benefit, the more helpful it is.")
+                text: Texts.featureText("Beschreibe möglichst genau, was dir in Quillmere fehlt, was nicht funktioniert oder was du wissen möchtest. Je klarer der Grund und der Nutzen, desto hilfreicher ist es für uns.",
+                                        "Describe as precisely as you can what Quillmere is missing, what does not work or what you want to know. The clearer the reason and benefit, the more helpful it is.")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: QMFont.subheadline

@@ -90,7 +90,8 @@ Item {
         objectName: "shareSheet"
         parent: Overlay.overlay
         x: QMSpacing.s
-        y: parent ? parent.height - height - QMSpacing.s : 0
+        // From the implicit height: Qt 6.4 places a popup bound to its own `height` before that is known.
+        y: parent ? parent.height - implicitHeight - QMSpacing.s : 0
         width: parent ? parent.width - 2 * QMSpacing.s : 320
         modal: true
         dim: true

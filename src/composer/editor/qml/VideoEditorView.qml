@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtMultimedia
@@ -9,6 +8,8 @@ import Quillmere.Composer
 // kept range at the chosen speed, the two trim sliders, the speed chips and the filter chips. Done
 // renders the movie (a bar shows how far it got; cancel then stops the rendering) and hands the new
 // file over. The preview shows the range and the speed live; the colours show in the rendering.
+// (Without "pragma ComponentBehavior: Bound": the preview's player is made by a loader,
+// which Qt 6.4 refuses for bound components.)
 Rectangle {
     id: root
 

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -10,6 +9,8 @@ import Quillmere.Composer
 // the kind picker, the media card with the picked movie or image, the vehicle category, the
 // caption with its counter and the hints, and the publish bar. The video editor covers it while
 // the rider edits the picked movie. Each opening restores the signed-in account's draft.
+// (Without "pragma ComponentBehavior: Bound": the video editor is made by a loader,
+// which Qt 6.4 refuses for bound components.)
 Item {
     id: root
 
@@ -72,10 +73,6 @@ Item {
 
         QMGlassSheet {
             anchors.fill: parent
-        }
-
-        TapHandler {
-            // Taps inside the sheet stay in it.
         }
 
         Rectangle {
@@ -460,8 +457,8 @@ Item {
                     Text {
                         width: parent.width
                         wrapMode: Text.Wrap
-                        text: Texts.featureText("Bis zu 3 Hashtags; Vorschlag: #EScooter  #Xiaomi  #QuillMere",
-                                                "Up to 3 hashtags; suggested: #EScooter  #Xiaomi  #QuillMere")
+                        text: Texts.featureText("Bis zu 3 Hashtags; Vorschlag: #EScooter  #Xiaomi  #Quillmere",
+                                                "Up to 3 hashtags; suggested: #EScooter  #Xiaomi  #Quillmere")
                         textFormat: Text.PlainText
                         font.pixelSize: QMFont.footnote
                         color: AppColor.textSecondary

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtMultimedia
 import Quillmere.Design
@@ -6,6 +5,8 @@ import Quillmere.Design
 // The picked (or restored draft) movie in the composer's media card: a rounded area with a play
 // button. The player is made at the rider's first tap and starts only then; a spinner shows while
 // it loads. The preview pauses whenever it leaves the screen, and a new movie starts over paused.
+// (Without "pragma ComponentBehavior: Bound": the player is made by a loader,
+// which Qt 6.4 refuses for bound components.)
 Item {
     id: root
 

@@ -17,14 +17,25 @@ Item {
     // The retry button was tapped.
     signal retry()
 
-    implicitWidth: stack.implicitWidth + 2 * 32
+    // The widths come from the text's one-line width and the view's own width, never from the
+    // wrapped text's implicit width (which follows its width: a binding loop).
+    readonly property real contentWidth: Math.max(natural.advanceWidth, root.canRetry ? 220 : 36)
+
+    implicitWidth: Math.ceil(root.contentWidth) + 2 * 32
     implicitHeight: stack.implicitHeight + 2 * 32
+
+    TextMetrics {
+        id: natural
+
+        font: messageText.font
+        text: root.message
+    }
 
     Column {
         id: stack
 
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, root.width - 2 * 32)
+        width: Math.max(0, Math.min(Math.ceil(root.contentWidth), root.width - 2 * 32))
         spacing: 14
 
         QMSymbol {
@@ -35,8 +46,10 @@ Item {
         }
 
         Text {
+            id: messageText
+
             objectName: "message"
-            width: Math.min(implicitWidth, root.width - 2 * 32)
+            width: parent.width
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.message
             textFormat: Text.PlainText

@@ -21,6 +21,9 @@ Item {
     property Item blurSource: null
     // True where the surface really blurs its blur source.
     readonly property bool blurs: blurSource !== null && GraphicsInfo.api !== GraphicsInfo.Software
+    // Where the surface does not blur, its fill is the glass colour without translucency: a sheet
+    // that holds text over moving content sets it, so that nothing beneath shows through its text.
+    property bool solidWithoutBlur: false
     // The surface's content; it is laid out inside the surface and clipped to it.
     default property alias content: contentArea.data
 
@@ -33,7 +36,8 @@ Item {
         objectName: "glassFill"
         anchors.fill: parent
         radius: root.radius
-        color: AppColor.glassFill
+        color: root.solidWithoutBlur && !root.blurs
+               ? Qt.rgba(AppColor.glassFill.r, AppColor.glassFill.g, AppColor.glassFill.b, 1) : AppColor.glassFill
         antialiasing: true
     }
 

@@ -3,7 +3,7 @@ import QtQuick
 import Quillmere.Design
 
 // The background of the app's sheets: the glass material with the large corner radius, under the
-// sheet's content, which fills it.
+// sheet's content, which fills it. A tap anywhere on the sheet stays in it (QMPressBarrier).
 //
 //     Popup { background: null; contentItem: QMGlassSheet { CommentsView { anchors.fill: parent } } }
 Item {
@@ -11,9 +11,16 @@ Item {
 
     default property alias content: contentArea.data
 
+    QMPressBarrier {
+        anchors.fill: parent
+    }
+
+    // A sheet has nothing to blur (no blur source): the translucent fill alone would let the screen
+    // beneath show through its fields and texts.
     QMGlassModifier {
         anchors.fill: parent
         radius: QMRadius.xl
+        solidWithoutBlur: true
     }
 
     Item {

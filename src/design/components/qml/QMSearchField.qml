@@ -17,6 +17,11 @@ Item {
     // The search key was pressed.
     signal submit()
 
+    // Puts the cursor in the field (a search sheet does as it opens).
+    function takeFocus() {
+        input.forceActiveFocus();
+    }
+
     implicitWidth: 320
     implicitHeight: 36
 

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Quillmere.Design
 
@@ -22,6 +21,8 @@ import Quillmere.Design
 // A delegate (and a cluster delegate) is centred on its position and gets `placement`:
 // {annotation (the first member), count, index and indices (into `annotations`), latitude,
 // longitude}. Without a `clusterDelegate` a cluster shows a round count badge that zooms in on tap.
+// (Without "pragma ComponentBehavior: Bound": the count badge is made by the annotations' loaders,
+// which Qt 6.4 refuses for bound components.)
 Item {
     id: root
 

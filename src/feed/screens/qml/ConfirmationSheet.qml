@@ -18,8 +18,11 @@ Popup {
     modal: true
     dim: true
     width: parent ? parent.width : 390
+    // Sized and placed from the implicit height: Qt 6.4 places a popup bound to its own `height`
+    // while that is still being worked out, and leaves it a strip below the window's edge.
+    height: parent ? Math.min(implicitHeight, parent.height) : implicitHeight
     x: 0
-    y: parent ? parent.height - height : 0
+    y: parent ? parent.height - Math.min(implicitHeight, parent.height) : 0
     padding: QMSpacing.l
     background: Rectangle {
         color: AppColor.card

@@ -13,8 +13,35 @@ Item {
 
     required property FeedSearchModel model
 
+    // The field takes the keyboard as the sheet opens, once the sheet is in its window.
+    Component.onCompleted: Qt.callLater(field.takeFocus)
+
     QMGlassSheet {
         anchors.fill: parent
+    }
+
+    // The drag indicator; pulling it (or the header) down closes the sheet.
+    Rectangle {
+        objectName: "dragIndicator"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: QMSpacing.xs
+        width: 36
+        height: 5
+        radius: 2.5
+        color: AppColor.separator
+    }
+
+    Item {
+        width: root.width
+        height: top.y + title.parent.height
+
+        DragHandler {
+            objectName: "dismissDrag"
+            target: null
+            yAxis.enabled: true
+            xAxis.enabled: false
+            onActiveChanged: if (!active && translation.y > 80) root.model.closeRequested()
+        }
     }
 
     Column {

@@ -87,7 +87,8 @@ Item {
 
         objectName: "itemMenu"
         x: root.opensAbove ? root.width - menu.width : 0
-        y: root.opensAbove ? -menu.height : root.height
+        // From the implicit height: Qt 6.4 places a popup bound to its own `height` before that is known.
+        y: root.opensAbove ? -menu.implicitHeight : root.height
 
         background: Rectangle {
             implicitWidth: 220

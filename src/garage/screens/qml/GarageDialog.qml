@@ -22,7 +22,8 @@ Popup {
     dim: true
     width: Math.min(parent ? parent.width - 2 * QMSpacing.xxl : 320, 340)
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
+    // From the implicit height: Qt 6.4 places a popup bound to its own `height` before that is known.
+    y: parent ? (parent.height - implicitHeight) / 2 : 0
     padding: QMSpacing.l
     background: Rectangle {
         color: AppColor.card

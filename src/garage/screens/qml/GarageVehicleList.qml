@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quillmere.Design
@@ -6,6 +5,7 @@ import Quillmere.Garage
 
 // The garage's vehicles: one card per vehicle, each with a swipe action that only asks to delete,
 // then the usage hint and the row to the scooter inspector (shown once that view exists).
+// (Without "pragma ComponentBehavior: Bound": the list makes its footer, which Qt 6.4 refuses for bound components.)
 ListView {
     id: root
 

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -12,6 +11,8 @@ import Quillmere.Garage
 // floating add button. It presents the add sheet, the photo picker, the delete confirmation and the
 // rename dialog, and shows the garage state's failures as error toasts. Nothing starts while nobody
 // is signed in.
+// (Without "pragma ComponentBehavior: Bound": the add sheet is made by a loader,
+// which Qt 6.4 refuses for bound components.)
 Item {
     id: root
 
@@ -196,8 +197,9 @@ Item {
     Component {
         id: connectionPage
 
-        Loader {
+        QMContentLoader {
             source: GarageViewSlots.view("scooterConnection")
+            onFailed: stack.pop()
             onLoaded: if (item.closeRequested) item.closeRequested.connect(() => stack.pop())
         }
     }
@@ -216,8 +218,9 @@ Item {
         padding: 0
         background: QMGlassSheet {}
 
-        contentItem: Loader {
+        contentItem: QMContentLoader {
             active: addSheet.visible && root.uid !== ""
+            onFailed: addSheet.close()
 
             sourceComponent: AddScooterSheet {
                 models: root.vm.models

@@ -287,7 +287,8 @@ Item {
                 Menu {
                     id: reasons
 
-                    y: -reasons.height
+                    // Qt 6.4 places a popup bound to its own `height` before that is known.
+                    y: -reasons.implicitHeight
 
                     MenuItem {
                         text: root.viewer !== null ? root.viewer.reportReasons[0] : ""

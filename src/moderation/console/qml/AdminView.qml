@@ -455,6 +455,10 @@ Item {
             antialiasing: true
             color: AppColor.card
 
+            QMPressBarrier {
+                anchors.fill: parent
+            }
+
             Column {
                 id: dialogColumn
 

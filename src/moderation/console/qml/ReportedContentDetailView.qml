@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quillmere.Design
@@ -8,6 +7,8 @@ import Quillmere.Moderation
 // with the post, video or conversation around it, a profile, a repair entry), the reporter's reason
 // and the four moderation actions. An action goes to the console's state (`resolver`); the screen
 // then closes. Everything a rider wrote is shown as plain text.
+// (Without "pragma ComponentBehavior: Bound": the reported video is made by a loader,
+// which Qt 6.4 refuses for bound components.)
 Item {
     id: root
 

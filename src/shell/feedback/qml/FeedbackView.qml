@@ -74,8 +74,8 @@ Item {
 
             Text {
                 width: parent.width
-                text: Texts.featureText("Was gefällt dir, was fehlt, was nervt? Dein Feedback liest nur das QuillMere-Team.",
-                                        "What do you like, what is missing, what annoys you? Only the QuillMere team reads your feedback.")
+                text: Texts.featureText("Was gefällt dir, was fehlt, was nervt? Dein Feedback liest nur das Quillmere-Team.",
+                                        "What do you like, what is missing, what annoys you? Only the Quillmere team reads your feedback.")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: QMFont.subheadline

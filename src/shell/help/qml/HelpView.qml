@@ -13,7 +13,7 @@ Item {
     // The legal endpoint without a trailing slash; the documents are opened below it.
     property string legalRoot: HelpPage.defaultLegalRoot
     // The navigation title, shown inline.
-    readonly property string title: Texts.featureText("Hilfe & Über QuillMere", "Help & about QuillMere")
+    readonly property string title: Texts.featureText("Hilfe & Über Quillmere", "Help & about Quillmere")
     // The page draws `title` itself; false where the host's title bar already shows it.
     property bool showsTitle: true
 
@@ -62,7 +62,7 @@ Item {
 
             QMSectionHeader {
                 width: parent.width
-                title: Texts.featureText("QuillMere erklärt", "QuillMere explained")
+                title: Texts.featureText("Quillmere erklärt", "Quillmere explained")
             }
 
             QMGroup {
