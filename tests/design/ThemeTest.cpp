@@ -1,4 +1,5 @@
 #include "TestRunner.h"
+#include "components/ControlEdge.h"
 #include "theme/AppColor.h"
 #include "theme/AppearanceSetting.h"
 #include "theme/Metrics.h"
@@ -125,9 +126,20 @@ private Q_SLOTS:
         QCOMPARE(argb(AppColor::surface(), light), QStringLiteral("#ffeceef5"));
         QCOMPARE(AppColor::onBrand().dark, AppColor::onBrand().light);
         QCOMPARE(AppColor::paletteAccent(), AppColor::accent());
-        QCOMPARE(AppColor::onAccent(), AppColor::onBrand());
+        QCOMPARE(AppColor::onAccent().light, AppColor::onBrand().light);
         QCOMPARE(AppColor::surface(), AppColor::surfaceMuted());
         QCOMPARE(AppColor::brand(), AppColor::brandGradient().from);
+    }
+
+    // White on the light dark-appearance accents reads at about 2:1; text on the accent must read at
+    // the 4.5:1 of body text in either appearance.
+    void textOnTheDarkAccentIsReadable()
+    {
+        for (const QMPalette palette : QMPalette::allCases()) {
+            const QColor accent = AppColor::accent(palette).color(InterfaceStyle::Dark);
+            const QColor onAccent = AppColor::onAccent(palette).color(InterfaceStyle::Dark);
+            QVERIFY2(ControlEdge::contrast(onAccent, accent) >= 4.5, qPrintable(palette.rawValue()));
+        }
     }
 
     void translucentTokensKeepTheirOpacity()
@@ -259,6 +271,7 @@ private Q_SLOTS:
             QtObject {
                 property color accent: AppColor.accent
                 property color contentOnAccent: AppColor.onAccent
+                property color darkText: DarkAppColor.textPrimary
                 property bool dark: AppColor.dark
                 property string palette: QMPalette.current
                 property string appearance: AppearanceSetting.current
@@ -278,6 +291,8 @@ private Q_SLOTS:
         QCOMPARE(screen->property("corner").toDouble(), 28.0);
         QCOMPARE(screen->property("footnote").toDouble(), 13.0);
         QCOMPARE(screen->property("swatches").toInt(), 3);
+        // The dark tokens stay dark in the light appearance.
+        QCOMPARE(argb(screen->property("darkText")), QStringLiteral("#fff4f5fa"));
 
         ThemeSettings::current().setPalette(QMPalette::autumn);
         QCOMPARE(argb(screen->property("accent")), QStringLiteral("#ff9a4414"));
@@ -287,6 +302,8 @@ private Q_SLOTS:
         m_platform.setDark(true);
         QCOMPARE(screen->property("dark").toBool(), true);
         QCOMPARE(argb(screen->property("accent")), QStringLiteral("#fff2a56a"));
+        QCOMPARE(argb(screen->property("contentOnAccent")), QStringLiteral("#ff07080b"));
+        QCOMPARE(argb(screen->property("darkText")), QStringLiteral("#fff4f5fa"));
 
         ThemeSettings::current().setAppearance(AppearanceSetting::light);
         QCOMPARE(screen->property("dark").toBool(), false);

@@ -13,6 +13,8 @@
 #include "core/Clock.h"
 #include "text/DictionaryReaders.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString relations = QStringLiteral("friendRelations");
@@ -167,6 +169,19 @@ QString otherMember(const DocumentSnapshot &relation, const QString &me)
     return SocialIds::isValidUid(other) ? other : QString();
 }
 
+void sortByUsername(QVariantList &people)
+{
+    std::stable_sort(people.begin(), people.end(), [](const QVariant &a, const QVariant &b) {
+        const QVariantMap left = a.toMap();
+        const QVariantMap right = b.toMap();
+        const QString leftName = left.value(QStringLiteral("username")).toString();
+        const QString rightName = right.value(QStringLiteral("username")).toString();
+        if (leftName != rightName)
+            return leftName < rightName;
+        return left.value(QStringLiteral("uid")).toString() < right.value(QStringLiteral("uid")).toString();
+    });
+}
+
 QCoro::Task<QList<DocumentSnapshot>> relationsOf(DocumentDatabase *database, QString uid)
 {
     const Query query = Query(CollectionPath(relations)).where(QStringLiteral("members"), Query::Op::ArrayContains, uid);
@@ -202,6 +217,10 @@ QCoro::Task<QVariant> listFriends(DocumentDatabase *database, QVariantMap, CallC
             break;
         }
     }
+    // Relations are stored under their members' random ids; each list is sorted by name so that it
+    // reads the same at every call.
+    for (QVariantList *list : {&friends, &incoming, &outgoing})
+        sortByUsername(*list);
     co_return overviewAnswer(friends, incoming, outgoing);
 }
 

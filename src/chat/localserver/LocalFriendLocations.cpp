@@ -135,6 +135,17 @@ QCoro::Task<QVariant> friendLocations(DocumentDatabase *database, Clock *clock, 
         const QVariantMap pin = pinOf(other, user.data, share.data);
         visible.append(pin);
     }
+    // Friends come in the random order of their ids: the freshest position first reads the same at
+    // every call.
+    std::stable_sort(visible.begin(), visible.end(), [](const QVariant &a, const QVariant &b) {
+        const QVariantMap left = a.toMap();
+        const QVariantMap right = b.toMap();
+        const double leftAt = left.value(QStringLiteral("capturedAt")).toDouble();
+        const double rightAt = right.value(QStringLiteral("capturedAt")).toDouble();
+        if (leftAt != rightAt)
+            return leftAt > rightAt;
+        return left.value(QStringLiteral("username")).toString() < right.value(QStringLiteral("username")).toString();
+    });
     const std::optional<qint64> mine = runningUntil(co_await database->getDocument(shareOf(uid)), now);
     co_return locationsAnswer(visible, friends.size(), mine);
 }

@@ -16,7 +16,9 @@ Item {
 
     Text {
         anchors.centerIn: parent
-        width: root.width - 2 * 88
+        // Centred between the back button and the trailing item, each 44 wide at QMSpacing.s from
+        // the edge, with the same gap again on the inside.
+        width: root.width - 2 * (QMSpacing.s + 44 + QMSpacing.s)
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight
         textFormat: Text.PlainText

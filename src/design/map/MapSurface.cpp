@@ -5,6 +5,7 @@
 #include "imagecache/QMImageCache.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 
 #include <algorithm>
@@ -314,8 +315,35 @@ void MapSurface::updatePlacements()
     Q_EMIT placementsChanged();
 }
 
+void MapSurface::setCornerRadius(double radius)
+{
+    if (m_cornerRadius == radius)
+        return;
+    m_cornerRadius = radius;
+    Q_EMIT shapeChanged();
+    update();
+}
+
+void MapSurface::setRoundsTopOnly(bool topOnly)
+{
+    if (m_roundsTopOnly == topOnly)
+        return;
+    m_roundsTopOnly = topOnly;
+    Q_EMIT shapeChanged();
+    update();
+}
+
 void MapSurface::paint(QPainter *painter)
 {
+    if (m_cornerRadius > 0) {
+        // With the top only, the rounded rectangle reaches below the item so its lower corners fall
+        // outside what is painted.
+        const double below = m_roundsTopOnly ? m_cornerRadius : 0;
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(0, 0, width(), height() + below), m_cornerRadius, m_cornerRadius);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setClipPath(shape);
+    }
     painter->fillRect(QRectF(0, 0, width(), height()), m_background);
     // The graticule lies under the tiles: it shows wherever a tile is missing.
     paintGraticule(painter);

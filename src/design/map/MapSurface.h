@@ -62,6 +62,11 @@ class MapSurface : public QQuickPaintedItem
     Q_PROPERTY(QColor userColor READ userColor WRITE setUserColor NOTIFY colorsChanged)
     // Tiles painted in the last frame (0 when only the offline background shows).
     Q_PROPERTY(int tilesDrawn READ tilesDrawn NOTIFY tilesDrawnChanged)
+    // The radius of the rounded rectangle the map is cut to (0: square corners); the painting is
+    // cut, so it works under every renderer, the software one included.
+    Q_PROPERTY(double cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY shapeChanged)
+    // Only the top corners are rounded: a map at the top of a card whose lower part continues it.
+    Q_PROPERTY(bool roundsTopOnly READ roundsTopOnly WRITE setRoundsTopOnly NOTIFY shapeChanged)
 
 public:
     // The setting that holds the tile address template; absent or empty: no tiles.
@@ -97,6 +102,10 @@ public:
     QColor userColor() const { return m_userColor; }
     void setUserColor(const QColor &color);
     int tilesDrawn() const { return m_tilesDrawn; }
+    double cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(double radius);
+    bool roundsTopOnly() const { return m_roundsTopOnly; }
+    void setRoundsTopOnly(bool topOnly);
 
     // Shows the region (degrees): centred on it at the deepest zoom that holds it whole.
     Q_INVOKABLE void showRegion(double centerLatitude, double centerLongitude, double latitudeSpan,
@@ -124,6 +133,7 @@ Q_SIGNALS:
     void userPositionChanged();
     void colorsChanged();
     void tilesDrawnChanged();
+    void shapeChanged();
 
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
@@ -155,6 +165,8 @@ private:
     QColor m_graticule{0x8A, 0x8F, 0xA3};
     QColor m_userColor{0x1C, 0x6A, 0xA8};
     int m_tilesDrawn = 0;
+    double m_cornerRadius = 0;
+    bool m_roundsTopOnly = false;
     QHash<QString, QImage> m_tiles;
     QSet<QString> m_requested;
 };

@@ -24,7 +24,7 @@ DynamicColor onBrand(QMPalette palette)
 
 DynamicColor onAccent(QMPalette palette)
 {
-    return onBrand(palette);
+    return dynamic(palette.colors().onBrand, background().dark.rgb);
 }
 
 DynamicColor surfaceMuted(QMPalette palette)

@@ -51,7 +51,8 @@ DynamicColor paletteAccent(QMPalette palette = QMPalette::current());
 DynamicColor brand(QMPalette palette = QMPalette::current());
 // Text and symbols drawn on the brand gradient.
 DynamicColor onBrand(QMPalette palette = QMPalette::current());
-// The same colour as onBrand(), for content drawn on the accent.
+// Text and symbols drawn on the accent: onBrand() in the light appearance; in the dark one, where
+// every palette's accent is light, a near-black that keeps text on it readable.
 DynamicColor onAccent(QMPalette palette = QMPalette::current());
 // Fill of fields, chips, secondary and disabled buttons and placeholders.
 DynamicColor surfaceMuted(QMPalette palette = QMPalette::current());

@@ -15,14 +15,24 @@ AppColorTokens::AppColorTokens(QObject *parent) : QObject(parent)
     connect(&Platform::current().appearance(), &SystemAppearance::changed, this, &AppColorTokens::tokensChanged);
 }
 
+AppColorTokens::AppColorTokens(InterfaceStyle style, QObject *parent) : AppColorTokens(parent)
+{
+    m_forcedStyle = style;
+}
+
+InterfaceStyle AppColorTokens::style() const
+{
+    return m_forcedStyle == InterfaceStyle::Unspecified ? currentInterfaceStyle() : m_forcedStyle;
+}
+
 QColor AppColorTokens::resolve(const DynamicColor &color) const
 {
-    return color.color(currentInterfaceStyle());
+    return color.color(style());
 }
 
 bool AppColorTokens::dark() const
 {
-    return currentInterfaceStyle() == InterfaceStyle::Dark;
+    return style() == InterfaceStyle::Dark;
 }
 
 QString AppColorTokens::paletteName() const
@@ -52,6 +62,7 @@ QColor AppColorTokens::glassBorder() const { return resolve(AppColor::glassBorde
 QColor AppColorTokens::accent() const { return resolve(AppColor::accent()); }
 QColor AppColorTokens::brand() const { return resolve(AppColor::brand()); }
 QColor AppColorTokens::onBrand() const { return resolve(AppColor::onBrand()); }
+QColor AppColorTokens::onAccent() const { return resolve(AppColor::onAccent()); }
 QColor AppColorTokens::surfaceMuted() const { return resolve(AppColor::surfaceMuted()); }
 QColor AppColorTokens::card() const { return resolve(AppColor::card()); }
 QColor AppColorTokens::glassFill() const { return resolve(AppColor::glassFill()); }
@@ -64,5 +75,7 @@ QColor AppColorTokens::heroGradientStart() const { return resolve(AppColor::hero
 QColor AppColorTokens::heroGradientEnd() const { return resolve(AppColor::heroGradient().to); }
 QColor AppColorTokens::signalGradientStart() const { return resolve(AppColor::signalGradient().from); }
 QColor AppColorTokens::signalGradientEnd() const { return resolve(AppColor::signalGradient().to); }
+
+DarkAppColorTokens::DarkAppColorTokens(QObject *parent) : AppColorTokens(InterfaceStyle::Dark, parent) {}
 
 #include "moc_AppColorTokens.cpp"

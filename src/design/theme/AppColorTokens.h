@@ -8,7 +8,8 @@
 
 // The colour tokens for screens, resolved for the rider's appearance and palette:
 // `color: AppColor.textPrimary`. Every property changes (tokensChanged) when the palette, the
-// rider's appearance choice or the device's appearance changes.
+// rider's appearance choice or the device's appearance changes. DarkAppColor holds the same tokens
+// always resolved for the dark appearance, for what is drawn over video whatever the appearance.
 class AppColorTokens : public QObject
 {
     Q_OBJECT
@@ -41,12 +42,12 @@ class AppColorTokens : public QObject
     Q_PROPERTY(QColor separator READ separator NOTIFY tokensChanged)
     Q_PROPERTY(QColor glassBorder READ glassBorder NOTIFY tokensChanged)
 
-    // Palette-dependent tokens (accent = paletteAccent, onBrand = onAccent, surfaceMuted = surface).
+    // Palette-dependent tokens (accent = paletteAccent, surfaceMuted = surface).
     Q_PROPERTY(QColor accent READ accent NOTIFY tokensChanged)
     Q_PROPERTY(QColor paletteAccent READ accent NOTIFY tokensChanged)
     Q_PROPERTY(QColor brand READ brand NOTIFY tokensChanged)
     Q_PROPERTY(QColor onBrand READ onBrand NOTIFY tokensChanged)
-    Q_PROPERTY(QColor onAccent READ onBrand NOTIFY tokensChanged)
+    Q_PROPERTY(QColor onAccent READ onAccent NOTIFY tokensChanged)
     Q_PROPERTY(QColor surfaceMuted READ surfaceMuted NOTIFY tokensChanged)
     Q_PROPERTY(QColor surface READ surfaceMuted NOTIFY tokensChanged)
     Q_PROPERTY(QColor card READ card NOTIFY tokensChanged)
@@ -90,6 +91,7 @@ public:
     QColor accent() const;
     QColor brand() const;
     QColor onBrand() const;
+    QColor onAccent() const;
     QColor surfaceMuted() const;
     QColor card() const;
     QColor glassFill() const;
@@ -106,6 +108,26 @@ public:
 Q_SIGNALS:
     void tokensChanged();
 
+protected:
+    // Tokens resolved for `style` whatever the rider's and the device's appearance.
+    AppColorTokens(InterfaceStyle style, QObject *parent);
+
 private:
+    InterfaceStyle style() const;
     QColor resolve(const DynamicColor &color) const;
+
+    // Unspecified: the appearance in force.
+    InterfaceStyle m_forcedStyle = InterfaceStyle::Unspecified;
+};
+
+// The colour tokens of the dark appearance, for screens that the video behind them keeps dark:
+// `color: DarkAppColor.textSecondary`. They still follow the palette.
+class DarkAppColorTokens : public AppColorTokens
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(DarkAppColor)
+    QML_SINGLETON
+
+public:
+    explicit DarkAppColorTokens(QObject *parent = nullptr);
 };

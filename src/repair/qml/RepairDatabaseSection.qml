@@ -34,18 +34,52 @@ Item {
         }
 
         Flickable {
+            id: chipScroller
+
+            // Scrolls just far enough that the selected chip shows whole: a filter preset from the
+            // active vehicle may name a chip beyond the screen's edge.
+            function revealSelected() {
+                for (let i = 0; i < chips.children.length; ++i) {
+                    const chip = chips.children[i];
+                    if (!chip.isSelected || chip.width <= 0)
+                        continue;
+                    const left = chips.x + chip.x - 20;
+                    const right = chips.x + chip.x + chip.width + 20;
+                    const maxX = Math.max(0, chipScroller.contentWidth - chipScroller.width);
+                    if (left < chipScroller.contentX)
+                        chipScroller.contentX = Math.max(0, left);
+                    else if (right > chipScroller.contentX + chipScroller.width)
+                        chipScroller.contentX = Math.min(maxX, right - chipScroller.width);
+                    return;
+                }
+            }
+
+            objectName: "filterChips"
             width: parent.width
             height: chips.implicitHeight
             contentWidth: chips.implicitWidth + 40
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
+            onWidthChanged: chipScroller.revealSelected()
+
+            Connections {
+                target: root.vm
+
+                // After the chips have taken up the new selection.
+                function onVehicleFilterChanged() {
+                    Qt.callLater(chipScroller.revealSelected);
+                }
+            }
 
             Row {
                 id: chips
 
                 x: 20
                 spacing: QMSpacing.s
+                // The chips have their places once the row has laid them out.
+                onImplicitWidthChanged: chipScroller.revealSelected()
+                onPositioningComplete: chipScroller.revealSelected()
 
                 QuillmereChip {
                     objectName: "filterAll"

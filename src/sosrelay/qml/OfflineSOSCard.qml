@@ -103,8 +103,9 @@ Item {
                 objectName: "caveat"
                 width: parent.width
                 visible: root.relay.sendEnabled || root.relay.receiveEnabled
-                text: Texts.featureText("Für die Erkennung durch Android muss QuillMere auf diesem iPhone im Vordergrund bleiben. iOS schränkt Bluetooth im Hintergrund ein. Die Zustellung ist nicht garantiert. Kein Ersatz für 112.",
-                                        "To be discovered by Android, QuillMere must stay in the foreground on this iPhone. iOS restricts Bluetooth in the background. Delivery is not guaranteed. Not a replacement for emergency services.")
+                // What holds on this desktop build: it relays only while it runs with Bluetooth on.
+                text: Texts.featureText("Andere Geräte erkennen dieses Gerät nur, solange QuillMere läuft und Bluetooth eingeschaltet ist. Die Zustellung ist nicht garantiert. Kein Ersatz für 112.",
+                                        "Other phones discover this device only while QuillMere is running and Bluetooth is on. Delivery is not guaranteed. Not a replacement for emergency services.")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: QMFont.caption

@@ -201,7 +201,8 @@ const ScreenRegistration sheetModels({
 ScreenEntry cardEntry(const QString &name, const QVariantMap &properties)
 {
     ScreenEntry entry{name, vehicleCard, [properties](RenderContext &) { return properties; }};
-    entry.size = QSize(390, 100);
+    // The card's own height (its 52-point photo and the padding around it) inside the 20-point frame.
+    entry.size = QSize(390, 52 + 2 * 12 + 2 * 20);
     entry.padding = 20;
     return entry;
 }

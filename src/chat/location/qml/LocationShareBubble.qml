@@ -33,6 +33,9 @@ Rectangle {
         objectName: "bubbleMap"
         width: root.width
         height: 120
+        // The card's own clip is square: the map cuts its top corners to the card's.
+        cornerRadius: root.radius
+        roundsTopOnly: true
         interactive: false
         enabled: false
         annotations: [ { latitude: root.lat, longitude: root.lng } ]

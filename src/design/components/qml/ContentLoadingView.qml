@@ -7,6 +7,9 @@ import Quillmere.Design
 Item {
     id: root
 
+    // The colour tokens to draw with: DarkAppColor where the screen is dark whatever the appearance.
+    property QtObject tokens: AppColor
+
     implicitWidth: 320
     implicitHeight: stack.implicitHeight + 20 + 80 + 20
 
@@ -23,7 +26,7 @@ Item {
 
             QMActivityIndicator {
                 anchors.verticalCenter: parent.verticalCenter
-                color: AppColor.accent
+                color: root.tokens.accent
             }
 
             Text {
@@ -31,7 +34,7 @@ Item {
                 text: Texts.featureText("Inhalte werden geladen …", "Loading content …")
                 textFormat: Text.PlainText
                 font.pixelSize: QMFont.footnote
-                color: AppColor.textSecondary
+                color: root.tokens.textSecondary
             }
         }
 
@@ -49,7 +52,7 @@ Item {
                     height: 68
                     radius: 14
                     antialiasing: true
-                    color: AppColor.surfaceMuted
+                    color: root.tokens.surfaceMuted
                 }
 
                 Column {
@@ -62,7 +65,7 @@ Item {
                         height: 12
                         radius: 4
                         antialiasing: true
-                        color: AppColor.surfaceMuted
+                        color: root.tokens.surfaceMuted
                     }
 
                     Rectangle {
@@ -70,7 +73,7 @@ Item {
                         height: 10
                         radius: 4
                         antialiasing: true
-                        color: AppColor.surfaceMuted
+                        color: root.tokens.surfaceMuted
                     }
                 }
             }

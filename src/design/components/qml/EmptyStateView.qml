@@ -11,6 +11,8 @@ Item {
     required property string message
     // The symbol above the message; "tray" where a screen has none of its own.
     property string systemImage: "tray"
+    // The colour tokens to draw with: DarkAppColor where the screen is dark whatever the appearance.
+    property QtObject tokens: AppColor
 
     implicitWidth: stack.implicitWidth + 2 * 32
     implicitHeight: stack.implicitHeight + 2 * 32
@@ -28,14 +30,14 @@ Item {
             height: 72
             radius: 36
             antialiasing: true
-            color: AppColor.surfaceMuted
+            color: root.tokens.surfaceMuted
 
             QMSymbol {
                 anchors.centerIn: parent
                 name: root.systemImage
                 size: 34
                 weight: Font.Light
-                color: AppColor.textSecondary
+                color: root.tokens.textSecondary
             }
         }
 
@@ -48,7 +50,7 @@ Item {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: QMFont.subheadline
-            color: AppColor.textSecondary
+            color: root.tokens.textSecondary
         }
     }
 }

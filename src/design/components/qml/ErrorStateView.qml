@@ -13,6 +13,8 @@ Item {
     required property string message
     // Offer the retry button; without it no button and no space for one.
     property bool canRetry: false
+    // The colour tokens to draw with: DarkAppColor where the screen is dark whatever the appearance.
+    property QtObject tokens: AppColor
 
     // The retry button was tapped.
     signal retry()
@@ -42,7 +44,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "exclamationmark.triangle"
             size: 36
-            color: AppColor.error
+            color: root.tokens.error
         }
 
         Text {
@@ -56,7 +58,7 @@ Item {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: QMFont.subheadline
-            color: AppColor.textSecondary
+            color: root.tokens.textSecondary
         }
 
         QuillmereSecondaryButton {
@@ -66,6 +68,7 @@ Item {
             // Button of a failed list or page that loads it again
             title: "Erneut versuchen"
             visible: root.canRetry
+            tokens: root.tokens
             onAction: root.retry()
         }
     }

@@ -90,6 +90,8 @@ Item {
                             model: cell.swatches
 
                             Rectangle {
+                                id: swatch
+
                                 required property color modelData
 
                                 width: 20
@@ -99,6 +101,20 @@ Item {
                                 border.width: 1.5
                                 border.color: AppColor.card
                                 antialiasing: true
+
+                                // A swatch as dark as the dark card (the first and last palettes'
+                                // third one) would vanish inside its ring: a hairline keeps its disc.
+                                Rectangle {
+                                    objectName: "swatchEdge"
+                                    anchors.fill: parent
+                                    anchors.margins: swatch.border.width
+                                    radius: width / 2
+                                    antialiasing: true
+                                    color: "transparent"
+                                    border.width: 1
+                                    border.color: AppColor.textSecondary
+                                    visible: ControlEdge.needed(swatch.modelData, AppColor.card)
+                                }
                             }
                         }
                     }

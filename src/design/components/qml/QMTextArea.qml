@@ -81,7 +81,7 @@ Rectangle {
             font.pixelSize: QMFont.body
             color: AppColor.textPrimary
             selectionColor: AppColor.accent
-            selectedTextColor: AppColor.onBrand
+            selectedTextColor: AppColor.onAccent
             onTextChanged: {
                 const cut = root.limit(text);
                 if (cut !== text)

@@ -16,6 +16,8 @@ Item {
     property bool isEnabled: true
     // The action deletes or ends something.
     property bool isDestructive: false
+    // The colour tokens to draw with: DarkAppColor where the screen is dark whatever the appearance.
+    property QtObject tokens: AppColor
 
     // A tap while enabled.
     signal action()
@@ -43,9 +45,9 @@ Item {
             anchors.fill: parent
             radius: QMRadius.l
             antialiasing: true
-            color: AppColor.surfaceMuted
+            color: root.tokens.surfaceMuted
             border.width: 0.5
-            border.color: AppColor.separator
+            border.color: root.tokens.separator
         }
 
         Text {
@@ -63,7 +65,7 @@ Item {
             elide: Text.ElideRight
             font.pixelSize: QMFont.headline
             font.weight: Font.DemiBold
-            color: root.isDestructive ? AppColor.error : AppColor.textPrimary
+            color: root.isDestructive ? root.tokens.error : root.tokens.textPrimary
         }
     }
 

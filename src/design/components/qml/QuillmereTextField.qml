@@ -38,7 +38,7 @@ T.TextField {
     font.pixelSize: QMFont.body
     color: AppColor.textPrimary
     selectionColor: AppColor.accent
-    selectedTextColor: AppColor.onBrand
+    selectedTextColor: AppColor.onAccent
     placeholderText: Texts.localizedString(label)
     placeholderTextColor: Qt.rgba(AppColor.textSecondary.r, AppColor.textSecondary.g, AppColor.textSecondary.b, 0.8)
 
@@ -53,6 +53,10 @@ T.TextField {
         visible: root.length === 0 && root.preeditText.length === 0
         text: root.placeholderText
         textFormat: Text.PlainText
+        // A long placeholder (a German label with a domain after it) takes a smaller size before it
+        // is cut.
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: QMFont.footnote
         elide: Text.ElideRight
         font: root.font
         color: root.placeholderTextColor

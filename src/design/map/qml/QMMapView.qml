@@ -44,6 +44,9 @@ Item {
     readonly property alias visibleRegion: surface.visibleRegion
     // The tile template in use (from the setting unless set); empty: the offline background.
     property alias tileAddress: surface.tileAddress
+    // The map is cut to a rounded rectangle of this radius (0: square); see MapSurface.cornerRadius.
+    property alias cornerRadius: surface.cornerRadius
+    property alias roundsTopOnly: surface.roundsTopOnly
     // The drawing item, for pointFor() and coordinateAt().
     readonly property alias surface: surface
 

@@ -22,6 +22,8 @@ Item {
         onOwnProfileRequested: root.openOwnProfile()
     }
     readonly property bool onVideo: root.screen.tab === FeedTab.Shorts
+    // The video tab is black in either appearance, so its loading, empty and error states are dark.
+    readonly property QtObject contentTokens: root.onVideo ? DarkAppColor : AppColor
 
     // The rider tapped their own name: the shell shows the own profile tab.
     signal openOwnProfile()
@@ -194,7 +196,9 @@ Item {
     Component {
         id: loading
 
-        ContentLoadingView {}
+        ContentLoadingView {
+            tokens: root.contentTokens
+        }
     }
 
     Component {
@@ -203,6 +207,7 @@ Item {
         ErrorStateView {
             message: root.screen.contentMessage
             canRetry: true
+            tokens: root.contentTokens
             onRetry: root.screen.retryLoad()
         }
     }
@@ -213,6 +218,7 @@ Item {
         ErrorStateView {
             message: root.screen.contentMessage
             canRetry: true
+            tokens: root.contentTokens
             onRetry: root.screen.retryFollowing()
         }
     }
@@ -232,6 +238,7 @@ Item {
         EmptyStateView {
             message: root.screen.contentMessage
             systemImage: "video"
+            tokens: root.contentTokens
         }
     }
 

@@ -317,8 +317,7 @@ Item {
             x: QMSpacing.xl
             y: QMSpacing.m
             width: parent.width - 2 * QMSpacing.xl
-            // Add-vehicle sheet: stores the described vehicle
-            title: "Hinzufügen"
+            title: Texts.featureText("Hinzufügen", "Add")
             isEnabled: form.canSave
             onAction: root.saved(form.newProfile(), root.photo)
         }

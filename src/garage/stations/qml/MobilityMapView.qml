@@ -125,8 +125,8 @@ Column {
         visible: !root.consent
         width: root.width
         wrapMode: Text.Wrap
-        text: Texts.featureText("Die Umgebungssuche verwendet deinen Standort und Apple Karten. Eine passende Steckdose und freien Zugang bitte vor Ort prüfen.",
-                                "Nearby search uses your location and Apple Maps. Check socket compatibility and access before charging.")
+        text: Texts.featureText("Die Umgebungssuche verwendet deinen Standort und die mitgelieferte Stationsliste. Eine passende Steckdose und freien Zugang bitte vor Ort prüfen.",
+                                "Nearby search uses your location and the built-in station list. Check socket compatibility and access before charging.")
         textFormat: Text.PlainText
         font.pixelSize: QMFont.subheadline
         color: AppColor.textSecondary
@@ -154,6 +154,7 @@ Column {
         StationsMap {
             width: parent.width
             height: 340
+            cornerRadius: QMRadius.l
             stations: root.vm.stations
             region: root.vm.region
             markerSymbol: root.markerSymbol

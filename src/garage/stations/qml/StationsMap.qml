@@ -32,19 +32,21 @@ QMMapView {
             property var placement
 
             objectName: "stationMarker"
-            width: symbol.width + 8
+            width: symbol.width + 2 * 5
             height: width
             radius: width / 2
-            // A dark disc keeps the symbol readable on any tile.
-            color: Qt.rgba(0, 0, 0, 0.55)
+            // A black disc keeps the accent symbol readable on any tile in either appearance; the
+            // symbol's cut-out mark shows the disc.
+            color: "black"
 
             QMSymbol {
                 id: symbol
 
                 anchors.centerIn: parent
                 name: map.markerSymbol
-                size: QMFont.title2
-                color: AppColor.onMedia
+                size: QMFont.title
+                color: AppColor.accent
+                cutColor: marker.color
             }
         }
     }

@@ -2,6 +2,8 @@
 
 #include "DatabaseError.h"
 
+#include "backend/local/InjectedFailures.h"
+
 namespace {
 
 bool matchesFrom(QStringView pattern, QStringView path)
@@ -42,7 +44,8 @@ std::optional<BackendError> FailureInjector::take(DatabaseOperation operation, c
         const BackendCode code = it->code;
         if (--it->remaining == 0)
             m_armed.erase(it);
-        return databaseError(code, QStringLiteral("injected failure for \"%1\"").arg(path));
+        // The client's own description of such a failure, as a rider of the hosted backend sees it.
+        return databaseError(code, describeBackendCode(code));
     }
     return std::nullopt;
 }
