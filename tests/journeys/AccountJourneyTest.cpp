@@ -30,8 +30,7 @@ private Q_SLOTS:
 
         // Registration, with the address confirmed by the mail's link.
         JOURNEY_STEP(app, app.tap(QStringLiteral("registerLink")));
-        JOURNEY_STEP_BROKEN_BY(app, app.type(QStringLiteral("registerView/usernameField"), QStringLiteral("Newcomer")),
-                               "a tap on a field of the registration sheet does not reach it");
+        JOURNEY_STEP(app, app.type(QStringLiteral("registerView/usernameField"), QStringLiteral("Newcomer")));
         JOURNEY_STEP(app, app.waitUntil(
                               [&app] {
                                   QQuickItem *hint = app.find(QStringLiteral("usernameHint"));
@@ -51,8 +50,7 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("composerPanel")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("kind_Text")));
-        JOURNEY_STEP_BROKEN_BY(app, app.type(QStringLiteral("captionField"), QStringLiteral("Erste Ausfahrt am See")),
-                               "a tap inside the post composer closes it");
+        JOURNEY_STEP(app, app.type(QStringLiteral("captionField"), QStringLiteral("Erste Ausfahrt am See")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("publishButton")));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("postsTab")));

@@ -29,8 +29,7 @@ private Q_SLOTS:
 
         JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton1")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("emptyAddButton")));
-        JOURNEY_STEP_BROKEN_BY(app, app.type(QStringLiteral("addSheet/brandField"), QStringLiteral("Voltaro")),
-                               "the add-vehicle sheet, a bound component, is not made");
+        JOURNEY_STEP(app, app.type(QStringLiteral("addSheet/brandField"), QStringLiteral("Voltaro")));
         JOURNEY_STEP(app, app.type(QStringLiteral("addSheet/modelField"), QStringLiteral("V1")));
         JOURNEY_STEP(app, app.type(QStringLiteral("addSheet/nicknameField"), QStringLiteral("Flitzer")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("addSheet/addButton")));

@@ -35,14 +35,38 @@ QQuickItem *firstVisibleNamed(QQuickItem *root, const QString &name)
     return found.isEmpty() ? nullptr : found.first();
 }
 
-// A popup is no item: its content lies in the window's overlay, apart from the item it was
-// declared in. The content of the open popup named `name` declared below `root`.
+// A popup is no item: it hangs as a plain object off the item it was declared in, and its content
+// lies in the window's overlay. Every popup declared below `root`.
+void collectPopups(QQuickItem *root, QList<QObject *> &found)
+{
+    for (QObject *child : root->children()) {
+        if (child->inherits("QQuickPopup"))
+            found.append(child);
+    }
+    for (QQuickItem *child : root->childItems())
+        collectPopups(child, found);
+}
+
+// The plain object (a dialog, a popup) named `name` declared in an item below `root`.
+QObject *namedObject(QQuickItem *root, const QString &name)
+{
+    if (QObject *found = root->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+        return found;
+    for (QQuickItem *child : root->childItems()) {
+        if (QObject *found = namedObject(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The content of the open popup named `name` declared below `root`.
 QQuickItem *openPopupContent(QQuickItem *root, const QString &name)
 {
-    const QList<QObject *> named = root->findChildren<QObject *>(name);
-    for (QObject *object : named) {
-        if (object->inherits("QQuickPopup") && object->property("visible").toBool())
-            return object->property("contentItem").value<QQuickItem *>();
+    QList<QObject *> popups;
+    collectPopups(root, popups);
+    for (QObject *popup : popups) {
+        if (popup->objectName() == name && popup->property("visible").toBool())
+            return popup->property("contentItem").value<QQuickItem *>();
     }
     return nullptr;
 }
@@ -216,15 +240,20 @@ bool JourneyApp::tap(QQuickItem *item, const QString &what)
     scrollIntoView(item);
     // An item that has just come is still sliding in, and a page stack takes no tap while it moves
     // a page: wait until the item rests where it is tapped.
-    const auto settled = [item] {
+    const auto settled = [this, item] {
         for (QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
             if (parent->inherits("QQuickStackView") && parent->property("busy").toBool())
                 return false;
         }
-        return true;
+        // A sheet that is still rising closes again at a tap.
+        QList<QObject *> popups;
+        collectPopups(m_screen.window()->contentItem(), popups);
+        return std::none_of(popups.begin(), popups.end(), [](QObject *popup) {
+            return popup->property("visible").toBool() != popup->property("opened").toBool();
+        });
     };
     QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    for (int i = 0, still = 0; i < 200 && still < 3; ++i) {
+    for (int i = 0, still = 0; i < 300 && still < 3; ++i) {
         poll();
         const QPointF now = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         still = now == centre && settled() ? still + 1 : 0;
@@ -240,7 +269,10 @@ bool JourneyApp::tap(QQuickItem *item, const QString &what)
                         .arg(window.height()));
     if (!item->isEnabled())
         return fail(QStringLiteral("%1 (%2) is disabled").arg(what, describe(item)));
-    QTest::mouseClick(m_screen.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    // A finger rests a moment on the glass: a press and a release of the same instant is no tap
+    // that a sheet's drag handling lets through.
+    QTest::mousePress(m_screen.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTest::mouseRelease(m_screen.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint(), 60);
     poll();
     return true;
 }
@@ -287,7 +319,7 @@ bool JourneyApp::choosePicture(const QString &dialogName)
     QObject *dialog = nullptr;
     if (!waitUntil(
             [&] {
-                dialog = m_screen.window()->contentItem()->findChild<QObject *>(dialogName);
+                dialog = namedObject(m_screen.window()->contentItem(), dialogName);
                 return dialog && dialog->property("visible").toBool();
             },
             QStringLiteral("the file dialog \"%1\" opens").arg(dialogName)))

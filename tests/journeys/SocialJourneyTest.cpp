@@ -51,8 +51,7 @@ private Q_SLOTS:
         // Bruno accepts, answers and starts a group with Anna.
         JOURNEY_STEP(app, app.signIn(bruno));
         JOURNEY_STEP(app, app.tap(QStringLiteral("chatEntryButton")));
-        JOURNEY_STEP_BROKEN_BY(app, app.tapText(QStringLiteral("Anfragen (1)")),
-                               "the chat list, a bound component, is not made from the messages button");
+        JOURNEY_STEP(app, app.tapText(QStringLiteral("Anfragen (1)")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("requestsList/acceptButton")));
         JOURNEY_STEP(app, app.type(QStringLiteral("composerField"), QStringLiteral("Klar, um sechs am See")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("composer/sendButton")));
