@@ -34,7 +34,7 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.waitUntil(
                               [&app] {
                                   QQuickItem *hint = app.find(QStringLiteral("usernameHint"));
-                                  return hint && hint->property("text").toString().contains(QLatin1String("verfügbar"));
+                                  return hint && hint->property("text").toString().contains(QStringLiteral("verfügbar"));
                               },
                               QStringLiteral("the username is found available")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("chip_MOPED")));

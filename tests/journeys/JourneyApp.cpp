@@ -235,17 +235,15 @@ bool JourneyApp::tap(const QString &path)
     return item && tap(item, path);
 }
 
-bool JourneyApp::tap(QQuickItem *item, const QString &what)
+QPointF JourneyApp::waitUntilAtRest(QQuickItem *item)
 {
-    scrollIntoView(item);
-    // An item that has just come is still sliding in, and a page stack takes no tap while it moves
-    // a page: wait until the item rests where it is tapped.
+    // An item that has just come is still sliding in, a page stack takes no tap while it moves a
+    // page, and a sheet that is still rising closes again at a tap.
     const auto settled = [this, item] {
         for (QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
             if (parent->inherits("QQuickStackView") && parent->property("busy").toBool())
                 return false;
         }
-        // A sheet that is still rising closes again at a tap.
         QList<QObject *> popups;
         collectPopups(m_screen.window()->contentItem(), popups);
         return std::none_of(popups.begin(), popups.end(), [](QObject *popup) {
@@ -259,6 +257,16 @@ bool JourneyApp::tap(QQuickItem *item, const QString &what)
         still = now == centre && settled() ? still + 1 : 0;
         centre = now;
     }
+    return centre;
+}
+
+bool JourneyApp::tap(QQuickItem *item, const QString &what)
+{
+    // The item comes to rest before it is scrolled to (a sheet still rising holds it below the
+    // window's edge), and again after.
+    waitUntilAtRest(item);
+    scrollIntoView(item);
+    const QPointF centre = waitUntilAtRest(item);
     const QRectF window(QPointF(0, 0), m_screen.window()->size());
     if (!window.contains(centre))
         return fail(QStringLiteral("%1 (%2) lies outside the window: its centre is at %3, %4 in a %5 x %6 window")
@@ -269,8 +277,7 @@ bool JourneyApp::tap(QQuickItem *item, const QString &what)
                         .arg(window.height()));
     if (!item->isEnabled())
         return fail(QStringLiteral("%1 (%2) is disabled").arg(what, describe(item)));
-    // A finger rests a moment on the glass: a press and a release of the same instant is no tap
-    // that a sheet's drag handling lets through.
+    // A press and its release a moment apart, as a finger taps.
     QTest::mousePress(m_screen.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     QTest::mouseRelease(m_screen.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint(), 60);
     poll();

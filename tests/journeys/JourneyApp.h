@@ -106,6 +106,8 @@ private:
     bool fail(const QString &what);
     void poll();
     void scrollIntoView(QQuickItem *item);
+    // Waits until `item` rests where it is, and returns its centre in the window.
+    QPointF waitUntilAtRest(QQuickItem *item);
 
     QmlMessageGuard m_guard;
     QTemporaryDir m_dir;

@@ -53,6 +53,8 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tap(QStringLiteral("chatEntryButton")));
         JOURNEY_STEP(app, app.tapText(QStringLiteral("Anfragen (1)")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("requestsList/acceptButton")));
+        JOURNEY_STEP(app, app.tapText(QStringLiteral("Chats")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("chatsList/preview")));
         JOURNEY_STEP(app, app.type(QStringLiteral("composerField"), QStringLiteral("Klar, um sechs am See")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("composer/sendButton")));
         JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Klar, um sechs am See")); },
