@@ -38,6 +38,7 @@
 #include "backend/local/LocalBackend.h"
 #include "backend/local/LocalDocumentServer.h"
 #include "backend/local/LocalFileStorage.h"
+#include "backend/local/LocalPushService.h"
 #include "backend/local/RuledDocumentDatabase.h"
 #include "core/RealClock.h"
 #include "device/ConfiguredAppearance.h"
@@ -106,11 +107,9 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
         auto location = std::make_unique<FakeLocationService>(*clock);
         location->presetAuthorization(LocationService::Authorization::AuthorizedAlways);
         location->setPromptAnswer(LocationService::Authorization::AuthorizedAlways);
-        if (!track.points.isEmpty()) {
-            const LocationTrack::Point &first = track.points.first();
-            LocationFix start = location->fixNow(first.latitude, first.longitude, first.horizontalAccuracy, first.speed);
-            location->setRequestAnswer(LocationOutcome(start));
-        }
+        // A position asked for outside a ride is the device at rest, where the last ride ended.
+        if (!track.points.isEmpty())
+            location->answerRequestsWithCurrentPosition(track.points.first());
         auto sensors = std::make_unique<FakeMotionService>(*clock);
         // Only the kinds the recording holds: a ride listens to device motion whenever it exists.
         bool hasDeviceMotion = false;
@@ -232,14 +231,15 @@ AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services servi
     registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,
                                 dir.filePath(QStringLiteral("backend/relay-server-key")));
 
-    auto pushes = std::make_shared<LocalPushOutlet>();
+    auto pushes = std::make_shared<LocalPushService>(*database, *clock, *local.auth);
     LocalSafetyOptions safety;
     safety.adminDefaults = safetyAdminDefaults;
     safety.mailFolder = dir.filePath(QStringLiteral("mail"));
     safety.announce = announceLocalMail;
-    safety.push = [pushes](const QString &recipientUid, const QVariantMap &payload) {
-        if (pushes->deliver)
-            pushes->deliver(recipientUid, payload);
+    safety.push = [pushes = std::weak_ptr<LocalPushService>(pushes)](const QString &recipientUid, const QVariantMap &payload,
+                                                                      const PushTerms &terms) {
+        if (const std::shared_ptr<LocalPushService> service = pushes.lock())
+            service->send(recipientUid, payload, terms);
     };
     registerLocalSafetyFunctions(*local.functions, *local.auth, *database, *clock, std::move(safety));
 

@@ -17,13 +17,7 @@ class LocalAuth;
 class LocalDocumentServer;
 class LocalVideoHost;
 class LocalGifService;
-
-// Where the embedded backend's pushes go on the desktop: the app points `deliver` at its
-// application delegate once that exists; until then pushes are dropped, as for a phone that is off.
-struct LocalPushOutlet
-{
-    std::function<void(const QString &recipientUid, const QVariantMap &payload)> deliver;
-};
+class LocalPushService;
 
 // Recorded sensor files that stand in for the desktop's missing position and motion sensors: a
 // track in the format of tools/replay-detector and a motion recording; empty paths keep the real
@@ -49,7 +43,9 @@ struct AppPlatform
     // Takes short videos on the loopback interface; null when no port could be had (uploads are
     // then refused as the host not starting them).
     std::shared_ptr<LocalVideoHost> videoHost;
-    std::shared_ptr<LocalPushOutlet> pushes;
+    // The embedded backend's push service: the app points its receiver at the application delegate
+    // once that exists; until then, and for riders not signed in, pushes wait in the backend.
+    std::shared_ptr<LocalPushService> pushes;
     // The GIF service of the stickers on the loopback interface; null when no port could be had.
     std::shared_ptr<LocalGifService> gifs;
     // The recorded sensors, when a recording replaces the real ones; null otherwise.

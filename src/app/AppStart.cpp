@@ -15,6 +15,7 @@
 #include "upload/BunnyBackgroundUploader.h"
 #include "upload/VideoHostUploader.h"
 
+#include "backend/local/LocalPushService.h"
 #include "transfers/BackgroundTransfers.h"
 
 #include <QDir>
@@ -52,16 +53,12 @@ std::unique_ptr<LocalLinkConsole> makeMailLinks(const AppPlatform &appPlatform)
     return links;
 }
 
-void presentLocalPushes(LocalPushOutlet &pushes, AppDelegate &delegate)
+void presentLocalPushes(LocalPushService &pushes, AppDelegate &delegate)
 {
-    pushes.deliver = [&delegate](const QString &, const QVariantMap &payload) {
-        delegate.willPresentNotification(payload, [](AppDelegate::PresentationOptions) {});
-        if (payload.value(QStringLiteral("type")) == QStringLiteral("safety_alert"))
-            delegate.didReceiveNotificationResponse(QStringLiteral("safety-alert"), payload, [] {});
-    };
+    pushes.setReceiver([&delegate](const QVariantMap &payload) { delegate.receiveLocalPush(payload); });
 }
 
-void stopPresentingPushes(LocalPushOutlet &pushes)
+void stopPresentingPushes(LocalPushService &pushes)
 {
-    pushes.deliver = nullptr;
+    pushes.setReceiver(nullptr);
 }

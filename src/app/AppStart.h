@@ -7,7 +7,7 @@
 struct AppPlatform;
 class AppDelegate;
 class LocalLinkConsole;
-struct LocalPushOutlet;
+class LocalPushService;
 
 // The app's own start over its installed platform, shared by main() and the journey tests, so
 // that both run the app as it is put together.
@@ -21,8 +21,7 @@ void prepareAppServices(const QString &dataDir);
 // confirmation), opened as opening the mail's link would.
 std::unique_ptr<LocalLinkConsole> makeMailLinks(const AppPlatform &appPlatform);
 
-// The embedded backend's pushes reach `delegate` as the push service would bring them; an alert
-// that reached the contacts is opened at once, as nobody can tap a notification here. Until
-// `pushes` is cleared (stopPresentingPushes) the delegate must live.
-void presentLocalPushes(LocalPushOutlet &pushes, AppDelegate &delegate);
-void stopPresentingPushes(LocalPushOutlet &pushes);
+// The embedded backend's pushes reach `delegate` as the push service would bring them. Until the
+// receiver is cleared (stopPresentingPushes) the delegate must live.
+void presentLocalPushes(LocalPushService &pushes, AppDelegate &delegate);
+void stopPresentingPushes(LocalPushService &pushes);

@@ -173,8 +173,9 @@ int main(int argc, char *argv[])
             exitCode = QGuiApplication::exec();
         stopPresentingPushes(*appPlatform.pushes);
     }
-    // The host's work reads the platform's database: it stops first.
+    // The host's work and the waiting pushes read the platform's database: they stop first.
     appPlatform.videoHost.reset();
+    appPlatform.pushes.reset();
     Platform::uninstall();
     return exitCode;
 }

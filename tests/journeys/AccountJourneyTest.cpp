@@ -59,7 +59,7 @@ private Q_SLOTS:
 
         // A photo post, the picture chosen in the file dialog.
         JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
-        JOURNEY_STEP(app, app.tap(QStringLiteral("kind_Image")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("kind_Bild")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("pickerArea")));
         JOURNEY_STEP(app, app.choosePicture(QStringLiteral("mediaFileDialog")));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("pickedImage")));

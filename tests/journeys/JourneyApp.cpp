@@ -114,8 +114,9 @@ JourneyApp::~JourneyApp()
     stopPresentingPushes(*m_app.pushes);
     m_delegate.reset();
     m_links.reset();
-    // The host's work reads the platform's database: it stops first.
+    // The host's work and the waiting pushes read the platform's database: they stop first.
     m_app.videoHost.reset();
+    m_app.pushes.reset();
     Platform::uninstall();
 }
 
@@ -337,7 +338,12 @@ bool JourneyApp::choosePicture(const QString &dialogName)
     QBuffer buffer(&png);
     picture.save(&buffer, "PNG");
     Platform::current().shared<PhotoPicker>().setSource(std::make_unique<FixturePhotoSource>(png));
-    dialog->setProperty("selectedFile", QUrl::fromLocalFile(QDir(m_dir.path()).filePath(QStringLiteral("ride.png"))));
+    // The dialog takes only a file that exists; the picker's bytes come from its test double.
+    QFile file(QDir(m_dir.path()).filePath(QStringLiteral("ride.png")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size())
+        return fail(QStringLiteral("the fixture picture cannot be written"));
+    file.close();
+    dialog->setProperty("selectedFile", QUrl::fromLocalFile(file.fileName()));
     QMetaObject::invokeMethod(dialog, "accept");
     poll();
     return true;

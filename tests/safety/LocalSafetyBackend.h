@@ -27,6 +27,7 @@ struct LocalSafetyBackend
     {
         QString recipientUid;
         QVariantMap payload;
+        PushTerms terms;
     };
 
     TestPlatform p;
@@ -39,7 +40,9 @@ struct LocalSafetyBackend
         p.setLanguage(QStringLiteral("en"));
         LocalSafetyOptions options;
         options.announce = [mails = mails](const QString &line) { mails->append(line); };
-        options.push = [pushes = pushes](const QString &uid, const QVariantMap &payload) { pushes->append({uid, payload}); };
+        options.push = [pushes = pushes](const QString &uid, const QVariantMap &payload, const PushTerms &terms) {
+            pushes->append({uid, payload, terms});
+        };
         options.adminDefaults.autoDetectionEnabled = fallDetectionEnabled;
         registerLocalSafetyFunctions(*p.functions, *p.auth, *p.database, *p.clock, std::move(options));
     }

@@ -89,7 +89,7 @@ private Q_SLOTS:
         run(29, [](double at) { return lying(at, 40); });
         QVERIFY(test.running());
         QVERIFY(criterion(test, 1).value(QStringLiteral("met")).toBool());
-        QVERIFY(criterion(test, 1).value(QStringLiteral("text")).toString().endsWith(QStringLiteral(" · 4.2 g")));
+        QVERIFY(criterion(test, 1).value(QStringLiteral("text")).toString().endsWith(QStringLiteral(" ·\u00a04.2\u00a0g")));
         QVERIFY(criterion(test, 2).value(QStringLiteral("met")).toBool());
         QVERIFY(!criterion(test, 3).value(QStringLiteral("met")).toBool());
         run(4, [](double at) { return lying(at, 40); });

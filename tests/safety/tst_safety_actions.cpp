@@ -2,6 +2,7 @@
 #include "TestRunner.h"
 
 #include "SafetyActions.h"
+#include "SafetyStatusPoller.h"
 
 #include "SafetyViewModel.h"
 
@@ -45,6 +46,35 @@ private Q_SLOTS:
     }
 
     void cleanup() { f.tearDown(); }
+
+    void theHubFollowsAnAlertOfThisPhoneBeforeItsStatusShowsIt()
+    {
+        f.status.insert(QStringLiteral("consentAccepted"), true);
+        f.refuse(QStringLiteral("triggerSafetyAlert"), BackendCode::Unavailable);
+        SafetyViewModel vm;
+        SafetyStatusPoller poller;
+        poller.setVm(&vm);
+        poller.setActive(true);
+        f.p.clock->advance(12'000);
+        const auto fetches = [this] { return f.callsTo(QStringLiteral("getSafetyStatus")).size(); };
+        // Without an incident or an alert the hub only waits.
+        const qsizetype idle = fetches();
+        QCOMPARE(idle, 1);
+
+        // (The monitor asks the status once itself, for the server's clock.)
+        f.begin(RideSafetyMonitor::Mode::alert);
+        const qsizetype alerting = fetches();
+        f.p.clock->advance(10'000);
+        QCOMPARE(fetches(), alerting + 2);
+
+        // The countdown ends at 72 s: the rider reads what became of the alert at once, not at the
+        // next round (75 s).
+        f.p.clock->advance(48'500);
+        const qsizetype beforeTheEnd = fetches();
+        f.p.clock->advance(2'000);
+        QVERIFY(!f.monitor().countdownEndsAt().isValid());
+        QCOMPARE(fetches(), beforeTheEnd + 1);
+    }
 
     void withoutConsentTheCardAsksFirst()
     {

@@ -177,6 +177,41 @@ private Q_SLOTS:
         QVERIFY(monitor().status().startsWith(QStringLiteral("SOS NOT submitted")));
     }
 
+    void aCountdownSaysWhenItsAlarmCannotBeHeard_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<bool>("silent");
+
+        QTest::newRow("the alarm sounds") << QStringLiteral("sound") << false;
+        QTest::newRow("no audio output") << QStringLiteral("no output") << true;
+        QTest::newRow("no player can be made") << QStringLiteral("no player") << true;
+        QTest::newRow("the audio session is refused") << QStringLiteral("no session") << true;
+    }
+
+    void aCountdownSaysWhenItsAlarmCannotBeHeard()
+    {
+        QFETCH(QString, device);
+        QFETCH(bool, silent);
+        f.p.alarmPlayers->setSilentDevice(device == QLatin1String("no output"));
+        f.p.alarmPlayers->setRefusesPlayers(device == QLatin1String("no player"));
+        f.p.audioSession->setRefusesActivation(device == QLatin1String("no session"));
+        f.refuse(trigger, BackendCode::Unavailable);
+        f.begin(Mode::alert);
+        QCOMPARE(monitor().alarmSilent(), silent);
+
+        // A player that fails once it runs is caught within a second.
+        if (!silent) {
+            f.p.alarmPlayers->setSilentDevice(true);
+            CountdownAudio::shared().start(CountdownAudio::callerKey, 59);
+            f.p.clock->advance(1'000);
+            QVERIFY(monitor().alarmSilent());
+        }
+        // Once the countdown is over there is no alarm to speak of.
+        f.p.clock->advance(60'000);
+        QVERIFY(!monitor().countdownEndsAt().isValid());
+        QVERIFY(!monitor().alarmSilent());
+    }
+
     void fallDuringARideCountsDownThirtySeconds()
     {
         f.refuse(trigger, BackendCode::Unavailable);

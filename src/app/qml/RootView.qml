@@ -123,6 +123,7 @@ Item {
                     endsAt: root.model.countdownEndsAt
                     isFall: root.model.countdownIsFall
                     delivery: RideSafetyMonitor.delivery
+                    alarmSilent: RideSafetyMonitor.alarmSilent
                     onCancel: root.model.cancelCountdown()
                 }
             }

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
+import Quillmere.Pickers
 import Quillmere.Design
 import Quillmere.Comments
 
@@ -205,7 +205,7 @@ Column {
         }
     }
 
-    FileDialog {
+    FilePickerDialog {
         id: photoDialog
 
         nameFilters: [Texts.featureText("Bilder", "Images") + " (*.png *.jpg *.jpeg *.gif *.webp)"]

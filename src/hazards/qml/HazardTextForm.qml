@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
+import Quillmere.Pickers
 import Quillmere.Design
 import Quillmere.Safety
 import Quillmere.Hazards
@@ -162,6 +162,20 @@ Column {
         onClicked: root.model.startSubmitText(field.text, root.includeLocation)
     }
 
+    // What became of the send, right where the rider pressed: the standing-still gate's refusal
+    // or the server's answer would go unseen further down the page.
+    Text {
+        objectName: "sendMessage"
+        visible: root.model.message.length > 0
+        width: root.width
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        text: root.model.message
+        font.pixelSize: QMFont.subheadline
+        font.weight: Font.DemiBold
+        color: root.model.moving ? AppColor.error : AppColor.textPrimary
+    }
+
     Text {
         width: root.width
         wrapMode: Text.Wrap
@@ -172,7 +186,7 @@ Column {
         color: AppColor.textSecondary
     }
 
-    FileDialog {
+    FilePickerDialog {
         id: picker
 
         title: Texts.featureText("Bild hinzufügen (optional)", "Add image (optional)")

@@ -118,9 +118,10 @@ SafetyPage {
                     color: AppColor.paletteAccent
                 }
 
+                // The free-text form shows the message under its own button.
                 Text {
                     objectName: "modelMessage"
-                    visible: root.model.message.length > 0
+                    visible: root.model.message.length > 0 && root.model.schema <= 1
                     width: parent.width
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
+import Quillmere.Pickers
 import Quillmere.Design
 import Quillmere.Profiles
 import Quillmere.Safety
@@ -300,7 +300,7 @@ SafetyPage {
         }
     }
 
-    FileDialog {
+    FilePickerDialog {
         id: picker
 
         nameFilters: [Texts.featureText("Bilder", "Images") + " (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]

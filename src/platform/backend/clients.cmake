@@ -21,6 +21,7 @@ target_sources(quillmere_platform PRIVATE
     backend/local/LocalFunctions.cpp backend/local/LocalFunctions.h
     backend/local/LocalGoogleSignIn.cpp backend/local/LocalGoogleSignIn.h
     backend/local/LocalMessaging.cpp backend/local/LocalMessaging.h
+    backend/local/LocalPushService.cpp backend/local/LocalPushService.h
     backend/local/LocalRemoteConfig.cpp backend/local/LocalRemoteConfig.h
     backend/local/PasswordHash.cpp backend/local/PasswordHash.h
     backend/local/RandomText.cpp backend/local/RandomText.h

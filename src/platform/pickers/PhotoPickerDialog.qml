@@ -1,21 +1,18 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Dialogs
+import Quillmere.Pickers
 
 // The platform's photo picker: a file dialog that offers pictures only. `picked` hands the chosen
-// file's address to the caller, which loads it through PhotoPicker (C++) with its own limits.
+// file's address to the caller, which loads it through PhotoPicker (C++) with its own limits. Where
+// the dialog cannot be shown the rider is told so (see FilePickerDialog).
 //
 //     PhotoPickerDialog { id: picker; title: "…"; filterName: "Pictures"; onPicked: url => model.pickAvatar(url) }
 //     … picker.open()
-FileDialog {
+FilePickerDialog {
     id: root
 
     // The name of the picture filter, in the rider's language.
     required property string filterName
 
-    signal picked(url file)
-
-    fileMode: FileDialog.OpenFile
     nameFilters: [root.filterName + " (*.jpg *.jpeg *.png *.webp *.gif *.bmp)"]
-    onAccepted: root.picked(root.selectedFile)
 }

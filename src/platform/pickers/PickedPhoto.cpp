@@ -1,5 +1,7 @@
 #include "PickedPhoto.h"
 
+#include "FileDialogSupport.h"
+
 #include "Platform.h"
 #include "core/Clock.h"
 #include "media/RasterImageDecoding.h"
@@ -99,7 +101,10 @@ QImage decodePickedPhoto(const QByteArray &bytes, int allocationLimitMiB)
     return image;
 }
 
-PhotoPicker::PhotoPicker() : m_source(std::make_unique<FilePhotoSource>()) {}
+PhotoPicker::PhotoPicker()
+    : m_source(std::make_unique<FilePhotoSource>()), m_dialogModules(FileDialogSupport::fallbackModules())
+{
+}
 
 PhotoPicker &PhotoPicker::current()
 {

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <qcorotask.h>
 
@@ -112,6 +113,11 @@ public:
     void setSource(std::unique_ptr<PhotoSource> source);
     PhotoSource &source() const { return *m_source; }
 
+    // The QML modules the file dialog needs where the platform has none of its own
+    // (FileDialogSupport::fallbackModules()); a test names a missing one to see the dialog refused.
+    QStringList dialogModules() const { return m_dialogModules; }
+    void setDialogModules(QStringList modules) { m_dialogModules = std::move(modules); }
+
     // The decoded photo at `picked`; throws PickedPhotoError.
     QCoro::Task<QImage> loadImage(QUrl picked, PhotoLimits limits);
 
@@ -128,6 +134,7 @@ private:
     static QCoro::Task<> decodeOnWorker(QByteArray bytes, int allocationLimitMiB, std::function<void(const QImage &)> use);
 
     std::unique_ptr<PhotoSource> m_source;
+    QStringList m_dialogModules;
 };
 
 template<typename Prepared>

@@ -13,6 +13,9 @@ public:
     virtual void play() = 0;
     virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
+    // False once the device turned out unable to make the sound heard: it has no audio output, or
+    // playback failed.
+    virtual bool isAudible() const = 0;
     // 0 (silent) to 1 (full, the default); values outside are clamped, not a number counts as 0.
     virtual void setVolume(double volume) = 0;
     virtual double volume() const = 0;

@@ -34,6 +34,7 @@ bool QtAlarmPlayer::ensurePlayer()
         return true;
     if (QMediaDevices::audioOutputs().isEmpty()) {
         qCInfo(lcSensors) << "no audio output; the alarm stays silent";
+        m_silent = true;
         return false;
     }
     m_output = std::make_unique<QAudioOutput>();
@@ -42,8 +43,9 @@ bool QtAlarmPlayer::ensurePlayer()
     m_player->setAudioOutput(m_output.get());
     m_player->setLoops(QMediaPlayer::Infinite);
     QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, m_player.get(),
-                     [](QMediaPlayer::Error error, const QString &message) {
+                     [this](QMediaPlayer::Error error, const QString &message) {
                          qCInfo(lcSensors) << "alarm sound failed:" << error << message;
+                         m_silent = true;
                      });
     m_player->setSource(m_source);
     return true;

@@ -10,8 +10,9 @@ class QAudioOutput;
 class QMediaPlayer;
 
 // Loops a sound with Qt Multimedia. Where the machine has no audio output the player stays silent:
-// play() does nothing and isPlaying() stays false. The media pipeline is set up on the first play()
-// that finds an output, so a player that never sounds costs nothing.
+// play() does nothing, isPlaying() stays false and isAudible() turns false, as it does when the media
+// pipeline reports an error. The pipeline is set up on the first play() that finds an output, so a
+// player that never sounds costs nothing.
 class QtAlarmPlayer final : public AlarmPlayer
 {
 public:
@@ -21,6 +22,7 @@ public:
     void play() override;
     void stop() override;
     bool isPlaying() const override;
+    bool isAudible() const override { return !m_silent; }
     void setVolume(double volume) override;
     double volume() const override { return m_volume; }
 
@@ -29,6 +31,7 @@ private:
 
     QUrl m_source;
     double m_volume = 1.0;
+    bool m_silent = false;
     // The output outlives the player that plays into it.
     std::unique_ptr<QAudioOutput> m_output;
     std::unique_ptr<QMediaPlayer> m_player;

@@ -55,8 +55,16 @@ void FakeLocationService::updateDemandChanged(const std::optional<LocationUpdate
 
 void FakeLocationService::setRequestAnswer(std::optional<LocationOutcome> answer, qint64 delayMs)
 {
+    m_position.reset();
     m_requestAnswer = std::move(answer);
     m_requestDelayMs = delayMs;
+}
+
+void FakeLocationService::answerRequestsWithCurrentPosition(const LocationTrack::Point &start)
+{
+    m_requestAnswer.reset();
+    m_requestDelayMs = 0;
+    m_position = start;
 }
 
 void FakeLocationService::answerPendingRequests(const LocationOutcome &outcome)
@@ -68,6 +76,14 @@ void FakeLocationService::answerPendingRequests(const LocationOutcome &outcome)
 void FakeLocationService::locationRequested(LocationAccuracy accuracy)
 {
     m_requests.append(QLatin1String("location:") + name(accuracy));
+    if (m_position) {
+        LocationFix fix = fixNow(m_position->latitude, m_position->longitude, m_position->horizontalAccuracy,
+                                 m_moving ? m_position->speed : 0.0);
+        if (m_moving)
+            fix.course = m_position->course;
+        answerRequests(fix);
+        return;
+    }
     if (!m_requestAnswer)
         return;
     if (m_requestDelayMs <= 0) {
@@ -104,6 +120,8 @@ void FakeLocationService::replay(const LocationTrack &track)
 
 void FakeLocationService::stopReplay()
 {
+    // The device stays where the replay left it, at rest.
+    m_moving = false;
     ++m_replayGeneration;
     m_replayTimer.stop();
     m_track = {};
@@ -130,6 +148,10 @@ void FakeLocationService::replayDue()
         const LocationTrack::Point point = m_track.points.at(m_replayIndex++);
         LocationFix fix = fixNow(point.latitude, point.longitude, point.horizontalAccuracy, point.speed);
         fix.course = point.course;
+        if (m_position) {
+            m_position = point;
+            m_moving = true;
+        }
         deliverFix(fix);
         if (!self || generation != m_replayGeneration)
             return;

@@ -33,6 +33,11 @@ public:
     // One-shot requests. How later ones are answered: within the request when `delayMs` is 0, else
     // that long after the first waiting request. None leaves them waiting for answerPendingRequests().
     void setRequestAnswer(std::optional<LocationOutcome> answer, qint64 delayMs = 0);
+    // From now on one-shot requests are answered at once with where the device is, as a phone's
+    // location service answers: while a replay runs, at its latest point with that point's speed;
+    // otherwise at rest (speed 0) where the last replay left the device, or at `start` before any
+    // replay moved it. A speed of the past is never reported. Replaces setRequestAnswer().
+    void answerRequestsWithCurrentPosition(const LocationTrack::Point &start);
     void answerPendingRequests(const LocationOutcome &outcome);
     int pendingRequests() const { return pendingRequestCount(); }
 
@@ -76,6 +81,10 @@ private:
     std::optional<LocationOutcome> m_requestAnswer;
     qint64 m_requestDelayMs = 0;
     TimerHandle m_requestTimer;
+
+    // Where the device is for answerRequestsWithCurrentPosition(), and whether a replay moves it.
+    std::optional<LocationTrack::Point> m_position;
+    bool m_moving = false;
 
     LocationTrack m_track;
     qsizetype m_replayIndex = 0;

@@ -42,6 +42,7 @@ std::unique_ptr<AlarmPlayer> RecordingAlarmPlayerFactory::createPlayer(const QSt
         return nullptr;
     auto record = std::make_shared<AlarmPlayerRecord>();
     record->sound = name + QLatin1Char('.') + type;
+    record->audible = !m_silentDevice;
     m_records.append(record);
     return std::make_unique<RecordingAlarmPlayer>(std::move(record));
 }

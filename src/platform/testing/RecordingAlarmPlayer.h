@@ -17,6 +17,7 @@ struct AlarmPlayerRecord
     bool playing = false;
     double volume = 1.0;
     bool alive = true;     // false once the player was destroyed (which silences it)
+    bool audible = true;   // false on a device that cannot make a sound heard
 };
 
 // A player that only records.
@@ -29,6 +30,7 @@ public:
     void play() override;
     void stop() override;
     bool isPlaying() const override { return m_record->playing; }
+    bool isAudible() const override { return m_record->audible; }
     void setVolume(double volume) override;
     double volume() const override { return m_record->volume; }
 
@@ -49,6 +51,8 @@ public:
     // Test hooks: which sounds the app carries, and a device that cannot make players at all.
     void setSounds(const QSet<QString> &sounds) { m_sounds = sounds; }
     void setRefusesPlayers(bool refuses) { m_refusesPlayers = refuses; }
+    // A device without audio output: players are made but none can be heard.
+    void setSilentDevice(bool silent) { m_silentDevice = silent; }
 
     // One record per player made, in order of creation.
     QList<AlarmPlayerRecord> players() const;
@@ -58,6 +62,7 @@ public:
 private:
     QSet<QString> m_sounds;
     bool m_refusesPlayers = false;
+    bool m_silentDevice = false;
     QList<std::shared_ptr<AlarmPlayerRecord>> m_records;
 };
 

@@ -60,6 +60,12 @@ void CountdownAudio::stopAll()
     releaseSessionWhenSilent();
 }
 
+bool CountdownAudio::isAudible(const QString &key) const
+{
+    const auto found = m_players.find(key);
+    return found != m_players.end() && found->second->isAudible();
+}
+
 QStringList CountdownAudio::keys() const
 {
     QStringList result;

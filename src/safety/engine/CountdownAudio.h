@@ -31,7 +31,7 @@ public:
 
     // Restarts the alarm under `key` for `seconds` (at most maximumSeconds). Seconds not above 0
     // only silence the key. Without the sound, the audio session or a player the key stays silent
-    // and nobody is told: the countdown goes on without sound.
+    // and the countdown goes on without sound; isAudible() tells.
     void start(const QString &key, double seconds);
     // Silences `key`. Once no alarm plays, the audio session is deactivated so other apps' audio
     // resumes (also when this key was silent).
@@ -40,6 +40,9 @@ public:
     void stopAll();
 
     bool isPlaying(const QString &key) const { return m_players.contains(key); }
+    // An alarm plays under `key` and can be heard: false when the app lacks the sound, the session
+    // or a player was refused, or the device turned out unable to play it.
+    bool isAudible(const QString &key) const;
     QStringList keys() const;
 
 private:

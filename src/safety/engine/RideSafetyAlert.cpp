@@ -94,6 +94,7 @@ void RideSafetyMonitor::startLocalAlert(bool automatic)
     setDelivery(deliveryPending);
 
     CountdownAudio::shared().start(CountdownAudio::callerKey, delayMs / 1000.0);
+    checkAlarm();
     Platform::current().haptics().vibrate();
     setStatus(featureText(
         QStringLiteral("SOS läuft – Übermittlung wird gestartet. Jetzt abbrechen, wenn es dir gut geht."),
@@ -295,6 +296,8 @@ RideSafetyMonitor::TickStep RideSafetyMonitor::alertStep(qint64 nowMs)
                   + featureText(QStringLiteral("Mir geht’s gut zum Abbrechen"), QStringLiteral("Tap I am safe to cancel")));
         if (left % vibrationEverySeconds == 0)
             Platform::current().haptics().vibrate();
+        // Playback may fail after it started.
+        checkAlarm();
     } else {
         if (confirmed)
             setStatus(featureText(QStringLiteral("Standortfreigabe aktiv – Versandstatus in der App prüfen."),

@@ -600,6 +600,18 @@ void RideSafetyMonitor::setCountdownEndsAt(const QDateTime &endsAt)
         return;
     m_countdownEndsAt = endsAt;
     emit countdownEndsAtChanged();
+    if (!m_countdownEndsAt.isValid())
+        checkAlarm();
+}
+
+void RideSafetyMonitor::checkAlarm()
+{
+    // A silent alarm that looks like a sounding one would let the rider trust a warning nobody hears.
+    const bool silent = m_countdownEndsAt.isValid() && !CountdownAudio::shared().isAudible(CountdownAudio::callerKey);
+    if (m_alarmSilent == silent)
+        return;
+    m_alarmSilent = silent;
+    emit alarmSilentChanged();
 }
 
 void RideSafetyMonitor::setCountdownIsFall(bool isFall)

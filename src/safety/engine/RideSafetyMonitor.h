@@ -45,6 +45,9 @@ class RideSafetyMonitor : public QObject
     Q_PROPERTY(QDateTime countdownEndsAt READ countdownEndsAt NOTIFY countdownEndsAtChanged)
     // The last alert was started by fall detection (kept after the alert ends).
     Q_PROPERTY(bool countdownIsFall READ countdownIsFall NOTIFY countdownIsFallChanged)
+    // The running countdown's alarm cannot be heard on this device (the sound, the audio session or
+    // an audio output is missing, or playback failed); false while no countdown runs.
+    Q_PROPERTY(bool alarmSilent READ alarmSilent NOTIFY alarmSilentChanged)
     // Submission state of the own alert: empty (no alert), "PENDING", "RETRYING" or "CONFIRMED".
     Q_PROPERTY(QString delivery READ delivery NOTIFY deliveryChanged)
     // A ride is being monitored.
@@ -79,6 +82,7 @@ public:
     bool hasAlert() const { return m_hasAlert; }
     QDateTime countdownEndsAt() const { return m_countdownEndsAt; }
     bool countdownIsFall() const { return m_countdownIsFall; }
+    bool alarmSilent() const { return m_alarmSilent; }
     QString delivery() const { return m_delivery; }
     bool rideActive() const { return m_rideId.has_value(); }
     const std::optional<RideCheck> &rideCheck() const { return m_rideCheck; }
@@ -138,6 +142,7 @@ Q_SIGNALS:
     void hasAlertChanged();
     void countdownEndsAtChanged();
     void countdownIsFallChanged();
+    void alarmSilentChanged();
     void deliveryChanged();
     void rideActiveChanged();
     void rideCheckChanged();
@@ -222,6 +227,8 @@ private:
     void setHasAlert(bool hasAlert);
     void setCountdownEndsAt(const QDateTime &endsAt);
     void setCountdownIsFall(bool isFall);
+    // Reads again whether the countdown's alarm can be heard.
+    void checkAlarm();
     void setDelivery(const QString &delivery);
 
     qint64 uptimeMs() const;
@@ -231,6 +238,7 @@ private:
     bool m_hasAlert = false;
     QDateTime m_countdownEndsAt;
     bool m_countdownIsFall = false;
+    bool m_alarmSilent = false;
     QString m_delivery;
 
     std::unique_ptr<LocationUpdates> m_locationUpdates;

@@ -492,6 +492,7 @@ void registerLocalSafetyFunctions(LocalFunctions &functions, LocalAuth &auth, Do
     add(functions, server, QStringLiteral("startSafetyRide"), startSafetyRide);
     add(functions, server, QStringLiteral("finishSafetyRide"), finishSafetyRide);
     registerIncidentFunctions(functions, server);
+    resumeDispatches(server);
 }
 
 QCoro::Task<QString> openLocalSafetyLink(QUrl link, DocumentDatabase &database, Clock &clock)

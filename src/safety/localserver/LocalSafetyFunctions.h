@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SafetyAdminSettings.h"
+#include "backend/local/LocalPushService.h"
 #include "localserver/LocalMailbox.h"
 
 #include <QString>
@@ -25,9 +26,10 @@ struct LocalSafetyOptions
     // Called with one line per mail (the app prints it); may be empty.
     LocalMailbox::Announce announce;
     // Hands a push to the device of the rider `recipientUid`, as the push service would; the
-    // payload carries "type", "incidentId", "recipientUid" and, for a countdown, "dispatchAt".
-    // Empty: no pushes.
-    std::function<void(const QString &recipientUid, const QVariantMap &payload)> push;
+    // payload carries "type", "incidentId", "recipientUid" and, for a countdown, "dispatchAt". A
+    // push expires when it is of no use any more (a countdown at the dispatch, the rest when the
+    // incident ends) and replaces an undelivered one of the same incident. Empty: no pushes.
+    std::function<void(const QString &recipientUid, const QVariantMap &payload, const PushTerms &terms)> push;
     // The SOS administration's settings where its administrator has saved none (key by key). The
     // administrator's panel shows what applies only when registerLocalPartnerFunctions gets the
     // same value.
@@ -41,7 +43,8 @@ struct LocalSafetyOptions
 // incidents ("triggerSafetyAlert", "updateSafetyLocation", "stopSafetyAlert") and the contacts' side
 // ("getReceivedSafetyAlert", "acknowledgeSafetyAlert"). Every time is the server's clock. The
 // clients and the clock must outlive the handlers; contacts are alerted on the clock at the
-// incident's dispatch time, and reading an incident catches up on a dispatch that is due.
+// incident's dispatch time, and reading an incident catches up on a dispatch that is due. Incidents
+// that a previous run left counting down are dispatched on time again (or at once when overdue).
 void registerLocalSafetyFunctions(LocalFunctions &functions, LocalAuth &auth, DocumentDatabase &database,
                                   Clock &clock, LocalSafetyOptions options = {});
 

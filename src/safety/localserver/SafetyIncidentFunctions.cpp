@@ -56,10 +56,13 @@ QVariantMap pushPayload(const QString &type, const QString &incidentId, const QS
                        {QStringLiteral("recipientUid"), recipientUid}};
 }
 
-void push(const SafetyServer &server, const QString &recipientUid, const QVariantMap &payload)
+// A push about `incidentId` that is of no use after `expiresAtMs`; a later one about the same
+// incident replaces it while it waits for its device.
+void push(const SafetyServer &server, const QString &recipientUid, const QVariantMap &payload, qint64 expiresAtMs)
 {
     if (server.options.push)
-        server.options.push(recipientUid, payload);
+        server.options.push(recipientUid, payload,
+                            PushTerms{expiresAtMs, payload.value(QStringLiteral("incidentId")).toString()});
 }
 
 QString alertLink(const QString &incidentId, const QString &token)
@@ -107,7 +110,8 @@ QCoro::Task<> dispatchIncident(SafetyServerPtr server, QString incidentId)
         fields.insert(QStringLiteral("deliveryState"), acceptedDelivery);
     co_await server->database->update(incident.path, fields);
     for (const QString &rider : contactRiders(*server, contacts))
-        push(*server, rider, pushPayload(QStringLiteral("safety_alert"), incidentId, rider));
+        push(*server, rider, pushPayload(QStringLiteral("safety_alert"), incidentId, rider),
+             int64(incident.data, QStringLiteral("endsAt")));
 }
 
 void scheduleDispatch(const SafetyServerPtr &server, const QString &incidentId, qint64 delayMs)
@@ -233,7 +237,7 @@ QCoro::Task<QVariant> triggerSafetyAlert(SafetyServerPtr server, QVariantMap req
             continue;
         QVariantMap payload = pushPayload(QStringLiteral("safety_countdown"), incidentId, rider);
         payload.insert(QStringLiteral("dispatchAt"), dispatchAt);
-        push(*server, rider, payload);
+        push(*server, rider, payload, now + countdown - elapsed);
     }
     co_return triggerAnswer(incidentId, incident, now);
 }
@@ -286,7 +290,8 @@ QCoro::Task<QVariant> stopSafetyAlert(SafetyServerPtr server, QVariantMap reques
 
     const QList<QVariantMap> contacts = co_await contactsOf(server, uid);
     for (const QString &rider : contactRiders(*server, contacts))
-        push(*server, rider, pushPayload(QStringLiteral("safety_cancelled"), incident.id, rider));
+        push(*server, rider, pushPayload(QStringLiteral("safety_cancelled"), incident.id, rider),
+             int64(incident.data, QStringLiteral("endsAt")));
     if (isTrue(incident.data, QStringLiteral("dispatched"))) {
         const QString name = co_await riderName(server, uid);
         const QVariantMap tokens = incident.data.value(QStringLiteral("viewTokens")).toMap();
@@ -407,6 +412,20 @@ QVariantMap statusIncident(const QVariantMap &incident)
                        {QStringLiteral("viewerOpenedAt"), int64(incident, QStringLiteral("viewerOpenedAt"))},
                        {QStringLiteral("deliveryState"), str(incident, QStringLiteral("deliveryState")).value_or(QString())},
                        {QStringLiteral("caretakers"), caretakerLabels(incident)}};
+}
+
+QCoro::Task<> resumeDispatches(SafetyServerPtr server)
+{
+    // The timers of a previous run ended with it; its incidents still count down on the server.
+    const QuerySnapshot counting = co_await server->database->getDocuments(
+        Query(CollectionPath(QStringLiteral("safetyIncidents")))
+            .where(QStringLiteral("active"), Query::Op::Equal, true)
+            .where(QStringLiteral("dispatched"), Query::Op::Equal, false));
+    const qint64 now = server->clock->nowMs();
+    for (const DocumentSnapshot &incident : counting.documents) {
+        if (!server->dispatches.contains(incident.id))
+            scheduleDispatch(server, incident.id, std::max<qint64>(0, int64(incident.data, QStringLiteral("dispatchAt")) - now));
+    }
 }
 
 void registerIncidentFunctions(LocalFunctions &functions, const SafetyServerPtr &server)

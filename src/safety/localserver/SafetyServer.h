@@ -75,6 +75,8 @@ QCoro::Task<SafetyAdminSettings> releaseOf(SafetyServerPtr server);
 
 // Handlers of the rider's own incidents and of the contacts' side.
 void registerIncidentFunctions(LocalFunctions &functions, const SafetyServerPtr &server);
+// Schedules the dispatch of every incident that still counts down, as after a restart.
+QCoro::Task<> resumeDispatches(SafetyServerPtr server);
 // The rider's running incident (ended ones are closed on the way), or an empty record.
 QCoro::Task<QVariantMap> activeIncidentOf(SafetyServerPtr server, QString uid);
 // The incident record the rider's own status shows.

@@ -150,7 +150,7 @@ FeatureCard {
             spacing: QMSpacing.s
 
             QMSymbol {
-                name: "questionmark.circle"
+                name: "info.circle"
                 size: QMFont.caption
                 color: AppColor.textSecondary
             }

@@ -22,6 +22,10 @@ SafetyPage {
     readonly property bool guardianStep: SafetyRules.flag(root.status, "guardianRequired")
                                          && !SafetyRules.flag(root.status, "guardianApproved")
     readonly property var contacts: SafetyRules.contacts(root.status)
+    // The fields hold the name on file: what "Save name" last stored, or what the pass opened with.
+    readonly property bool nameOnFile: root.first.length > 0 && root.last.length > 0
+                                       && root.first === SafetyRules.text(root.status, "firstName")
+                                       && root.last === SafetyRules.text(root.status, "lastName")
 
     title: Texts.featureText("Notfallpass", "Safety pass")
     toastTarget: root.vm
@@ -34,6 +38,14 @@ SafetyPage {
 
     Component.onCompleted: root.loadName()
     onVisibleChanged: if (visible) root.loadName()
+
+    // Reloaded whenever the pass comes on screen, and while an invitation is open: the contact
+    // confirms it by mail, outside the app.
+    SafetyStatusPoller {
+        vm: root.vm
+        active: root.visible
+        followsInvitations: true
+    }
 
     SafetyActions {
         id: actions
@@ -122,6 +134,33 @@ SafetyPage {
                 enabled: !root.vm.busy && root.first.trim().length > 0 && root.last.trim().length > 0
                 onClicked: actions.saveName(root.first, root.last)
             }
+
+            Row {
+                objectName: "nameSaved"
+                visible: !root.guardianStep && root.nameOnFile && !root.vm.busy
+                width: parent.width
+                spacing: QMSpacing.xs + 2
+
+                QMSymbol {
+                    id: savedMark
+
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "checkmark.circle"
+                    size: QMFont.footnote
+                    color: AppColor.accent
+                }
+
+                Text {
+                    width: parent.width - savedMark.width - parent.spacing
+                    anchors.verticalCenter: parent.verticalCenter
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    text: Texts.featureText("Gespeichert – so sehen deine Kontakte deinen Namen.",
+                                            "Saved – this is the name your contacts see.")
+                    font.pixelSize: QMFont.footnote
+                    color: AppColor.textSecondary
+                }
+            }
         }
     }
 
@@ -158,7 +197,7 @@ SafetyPage {
 
                         Text {
                             width: parent.width
-                            elide: Text.ElideMiddle
+                            wrapMode: Text.WrapAnywhere
                             textFormat: Text.PlainText
                             text: SafetyRules.text(contact.modelData, "email")
                             font.pixelSize: QMFont.body
@@ -187,22 +226,20 @@ SafetyPage {
                     Item {
                         id: remove
 
+                        objectName: "removeContact"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        width: removeLabel.implicitWidth + 20
+                        width: QMFont.headline + 20
                         height: 44
 
                         Accessible.role: Accessible.Button
                         Accessible.name: Texts.featureText("Kontakt entfernen", "Remove contact")
                         Accessible.onPressAction: root.vm.startRemove(SafetyRules.text(contact.modelData, "id"))
 
-                        Text {
-                            id: removeLabel
-
+                        QMSymbol {
                             anchors.centerIn: parent
-                            textFormat: Text.PlainText
-                            text: Texts.featureText("Entfernen", "Remove")
-                            font.pixelSize: QMFont.footnote
+                            name: "trash"
+                            size: QMFont.headline
                             color: AppColor.error
                         }
 
@@ -255,6 +292,13 @@ SafetyPage {
                 text: Texts.featureText("Nur wenn du als bestätigter Notfallkontakt hinterlegt bist. Ein Alarm erreicht dieses Gerät nur, wenn es für Push-Mitteilungen angemeldet ist. Eine E-Mail allein kann dein Handy nicht klingeln lassen.",
                                         "Only for people who added you as a confirmed emergency contact. An alert reaches this device only when it is registered for push notifications. Email alone cannot make your phone ring.")
                 font.pixelSize: QMFont.caption
+            }
+
+            // Whether pushes reach this installation, where the shell is part of the build.
+            SafetyViewSlot {
+                objectName: "pushReadiness"
+                width: parent.width
+                source: "qrc:/qt/qml/Quillmere/Shell/push/qml/PushReadinessView.qml"
             }
         }
     }

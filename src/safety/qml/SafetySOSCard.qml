@@ -20,6 +20,10 @@ Item {
     }
     readonly property bool canStart: SafetyRules.canStart(root.vm.safety, root.canStartOffline)
     readonly property bool showsIncident: RideSafetyMonitor.hasAlert || Object.keys(root.incident).length > 0
+    // The alert runs on this phone but the server has not taken it: "preparing the mail" would
+    // read as if it were on its way, so the monitor's own word stands in its place.
+    readonly property bool notOnServer: RideSafetyMonitor.hasAlert && RideSafetyMonitor.delivery !== "CONFIRMED"
+                                        && Object.keys(root.incident).length === 0
 
     implicitWidth: 320
     implicitHeight: faces.implicitHeight
@@ -44,9 +48,21 @@ Item {
         // The incident face.
         SafetyIncidentStatus {
             objectName: "incidentStatus"
-            visible: root.showsIncident
+            visible: root.showsIncident && !root.notOnServer
             incident: root.incident
             serverNow: Number(root.vm.safety.serverNow) || 0
+        }
+
+        Text {
+            objectName: "alertNotOnServer"
+            visible: root.showsIncident && root.notOnServer && text.length > 0
+            width: parent.width
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: RideSafetyMonitor.status
+            font.pixelSize: QMFont.subheadline
+            font.weight: Font.DemiBold
+            color: AppColor.error
         }
 
         CaretakerStatusView {

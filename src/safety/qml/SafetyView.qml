@@ -77,7 +77,7 @@ Item {
 
                     QMSymbol {
                         anchors.verticalCenter: parent.verticalCenter
-                        name: "exclamationmark.triangle"
+                        name: "exclamationmark.circle"
                         size: QMFont.headline
                         color: AppColor.error
                     }
@@ -156,19 +156,19 @@ Item {
 
                     Repeater {
                         model: [
-                            { icon: "shield", title: Texts.featureText("Fahrt & Sturzerkennung", "Ride & fall detection"),
+                            { icon: "figure.outdoor.cycle", title: Texts.featureText("Fahrt & Sturzerkennung", "Ride & fall detection"),
                               subtitle: Texts.featureText("Fahrt starten, Sturzerkennung, Sturztest", "Start a ride, fall detection, fall test"),
                               badge: "Beta", page: ridePage },
-                            { icon: "doc.text", title: Texts.featureText("Meine Fahrten", "My rides"),
+                            { icon: "chart.xyaxis.line", title: Texts.featureText("Meine Fahrten", "My rides"),
                               subtitle: Texts.featureText("Strecke, Dauer und Geschwindigkeit", "Distance, duration and speed"),
                               badge: "", page: rideLogPage },
-                            { icon: "person", title: Texts.featureText("Freunde-Karte", "Friends map"),
+                            { icon: "person.2", title: Texts.featureText("Freunde-Karte", "Friends map"),
                               subtitle: Texts.featureText("Standort zeitlich begrenzt mit Freunden teilen", "Share your location with friends for a limited time"),
                               badge: "Beta", page: friendsMapPage },
                             { icon: "exclamationmark.triangle", title: Texts.featureText("Meldungen", "Reports"),
                               subtitle: Texts.featureText("Gefahren und Hindernisse – nur im Stand", "Hazards and obstacles – only while stationary"),
                               badge: "Beta", page: hazardsPage },
-                            { icon: "magnifyingglass", title: Texts.featureText("In deiner Nähe", "Nearby"),
+                            { icon: "fuelpump", title: Texts.featureText("In deiner Nähe", "Nearby"),
                               subtitle: Texts.featureText("Tankstellen und Ladestationen", "Fuel and charging stations"),
                               badge: "", page: mobilityPage }
                         ]

@@ -16,6 +16,8 @@ Rectangle {
     property bool isFall: false
     // The ride monitor's delivery state: "", "PENDING", "RETRYING" or "CONFIRMED".
     property string delivery: ""
+    // The alarm cannot be heard on this device: the rider must not count on it.
+    property bool alarmSilent: false
     // The countdown's length as the overlay first saw it; set once when it appears.
     property real totalSeconds: 0
     // The time of the ring's last redraw (every 0.25 s).
@@ -153,6 +155,20 @@ Rectangle {
             color: root.deliveryLine.tone === "confirmed" ? Qt.rgba(0.72, 0.96, 0.75, 1)
                  : root.deliveryLine.tone === "retrying" ? Qt.rgba(1.0, 0.82, 0.48, 1)
                  : Qt.rgba(1, 1, 1, 0.8)
+        }
+
+        Text {
+            objectName: "alarmSilentLine"
+            visible: root.alarmSilent
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: Texts.featureText("Kein Alarmton: Dieses Gerät kann gerade keinen Ton abspielen.",
+                                    "No alarm sound: this device cannot play sound right now.")
+            font.pixelSize: QMFont.subheadline
+            font.weight: Font.DemiBold
+            color: Qt.rgba(1.0, 0.82, 0.48, 1)
         }
     }
 

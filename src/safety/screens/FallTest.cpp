@@ -121,7 +121,7 @@ QVariantList FallTest::criteria() const
                   true),
         criterion(featureText(QStringLiteral("Aufprall ≥ 3,5 g (oder ≥ 3 g nach freiem Fall)"),
                               QStringLiteral("Impact ≥ 3.5 g (or ≥ 3 g after free fall)"))
-                      + (d.impactDetected ? RideCheckTexts::cFormat(" · %.1f g", d.impactPeakG) : QString()),
+                      + (d.impactDetected ? RideCheckTexts::cFormat(" ·\u00a0%.1f\u00a0g", d.impactPeakG) : QString()),
                   d.impactDetected),
         criterion(featureText(QStringLiteral("Stillstand nach dem Aufprall"), QStringLiteral("Stop after impact")),
                   d.stoppedAfterImpact),

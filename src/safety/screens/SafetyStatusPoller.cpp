@@ -1,11 +1,17 @@
 #include "SafetyStatusPoller.h"
 
 #include "SafetyRules.h"
+#include "engine/RideSafetyMonitor.h"
 
 #include "Platform.h"
 
 SafetyStatusPoller::SafetyStatusPoller(QObject *parent) : QObject(parent)
 {
+    RideSafetyMonitor &monitor = RideSafetyMonitor::shared();
+    connect(&monitor, &RideSafetyMonitor::countdownEndsAtChanged, this, [this, &monitor] {
+        if (m_active && m_vm && monitor.hasAlert() && !monitor.countdownEndsAt().isValid())
+            m_vm->startRefresh();
+    });
 }
 
 void SafetyStatusPoller::setVm(SafetyViewModel *vm)
@@ -37,7 +43,16 @@ void SafetyStatusPoller::restart()
 
 void SafetyStatusPoller::round()
 {
-    if (m_vm && !SafetyRules::incident(m_vm->safety()).isEmpty())
+    if (!m_vm)
+        return;
+    const QVariantMap status = m_vm->safety();
+    bool invitationOpen = false;
+    if (m_followsInvitations) {
+        const QVariantList contacts = SafetyRules::contacts(status);
+        for (const QVariant &contact : contacts)
+            invitationOpen = invitationOpen || SafetyRules::text(contact.toMap(), QStringLiteral("status")) == QLatin1String("INVITED");
+    }
+    if (invitationOpen || RideSafetyMonitor::shared().hasAlert() || !SafetyRules::incident(status).isEmpty())
         m_vm->startRefresh();
 }
 

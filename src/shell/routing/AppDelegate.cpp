@@ -189,4 +189,11 @@ void AppDelegate::didReceiveNotificationResponse(const QString &requestIdentifie
     completion();
 }
 
+void AppDelegate::receiveLocalPush(const QVariantMap &userInfo)
+{
+    willPresentNotification(userInfo, [](PresentationOptions) {});
+    if (PushPayload(userInfo).type() == PushPayload::safetyAlertType)
+        didReceiveNotificationResponse(QStringLiteral("safety-alert"), userInfo, [] {});
+}
+
 #include "moc_AppDelegate.cpp"

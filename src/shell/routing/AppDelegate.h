@@ -61,6 +61,10 @@ public:
     // The rider tapped a notification with this request identifier and user information.
     void didReceiveNotificationResponse(const QString &requestIdentifier, const QVariantMap &userInfo,
                                         CompletionHandler completion);
+    // A push of the embedded backend's push service, which reaches this app only while it runs: it
+    // is presented as in the foreground, and an alert that reached the contacts is opened at once,
+    // as nobody can tap a notification on the desktop.
+    void receiveLocalPush(const QVariantMap &userInfo);
 
 private:
     static std::optional<QString> signedInUid();

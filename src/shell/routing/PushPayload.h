@@ -21,6 +21,8 @@ struct PushPayload
 
     static inline const QString safetyCountdownType = QStringLiteral("safety_countdown");
     static inline const QString safetyCancelledType = QStringLiteral("safety_cancelled");
+    // The contacts were alerted; the embedded backend's pushes open it at once.
+    static inline const QString safetyAlertType = QStringLiteral("safety_alert");
 
     explicit PushPayload(QVariantMap userInfo) : userInfo(std::move(userInfo)) {}
 

@@ -333,6 +333,47 @@ private Q_SLOTS:
         QCOMPARE(fixes.received.at(2).fix.course, -1.0);
     }
 
+    // The desktop's recorded rides: a position asked for is where the device is now, and the speed
+    // of a ride that has ended is never reported.
+    void requestsAnswerWhereTheReplayLeftTheDevice()
+    {
+        TestClock clock;
+        FakeLocationService location(clock);
+        location.presetAuthorization(Authorization::AuthorizedWhenInUse);
+        const LocationTrack ride = LocationTrack::parse("0, 48.2000, 16.3700, 5, 5.8\n"
+                                                        "2, 48.2010, 16.3700, 5, 6.4, 10\n");
+        location.answerRequestsWithCurrentPosition(ride.points.first());
+        const auto ask = [&location] {
+            TaskProbe<LocationOutcome> probe(location.requestLocation(LocationAccuracy::Best));
+            return std::get<LocationFix>(probe.value());
+        };
+
+        const LocationFix beforeTheRide = ask();
+        QCOMPARE(beforeTheRide.latitude, 48.2);
+        QCOMPARE(beforeTheRide.speed, 0.0);
+
+        location.replay(ride);
+        clock.advance(1000);
+        const LocationFix riding = ask();
+        QCOMPARE(riding.latitude, 48.2);
+        QCOMPARE(riding.speed, 5.8);
+        QCOMPARE(riding.timestampMs, clock.nowMs());
+
+        clock.advance(5000);
+        QVERIFY(!location.isReplaying());
+        const LocationFix afterTheRide = ask();
+        QCOMPARE(afterTheRide.latitude, 48.201);
+        QCOMPARE(afterTheRide.speed, 0.0);
+        QCOMPARE(afterTheRide.timestampMs, clock.nowMs());
+
+        // A ride finished before its recording ended leaves the device at rest as well.
+        location.replay(ride);
+        clock.advance(0);
+        location.stopReplay();
+        QCOMPARE(ask().speed, 0.0);
+        QCOMPARE(ask().latitude, 48.2);
+    }
+
     void aBadTrackFileLeavesTheRunningReplayAlone()
     {
         TestClock clock;

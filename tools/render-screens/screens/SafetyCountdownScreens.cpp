@@ -26,5 +26,16 @@ const ScreenRegistration retrying({
     [](RenderContext &) { return countdown(false, QStringLiteral("RETRYING"), 48); },
 });
 
+// A machine without an audio output: the countdown says that its alarm cannot be heard.
+const ScreenRegistration silentAlarm({
+    QStringLiteral("safety-countdown-silent-alarm"),
+    overlay,
+    [](RenderContext &) {
+        QVariantMap properties = countdown(false, QStringLiteral("PENDING"), 57);
+        properties.insert(QStringLiteral("alarmSilent"), true);
+        return properties;
+    },
+});
+
 } // namespace SCREENS_FILE
 } // namespace

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
+import Quillmere.Pickers
 import Quillmere.Design
 import Quillmere.FeedScreens
 import Quillmere.Composer
@@ -501,7 +501,7 @@ Item {
         }
     }
 
-    FileDialog {
+    FilePickerDialog {
         id: picker
 
         objectName: "mediaFileDialog"

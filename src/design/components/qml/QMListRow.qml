@@ -64,7 +64,7 @@ Item {
         // German title is never cut short for a badge).
         Flow {
             width: parent.width
-            spacing: QMSpacing.s
+            spacing: QMSpacing.xs
 
             Text {
                 id: titleText

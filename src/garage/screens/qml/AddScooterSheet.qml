@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
+import Quillmere.Pickers
 import QtQuick.Shapes
 import Quillmere.Design
 import Quillmere.Garage
@@ -323,7 +323,7 @@ Item {
         }
     }
 
-    FileDialog {
+    FilePickerDialog {
         id: photoDialog
 
         title: Texts.featureText("Foto hinzufügen", "Add photo")

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
+import Quillmere.Pickers
 import QtQuick.Layouts
 import Quillmere.Accounts
 import Quillmere.Design
@@ -234,7 +234,7 @@ Item {
         }
     }
 
-    FileDialog {
+    FilePickerDialog {
         id: photoDialog
 
         title: Texts.featureText("Foto ändern", "Change photo")

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
+import Quillmere.Pickers
 import Quillmere.Design
 import Quillmere.FeedScreens
 import Quillmere.Media
@@ -168,7 +168,7 @@ Item {
         }
     }
 
-    FileDialog {
+    FilePickerDialog {
         id: picker
 
         title: Texts.featureText("Bild für deine Story", "Picture for your story")

@@ -9,8 +9,8 @@ import Quillmere.Shell
 Column {
     id: root
 
-    // The registration whose flags the card shows (in practice the shared one).
-    required property QtObject state
+    // The registration whose flags the card shows: the shared one unless a test hands another.
+    property QtObject state: PushDeviceRegistration
 
     spacing: QMSpacing.s
 

@@ -1,0 +1,47 @@
+#include "FileDialogSupport.h"
+
+#include "PickedPhoto.h"
+
+#include "Platform.h"
+#include "device/DeviceLocale.h"
+
+#include <QQmlComponent>
+
+QStringList FileDialogSupport::fallbackModules()
+{
+    return {QStringLiteral("Qt.labs.folderlistmodel"), QStringLiteral("QtQuick.Dialogs.quickimpl")};
+}
+
+FileDialogSupport::FileDialogSupport(QQmlEngine *engine) : QObject(engine), m_engine(engine) {}
+
+FileDialogSupport *FileDialogSupport::create(QQmlEngine *engine, QJSEngine *)
+{
+    return new FileDialogSupport(engine);
+}
+
+bool FileDialogSupport::canOpen()
+{
+    const QStringList modules = PhotoPicker::current().dialogModules();
+    if (m_checked && m_checkedModules == modules)
+        return m_available;
+    QString probe;
+    for (const QString &module : modules)
+        probe += QLatin1String("import ") + module + QLatin1Char('\n');
+    probe += QLatin1String("import QtQml\nQtObject {}\n");
+    // A module that cannot be imported makes the component an error, which is kept, not printed.
+    QQmlComponent component(m_engine);
+    component.setData(probe.toUtf8(), QUrl());
+    m_available = component.isReady();
+    m_checked = true;
+    m_checkedModules = modules;
+    return m_available;
+}
+
+QString FileDialogSupport::unavailableText() const
+{
+    return Platform::current().locale().isGerman()
+               ? QStringLiteral("Die Dateiauswahl kann auf diesem Gerät nicht geöffnet werden: Ein Systembaustein fehlt.")
+               : QStringLiteral("The file picker cannot open on this device: a system component is missing.");
+}
+
+#include "moc_FileDialogSupport.cpp"

@@ -1,0 +1,84 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Quillmere.Pickers
+
+// The desktop's file dialog, for any kind of file. Where this machine cannot show it (see
+// FileDialogSupport), open() tells the rider so in a short notice and emits `unavailable` instead of
+// opening it; the screen goes on as after a cancelled pick.
+//
+//     FilePickerDialog { id: picker; title: "…"; nameFilters: ["Videos (*.mp4)"]; onPicked: file => model.load(file) }
+//     … picker.open()
+Item {
+    id: root
+
+    property alias title: dialog.title
+    property alias nameFilters: dialog.nameFilters
+    property alias fileMode: dialog.fileMode
+    // The chosen file, and every chosen file of an OpenFiles dialog.
+    property alias selectedFile: dialog.selectedFile
+    property alias selectedFiles: dialog.selectedFiles
+
+    // The rider chose (selectedFile, selectedFiles); `picked` carries the first file.
+    signal accepted()
+    signal picked(url file)
+    // The dialog could not be shown; the rider has been told.
+    signal unavailable()
+
+    function open() {
+        if (!FileDialogSupport.canOpen()) {
+            notice.open();
+            root.unavailable();
+            return;
+        }
+        dialog.open();
+    }
+
+    visible: false
+
+    FileDialog {
+        id: dialog
+
+        fileMode: FileDialog.OpenFile
+        onAccepted: {
+            root.accepted();
+            root.picked(dialog.selectedFile);
+        }
+    }
+
+    Popup {
+        id: notice
+
+        objectName: "filePickerUnavailable"
+        parent: Overlay.overlay
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? parent.height - height - 90 : 0
+        width: parent ? Math.min(parent.width - 48, 420) : 320
+        padding: 14
+        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+        onOpened: closing.restart()
+
+        background: Rectangle {
+            radius: 14
+            color: Qt.rgba(0, 0, 0, 0.9)
+        }
+
+        contentItem: Text {
+            text: FileDialogSupport.unavailableText()
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: "white"
+        }
+
+        Timer {
+            id: closing
+
+            interval: 3200
+            onTriggered: notice.close()
+        }
+    }
+}
