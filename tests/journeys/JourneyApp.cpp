@@ -138,12 +138,6 @@ bool JourneyApp::start()
         QStringLiteral("the launch animation ends"));
 }
 
-bool JourneyApp::restart()
-{
-    m_screen.close();
-    return start();
-}
-
 QQuickItem *JourneyApp::find(const QString &path) const
 {
     if (!m_screen.window())
@@ -285,6 +279,13 @@ bool JourneyApp::tap(QQuickItem *item, const QString &what)
     return true;
 }
 
+void JourneyApp::tapAt(const QPoint &point)
+{
+    QTest::mousePress(m_screen.window(), Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseRelease(m_screen.window(), Qt::LeftButton, Qt::NoModifier, point, 60);
+    poll();
+}
+
 bool JourneyApp::tapText(const QString &text)
 {
     if (!waitUntil([this, &text] { return findText(text) != nullptr; }, QStringLiteral("a text \"%1\" is shown").arg(text)))
@@ -327,7 +328,15 @@ bool JourneyApp::choosePicture(const QString &dialogName)
     QObject *dialog = nullptr;
     if (!waitUntil(
             [&] {
+                // The app's picker wraps the file dialog in an item of its own.
                 dialog = namedObject(m_screen.window()->contentItem(), dialogName);
+                if (dialog && !dialog->inherits("QQuickAbstractDialog")) {
+                    const QList<QObject *> inner = dialog->findChildren<QObject *>();
+                    const auto found = std::find_if(inner.begin(), inner.end(), [](QObject *object) {
+                        return object->inherits("QQuickAbstractDialog");
+                    });
+                    dialog = found == inner.end() ? nullptr : *found;
+                }
                 return dialog && dialog->property("visible").toBool();
             },
             QStringLiteral("the file dialog \"%1\" opens").arg(dialogName)))
@@ -347,12 +356,6 @@ bool JourneyApp::choosePicture(const QString &dialogName)
     QMetaObject::invokeMethod(dialog, "accept");
     poll();
     return true;
-}
-
-void JourneyApp::press(Qt::Key key)
-{
-    QTest::keyClick(m_screen.window(), key);
-    poll();
 }
 
 void JourneyApp::advance(qint64 ms)

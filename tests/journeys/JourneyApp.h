@@ -38,8 +38,6 @@ public:
 
     // Shows the root view and lets the launch animation end.
     bool start();
-    // Ends the view and shows it again on the same data, as a restart of the app would.
-    bool restart();
 
     // The first visible item at `path` ("name", or "outer/inner": a name inside an item of the
     // other); null when there is none.
@@ -59,6 +57,8 @@ public:
     bool tap(const QString &path);
     bool tap(QQuickItem *item, const QString &what);
     bool tapText(const QString &text);
+    // Taps the window at `point` (the backdrop around a sheet, say).
+    void tapAt(const QPoint &point);
     // Taps the list row titled `title` (the design's rows with a title and a subtitle).
     bool tapRow(const QString &title);
     // Taps the field at `path` and types `text` (ASCII) into whatever took the keyboard focus.
@@ -66,8 +66,6 @@ public:
     // Answers the file dialog `dialogName` that the rider's last tap opened with a fixture picture,
     // through the photo picker's test double, as the rider choosing a file would.
     bool choosePicture(const QString &dialogName);
-    // Presses one key in the window.
-    void press(Qt::Key key);
 
     // Moves the test clock on by `ms`, running what falls due.
     void advance(qint64 ms);
@@ -123,12 +121,3 @@ private:
 // One step of a journey: fails the test with the step's own sentence.
 #define JOURNEY_STEP(app, step) QVERIFY2((step), qPrintable((app).failure()))
 
-// A step that a known defect of the app breaks, while it stands: the journey ends there as skipped,
-// naming the defect, what failed and the QML warnings met.
-#define JOURNEY_STEP_BROKEN_BY(app, step, defect)                                                               \
-    do {                                                                                                        \
-        if (!(step))                                                                                            \
-            QSKIP(qPrintable(QStringLiteral("%1 (%2) %3")                                                       \
-                                 .arg(QStringLiteral(defect), (app).failure(),                                  \
-                                      (app).qmlWarnings().join(QLatin1String(" | ")))));                        \
-    } while (false)

@@ -66,13 +66,8 @@ private Q_SLOTS:
                               QStringLiteral("the pass takes the contact once the name is saved")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("inviteContact")));
         JOURNEY_STEP(app, app.openMailLink(app.mailLink(ben)));
-        const auto confirmed = [&app] { return app.findText(QStringLiteral("Kontakt bestätigt")) != nullptr; };
-        const bool confirmedAtOnce = app.waitUntil(confirmed, QStringLiteral("the open pass shows the contact confirmed"), 3'000);
-        QEXPECT_FAIL("", "the pass shows a contact's confirmation only once it is opened again", Continue);
-        QVERIFY2(confirmedAtOnce, qPrintable(app.failure()));
-        JOURNEY_STEP(app, app.tap(QStringLiteral("backButton")));
-        JOURNEY_STEP(app, app.tap(QStringLiteral("setUpPass")));
-        JOURNEY_STEP(app, app.waitUntil(confirmed, QStringLiteral("the pass shows the contact confirmed")));
+        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Kontakt bestätigt")); },
+                                        QStringLiteral("the open pass shows the contact confirmed")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("backButton")));
 
         // A ride with fall detection, and the recorded fall.
@@ -100,17 +95,17 @@ private Q_SLOTS:
         // Nobody cancels: the countdown runs out and the rider is told the contacts were alerted.
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("countdownCover/secondsLeft"), 30'000));
         app.setClockStep(100);
-        const bool told = app.waitUntil([&app] { return app.findTextContaining(QStringLiteral("alarmiert")); },
-                                        QStringLiteral("the rider is told that the contacts were alerted"));
-        QEXPECT_FAIL("", "after the countdown the rider is not told that the contacts were alerted", Continue);
+        const bool told = app.waitUntil(
+            [&app] { return app.findTextContaining(QStringLiteral("vom Versanddienst angenommen")); },
+            QStringLiteral("the rider is told that the mail to the contacts went out"));
+        QEXPECT_FAIL("", "after the countdown the screen the rider is on does not say that the contacts were alerted", Continue);
         QVERIFY2(told, qPrintable(app.failure()));
 
         // Ben signs in on the same app and is shown the alert.
         JOURNEY_STEP(app, app.signOut());
         JOURNEY_STEP(app, app.signIn(ben));
-        JOURNEY_STEP_BROKEN_BY(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Mara Lindqvist")); },
-                                                  QStringLiteral("Ben's received-alert sheet shows Mara's alert")),
-                               "a contact who signs in after the alert went out is never shown it");
+        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Mara Lindqvist")); },
+                                        QStringLiteral("Ben's received-alert sheet shows Mara's alert")));
     }
 };
 
