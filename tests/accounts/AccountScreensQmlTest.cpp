@@ -329,6 +329,35 @@ private Q_SLOTS:
                  QStringLiteral("Username is available."));
     }
 
+    // While the name is typed and checked, the fields below it stay where the rider's finger goes:
+    // the hint keeps its room whatever it says.
+    void registrationFieldsStayInPlaceWhileTheNameIsChecked()
+    {
+        ScreenDriver driver;
+        QVERIFY2(driver.load(QStringLiteral("RegisterView")), qPrintable(driver.error()));
+        QQuickItem *email = driver.find(QStringLiteral("emailField"));
+        QVERIFY(email);
+        const qreal before = email->mapToScene(QPointF(0, 0)).y();
+        QVERIFY(driver.type(QStringLiteral("usernameField"), QStringLiteral("Newcomer")));
+        QCoreApplication::processEvents();
+        QCOMPARE(email->mapToScene(QPointF(0, 0)).y(), before);
+        m_platform.clock->advance(AuthViewModel::usernameCheckDelayMs);
+        QTRY_COMPARE(session().usernameAvailability(), UsernameAvailability::Available);
+        QCoreApplication::processEvents();
+        QCOMPARE(email->mapToScene(QPointF(0, 0)).y(), before);
+    }
+
+    // The whole row of the sign-in screen's way to the registration takes the tap.
+    void registerRowSpansTheScreen()
+    {
+        ScreenDriver driver;
+        QVERIFY2(driver.load(QStringLiteral("LoginView")), qPrintable(driver.error()));
+        QQuickItem *link = driver.find(QStringLiteral("registerLink"));
+        QVERIFY(link);
+        QVERIFY2(link->width() >= driver.root()->width() - 48, qPrintable(QString::number(link->width())));
+        QVERIFY(link->height() >= 44);
+    }
+
     // The birth-date wheels turn with the mouse wheel and with the arrow keys, and the form follows.
     void birthDateWheelsTurnWithTheMouseWheelAndTheKeys()
     {

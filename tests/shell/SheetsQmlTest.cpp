@@ -3,6 +3,7 @@
 // over the screens that hold them, and the garage list ends with its hint and the way to the
 // scooter connection screen.
 #include "AccountFixtures.h"
+#include "FeedSearchModel.h"
 #include "TestRunner.h"
 
 #include "Platform.h"
@@ -17,6 +18,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 class SheetsQmlTest : public QObject
@@ -155,6 +157,30 @@ private Q_SLOTS:
         qmlscreen::click(qmlscreen::theVisible(shown(), QStringLiteral("messagesButton")));
         QTRY_VERIFY(qmlscreen::theVisible(shown(), QStringLiteral("segments")));
         QVERIFY(qmlscreen::theVisible(shown(), QStringLiteral("chatStack")));
+    }
+
+    // The search sheet opens ready to type, and pulling its drag indicator down closes it.
+    void searchSheetTakesTheKeyboardAndClosesWhenPulledDown()
+    {
+        FeedSearchModel search;
+        QSignalSpy closing(&search, &FeedSearchModel::closeRequested);
+        QVERIFY(m_screen.showSource("import QtQuick\nimport Quillmere.FeedScreens\nFeedSearchView {}",
+                                    {{QStringLiteral("model"), QVariant::fromValue<QObject *>(&search)}}));
+        QVERIFY(QTest::qWaitForWindowActive(m_screen.window()));
+        QQuickItem *input = qmlscreen::findItem(m_screen.root(), QStringLiteral("input"));
+        QVERIFY(input);
+        QTRY_VERIFY(input->hasActiveFocus());
+
+        QQuickItem *indicator = qmlscreen::theVisible(m_screen.root(), QStringLiteral("dragIndicator"));
+        QVERIFY(indicator);
+        const QPoint start = indicator->mapToScene(QPointF(indicator->width() / 2, indicator->height() / 2)).toPoint();
+        QTest::mousePress(m_screen.window(), Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(m_screen.window(), start + QPoint(0, 15 * step), 10);
+        QTest::mouseRelease(m_screen.window(), Qt::LeftButton, {}, start + QPoint(0, 150), 10);
+        QTRY_COMPARE(closing.count(), 1);
+        // The sheet goes before its state does.
+        m_screen.close();
     }
 
     void garageListEndsWithItsHintAndTheConnectionRow()
