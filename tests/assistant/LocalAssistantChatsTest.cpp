@@ -188,6 +188,30 @@ private Q_SLOTS:
         QVERIFY(none.contains(QStringLiteral("keinen passenden Eintrag")));
     }
 
+    // A question that shows no language of its own is answered in the app's.
+    void theAnswersLanguageFollowsTheQuestionThenTheApp_data()
+    {
+        QTest::addColumn<QString>("appLanguage");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a bare code in the German app") << "de" << "E15?" << "Am besten passt";
+        QTest::newRow("a bare code in the English app") << "en" << "E15?" << "The best match is";
+        QTest::newRow("English in the German app") << "de" << "What does e15 mean?" << "The best match is";
+        QTest::newRow("German in the English app") << "en" << "Was heißt e15?" << "Am besten passt";
+    }
+
+    void theAnswersLanguageFollowsTheQuestionThenTheApp()
+    {
+        QFETCH(QString, appLanguage);
+        QFETCH(QString, question);
+        QFETCH(QString, expected);
+        p.setLanguage(appLanguage);
+        install();
+        signIn(QStringLiteral("mara@example.com"));
+        const QString reply = call(QStringLiteral("aiChatSend"), sendRequest(question)).value(QStringLiteral("reply")).toString();
+        QVERIFY2(reply.contains(expected), qPrintable(reply));
+    }
+
     void messagesAreCheckedBeforeAnythingIsCounted_data()
     {
         QTest::addColumn<QVariantMap>("request");

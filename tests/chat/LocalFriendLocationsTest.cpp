@@ -97,6 +97,27 @@ private Q_SLOTS:
         QCOMPARE(callLive(p, "getFriendLocations").value("friendCount").toLongLong(), 0);
     }
 
+    // Relations lie under random ids: the answers come in an order of their own, the same at every
+    // call (friends by name, positions freshest first).
+    void friendsAndPositionsComeInAStableOrder()
+    {
+        befriend("cleo", cleo, "ben", ben);
+        befriend("ana", ana, "ben", ben);
+        chatfixtures::switchTo(p, "ana");
+        callLive(p, "shareFriendLocation", {{"location", locationAt(51.3, 12.4)}, {"durationMinutes", 30}});
+        chatfixtures::switchTo(p, "cleo");
+        QVariantMap later = locationAt(51.4, 12.3);
+        later.insert("capturedAt", later.value("capturedAt").toDouble() + liveMinuteMs);
+        callLive(p, "shareFriendLocation", {{"location", later}, {"durationMinutes", 30}});
+
+        chatfixtures::switchTo(p, "ben");
+        QCOMPARE(visibleUids(callLive(p, "getFriendLocations")), (QStringList{cleo, ana}));
+        const FriendOverview overview = awaitTask(friends.overview());
+        QCOMPARE(overview.friends.size(), 2);
+        QCOMPARE(overview.friends.at(0).username, QStringLiteral("ana"));
+        QCOMPARE(overview.friends.at(1).username, QStringLiteral("cleo"));
+    }
+
     void stoppingAndTheEndRemoveThePosition()
     {
         befriend("ana", ana, "ben", ben);

@@ -189,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(vm.stations().first().address, QStringLiteral("Hauptstraße 3 Leipzig"));
         QVERIFY(vm.searched());
         QCOMPARE(vm.region().value("latitude").toDouble(), 51.34);
-        QCOMPARE(vm.attribution(), QStringLiteral("Orte: Apple Karten · Keine Live-Preise oder Belegungszusage"));
+        QCOMPARE(vm.attribution(), QStringLiteral("Orte: mitgelieferte Stationsliste · Keine Live-Preise oder Belegungszusage"));
 
         p.setLanguage("en");
         vm.setElectric(true);
@@ -364,7 +364,8 @@ private Q_SLOTS:
         const QVariant none;
         QTest::newRow("denied asks for the settings")
             << int(LocationService::Authorization::Denied) << none << false << false
-            << "Bitte erlaube den Standort in den iPhone-Einstellungen, um deine Umgebung zu suchen.";
+            << "Dieses Gerät gibt deinen Standort nicht frei. Erlaube den Standortzugriff in den Systemeinstellungen, um "
+               "deine Umgebung zu suchen.";
         QTest::newRow("refused at the prompt says nothing")
             << int(LocationService::Authorization::NotDetermined) << QVariant(int(LocationService::Authorization::Denied))
             << false << false << "";

@@ -4,7 +4,7 @@
 set(SHORTS_TEST_LIBRARIES quillmere_media quillmere_platform_testing)
 set(SHORTS_FIXTURES ${PROJECT_SOURCE_DIR}/tests/feed/screens/ScreenFixtures.cpp)
 quillmere_add_test(tst_shorts_decisions SOURCES shorts/tst_shorts_decisions.cpp LIBRARIES ${SHORTS_TEST_LIBRARIES})
-foreach(name ShortsPagerState ShortVideoPlayer ShortPageState ShortRail OwnVideoDetail RealClipPlayback)
+foreach(name ShortsPagerState ShortsPagerView ShortVideoPlayer ShortPageState ShortRail OwnVideoDetail RealClipPlayback)
     string(REGEX REPLACE "([a-z])([A-Z])" "\\1_\\2" snake ${name})
     string(TOLOWER ${snake} snake)
     quillmere_add_test(${snake}_test
@@ -12,3 +12,5 @@ foreach(name ShortsPagerState ShortVideoPlayer ShortPageState ShortRail OwnVideo
         LIBRARIES ${SHORTS_TEST_LIBRARIES})
     target_include_directories(${snake}_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/feed/screens)
 endforeach()
+target_link_libraries(shorts_pager_view_test PRIVATE quillmere_screen_testing)
+quillmere_link_qml_modules(shorts_pager_view_test)

@@ -273,7 +273,7 @@ QCoro::Task<QVariant> localAssistantContinue(LocalAssistantServer server, QVaria
     const QString title = str(old, QStringLiteral("title")).value_or(QString());
     const QString lastQuestion = lastUserQuestion(storedMessages(old));
     const QString note = LocalReplies::continuation(title, LocalReplies::chatTitle(lastQuestion),
-                                                    LocalReplies::looksGerman(title + QLatin1Char(' ') + lastQuestion));
+                                                    LocalReplies::answersInGerman(title + QLatin1Char(' ') + lastQuestion));
     QVariantMap chat = newChatData(uid, title, server.limits.chatTokenLimit, now);
     chat.insert(QStringLiteral("messages"), assistantOpening(note));
     chat.insert(QStringLiteral("tokens"), localAssistantTokens(note));

@@ -1,5 +1,7 @@
 #include "LocalAssistantReplies.h"
 
+#include "Platform.h"
+#include "device/DeviceLocale.h"
 #include "text/DictionaryReaders.h"
 #include "text/Graphemes.h"
 
@@ -49,20 +51,29 @@ QString numberedSteps(const QStringList &steps)
 
 namespace LocalReplies {
 
-bool looksGerman(const QString &text)
+bool answersInGerman(const QString &text)
 {
     static const QRegularExpression germanLetters(QStringLiteral("[äöüÄÖÜß]"));
     static const QRegularExpression germanWords(
         QStringLiteral("\\b(ich|und|der|die|das|ist|nicht|mein|meine|mit|wie|was|warum|geht|bei|mir|wenn|kann|"
                        "bremse|akku|roller|fahrrad|fehler|zeigt)\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    return text.contains(germanLetters) || text.contains(germanWords);
+    static const QRegularExpression englishWords(
+        QStringLiteral("\\b(i|my|the|and|is|not|with|how|what|why|does|when|can|it|brake|battery|scooter|bike|"
+                       "error|shows|dead|stays|mean|means)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (text.contains(germanLetters) || text.contains(germanWords))
+        return true;
+    if (text.contains(englishWords))
+        return false;
+    // The embedded backend runs inside the app, so the device's language is the app's.
+    return Platform::current().locale().languageCode() == QLatin1String("de");
 }
 
 QString chatReply(const QString &question, const QList<LocalRetrieval::Match> &matches, const GarageVehicle &garage,
                   int imageCount)
 {
-    const bool german = looksGerman(question);
+    const bool german = answersInGerman(question);
     QStringList parts;
     if (garage.known)
         parts.append(german ? QStringLiteral("Ich beziehe mich auf dein aktives Fahrzeug: %1.").arg(garage.name)

@@ -6,8 +6,8 @@
 #include <QString>
 
 // The embedded backend's assistant phrases its answers from retrieved knowledge-base entries and
-// the rider's garage; it generates nothing. The language follows the question (German when it reads
-// as German, English otherwise).
+// the rider's garage; it generates nothing. The language follows the question, and the app's
+// language where the question shows none ("E10?").
 namespace LocalReplies {
 
 // The rider's active vehicle, as far as the garage knows it; `known` is false for an empty garage.
@@ -18,8 +18,9 @@ struct GarageVehicle
     QString name; // the nickname, else brand and model
 };
 
-// Whether `text` reads as German: umlauts or ß, or common German words.
-bool looksGerman(const QString &text);
+// Whether to answer `text` in German: umlauts, ß or common German words say German, common English
+// words say English; a text with neither (an error code, a brand) takes the device's language.
+bool answersInGerman(const QString &text);
 
 // The answer to `question` from `matches` (best first, may be empty), naming the rider's vehicle when
 // the garage knows it and saying that photos cannot be looked at when `imageCount` is above 0.

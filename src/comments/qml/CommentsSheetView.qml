@@ -181,6 +181,14 @@ Item {
             }
         }
 
+        // The thread scrolls behind the composer: a cut comment must not read as part of it.
+        QMDivider {
+            objectName: "composerEdge"
+            anchors.bottom: composer.top
+            width: parent.width
+            visible: list.visible && list.contentHeight > list.height
+        }
+
         CommentComposer {
             id: composer
 

@@ -3,5 +3,6 @@
 list(APPEND COMPOSER_SOURCES
     editor/VideoEditorModel.cpp editor/VideoEditorModel.h)
 list(APPEND COMPOSER_QML
+    editor/qml/EditorSlider.qml
     editor/qml/VideoEditorView.qml)
 include_directories(${CMAKE_CURRENT_LIST_DIR})

@@ -111,12 +111,12 @@ QVariantMap ItemMenuEntries::confirmation(const QString &name, const QString &au
     if (name == QStringLiteral("moderate") && isModeratorHidden)
         return sheet(localizedString(QStringLiteral("Beitrag freigeben?")),
                      localizedString(QStringLiteral("Der Beitrag erscheint wieder für alle Nutzer.")),
-                     localizedString(QStringLiteral("Freigeben")), false);
+                     localizedString(QStringLiteral("item_menu_release_confirm")), false);
     if (name == QStringLiteral("moderate"))
         return sheet(localizedString(QStringLiteral("Beitrag sperren?")),
                      localizedString(QStringLiteral("Der Beitrag wird im Feed anderer Nutzer ausgeblendet. Der Autor "
                                                     "sieht den Sperrhinweis weiterhin.")),
-                     localizedString(QStringLiteral("Sperren")), true);
+                     localizedString(QStringLiteral("item_menu_hide_confirm")), true);
     return {};
 }
 

@@ -32,10 +32,14 @@ QVariantMap mobilityRequest(const LocationFix &fix)
     return {{QStringLiteral("latitude"), fix.latitude}, {QStringLiteral("longitude"), fix.longitude}};
 }
 
+// The desktop counts the position as refused both when the system refuses it and when it has no
+// positioning source at all; the text fits either.
 QString mobilityLocationDenied()
 {
-    return featureText(QStringLiteral("Bitte erlaube den Standort in den iPhone-Einstellungen, um deine Umgebung zu suchen."),
-                       QStringLiteral("Allow location in iPhone settings to search nearby."));
+    return featureText(QStringLiteral("Dieses Gerät gibt deinen Standort nicht frei. Erlaube den Standortzugriff in den "
+                                      "Systemeinstellungen, um deine Umgebung zu suchen."),
+                       QStringLiteral("This device does not share your location. Allow location access in the system "
+                                      "settings to search nearby."));
 }
 
 // The backend's stations when they are to replace the place search's: an answer from a configured
@@ -276,8 +280,9 @@ QCoro::Task<> MobilityViewModel::runSearch(LocationFix fix, CancellationToken to
     MobilityStations::sortByDistance(found, fix.latitude, fix.longitude);
     setStations(std::move(found));
     setRegion(mobilityRegion(fix.latitude, fix.longitude, searchSpan));
-    setAttribution(featureText(QStringLiteral("Orte: Apple Karten · Keine Live-Preise oder Belegungszusage"),
-                               QStringLiteral("Places: Apple Maps · No live prices or availability guarantee")));
+    // The desktop's place search answers from the station list the app ships.
+    setAttribution(featureText(QStringLiteral("Orte: mitgelieferte Stationsliste · Keine Live-Preise oder Belegungszusage"),
+                               QStringLiteral("Places: built-in station list · No live prices or availability guarantee")));
     if (!m_searched) {
         m_searched = true;
         Q_EMIT searchedChanged();

@@ -2,6 +2,7 @@
 #include "TestRunner.h"
 
 #include "testing/TestPlatform.h"
+#include "text/FeatureText.h"
 
 #include <QTest>
 
@@ -103,6 +104,14 @@ private Q_SLOTS:
         platform.setLanguage(QStringLiteral("en"));
         QCOMPARE(menu.confirmation(QStringLiteral("block"), QStringLiteral("mara"), false).value("title").toString(),
                  QStringLiteral("Block @mara?"));
+        QCOMPARE(menu.confirmation(QStringLiteral("moderate"), {}, true).value("confirm").toString(),
+                 QStringLiteral("Release"));
+        // The menu's entry is its own: another screen's "Freigeben" (a partner's approval) keeps its
+        // own English text.
+        QCOMPARE(featureText(QStringLiteral("Freigeben"), QStringLiteral("Approve")), QStringLiteral("Approve"));
+        QCOMPARE(menu.confirmation(QStringLiteral("moderate"), {}, false).value("confirm").toString(),
+                 QStringLiteral("Hide"));
+        QCOMPARE(localizedString(QStringLiteral("Sperren")), QStringLiteral("Ban")); // the console's user card
     }
 };
 

@@ -1,3 +1,4 @@
+#include "PagerVideos.h"
 #include "TestRunner.h"
 
 #include "player/PauseVideosNotice.h"
@@ -20,19 +21,6 @@ namespace {
 
 constexpr double pageHeight = 800;
 
-QList<FeedItem> videos(int count)
-{
-    QList<FeedItem> items;
-    for (int i = 0; i < count; ++i) {
-        ShortVideo video;
-        video.id = QStringLiteral("s%1").arg(i);
-        video.authorUid = QStringLiteral("author%1").arg(i);
-        video.createdAtEpochMillis = 100'000 - i;
-        items.append(FeedItem::video(video));
-    }
-    return items;
-}
-
 } // namespace
 
 // The pager's decisions over a feed state's short videos: the first page, the page in the middle,
@@ -52,7 +40,7 @@ class ShortsPagerStateTest : public QObject
 
     void show(int count)
     {
-        feed->setItems(videos(count));
+        feed->setItems(pagerVideos(count));
         pager->appear();
         pager->setScroll(0, pageHeight);
     }
@@ -129,7 +117,7 @@ private Q_SLOTS:
         pager->appear();
         pager->setScroll(0, pageHeight);
         QVERIFY(pager->activeId().isEmpty());
-        feed->setItems(videos(3));
+        feed->setItems(pagerVideos(3));
         QCOMPARE(pager->activeId(), idAt(0));
     }
 
@@ -184,7 +172,7 @@ private Q_SLOTS:
 
     void aFocusWaitingWhenThePagerAppearsIsTaken()
     {
-        feed->setItems(videos(3));
+        feed->setItems(pagerVideos(3));
         feed->setSearchFocusIdText(idAt(2));
         pager->appear();
         QCoreApplication::processEvents();

@@ -180,7 +180,7 @@ Rectangle {
                     color: "white"
                 }
 
-                Slider {
+                EditorSlider {
                     id: startSlider
 
                     objectName: "startSlider"
@@ -193,7 +193,7 @@ Rectangle {
                     onPressedChanged: root.model.startSliderEdited()
                 }
 
-                Slider {
+                EditorSlider {
                     id: endSlider
 
                     objectName: "endSlider"
@@ -239,30 +239,23 @@ Rectangle {
                     color: "white"
                 }
 
-                Flickable {
+                // The five filters wrap to a second line where they do not fit side by side (the
+                // German labels): none of them lies beyond the screen's edge.
+                Flow {
+                    objectName: "filterChips"
                     width: parent.width
-                    height: filterRow.height
-                    contentWidth: filterRow.width
-                    clip: true
-                    flickableDirection: Flickable.HorizontalFlick
-                    boundsBehavior: Flickable.StopAtBounds
+                    spacing: QMSpacing.s
 
-                    Row {
-                        id: filterRow
+                    Repeater {
+                        model: root.model.filters()
 
-                        spacing: QMSpacing.s
+                        delegate: QuillmereChip {
+                            required property var modelData
 
-                        Repeater {
-                            model: root.model.filters()
-
-                            delegate: QuillmereChip {
-                                required property var modelData
-
-                                title: modelData.label
-                                isSelected: root.model.filter === modelData.value
-                                isOnDark: true
-                                onAction: root.model.filter = modelData.value
-                            }
+                            title: modelData.label
+                            isSelected: root.model.filter === modelData.value
+                            isOnDark: true
+                            onAction: root.model.filter = modelData.value
                         }
                     }
                 }

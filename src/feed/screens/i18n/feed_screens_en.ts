@@ -74,7 +74,7 @@
         <translation>The post will be visible to all users again.</translation>
     </message>
     <message>
-        <source>Freigeben</source>
+        <source>item_menu_release_confirm</source>
         <extracomment>Item menu (moderators): confirming button of the release confirmation</extracomment>
         <translation>Release</translation>
     </message>
@@ -89,7 +89,7 @@
         <translation>The post will be hidden from other users' feeds. The author still sees the notice.</translation>
     </message>
     <message>
-        <source>Sperren</source>
+        <source>item_menu_hide_confirm</source>
         <extracomment>Item menu (moderators): confirming button of the hide confirmation</extracomment>
         <translation>Hide</translation>
     </message>

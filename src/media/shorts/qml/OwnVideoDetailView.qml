@@ -102,6 +102,9 @@ Item {
             anchors.centerIn: parent
             width: root.width - 2 * 60
             horizontalAlignment: Text.AlignHCenter
+            // A caption is often longer than a title: it takes a smaller size before it is cut.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: QMFont.footnote
             elide: Text.ElideRight
             textFormat: Text.PlainText
             text: detailState.caption

@@ -48,20 +48,52 @@ Item {
         reuseItems: false
         clip: true
 
-        // The list may not have its size yet when the search's jump comes: it is made again then.
+        // The search's jump waits here until it has landed. At a cold start it comes before the list
+        // has its size or has laid out its pages, and a jump then lands on the first page; so it is
+        // tried again at every change of size, count or content until the page is in place. Until
+        // then the state hears of no scroll, which would make the first page active.
         property int pendingJump: -1
+        // Positioning changes the content, which asks for the jump again: that inner call waits.
+        property bool landing: false
 
         function jumpTo(index) {
-            list.pendingJump = list.height > 0 ? -1 : index;
-            list.positionViewAtIndex(index, ListView.Center);
+            list.pendingJump = index;
+            list.landJump();
         }
 
-        onContentYChanged: pagerState.setScroll(list.contentY - list.originY, list.height)
-        onHeightChanged: {
-            if (list.pendingJump >= 0 && list.height > 0)
-                list.jumpTo(list.pendingJump);
+        function landJump() {
+            const index = list.pendingJump;
+            if (index < 0 || list.landing || list.height <= 0 || index >= list.count)
+                return;
+            list.landing = true;
+            list.forceLayout();
+            // Until the list knows how far its pages reach, a jump lands short of the page. Every
+            // page is exactly as high as the list, so the page's place is known without it.
+            const laidOut = list.contentHeight >= (index + 1) * list.height - 0.5;
+            if (laidOut)
+                list.contentY = list.originY + index * list.height;
+            list.landing = false;
+            const page = list.itemAtIndex(index);
+            if (!laidOut || !page || Math.abs(page.y - list.contentY) >= 0.5)
+                return;
+            list.pendingJump = -1;
             pagerState.setScroll(list.contentY - list.originY, list.height);
         }
+
+        function reportScroll() {
+            if (list.pendingJump < 0)
+                pagerState.setScroll(list.contentY - list.originY, list.height);
+        }
+
+        onContentYChanged: list.reportScroll()
+        onHeightChanged: {
+            list.landJump();
+            list.reportScroll();
+        }
+        onCountChanged: list.landJump()
+        onContentHeightChanged: list.landJump()
+        // A rider who scrolls first has chosen another page.
+        onMovementStarted: list.pendingJump = -1
 
         delegate: ShortPage {
             width: list.width
