@@ -3,6 +3,7 @@
 #include <QLatin1StringView>
 #include <QMutexLocker>
 
+#include <array>
 #include <atomic>
 
 namespace {
@@ -16,10 +17,8 @@ struct ExcusedWarning
     const char *reason;
 };
 
-const ExcusedWarning excusedWarnings[] = {
-    // The offscreen platform has no input method and says so once when a field takes the focus.
-    {QLatin1StringView("QInputMethod"), "no input method on the offscreen platform"},
-};
+// None so far: every journey runs without a QML warning. An entry names the text it excuses and why.
+const std::array<ExcusedWarning, 0> excusedWarnings{};
 
 bool isQmlCategory(const char *category)
 {
