@@ -1,4 +1,4 @@
-#include "JourneyApp.h"
+#include "JourneyTestCase.h"
 #include "TestRunner.h"
 
 #include <QQuickItem>
@@ -6,25 +6,14 @@
 // A newcomer's first visit: registration and the mail's link, a text post and a photo post, a like,
 // a comment and a sticker under the post, the profile's bio, and the sign-out through its
 // confirmation.
-class AccountJourneyTest : public QObject
+class AccountJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<JourneyApp> m_app;
-
 private Q_SLOTS:
-    void init() { m_app = std::make_unique<JourneyApp>(); }
-
-    void cleanup()
-    {
-        const QStringList warnings = m_app->qmlWarnings();
-        m_app.reset();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
-    }
-
     void registerPostReactEditAndLeave()
     {
-        JourneyApp &app = *m_app;
+        JourneyApp &app = this->app();
         const QString email = QStringLiteral("newcomer@example.com");
         JOURNEY_STEP(app, app.start());
 

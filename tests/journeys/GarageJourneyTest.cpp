@@ -1,29 +1,18 @@
-#include "JourneyApp.h"
+#include "JourneyTestCase.h"
 #include "TestRunner.h"
 
 #include <QQuickItem>
 
 // A rider puts a scooter in the garage, makes it the active one and opens the scooter connection
 // from the list's footer.
-class GarageJourneyTest : public QObject
+class GarageJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<JourneyApp> m_app;
-
 private Q_SLOTS:
-    void init() { m_app = std::make_unique<JourneyApp>(); }
-
-    void cleanup()
-    {
-        const QStringList warnings = m_app->qmlWarnings();
-        m_app.reset();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
-    }
-
     void addAVehicleMakeItActiveAndConnect()
     {
-        JourneyApp &app = *m_app;
+        JourneyApp &app = this->app();
         JOURNEY_STEP(app, app.start());
         JOURNEY_STEP(app, app.signUp(QStringLiteral("owner@example.com"), QStringLiteral("Owner")));
 

@@ -1,4 +1,4 @@
-#include "JourneyApp.h"
+#include "JourneyTestCase.h"
 #include "TestRunner.h"
 
 #include "testing/FakeLocationService.h"
@@ -6,25 +6,14 @@
 #include <QQuickItem>
 
 // A rider standing at the roadside reports an obstacle, and finds it on the map of reports.
-class HazardsJourneyTest : public QObject
+class HazardsJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<JourneyApp> m_app;
-
 private Q_SLOTS:
-    void init() { m_app = std::make_unique<JourneyApp>(); }
-
-    void cleanup()
-    {
-        const QStringList warnings = m_app->qmlWarnings();
-        m_app.reset();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
-    }
-
     void reportAHazardAndSeeItOnTheMap()
     {
-        JourneyApp &app = *m_app;
+        JourneyApp &app = this->app();
         // Standing still by the road, with a good fix.
         FakeLocationService &location = *app.devices().location;
         location.presetAuthorization(LocationService::Authorization::AuthorizedWhenInUse);

@@ -1,28 +1,17 @@
-#include "JourneyApp.h"
+#include "JourneyTestCase.h"
 #include "TestRunner.h"
 
 #include <QQuickItem>
 
 // A rider looks up a fault code of the scooter, then asks the assistant about it.
-class RepairJourneyTest : public QObject
+class RepairJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<JourneyApp> m_app;
-
 private Q_SLOTS:
-    void init() { m_app = std::make_unique<JourneyApp>(); }
-
-    void cleanup()
-    {
-        const QStringList warnings = m_app->qmlWarnings();
-        m_app.reset();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
-    }
-
     void lookUpAFaultAndAskTheAssistant()
     {
-        JourneyApp &app = *m_app;
+        JourneyApp &app = this->app();
         JOURNEY_STEP(app, app.start());
         JOURNEY_STEP(app, app.signUp(QStringLiteral("mechanic@example.com"), QStringLiteral("Mechanic")));
 

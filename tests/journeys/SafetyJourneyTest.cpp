@@ -1,4 +1,4 @@
-#include "JourneyApp.h"
+#include "JourneyTestCase.h"
 #include "TestRunner.h"
 
 #include "device/LocalNotificationCenter.h"
@@ -22,25 +22,14 @@ QString safetySample(const char *name)
 // Mara sets up her safety pass with Ben as the contact, who confirms by the mail's link; on a ride
 // she falls (a recorded fall), nobody cancels the countdown, she is told Ben was alerted, and Ben,
 // signing in on the same app afterwards, sees the alert.
-class SafetyJourneyTest : public QObject
+class SafetyJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<JourneyApp> m_app;
-
 private Q_SLOTS:
-    void init() { m_app = std::make_unique<JourneyApp>(); }
-
-    void cleanup()
-    {
-        const QStringList warnings = m_app->qmlWarnings();
-        m_app.reset();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
-    }
-
     void aFallAlertsTheConfirmedContact()
     {
-        JourneyApp &app = *m_app;
+        JourneyApp &app = this->app();
         const QString ben = QStringLiteral("ben@example.com");
         app.devices().location->presetAuthorization(LocationService::Authorization::AuthorizedAlways);
         app.devices().notifications->presetPermission(Notifications::Permission::Authorized);

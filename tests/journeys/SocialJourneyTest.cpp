@@ -1,29 +1,18 @@
-#include "JourneyApp.h"
+#include "JourneyTestCase.h"
 #include "TestRunner.h"
 
 #include <QQuickItem>
 
 // Two riders meet: Anna finds Bruno, follows him and writes to him; Bruno, signed in on the same
 // app afterwards, accepts the request, answers, and starts a group with her.
-class SocialJourneyTest : public QObject
+class SocialJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<JourneyApp> m_app;
-
 private Q_SLOTS:
-    void init() { m_app = std::make_unique<JourneyApp>(); }
-
-    void cleanup()
-    {
-        const QStringList warnings = m_app->qmlWarnings();
-        m_app.reset();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
-    }
-
     void followRequestAcceptWriteAndGroup()
     {
-        JourneyApp &app = *m_app;
+        JourneyApp &app = this->app();
         const QString bruno = QStringLiteral("bruno@example.com");
         JOURNEY_STEP(app, app.start());
         JOURNEY_STEP(app, app.signUp(bruno, QStringLiteral("Bruno")));
