@@ -136,10 +136,25 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     services.keychain = std::make_unique<SealedKeychain>(*services.settings, dir.filePath(QStringLiteral("keychain.secret")));
     services.networkPath = std::make_unique<QtNetworkPath>();
     services.bluetooth = std::make_unique<QtBluetoothStack>();
+    services.clock = std::move(clock);
 
+    AppPlatform app = assembleAppPlatform(dataDir, std::move(services));
+    app.recordedLocation = recordedLocation;
+    app.recordedMotion = recordedMotion;
+    app.track = std::move(track);
+    app.motion = std::move(motion);
+    return app;
+}
+
+AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services services, const AppBackendOptions &options)
+{
+    const QDir dir(dataDir);
+    Clock *clock = services.clock.get();
     LocalBackendOptions backend;
     backend.dataFolder = dir.filePath(QStringLiteral("backend"));
-    backend.clock = clock.get();
+    backend.clock = clock;
+    if (options.passwordIterations > 0)
+        backend.passwordIterations = options.passwordIterations;
     backend.configuration = BackendConfiguration::fromFile(QStringLiteral(":/backend/GoogleService-Info.plist"));
     std::optional<DocumentStoreRecovery> recovery;
     std::unique_ptr<DocumentDatabase> store =
@@ -215,16 +230,13 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     registerLocalSafetyFunctions(*local.functions, *local.auth, *database, *clock, std::move(safety));
 
     services.backend = std::move(local.clients);
-    services.clock = std::move(clock);
-    return {std::make_unique<Platform>(std::move(services)),
-            local.auth,
-            database,
-            std::move(documents),
-            std::move(videoHost),
-            pushes,
-            std::move(gifs),
-            recordedLocation,
-            recordedMotion,
-            std::move(track),
-            std::move(motion)};
+    AppPlatform app;
+    app.platform = std::make_unique<Platform>(std::move(services));
+    app.auth = local.auth;
+    app.database = database;
+    app.documents = std::move(documents);
+    app.videoHost = std::move(videoHost);
+    app.pushes = pushes;
+    app.gifs = std::move(gifs);
+    return app;
 }

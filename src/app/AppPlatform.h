@@ -62,5 +62,17 @@ struct AppPlatform
 // (see replayRecording()); a file that cannot be read throws RecordingFormatError.
 AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, const SensorRecording &recording = {});
 
+// How the embedded backend differs from the app's own (tests: a cheaper password hash).
+struct AppBackendOptions
+{
+    // PBKDF2 count for new password hashes; 0 keeps the app's strength.
+    int passwordIterations = 0;
+};
+
+// The embedded local backend with its data under `dataDir` and every server function of the app
+// registered, over the device services and clock in `services` (the desktop's, or a test's
+// doubles); the platform is not yet installed. Recorded sensors are makeAppPlatform's.
+AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services services, const AppBackendOptions &options = {});
+
 // Prints one line of the local backend for the person at the terminal.
 void announceLocalMail(const QString &line);

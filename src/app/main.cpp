@@ -1,20 +1,11 @@
 #include "AppPlatform.h"
-#include "BackgroundUploadsLink.h"
-#include "CommentViews.h"
-#include "ComposerStart.h"
+#include "AppStart.h"
 #include "RecordedRides.h"
 #include "WebCache.h"
 #include "localserver/LocalLinkConsole.h"
-#include "localserver/LocalSafetyFunctions.h"
 
 #include "help/HelpPage.h"
-#include "push/PushSessionHooks.h"
-#include "relay/OfflineSOS.h"
 #include "routing/AppDelegate.h"
-#include "session/AuthViewModel.h"
-#include "session/SessionHooks.h"
-#include "upload/BunnyBackgroundUploader.h"
-#include "upload/VideoHostUploader.h"
 
 #include "backend/local/DataFolder.h"
 #include "backend/local/LocalDocumentServer.h"
@@ -24,7 +15,6 @@
 #include "sensors/AudioSession.h"
 #include "sensors/RecordingFormat.h"
 #include "text/FeatureText.h"
-#include "transfers/BackgroundTransfers.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -140,30 +130,13 @@ int main(int argc, char *argv[])
     }
     Platform::install(std::move(appPlatform.platform));
     Platform &platform = Platform::current();
-    provideCommentViews();
-    startComposer(dataDir);
+    prepareAppServices(dataDir);
 
     // Sound plays as a film's does, through the silent switch; the session is ours from the start.
     // Neither step may stop the start when the system refuses it.
     platform.audioSession().setPlaybackCategory(AudioSession::Mode::MoviePlayback, false);
     platform.audioSession().activate();
-
     const bool backendConfigured = platform.backend().configured;
-    if (backendConfigured) {
-        // Sign-out withdraws the push registration and session tokens reach it.
-        installSessionHooks(std::make_shared<PushSessionHooks>());
-        // The one session object, before any screen asks for it.
-        platform.shared<AuthViewModel>();
-        // The offline relay replaces the safety engine's do-nothing one before anything runs.
-        OfflineSOS::shared();
-        // Videos go to the embedded backend's host, through a transfer session kept in the data
-        // folder; the delegate reconnects it at launch.
-        platform.shared<BackgroundTransfers>().install(
-            dataDir, BackgroundTransfers::networkSessions(QDir(dataDir).filePath(QStringLiteral("transfers"))));
-        installVideoHostUploader();
-        Q_ASSERT(BunnyBackgroundUploader::sessionIdentifier() == BackgroundUploads::sessionIdentifier());
-        installBackgroundUploads(std::make_shared<BackgroundUploadsLink>());
-    }
 
     const QStringList links = parser.positionalArguments();
     WebCacheFactory webCache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
@@ -172,20 +145,15 @@ int main(int argc, char *argv[])
     int exitCode = 1;
     {
         // A link of a local mail pasted into this terminal does what opening the mail's link would.
-        LocalLinkConsole mailLinks(*appPlatform.auth, *appPlatform.database, platform.clock(), announceLocalMail);
-        DocumentDatabase *database = appPlatform.database;
-        mailLinks.addOpener([database](QUrl link) {
-            return openLocalSafetyLink(std::move(link), *database, Platform::current().clock());
-        });
-        mailLinks.listen();
+        std::unique_ptr<LocalLinkConsole> mailLinks = makeMailLinks(appPlatform);
+        mailLinks->listen();
         announceStart(dataDir, appPlatform);
 
         // Receives the platform's push and application events for the whole process; activation
         // reaches it through the application's state.
         AppDelegate appDelegate;
         appDelegate.didFinishLaunching();
-        // The embedded backend's pushes reach this app as the push service would bring them.
-        appPlatform.pushes->setReceiver([&appDelegate](const QVariantMap &payload) { appDelegate.receiveLocalPush(payload); });
+        presentLocalPushes(*appPlatform.pushes, appDelegate);
         replayRecordingDuringRides(appPlatform, &appDelegate);
         QObject::connect(&app, &QGuiApplication::applicationStateChanged, &appDelegate,
                          [&appDelegate](Qt::ApplicationState state) {
@@ -203,7 +171,7 @@ int main(int argc, char *argv[])
         afterFirstFrame(engine, parser.isSet(firstFrameOption));
         if (!engine.rootObjects().isEmpty())
             exitCode = QGuiApplication::exec();
-        appPlatform.pushes->setReceiver(nullptr);
+        stopPresentingPushes(*appPlatform.pushes);
     }
     // The host's work and the waiting pushes read the platform's database: they stop first.
     appPlatform.videoHost.reset();

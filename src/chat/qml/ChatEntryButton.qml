@@ -15,6 +15,8 @@ Item {
     // Drawn over a playing video: white symbol on a dark veil.
     property bool onVideo: false
 
+    objectName: "chatEntryButton"
+
     implicitWidth: 44
     implicitHeight: 44
 

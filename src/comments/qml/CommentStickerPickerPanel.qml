@@ -164,6 +164,8 @@ Column {
             required property string stickerId
             required property string imageUrl
 
+            objectName: "stickerCell"
+
             width: grid.cellWidth
             height: grid.cellHeight
 

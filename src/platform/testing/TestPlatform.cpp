@@ -21,24 +21,14 @@
 #include "device/LocalNotificationCenter.h"
 #include "device/StaticAppInfo.h"
 
-namespace {
-
-// Hashing at the app's strength costs a quarter second per password; tests need the shape, not the
-// cost.
-constexpr int testPasswordIterations = 1000;
-
-} // namespace
-
 TestPlatform TestPlatform::install()
 {
     return installTestPlatform({});
 }
 
-TestPlatform installTestPlatform(const DatabaseWrapper &wrap)
+TestPlatform fillTestDevices(Platform::Services &services)
 {
     TestPlatform parts;
-    Platform::Services services;
-
     auto clock = std::make_unique<TestClock>();
     parts.clock = clock.get();
     auto settings = std::make_unique<InMemorySettings>();
@@ -76,20 +66,6 @@ TestPlatform installTestPlatform(const DatabaseWrapper &wrap)
     auto radio = std::make_unique<FakeRadio>(*clock);
     parts.radio = radio.get();
 
-    auto database = std::make_unique<LocalDocumentDatabase>(*clock);
-    parts.database = database.get();
-    LocalBackendOptions options;
-    options.clock = clock.get();
-    options.database = wrap ? wrap(std::move(database)) : std::move(database);
-    options.passwordIterations = testPasswordIterations;
-    LocalBackend backend = makeLocalBackend(std::move(options));
-    parts.functions = backend.functions;
-    parts.auth = backend.auth;
-    parts.googleSignIn = backend.googleSignIn;
-    parts.storage = backend.storage;
-    parts.remoteConfig = backend.remoteConfig;
-    parts.messaging = backend.messaging;
-
     services.clock = std::move(clock);
     services.location = std::move(location);
     services.motion = std::move(motion);
@@ -108,6 +84,29 @@ TestPlatform installTestPlatform(const DatabaseWrapper &wrap)
     services.keychain = std::move(keychain);
     services.networkPath = std::move(networkPath);
     services.bluetooth = std::move(radio);
+    return parts;
+}
+
+TestPlatform installTestPlatform(const DatabaseWrapper &wrap)
+{
+    Platform::Services services;
+    TestPlatform parts = fillTestDevices(services);
+    TestClock *clock = parts.clock;
+
+    auto database = std::make_unique<LocalDocumentDatabase>(*clock);
+    parts.database = database.get();
+    LocalBackendOptions options;
+    options.clock = clock;
+    options.database = wrap ? wrap(std::move(database)) : std::move(database);
+    options.passwordIterations = TestPlatform::passwordIterations;
+    LocalBackend backend = makeLocalBackend(std::move(options));
+    parts.functions = backend.functions;
+    parts.auth = backend.auth;
+    parts.googleSignIn = backend.googleSignIn;
+    parts.storage = backend.storage;
+    parts.remoteConfig = backend.remoteConfig;
+    parts.messaging = backend.messaging;
+
     services.backend = std::move(backend.clients);
 
     Platform::install(std::make_unique<Platform>(std::move(services)));

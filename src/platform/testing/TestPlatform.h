@@ -36,6 +36,10 @@ struct TestPlatform
     // Installs a new test platform (German device language, light appearance) and returns its parts.
     static TestPlatform install();
 
+    // Hashing at the app's strength costs a quarter second per password; tests need the shape, not
+    // the cost.
+    static constexpr int passwordIterations = 1000;
+
     TestClock *clock = nullptr;
     InMemorySettings *settings = nullptr;
     FakeDeviceLocale *locale = nullptr;
@@ -66,3 +70,8 @@ struct TestPlatform
     void setLanguage(const QString &identifier);
     void setDark(bool dark);
 };
+
+// The test clock and the doubles of the device services, put into `services` as install() puts
+// them; the backend is the caller's (the journey tests run the app's own). The result's backend
+// parts stay null.
+TestPlatform fillTestDevices(Platform::Services &services);

@@ -74,6 +74,7 @@ Popup {
 
                 required property var modelData
 
+                objectName: choice.modelData.confirm ? "confirmChoice" : "cancelChoice"
                 width: parent.width
                 height: 48
 

@@ -127,6 +127,7 @@ Item {
                 required property var modelData
                 readonly property bool chosen: vm.selected.indexOf(contactRow.modelData.uid) >= 0
 
+                objectName: "contactRow"
                 width: ListView.view.width
                 height: 44 + 2 * 10 + 0.5
 

@@ -164,6 +164,8 @@ Item {
                                 required property var modelData
                                 readonly property bool chosen: root.sheet.kind === segment.modelData.raw
 
+                                objectName: "kind_" + segment.modelData.raw
+
                                 width: (column.width - 4) / 3
                                 height: 30
                                 radius: 7
@@ -501,6 +503,8 @@ Item {
 
     FilePickerDialog {
         id: picker
+
+        objectName: "mediaFileDialog"
 
         title: root.sheet.kind === "Video" ? Texts.featureText("Video auswählen", "Choose a video")
                                            : Texts.featureText("Bild auswählen", "Choose a picture")

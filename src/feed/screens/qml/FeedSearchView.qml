@@ -127,6 +127,7 @@ Item {
             required property string kindLabel
             required property string symbol
 
+            objectName: "resultRow"
             width: list.width
             height: line.implicitHeight + 2 * QMSpacing.s + 0.5
             enabled: !root.model.busy

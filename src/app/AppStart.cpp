@@ -1,0 +1,64 @@
+#include "AppStart.h"
+
+#include "AppPlatform.h"
+#include "BackgroundUploadsLink.h"
+#include "CommentViews.h"
+#include "ComposerStart.h"
+#include "localserver/LocalLinkConsole.h"
+#include "localserver/LocalSafetyFunctions.h"
+
+#include "push/PushSessionHooks.h"
+#include "relay/OfflineSOS.h"
+#include "routing/AppDelegate.h"
+#include "session/AuthViewModel.h"
+#include "session/SessionHooks.h"
+#include "upload/BunnyBackgroundUploader.h"
+#include "upload/VideoHostUploader.h"
+
+#include "backend/local/LocalPushService.h"
+#include "transfers/BackgroundTransfers.h"
+
+#include <QDir>
+
+void prepareAppServices(const QString &dataDir)
+{
+    Platform &platform = Platform::current();
+    provideCommentViews();
+    startComposer(dataDir);
+    if (!platform.backend().configured)
+        return;
+    // Sign-out withdraws the push registration and session tokens reach it.
+    installSessionHooks(std::make_shared<PushSessionHooks>());
+    // The one session object, before any screen asks for it.
+    platform.shared<AuthViewModel>();
+    // The offline relay replaces the safety engine's do-nothing one before anything runs.
+    OfflineSOS::shared();
+    // Videos go to the embedded backend's host, through a transfer session kept in the data
+    // folder; the delegate reconnects it at launch.
+    platform.shared<BackgroundTransfers>().install(
+        dataDir, BackgroundTransfers::networkSessions(QDir(dataDir).filePath(QStringLiteral("transfers"))));
+    installVideoHostUploader();
+    Q_ASSERT(BunnyBackgroundUploader::sessionIdentifier() == BackgroundUploads::sessionIdentifier());
+    installBackgroundUploads(std::make_shared<BackgroundUploadsLink>());
+}
+
+std::unique_ptr<LocalLinkConsole> makeMailLinks(const AppPlatform &appPlatform)
+{
+    auto links = std::make_unique<LocalLinkConsole>(*appPlatform.auth, *appPlatform.database, Platform::current().clock(),
+                                                    announceLocalMail);
+    DocumentDatabase *database = appPlatform.database;
+    links->addOpener([database](QUrl link) {
+        return openLocalSafetyLink(std::move(link), *database, Platform::current().clock());
+    });
+    return links;
+}
+
+void presentLocalPushes(LocalPushService &pushes, AppDelegate &delegate)
+{
+    pushes.setReceiver([&delegate](const QVariantMap &payload) { delegate.receiveLocalPush(payload); });
+}
+
+void stopPresentingPushes(LocalPushService &pushes)
+{
+    pushes.setReceiver(nullptr);
+}

@@ -1,0 +1,34 @@
+#include "JourneyTestCase.h"
+#include "TestRunner.h"
+
+#include "testing/FakeLocationService.h"
+
+#include <QQuickItem>
+
+// A rider standing at the roadside reports an obstacle, and finds it on the map of reports.
+class HazardsJourneyTest : public JourneyTestCase
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void reportAHazardAndSeeItOnTheMap()
+    {
+        JourneyApp &app = this->app();
+        // Standing still by the road, with a good fix.
+        FakeLocationService &location = *app.devices().location;
+        location.presetAuthorization(LocationService::Authorization::AuthorizedWhenInUse);
+        location.setRequestAnswer(LocationOutcome(location.fixNow(52.5200, 13.4050, 8, 0)));
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("spotter@example.com"), QStringLiteral("Spotter")));
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton3")));
+        JOURNEY_STEP(app, app.tapRow(QStringLiteral("Meldungen")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("reportText"), QStringLiteral("Schlagloch am Radweg")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("sendReport")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("ownReport")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("mapCard/mapAnnotation")));
+    }
+};
+
+QUILLMERE_TEST_MAIN(HazardsJourneyTest)
+#include "HazardsJourneyTest.moc"

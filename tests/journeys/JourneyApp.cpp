@@ -1,0 +1,436 @@
+#include "JourneyApp.h"
+
+#include "AppStart.h"
+#include "localserver/LocalLinkConsole.h"
+#include "routing/AppDelegate.h"
+#include "session/AuthViewModel.h"
+#include "vehicles/VehicleCategory.h"
+
+#include "backend/local/LocalAuth.h"
+#include "pickers/PickedPhoto.h"
+#include "testing/TaskProbe.h"
+#include "testing/TestClock.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPointer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int pollMs = 10;
+
+QQuickItem *firstVisibleNamed(QQuickItem *root, const QString &name)
+{
+    const QList<QQuickItem *> found = qmlscreen::visibleItems(root, name);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// A popup is no item: it hangs as a plain object off the item it was declared in, and its content
+// lies in the window's overlay. Every popup declared below `root`.
+void collectPopups(QQuickItem *root, QList<QObject *> &found)
+{
+    for (QObject *child : root->children()) {
+        if (child->inherits("QQuickPopup"))
+            found.append(child);
+    }
+    for (QQuickItem *child : root->childItems())
+        collectPopups(child, found);
+}
+
+// The plain object (a dialog, a popup) named `name` declared in an item below `root`.
+QObject *namedObject(QQuickItem *root, const QString &name)
+{
+    if (QObject *found = root->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+        return found;
+    for (QQuickItem *child : root->childItems()) {
+        if (QObject *found = namedObject(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The content of the open popup named `name` declared below `root`.
+QQuickItem *openPopupContent(QQuickItem *root, const QString &name)
+{
+    QList<QObject *> popups;
+    collectPopups(root, popups);
+    for (QObject *popup : popups) {
+        if (popup->objectName() == name && popup->property("visible").toBool())
+            return popup->property("contentItem").value<QQuickItem *>();
+    }
+    return nullptr;
+}
+
+QString describe(QQuickItem *item)
+{
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(item->metaObject()->className()), item->objectName());
+}
+
+// The topmost visible item at `scenePoint` below `item` that takes mouse presses, for saying where
+// a tap went.
+QQuickItem *topItemAt(QQuickItem *item, const QPointF &scenePoint)
+{
+    QList<QQuickItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(), [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        if (!(*child)->isVisible())
+            continue;
+        if (QQuickItem *found = topItemAt(*child, scenePoint))
+            return found;
+    }
+    return item->acceptedMouseButtons() != Qt::NoButton && item->contains(item->mapFromScene(scenePoint)) ? item : nullptr;
+}
+
+} // namespace
+
+JourneyApp::JourneyApp()
+{
+    Platform::Services services;
+    m_devices = fillTestDevices(services);
+    AppBackendOptions options;
+    options.passwordIterations = TestPlatform::passwordIterations;
+    m_app = assembleAppPlatform(m_dir.path(), std::move(services), options);
+    Platform::install(std::move(m_app.platform));
+    prepareAppServices(m_dir.path());
+    m_links = makeMailLinks(m_app);
+    m_delegate = std::make_unique<AppDelegate>();
+    m_delegate->didFinishLaunching();
+    presentLocalPushes(*m_app.pushes, *m_delegate);
+}
+
+JourneyApp::~JourneyApp()
+{
+    m_screen.close();
+    stopPresentingPushes(*m_app.pushes);
+    m_delegate.reset();
+    m_links.reset();
+    // The host's work and the waiting pushes read the platform's database: they stop first.
+    m_app.videoHost.reset();
+    m_app.pushes.reset();
+    Platform::uninstall();
+}
+
+bool JourneyApp::start()
+{
+    if (!m_screen.showFile(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/RootView.qml"))))
+        return fail(QStringLiteral("the root view does not load"));
+    if (!QTest::qWaitForWindowExposed(m_screen.window()))
+        return fail(QStringLiteral("the window is never shown"));
+    m_screen.window()->requestActivate();
+    if (!QTest::qWaitForWindowActive(m_screen.window()))
+        return fail(QStringLiteral("the window never takes the keyboard"));
+    advance(5'000);
+    return waitUntil(
+        [this] {
+            auto *splash = m_screen.root()->findChild<QObject *>(QStringLiteral("splash"));
+            return splash && !splash->property("item").value<QObject *>();
+        },
+        QStringLiteral("the launch animation ends"));
+}
+
+QQuickItem *JourneyApp::find(const QString &path) const
+{
+    if (!m_screen.window())
+        return nullptr;
+    QQuickItem *item = m_screen.window()->contentItem();
+    for (const QString &name : path.split(QLatin1Char('/'))) {
+        QQuickItem *found = firstVisibleNamed(item, name);
+        if (!found)
+            found = openPopupContent(item, name);
+        if (!found)
+            return nullptr;
+        item = found;
+    }
+    return item;
+}
+
+QQuickItem *JourneyApp::findText(const QString &text) const
+{
+    return m_screen.window() ? qmlscreen::visibleWithText(m_screen.window()->contentItem(), text) : nullptr;
+}
+
+QQuickItem *JourneyApp::findTextContaining(const QString &part) const
+{
+    if (!m_screen.window())
+        return nullptr;
+    const QList<QQuickItem *> found = qmlscreen::visibleItems(m_screen.window()->contentItem(), [&part](QQuickItem *item) {
+        return item->property("text").toString().contains(part, Qt::CaseInsensitive);
+    });
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void JourneyApp::poll()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, pollMs);
+    QTest::qWait(pollMs);
+    if (m_clockStep > 0)
+        m_devices.clock->advance(m_clockStep);
+}
+
+bool JourneyApp::waitUntil(const std::function<bool()> &condition, const QString &what, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return fail(QStringLiteral("never came to pass: %1").arg(what));
+        poll();
+    }
+    return true;
+}
+
+QQuickItem *JourneyApp::waitFor(const QString &path, int timeoutMs)
+{
+    if (!waitUntil([this, &path] { return find(path) != nullptr; }, QStringLiteral("\"%1\" is shown").arg(path), timeoutMs))
+        return nullptr;
+    return find(path);
+}
+
+bool JourneyApp::waitGone(const QString &path, int timeoutMs)
+{
+    return waitUntil([this, &path] { return find(path) == nullptr; }, QStringLiteral("\"%1\" goes away").arg(path), timeoutMs);
+}
+
+void JourneyApp::scrollIntoView(QQuickItem *item)
+{
+    // The rider scrolls the list or page that holds the item until it is on screen; moving the
+    // content does what the swipe would.
+    const QRectF window(QPointF(0, 0), m_screen.window()->size());
+    for (QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
+        if (!parent->inherits("QQuickFlickable"))
+            continue;
+        QQuickItem *flickable = parent;
+        const QRectF inFlickable = item->mapRectToItem(flickable, QRectF(0, 0, item->width(), item->height()));
+        const qreal visibleBottom = std::min<qreal>(flickable->height(), flickable->mapFromScene(window.bottomLeft()).y());
+        qreal shift = 0;
+        if (inFlickable.bottom() > visibleBottom)
+            shift = inFlickable.bottom() - visibleBottom + 8;
+        else if (inFlickable.top() < 0)
+            shift = inFlickable.top() - 8;
+        if (shift != 0) {
+            flickable->setProperty("contentY", flickable->property("contentY").toReal() + shift);
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+bool JourneyApp::tap(const QString &path)
+{
+    QQuickItem *item = waitFor(path);
+    return item && tap(item, path);
+}
+
+QPointF JourneyApp::waitUntilAtRest(QQuickItem *item)
+{
+    // An item that has just come is still sliding in, a page stack takes no tap while it moves a
+    // page, and a sheet that is still rising closes again at a tap.
+    const auto settled = [this, item] {
+        for (QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
+            if (parent->inherits("QQuickStackView") && parent->property("busy").toBool())
+                return false;
+        }
+        QList<QObject *> popups;
+        collectPopups(m_screen.window()->contentItem(), popups);
+        return std::none_of(popups.begin(), popups.end(), [](QObject *popup) {
+            return popup->property("visible").toBool() != popup->property("opened").toBool();
+        });
+    };
+    QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    for (int i = 0, still = 0; i < 300 && still < 3; ++i) {
+        poll();
+        const QPointF now = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        still = now == centre && settled() ? still + 1 : 0;
+        centre = now;
+    }
+    return centre;
+}
+
+bool JourneyApp::tap(QQuickItem *item, const QString &what)
+{
+    // The item comes to rest before it is scrolled to (a sheet still rising holds it below the
+    // window's edge), and again after.
+    waitUntilAtRest(item);
+    scrollIntoView(item);
+    const QPointF centre = waitUntilAtRest(item);
+    const QRectF window(QPointF(0, 0), m_screen.window()->size());
+    if (!window.contains(centre))
+        return fail(QStringLiteral("%1 (%2) lies outside the window: its centre is at %3, %4 in a %5 x %6 window")
+                        .arg(what, describe(item))
+                        .arg(centre.x())
+                        .arg(centre.y())
+                        .arg(window.width())
+                        .arg(window.height()));
+    if (!item->isEnabled())
+        return fail(QStringLiteral("%1 (%2) is disabled").arg(what, describe(item)));
+    // A press and its release a moment apart, as a finger taps.
+    QTest::mousePress(m_screen.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTest::mouseRelease(m_screen.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint(), 60);
+    poll();
+    return true;
+}
+
+void JourneyApp::tapAt(const QPoint &point)
+{
+    QTest::mousePress(m_screen.window(), Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseRelease(m_screen.window(), Qt::LeftButton, Qt::NoModifier, point, 60);
+    poll();
+}
+
+bool JourneyApp::tapText(const QString &text)
+{
+    if (!waitUntil([this, &text] { return findText(text) != nullptr; }, QStringLiteral("a text \"%1\" is shown").arg(text)))
+        return false;
+    return tap(findText(text), QStringLiteral("the text \"%1\"").arg(text));
+}
+
+bool JourneyApp::tapRow(const QString &title)
+{
+    const auto row = [this, &title] {
+        return m_screen.window() ? qmlscreen::visibleRowTitled(m_screen.window()->contentItem(), title) : nullptr;
+    };
+    if (!waitUntil([&row] { return row() != nullptr; }, QStringLiteral("a row \"%1\" is shown").arg(title)))
+        return false;
+    return tap(row(), QStringLiteral("the row \"%1\"").arg(title));
+}
+
+bool JourneyApp::type(const QString &path, const QString &text)
+{
+    QPointer<QQuickItem> field = waitFor(path);
+    if (!field || !tap(field, path))
+        return false;
+    QQuickItem *focused = m_screen.window()->activeFocusItem();
+    if (!field || !focused || !(focused == field || field->isAncestorOf(focused))) {
+        QQuickItem *top = field ? topItemAt(m_screen.window()->contentItem(),
+                                            field->mapToScene(QPointF(field->width() / 2, field->height() / 2)))
+                                : nullptr;
+        return fail(QStringLiteral("a tap on \"%1\" gave the keyboard to %2 (the topmost item there: %3)")
+                        .arg(path, focused ? describe(focused) : QStringLiteral("nothing"),
+                             top ? describe(top) : QStringLiteral("none")));
+    }
+    for (const QChar character : text)
+        QTest::keyClick(m_screen.window(), character.toLatin1());
+    poll();
+    return true;
+}
+
+bool JourneyApp::choosePicture(const QString &dialogName)
+{
+    QObject *dialog = nullptr;
+    if (!waitUntil(
+            [&] {
+                // The app's picker wraps the file dialog in an item of its own.
+                dialog = namedObject(m_screen.window()->contentItem(), dialogName);
+                if (dialog && !dialog->inherits("QQuickAbstractDialog")) {
+                    const QList<QObject *> inner = dialog->findChildren<QObject *>();
+                    const auto found = std::find_if(inner.begin(), inner.end(), [](QObject *object) {
+                        return object->inherits("QQuickAbstractDialog");
+                    });
+                    dialog = found == inner.end() ? nullptr : *found;
+                }
+                return dialog && dialog->property("visible").toBool();
+            },
+            QStringLiteral("the file dialog \"%1\" opens").arg(dialogName)))
+        return false;
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(QColor(0x2f, 0x80, 0xed));
+    QByteArray png;
+    QBuffer buffer(&png);
+    picture.save(&buffer, "PNG");
+    Platform::current().shared<PhotoPicker>().setSource(std::make_unique<FixturePhotoSource>(png));
+    // The dialog takes only a file that exists; the picker's bytes come from its test double.
+    QFile file(QDir(m_dir.path()).filePath(QStringLiteral("ride.png")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size())
+        return fail(QStringLiteral("the fixture picture cannot be written"));
+    file.close();
+    dialog->setProperty("selectedFile", QUrl::fromLocalFile(file.fileName()));
+    QMetaObject::invokeMethod(dialog, "accept");
+    poll();
+    return true;
+}
+
+void JourneyApp::advance(qint64 ms)
+{
+    m_devices.clock->advance(ms);
+    QCoreApplication::processEvents();
+}
+
+QUrl JourneyApp::mailLink(const QString &address)
+{
+    const QDir mail(QDir(m_dir.path()).filePath(QStringLiteral("mail")));
+    QUrl link;
+    waitUntil(
+        [&] {
+            const QFileInfoList files =
+                mail.entryInfoList({QStringLiteral("*-%1-*.txt").arg(address)}, QDir::Files, QDir::Time);
+            if (files.isEmpty())
+                return false;
+            QFile file(files.first().filePath());
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            const QRegularExpressionMatch match =
+                QRegularExpression(QStringLiteral("[a-z][a-z0-9+.-]*://\\S+")).match(QString::fromUtf8(file.readAll()));
+            link = match.hasMatch() ? QUrl(match.captured()) : QUrl();
+            return link.isValid();
+        },
+        QStringLiteral("a mail with a link reaches %1").arg(address));
+    return link;
+}
+
+bool JourneyApp::openMailLink(const QUrl &link)
+{
+    if (!link.isValid())
+        return fail(QStringLiteral("no link to open"));
+    // What the link did shows on the screens, where the journey looks next.
+    awaitTask(m_links->handleLine(link.toString()));
+    return true;
+}
+
+bool JourneyApp::signUp(const QString &email, const QString &username)
+{
+    AuthViewModel &session = Platform::current().shared<AuthViewModel>();
+    awaitTask(session.registerAccount(email, QString::fromLatin1(password), username, 11'000, {VehicleCategory::moped}));
+    if (!m_app.auth->currentAccount())
+        return fail(QStringLiteral("%1 could not register: %2").arg(email, session.errorMessage()));
+    if (!openMailLink(mailLink(email)))
+        return false;
+    awaitTask(session.checkEmailVerifiedAndContinue());
+    return acceptTerms();
+}
+
+bool JourneyApp::signOut()
+{
+    Platform::current().shared<AuthViewModel>().logout();
+    return waitFor(QStringLiteral("signInButton")) != nullptr;
+}
+
+bool JourneyApp::signIn(const QString &email)
+{
+    return type(QStringLiteral("emailField"), email) && type(QStringLiteral("passwordField"), QString::fromLatin1(password))
+        && tap(QStringLiteral("signInButton")) && acceptTerms();
+}
+
+bool JourneyApp::acceptTerms()
+{
+    if (!waitUntil([this] { return find(QStringLiteral("acceptButton")) || find(QStringLiteral("tabBar")); },
+                   QStringLiteral("the consent cover or the tabs are shown")))
+        return false;
+    if (find(QStringLiteral("acceptButton")) && !(tap(QStringLiteral("acceptRow")) && tap(QStringLiteral("acceptButton"))))
+        return false;
+    return waitGone(QStringLiteral("acceptButton")) && waitFor(QStringLiteral("tabBar")) != nullptr;
+}
+
+bool JourneyApp::fail(const QString &what)
+{
+    m_failure = what;
+    return false;
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "AppPlatform.h"
+#include "QmlMessageGuard.h"
+#include "QmlScreen.h"
+#include "testing/TestPlatform.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class AppDelegate;
+class LocalLinkConsole;
+class QQuickItem;
+
+// The assembled app as a rider meets it, for the journey tests: the root view with the app's own
+// modules, on the embedded backend with every server function the app registers and its data in a
+// temporary folder, over the test doubles of the device services and the test clock, offscreen.
+// A rider's steps are real mouse and key events through the window on items found by objectName.
+//
+//     JourneyApp app;
+//     JOURNEY_STEP(app, app.start());
+//     JOURNEY_STEP(app, app.tap("registerLink"));
+//     JOURNEY_STEP(app, app.type("registerView/usernameField", "Newcomer"));
+//
+// Each step waits (events processed, test time moving on) until what it needs is shown, and fails
+// with a sentence saying what was missing (failure()).
+class JourneyApp
+{
+public:
+    JourneyApp();
+    JourneyApp(const JourneyApp &) = delete;
+    JourneyApp &operator=(const JourneyApp &) = delete;
+    ~JourneyApp();
+
+    // Shows the root view and lets the launch animation end.
+    bool start();
+
+    // The first visible item at `path` ("name", or "outer/inner": a name inside an item of the
+    // other); null when there is none.
+    QQuickItem *find(const QString &path) const;
+    // The first visible item whose text is `text`, or holds `part`.
+    QQuickItem *findText(const QString &text) const;
+    QQuickItem *findTextContaining(const QString &part) const;
+    // Waits until `path` is shown, then returns it; null (and failure() says so) when it never is.
+    QQuickItem *waitFor(const QString &path, int timeoutMs = defaultTimeoutMs);
+    // Waits until `condition` holds; `what` names it for failure().
+    bool waitUntil(const std::function<bool()> &condition, const QString &what, int timeoutMs = defaultTimeoutMs);
+    // Waits until `path` is gone.
+    bool waitGone(const QString &path, int timeoutMs = defaultTimeoutMs);
+
+    // Taps the centre of the item at `path` (scrolled into view as a rider would scroll); fails when
+    // that point lies outside the window or the item is disabled.
+    bool tap(const QString &path);
+    bool tap(QQuickItem *item, const QString &what);
+    bool tapText(const QString &text);
+    // Taps the window at `point` (the backdrop around a sheet, say).
+    void tapAt(const QPoint &point);
+    // Taps the list row titled `title` (the design's rows with a title and a subtitle).
+    bool tapRow(const QString &title);
+    // Taps the field at `path` and types `text` (ASCII) into whatever took the keyboard focus.
+    bool type(const QString &path, const QString &text);
+    // Answers the file dialog `dialogName` that the rider's last tap opened with a fixture picture,
+    // through the photo picker's test double, as the rider choosing a file would.
+    bool choosePicture(const QString &dialogName);
+
+    // Moves the test clock on by `ms`, running what falls due.
+    void advance(qint64 ms);
+    // While waiting, test time moves on by this much per poll (0 stops it).
+    void setClockStep(qint64 ms) { m_clockStep = ms; }
+
+    // The link of the newest local mail sent to `address`, once there is one.
+    QUrl mailLink(const QString &address);
+    // Opens a mail's link as the rider would (the local backend's link console does the same).
+    bool openMailLink(const QUrl &link);
+
+    // Registers a rider through the app's session as the registration screen does, and confirms the
+    // address by the mail's link: the app shows the legal consent next. For journeys whose subject
+    // starts after the registration.
+    bool signUp(const QString &email, const QString &username);
+    // Signs the rider out through the app's session (a journey's subject taps the settings instead).
+    bool signOut();
+    // Signs in through the sign-in screen, and accepts the legal terms when the app asks for them.
+    bool signIn(const QString &email);
+    // Ticks the terms and accepts them on the consent cover.
+    bool acceptTerms();
+
+    // The QML warnings printed since the last call; a journey ends with none.
+    QStringList qmlWarnings() { return m_guard.take(); }
+
+    const QString &failure() const { return m_failure; }
+    TestPlatform &devices() { return m_devices; }
+    AppPlatform &backend() { return m_app; }
+    QQuickWindow *window() const { return m_screen.window(); }
+    QString dataDir() const { return m_dir.path(); }
+
+    static constexpr int defaultTimeoutMs = 10'000;
+    static constexpr const char *password = "secret123";
+
+private:
+    bool fail(const QString &what);
+    void poll();
+    void scrollIntoView(QQuickItem *item);
+    // Waits until `item` rests where it is, and returns its centre in the window.
+    QPointF waitUntilAtRest(QQuickItem *item);
+
+    QmlMessageGuard m_guard;
+    QTemporaryDir m_dir;
+    TestPlatform m_devices;
+    AppPlatform m_app;
+    std::unique_ptr<LocalLinkConsole> m_links;
+    std::unique_ptr<AppDelegate> m_delegate;
+    qmlscreen::Screen m_screen;
+    qint64 m_clockStep = 100;
+    QString m_failure;
+};
+
+// One step of a journey: fails the test with the step's own sentence.
+#define JOURNEY_STEP(app, step) QVERIFY2((step), qPrintable((app).failure()))
+

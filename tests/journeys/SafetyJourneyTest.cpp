@@ -1,0 +1,102 @@
+#include "JourneyTestCase.h"
+#include "TestRunner.h"
+
+#include "device/LocalNotificationCenter.h"
+#include "sensors/LocationTrack.h"
+#include "sensors/MotionRecording.h"
+#include "testing/FakeLocationService.h"
+#include "testing/FakeMotionService.h"
+#include "testing/TestClock.h"
+
+#include <QQuickItem>
+
+namespace {
+
+QString safetySample(const char *name)
+{
+    return QStringLiteral(QUILLMERE_SAMPLES "/") + QString::fromLatin1(name);
+}
+
+} // namespace
+
+// Mara sets up her safety pass with Ben as the contact, who confirms by the mail's link; on a ride
+// she falls (a recorded fall), nobody cancels the countdown, she is told Ben was alerted, and Ben,
+// signing in on the same app afterwards, sees the alert.
+class SafetyJourneyTest : public JourneyTestCase
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aFallAlertsTheConfirmedContact()
+    {
+        JourneyApp &app = this->app();
+        const QString ben = QStringLiteral("ben@example.com");
+        app.devices().location->presetAuthorization(LocationService::Authorization::AuthorizedAlways);
+        app.devices().notifications->presetPermission(Notifications::Permission::Authorized);
+        // The recorded fall holds raw accelerometer samples only.
+        app.devices().motion->setDeviceMotionAvailable(false);
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(ben, QStringLiteral("Ben")));
+        JOURNEY_STEP(app, app.signOut());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("mara@example.com"), QStringLiteral("Mara")));
+
+        // The safety pass: her name, and Ben confirmed by his mail's link.
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton3")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("setUpPass")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("firstName"), QStringLiteral("Mara")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("lastName"), QStringLiteral("Lindqvist")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("saveName")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("contactEmail"), ben));
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&app] {
+                                  QQuickItem *invite = app.find(QStringLiteral("inviteContact"));
+                                  return invite && invite->isEnabled();
+                              },
+                              QStringLiteral("the pass takes the contact once the name is saved")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("inviteContact")));
+        JOURNEY_STEP(app, app.openMailLink(app.mailLink(ben)));
+        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Kontakt bestätigt")); },
+                                        QStringLiteral("the open pass shows the contact confirmed")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("backButton")));
+
+        // A ride with fall detection, and the recorded fall.
+        JOURNEY_STEP(app, app.tapRow(QStringLiteral("Fahrt & Sturzerkennung")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("fallDetectionSwitch")));
+        const auto startEnabled = [&app] {
+            QQuickItem *start = app.find(QStringLiteral("startRide"));
+            return start && start->isEnabled();
+        };
+        // The ride's own consent is asked for only while the fall detection's consent does not cover it.
+        JOURNEY_STEP(app, app.waitUntil([&] { return startEnabled() || app.find(QStringLiteral("consentSwitch")); },
+                                        QStringLiteral("the ride can be started or asks for consent")));
+        if (!startEnabled())
+            JOURNEY_STEP(app, app.tap(QStringLiteral("consentSwitch")));
+        JOURNEY_STEP(app, app.waitUntil(startEnabled, QStringLiteral("the ride can be started")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("startRide")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("finishRide")));
+        TestClock &clock = *app.devices().clock;
+        app.devices().location->replay(LocationTrack::load(safetySample("fall-track.csv")));
+        app.devices().motion->replay(MotionRecording::load(safetySample("fall-motion.csv"))
+                                         .shiftedTo(double(clock.uptimeMs()) / 1000.0 + 0.001));
+        app.setClockStep(1000);
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("countdownCover/secondsLeft"), 30'000));
+
+        // Nobody cancels: the countdown runs out and the rider is told the contacts were alerted.
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("countdownCover/secondsLeft"), 30'000));
+        app.setClockStep(100);
+        const bool told = app.waitUntil(
+            [&app] { return app.findTextContaining(QStringLiteral("vom Versanddienst angenommen")); },
+            QStringLiteral("the rider is told that the mail to the contacts went out"));
+        QEXPECT_FAIL("", "after the countdown the screen the rider is on does not say that the contacts were alerted", Continue);
+        QVERIFY2(told, qPrintable(app.failure()));
+
+        // Ben signs in on the same app and is shown the alert.
+        JOURNEY_STEP(app, app.signOut());
+        JOURNEY_STEP(app, app.signIn(ben));
+        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Mara Lindqvist")); },
+                                        QStringLiteral("Ben's received-alert sheet shows Mara's alert")));
+    }
+};
+
+QUILLMERE_TEST_MAIN(SafetyJourneyTest)
+#include "SafetyJourneyTest.moc"

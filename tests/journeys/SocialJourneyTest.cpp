@@ -1,0 +1,64 @@
+#include "JourneyTestCase.h"
+#include "TestRunner.h"
+
+#include <QQuickItem>
+
+// Two riders meet: Anna finds Bruno, follows him and writes to him; Bruno, signed in on the same
+// app afterwards, accepts the request, answers, and starts a group with her.
+class SocialJourneyTest : public JourneyTestCase
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void followRequestAcceptWriteAndGroup()
+    {
+        JourneyApp &app = this->app();
+        const QString bruno = QStringLiteral("bruno@example.com");
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(bruno, QStringLiteral("Bruno")));
+        JOURNEY_STEP(app, app.signOut());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("anna@example.com"), QStringLiteral("Anna")));
+
+        // Anna finds Bruno, follows him and writes to him.
+        JOURNEY_STEP(app, app.tap(QStringLiteral("searchButton")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("searchSheet/searchField"), QStringLiteral("Bruno")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("resultRow")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("followButton")));
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&app] {
+                                  QQuickItem *followers = app.find(QStringLiteral("followerCounter"));
+                                  return followers && followers->property("value").toString() == QLatin1String("1");
+                              },
+                              QStringLiteral("Bruno has a follower")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("messageButton")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("composerField"), QStringLiteral("Hallo Bruno, faehrst du mit?")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("composer/sendButton")));
+        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Hallo Bruno, faehrst du mit?")); },
+                                        QStringLiteral("the request shows in the chat")));
+        JOURNEY_STEP(app, app.signOut());
+
+        // Bruno accepts, answers and starts a group with Anna.
+        JOURNEY_STEP(app, app.signIn(bruno));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("chatEntryButton")));
+        JOURNEY_STEP(app, app.tapText(QStringLiteral("Anfragen (1)")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("requestsList/acceptButton")));
+        JOURNEY_STEP(app, app.tapText(QStringLiteral("Chats")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("chatsList/preview")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("composerField"), QStringLiteral("Klar, um sechs am See")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("composer/sendButton")));
+        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Klar, um sechs am See")); },
+                                        QStringLiteral("the answer shows in the chat")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("backButton")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("newGroupButton")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("nameField"), QStringLiteral("Feierabendrunde")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("contactRow")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("composerField"), QStringLiteral("Wer kommt noch?")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("composer/sendButton")));
+        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Wer kommt noch?")); },
+                                        QStringLiteral("the message shows in the group")));
+    }
+};
+
+QUILLMERE_TEST_MAIN(SocialJourneyTest)
+#include "SocialJourneyTest.moc"
