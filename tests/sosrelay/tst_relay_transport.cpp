@@ -123,7 +123,7 @@ void RelayTransportTest::storedFormRoundTrip()
     QCOMPARE(object.keys(), (QStringList{QStringLiteral("entries"), QStringLiteral("seen")}));
     QCOMPARE(object.value(QStringLiteral("entries")).toArray().first().toString(),
              QString::fromLatin1(headerOnlyPacket(created).toBase64()));
-    // Admission times count from 2001, as the other platform's app stores them.
+    // Admission times count from 2001, as the stored queue's format has them.
     QCOMPARE(object.value(QStringLiteral("seen")).toObject().value(RelayTransport::packetId(headerOnlyPacket(created))).toDouble(),
              created + 0.25 - 978307200);
     QCOMPARE(Queue::fromJson(json), std::optional<Queue>(queue));

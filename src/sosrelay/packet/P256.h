@@ -32,9 +32,9 @@ public:
     // (at most half the group order).
     QByteArray signRaw(const QByteArray &data) const;
     // Whether `signature` (raw r || s) is this public key's signature of `data`. Both forms of s
-    // pass, as the other platform's signer does not choose the low one: the same bytes have more
-    // than one valid signature, so whoever must recognise a signed thing again compares its signed
-    // bytes, never its signature.
+    // pass: a standard signer writes either, and packets queued by earlier builds carry both. The
+    // same bytes thus have more than one valid signature, so whoever must recognise a signed thing
+    // again compares its signed bytes, never its signature.
     bool verifyRaw(const QByteArray &data, const QByteArray &signature) const;
 
 private:

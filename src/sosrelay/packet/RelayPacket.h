@@ -11,7 +11,7 @@
 
 class P256Key;
 
-// The 171-byte packet of an offline SOS, byte for byte as the other platform's app and the backend
+// The 171-byte packet of an offline SOS, byte for byte as every phone's relay and the backend
 // read it (every integer big-endian, times in whole seconds since 1970):
 //
 //   0  version 1 | 1 automatic flag | 2..9 key id | 10..13 creation time      (the plain header)
