@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
+#include <optional>
 
 // The offline SOS card: what it shows for the relay's state and what its switches ask of the relay.
 class OfflineSOSCardTest : public QObject
@@ -16,6 +17,10 @@ class OfflineSOSCardTest : public QObject
 private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickItem> m_card;
+    // The card binds to the fixture's objects, so the fixture lives until the card is gone.
+    std::optional<RelayFixture> m_fixture;
+
+    RelayFixture &freshFixture() { return m_fixture.emplace(); }
 
     QQuickItem *showCard(OfflineSOS &relay)
     {
@@ -37,11 +42,12 @@ private Q_SLOTS:
     {
         m_card.reset();
         m_engine.reset();
+        m_fixture.reset();
     }
 
     void takesNoSpaceWhileUnavailable()
     {
-        RelayFixture f;
+        RelayFixture &f = freshFixture();
         f.p.remoteConfig->setRemoteValue(OfflineSOS::remoteSwitchKey, false);
         f.p.settings->setValue(f.key(QStringLiteral("send")), true);
         awaitTask(f.relay->refresh());
@@ -52,7 +58,7 @@ private Q_SLOTS:
 
     void switchesOffHideTheBluetoothLines()
     {
-        RelayFixture f;
+        RelayFixture &f = freshFixture();
         f.p.radio->setState(f.p.radio->thisPhone(), BluetoothState::PoweredOff);
         awaitTask(f.relay->refresh());
         QVERIFY(showCard(*f.relay));
@@ -66,7 +72,7 @@ private Q_SLOTS:
 
     void secondSwitchKeepsTheFirst()
     {
-        RelayFixture f;
+        RelayFixture &f = freshFixture();
         f.start(true, false);
         QVERIFY(showCard(*f.relay));
         QVERIFY(shown("bluetoothLine"));
@@ -79,7 +85,7 @@ private Q_SLOTS:
 
     void testerSeesTestModeAndTheNotice()
     {
-        RelayFixture f;
+        RelayFixture &f = freshFixture();
         f.p.remoteConfig->setRemoteValue(OfflineSOS::remoteSwitchKey, false);
         awaitTask(f.p.database->set(DocumentPath(QStringLiteral("users"), f.uid), {{QStringLiteral("role"), QStringLiteral("ADMIN")}}));
         f.p.functions->removeHandler(QStringLiteral("registerSafetyRelayKey"));

@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -29,6 +30,10 @@ class ScooterConnectionViewTest : public QObject
 private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickItem> m_screen;
+    // The screen binds to the fixture's objects, so the fixture lives until the screen is gone.
+    std::optional<ScooterFixture> m_fixture;
+
+    ScooterFixture &freshFixture() { return m_fixture.emplace(); }
 
     QQuickItem *showScreen(ScooterGattInspector &inspector)
     {
@@ -70,11 +75,12 @@ private Q_SLOTS:
     {
         m_screen.reset();
         m_engine.reset();
+        m_fixture.reset();
     }
 
     void makesItsOwnInspectorAndStartsNothing()
     {
-        ScooterFixture f;
+        ScooterFixture &f = freshFixture();
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(m_engine.get(), scooterConnectionView());
@@ -90,7 +96,7 @@ private Q_SLOTS:
 
     void showsOnePartPerStage()
     {
-        ScooterFixture f;
+        ScooterFixture &f = freshFixture();
         FakeRadio::Device &scooter = f.addScooter(QStringLiteral("Ninebot Max"), -55);
         QVERIFY(showScreen(*f.inspector));
         QVERIFY(shown("notice"));
@@ -125,7 +131,7 @@ private Q_SLOTS:
 
     void searchingShowsUntilADevicePassesTheFilter()
     {
-        ScooterFixture f;
+        ScooterFixture &f = freshFixture();
         f.radio.addAccessory(QStringLiteral("tag"), std::nullopt, -40, {});
         f.radio.addAccessory(QStringLiteral("scale"), QStringLiteral("Kitchen scale"), -50, {});
         QVERIFY(showScreen(*f.inspector));
@@ -149,7 +155,7 @@ private Q_SLOTS:
 
     void tappingADeviceConnectsToIt()
     {
-        ScooterFixture f;
+        ScooterFixture &f = freshFixture();
         FakeRadio::Device &scooter = f.addScooter(QStringLiteral("Segway"), -55);
         QVERIFY(showScreen(*f.inspector));
         f.inspector->startScan();
@@ -165,7 +171,7 @@ private Q_SLOTS:
 
     void disappearingClosesTheConnection()
     {
-        ScooterFixture f;
+        ScooterFixture &f = freshFixture();
         FakeRadio::Device &scooter = f.addScooter(QStringLiteral("Segway"), -55);
         QVERIFY(showScreen(*f.inspector));
         f.connectTo(scooter);
