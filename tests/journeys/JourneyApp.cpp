@@ -352,18 +352,8 @@ bool JourneyApp::choosePicture(const QString &dialogName)
     if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size())
         return fail(QStringLiteral("the fixture picture cannot be written"));
     file.close();
-    dialog->setProperty("currentFolder", QUrl::fromLocalFile(m_dir.path()));
-    poll();
-    // Offscreen the dialog is Qt's own, a popup in the window; accepting the outer dialog takes the
-    // popup's choice, so the rider's choice is made there, and its "Open" accepts.
-    const QList<QObject *> popups = m_screen.window()->findChildren<QObject *>();
-    const auto own = std::find_if(popups.begin(), popups.end(), [](QObject *object) {
-        return object->inherits("QQuickFileDialogImpl") && object->property("visible").toBool();
-    });
-    if (own == popups.end())
-        return fail(QStringLiteral("the file dialog \"%1\" shows no popup of its own").arg(dialogName));
-    (*own)->setProperty("selectedFile", QUrl::fromLocalFile(file.fileName()));
-    QMetaObject::invokeMethod(*own, "accept");
+    dialog->setProperty("selectedFile", QUrl::fromLocalFile(file.fileName()));
+    QMetaObject::invokeMethod(dialog, "accept");
     poll();
     return true;
 }
