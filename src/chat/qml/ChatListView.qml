@@ -138,7 +138,8 @@ Item {
             objectName: "chatsEmpty"
             anchors.fill: parent
             visible: !vm.isLoading && vm.loadError === "" && root.tab === 0 && vm.chats.count === 0 && vm.groups.count === 0
-            message: "Noch keine Chats. Öffne ein Profil und tippe auf „Nachricht“, um jemandem zu schreiben."
+            message: Texts.featureText("Noch keine Chats. Öffne ein Profil und tippe auf „Nachricht“, um jemandem zu schreiben.",
+                                      "No chats yet. Open a profile and tap “Message” to write to someone.")
             systemImage: "text.bubble"
         }
 
@@ -147,7 +148,7 @@ Item {
             anchors.fill: parent
             visible: !vm.isLoading && vm.loadError === "" && root.tab === 1 && vm.incoming.count === 0
                      && vm.outgoing.count === 0 && vm.groupInvites.count === 0
-            message: "Keine Chat-Anfragen."
+            message: Texts.featureText("Keine Chat-Anfragen.", "No chat requests.")
             systemImage: "envelope"
         }
 
