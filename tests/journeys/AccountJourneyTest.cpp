@@ -52,7 +52,9 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tap(QStringLiteral("pickerArea")));
         JOURNEY_STEP(app, app.choosePicture(QStringLiteral("mediaFileDialog")));
         const bool picked = app.waitFor(QStringLiteral("pickedImage")) != nullptr;
-        QEXPECT_FAIL("", "offscreen, the file dialog's own window answers its acceptance without the chosen file", Continue);
+        // The harness accepts the outer dialog, which takes its popup's own (empty) choice; choosing in
+        // the popup works, but then leaves Qt's icon textures unfreed at exit under LeakSanitizer.
+        QEXPECT_FAIL("", "the harness chooses the picture on the outer dialog, not in its popup", Continue);
         QVERIFY2(picked, qPrintable(app.failure()));
         if (picked) {
             JOURNEY_STEP(app, app.type(QStringLiteral("captionField"), QStringLiteral("Der Roller im Abendlicht")));
