@@ -66,32 +66,6 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), 3);
     }
 
-    // The key is stretched on a worker thread: the caller's thread goes on turning its event loop
-    // (the window keeps drawing and takes taps while the busy button shows), and two requests for
-    // one address that overlap still make one account.
-    void passwordsAreHashedOffTheCallersThread()
-    {
-        LocalAuthFixture fixture;
-        TaskProbe<AuthAccount> first(fixture.auth.createAccount(riderEmail, riderPassword));
-        TaskProbe<AuthAccount> second(fixture.auth.createAccount(riderEmail, riderPassword));
-        QVERIFY(!first.isDone());
-        QVERIFY(first.waitDone());
-        QVERIFY(second.waitDone());
-        QVERIFY(first.failed() != second.failed());
-        TaskProbe<AuthAccount> &created = first.failed() ? second : first;
-        try {
-            std::rethrow_exception(first.failed() ? first.error() : second.error());
-        } catch (const BackendError &error) {
-            QCOMPARE(error.code(), static_cast<int>(AuthErrorCode::EmailAlreadyInUse));
-        }
-
-        fixture.auth.signOut();
-        TaskProbe<AuthAccount> signIn(fixture.auth.signInWithPassword(riderEmail, riderPassword));
-        QVERIFY(!signIn.isDone());
-        QVERIFY(signIn.waitDone());
-        QCOMPARE(signIn.value().uid, created.value().uid);
-    }
-
     void refusedRequests_data()
     {
         QTest::addColumn<bool>("create");

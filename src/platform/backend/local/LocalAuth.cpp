@@ -6,10 +6,7 @@
 #include "core/Clock.h"
 #include "device/DeviceLocale.h"
 
-#include <QFuture>
 #include <QRegularExpression>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcorofuture.h>
 
 namespace {
 
@@ -89,21 +86,6 @@ QString checkedEmail(const QString &email)
     return email.toLower();
 }
 
-// Key stretching takes seconds on a slow phone: it runs on a worker thread, so that the window goes
-// on drawing (the busy button, no taps queued up behind a frozen screen to land on the next one).
-QCoro::Task<PasswordHash> hashAway(QString password, int iterations)
-{
-    QFuture<PasswordHash> future =
-        QtConcurrent::run([password, iterations] { return PasswordHash::create(password, iterations); });
-    co_return co_await future;
-}
-
-QCoro::Task<bool> matchAway(PasswordHash stored, QString password)
-{
-    QFuture<bool> future = QtConcurrent::run([stored, password] { return stored.matches(password); });
-    co_return co_await future;
-}
-
 } // namespace
 
 LocalAuth::LocalAuth(Clock &clock, std::shared_ptr<GoogleTokenRegistry> googleTokens, QString storeFile,
@@ -130,15 +112,11 @@ QCoro::Task<AuthAccount> LocalAuth::createAccount(QString email, QString passwor
         throw authError(AuthErrorCode::WeakPassword);
     if (m_store.data().findByEmail(address))
         throw authError(AuthErrorCode::EmailAlreadyInUse);
-    const PasswordHash hash = co_await hashAway(password, m_passwordIterations);
-    // The address may have been taken while the key was being stretched.
-    if (m_store.data().findByEmail(address))
-        throw authError(AuthErrorCode::EmailAlreadyInUse);
 
     StoredAccount account;
     account.uid = newUid();
     account.email = address;
-    account.password = hash;
+    account.password = PasswordHash::create(password, m_passwordIterations);
     account.createdAtMs = account.lastSignInAtMs = m_clock.nowMs();
     m_store.update([&account](AccountData &data) {
         data.accounts.insert(account.uid, account);
@@ -154,20 +132,11 @@ QCoro::Task<AuthAccount> LocalAuth::signInWithPassword(QString email, QString pa
 {
     m_failures.throwIfArmed();
     m_store.requireInService();
-    const QString address = checkedEmail(email);
-    const StoredAccount *found = m_store.data().findByEmail(address);
+    const StoredAccount *found = m_store.data().findByEmail(checkedEmail(email));
     if (!found)
         throw authError(AuthErrorCode::UserNotFound);
     // The password is checked before the disabled flag, so that only its holder learns of the flag.
-    if (!found->password)
-        throw authError(AuthErrorCode::WrongPassword);
-    const PasswordHash stored = *found->password;
-    const bool matches = co_await matchAway(stored, password);
-    // The store may have changed while the key was being stretched: judge the account as it is now.
-    found = m_store.data().findByEmail(address);
-    if (!found)
-        throw authError(AuthErrorCode::UserNotFound);
-    if (!matches || !found->password || found->password->hash != stored.hash)
+    if (!found->password || !found->password->matches(password))
         throw authError(AuthErrorCode::WrongPassword);
     if (found->disabled)
         throw authError(AuthErrorCode::UserDisabled);
