@@ -7,13 +7,10 @@
 #include "vehicles/VehicleCategory.h"
 
 #include "backend/local/LocalAuth.h"
-#include "pickers/PickedPhoto.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QImage>
 #include <QPointer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,18 +42,6 @@ void collectPopups(QQuickItem *root, QList<QObject *> &found)
     }
     for (QQuickItem *child : root->childItems())
         collectPopups(child, found);
-}
-
-// The plain object (a dialog, a popup) named `name` declared in an item below `root`.
-QObject *namedObject(QQuickItem *root, const QString &name)
-{
-    if (QObject *found = root->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
-        return found;
-    for (QQuickItem *child : root->childItems()) {
-        if (QObject *found = namedObject(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 // The content of the open popup named `name` declared below `root`.
@@ -319,41 +304,6 @@ bool JourneyApp::type(const QString &path, const QString &text)
     }
     for (const QChar character : text)
         QTest::keyClick(m_screen.window(), character.toLatin1());
-    poll();
-    return true;
-}
-
-bool JourneyApp::choosePicture(const QString &dialogName)
-{
-    QObject *dialog = nullptr;
-    if (!waitUntil(
-            [&] {
-                // The app's picker wraps the file dialog in an item of its own.
-                dialog = namedObject(m_screen.window()->contentItem(), dialogName);
-                if (dialog && !dialog->inherits("QQuickAbstractDialog")) {
-                    const QList<QObject *> inner = dialog->findChildren<QObject *>();
-                    const auto found = std::find_if(inner.begin(), inner.end(), [](QObject *object) {
-                        return object->inherits("QQuickAbstractDialog");
-                    });
-                    dialog = found == inner.end() ? nullptr : *found;
-                }
-                return dialog && dialog->property("visible").toBool();
-            },
-            QStringLiteral("the file dialog \"%1\" opens").arg(dialogName)))
-        return false;
-    QImage picture(640, 480, QImage::Format_RGB32);
-    picture.fill(QColor(0x2f, 0x80, 0xed));
-    QByteArray png;
-    QBuffer buffer(&png);
-    picture.save(&buffer, "PNG");
-    Platform::current().shared<PhotoPicker>().setSource(std::make_unique<FixturePhotoSource>(png));
-    // The dialog takes only a file that exists; the picker's bytes come from its test double.
-    QFile file(QDir(m_dir.path()).filePath(QStringLiteral("ride.png")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size())
-        return fail(QStringLiteral("the fixture picture cannot be written"));
-    file.close();
-    dialog->setProperty("selectedFile", QUrl::fromLocalFile(file.fileName()));
-    QMetaObject::invokeMethod(dialog, "accept");
     poll();
     return true;
 }

@@ -63,9 +63,6 @@ public:
     bool tapRow(const QString &title);
     // Taps the field at `path` and types `text` (ASCII) into whatever took the keyboard focus.
     bool type(const QString &path, const QString &text);
-    // Answers the file dialog `dialogName` that the rider's last tap opened with a fixture picture,
-    // through the photo picker's test double, as the rider choosing a file would.
-    bool choosePicture(const QString &dialogName);
 
     // Moves the test clock on by `ms`, running what falls due.
     void advance(qint64 ms);
