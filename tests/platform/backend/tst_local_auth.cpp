@@ -66,6 +66,44 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), 3);
     }
 
+    // The key is stretched on a thread of its own: the caller's thread goes on turning its event
+    // loop (the window keeps drawing and takes taps while the busy button shows), two requests for
+    // one address that overlap still make one account, and a sign-in judges the password the
+    // account holds when the stretching ends.
+    void passwordsAreHashedOffTheCallersThread()
+    {
+        LocalAuthFixture fixture;
+        TaskProbe<AuthAccount> first(fixture.auth.createAccount(riderEmail, riderPassword));
+        TaskProbe<AuthAccount> second(fixture.auth.createAccount(riderEmail, riderPassword));
+        QVERIFY(!first.isDone());
+        QVERIFY(first.waitDone());
+        QVERIFY(second.waitDone());
+        QVERIFY(first.failed() != second.failed());
+        TaskProbe<AuthAccount> &created = first.failed() ? second : first;
+        try {
+            std::rethrow_exception(first.failed() ? first.error() : second.error());
+        } catch (const BackendError &error) {
+            QCOMPARE(error.code(), static_cast<int>(AuthErrorCode::EmailAlreadyInUse));
+        }
+
+        fixture.auth.signOut();
+        TaskProbe<AuthAccount> signIn(fixture.auth.signInWithPassword(riderEmail, riderPassword));
+        QVERIFY(!signIn.isDone());
+        QVERIFY(signIn.waitDone());
+        QCOMPARE(signIn.value().uid, created.value().uid);
+
+        fixture.auth.signOut();
+        TaskProbe<AuthAccount> stale(fixture.auth.signInWithPassword(riderEmail, riderPassword));
+        fixture.auth.setPassword(created.value().uid, QStringLiteral("another-secret"));
+        QVERIFY(stale.waitDone());
+        QVERIFY(stale.failed());
+        try {
+            std::rethrow_exception(stale.error());
+        } catch (const BackendError &error) {
+            QCOMPARE(error.code(), static_cast<int>(AuthErrorCode::WrongPassword));
+        }
+    }
+
     void refusedRequests_data()
     {
         QTest::addColumn<bool>("create");

@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "device/DeviceLocale.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 
 namespace {
@@ -112,11 +113,18 @@ QCoro::Task<AuthAccount> LocalAuth::createAccount(QString email, QString passwor
         throw authError(AuthErrorCode::WeakPassword);
     if (m_store.data().findByEmail(address))
         throw authError(AuthErrorCode::EmailAlreadyInUse);
+    QPointer<LocalAuth> self(this);
+    PasswordHash hash = co_await PasswordHash::createOffThread(password, m_passwordIterations);
+    if (!self)
+        throw authError(AuthErrorCode::NetworkError);
+    // The address may have been taken while the key was being stretched.
+    if (m_store.data().findByEmail(address))
+        throw authError(AuthErrorCode::EmailAlreadyInUse);
 
     StoredAccount account;
     account.uid = newUid();
     account.email = address;
-    account.password = PasswordHash::create(password, m_passwordIterations);
+    account.password = std::move(hash);
     account.createdAtMs = account.lastSignInAtMs = m_clock.nowMs();
     m_store.update([&account](AccountData &data) {
         data.accounts.insert(account.uid, account);
@@ -132,11 +140,23 @@ QCoro::Task<AuthAccount> LocalAuth::signInWithPassword(QString email, QString pa
 {
     m_failures.throwIfArmed();
     m_store.requireInService();
-    const StoredAccount *found = m_store.data().findByEmail(checkedEmail(email));
+    const QString address = checkedEmail(email);
+    const StoredAccount *found = m_store.data().findByEmail(address);
     if (!found)
         throw authError(AuthErrorCode::UserNotFound);
     // The password is checked before the disabled flag, so that only its holder learns of the flag.
-    if (!found->password || !found->password->matches(password))
+    if (!found->password)
+        throw authError(AuthErrorCode::WrongPassword);
+    const PasswordHash stored = *found->password;
+    QPointer<LocalAuth> self(this);
+    const bool matches = co_await PasswordHash::matchesOffThread(stored, password);
+    if (!self)
+        throw authError(AuthErrorCode::NetworkError);
+    // The accounts may have changed while the key was being stretched: judge the account as it is now.
+    found = m_store.data().findByEmail(address);
+    if (!found)
+        throw authError(AuthErrorCode::UserNotFound);
+    if (!matches || !found->password || found->password->hash != stored.hash)
         throw authError(AuthErrorCode::WrongPassword);
     if (found->disabled)
         throw authError(AuthErrorCode::UserDisabled);
