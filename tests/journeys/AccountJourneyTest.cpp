@@ -1,7 +1,13 @@
 #include "JourneyTestCase.h"
 #include "TestRunner.h"
 
+#include "backend/local/LocalAuth.h"
+#include "backend/local/PasswordHash.h"
+#include "imagecache/CachedAsyncImage.h"
+
 #include <QQuickItem>
+
+#include <algorithm>
 
 // A newcomer's first visit: registration and the mail's link, a text post and a photo post, a like,
 // a comment and a sticker under the post, the profile's bio, and the sign-out through its
@@ -9,6 +15,9 @@
 class AccountJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
+
+    // As many as the app stretches with: the registration takes its real time.
+    int passwordIterations() const override { return PasswordHash::defaultIterations; }
 
 private Q_SLOTS:
     void registerPostReactEditAndLeave()
@@ -30,7 +39,17 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.type(QStringLiteral("registerView/emailField"), email));
         JOURNEY_STEP(app, app.type(QStringLiteral("registerView/passwordField"), QString::fromLatin1(JourneyApp::password)));
         JOURNEY_STEP(app, app.tap(QStringLiteral("registerView/submitButton")));
-        JOURNEY_STEP(app, app.waitFor(QStringLiteral("confirmedButton")));
+        // The window goes on while the password is stretched: the button shows it is busy, and a
+        // second tap on it lands there, not on the screen that follows.
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&app] {
+                                  return app.find(QStringLiteral("registerView/submitButton/activity"))
+                                      && !app.backend().auth->currentAccount();
+                              },
+                              QStringLiteral("the button is busy while the account is being made")));
+        QQuickItem *submit = app.find(QStringLiteral("registerView/submitButton"));
+        app.tapAt(submit->mapToScene(QPointF(submit->width() / 2, submit->height() / 2)).toPoint());
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("confirmedButton"), 60'000));
         JOURNEY_STEP(app, app.openMailLink(app.mailLink(email)));
         JOURNEY_STEP(app, app.tap(QStringLiteral("confirmedButton")));
         JOURNEY_STEP(app, app.acceptTerms());
@@ -46,14 +65,34 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Erste Ausfahrt am See")); },
                                         QStringLiteral("the text post shows in the feed")));
 
-        // The composer switches to a photo post. The journey does not open the file dialog: Qt's own
-        // dialog leaves its icons' textures unfreed at exit under LeakSanitizer, now and then even
-        // when only opened; the picker's test opens it, and a picked photo's path is the composer's.
+        // A photo post: the picture comes from the file picker's test double, as chosen in the dialog.
         JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("kind_Bild")));
-        JOURNEY_STEP(app, app.waitFor(QStringLiteral("pickerArea")));
-        JOURNEY_STEP(app, app.tap(QStringLiteral("composerPanel/cancelButton")));
-        JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel")));
+        JOURNEY_STEP(app, app.choosePictureNext());
+        JOURNEY_STEP(app, app.tap(QStringLiteral("pickerArea")));
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&app] {
+                                  QQuickItem *picked = app.find(QStringLiteral("pickedImage"));
+                                  return picked && picked->property("status").toInt() == 1; // Image.Ready
+                              },
+                              QStringLiteral("the picked picture shows in the composer")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("captionField"), QStringLiteral("Der Roller im Abendlicht")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("publishButton")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel"), 20'000));
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&app] {
+                                  // The post's card, which carries the post's text.
+                                  QQuickItem *card = app.findText(QStringLiteral("Der Roller im Abendlicht"));
+                                  const QList<QQuickItem *> pictures =
+                                      card ? qmlscreen::visibleItems(card, QStringLiteral("picture")) : QList<QQuickItem *>();
+                                  return std::any_of(pictures.begin(), pictures.end(), [](QQuickItem *picture) {
+                                      const QList<QQuickItem *> shown = picture->childItems();
+                                      return !shown.isEmpty()
+                                          && shown.first()->property("phase").value<CachedAsyncImage::Phase>()
+                                                 == CachedAsyncImage::Phase::Success;
+                                  });
+                              },
+                              QStringLiteral("the photo post shows in the feed with its picture")));
 
         // A like, a comment and a sticker under the newest post.
         JOURNEY_STEP(app, app.tap(QStringLiteral("likeButton")));

@@ -7,6 +7,7 @@
 #include "vehicles/VehicleCategory.h"
 
 #include "backend/local/LocalAuth.h"
+#include "pickers/FilePickerScript.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -78,12 +80,12 @@ QQuickItem *topItemAt(QQuickItem *item, const QPointF &scenePoint)
 
 } // namespace
 
-JourneyApp::JourneyApp()
+JourneyApp::JourneyApp(int passwordIterations)
 {
     Platform::Services services;
     m_devices = fillTestDevices(services);
     AppBackendOptions options;
-    options.passwordIterations = TestPlatform::passwordIterations;
+    options.passwordIterations = passwordIterations;
     m_app = assembleAppPlatform(m_dir.path(), std::move(services), options);
     Platform::install(std::move(m_app.platform));
     prepareAppServices(m_dir.path());
@@ -305,6 +307,18 @@ bool JourneyApp::type(const QString &path, const QString &text)
     for (const QChar character : text)
         QTest::keyClick(m_screen.window(), character.toLatin1());
     poll();
+    return true;
+}
+
+bool JourneyApp::choosePictureNext()
+{
+    // A picture a phone's camera might take: wider than the composer keeps, so it is scaled too.
+    QImage picture(2400, 1600, QImage::Format_RGB32);
+    picture.fill(QColor(0x2f, 0x80, 0xed));
+    const QString file = QDir(m_dir.path()).filePath(QStringLiteral("ride.png"));
+    if (!picture.save(file, "PNG"))
+        return fail(QStringLiteral("the fixture picture cannot be written"));
+    FilePickerScript::current().chooseNext({QUrl::fromLocalFile(file)});
     return true;
 }
 

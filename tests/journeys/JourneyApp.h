@@ -31,7 +31,8 @@ class QQuickItem;
 class JourneyApp
 {
 public:
-    JourneyApp();
+    // Passwords are stretched with `passwordIterations` (the tests' few, or as many as the app's).
+    explicit JourneyApp(int passwordIterations = TestPlatform::passwordIterations);
     JourneyApp(const JourneyApp &) = delete;
     JourneyApp &operator=(const JourneyApp &) = delete;
     ~JourneyApp();
@@ -63,6 +64,9 @@ public:
     bool tapRow(const QString &title);
     // Taps the field at `path` and types `text` (ASCII) into whatever took the keyboard focus.
     bool type(const QString &path, const QString &text);
+    // The next file picker the rider opens answers with a fixture picture (a PNG in the data
+    // folder), as if the rider had chosen it in the desktop's dialog, which is not shown.
+    bool choosePictureNext();
 
     // Moves the test clock on by `ms`, running what falls due.
     void advance(qint64 ms);

@@ -4,7 +4,7 @@
 
 void JourneyTestCase::init()
 {
-    m_app = std::make_unique<JourneyApp>();
+    m_app = std::make_unique<JourneyApp>(passwordIterations());
 }
 
 void JourneyTestCase::cleanup()

@@ -14,6 +14,8 @@ class JourneyTestCase : public QObject
 
 protected:
     JourneyApp &app() { return *m_app; }
+    // How many iterations stretch a password in this class's journeys.
+    virtual int passwordIterations() const { return TestPlatform::passwordIterations; }
 
 private Q_SLOTS:
     void init();

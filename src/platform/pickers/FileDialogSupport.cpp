@@ -1,5 +1,6 @@
 #include "FileDialogSupport.h"
 
+#include "FilePickerScript.h"
 #include "PickedPhoto.h"
 
 #include "Platform.h"
@@ -42,6 +43,11 @@ QString FileDialogSupport::unavailableText() const
     return Platform::current().locale().isGerman()
                ? QStringLiteral("Die Dateiauswahl kann auf diesem Gerät nicht geöffnet werden: Ein Systembaustein fehlt.")
                : QStringLiteral("The file picker cannot open on this device: a system component is missing.");
+}
+
+QList<QUrl> FileDialogSupport::takeScriptedChoice()
+{
+    return FilePickerScript::current().takeNext();
 }
 
 #include "moc_FileDialogSupport.cpp"

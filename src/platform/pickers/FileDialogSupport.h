@@ -2,8 +2,10 @@
 
 #include <QObject>
 #include <QQmlEngine>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 // Whether this machine can show the desktop's file dialog. Where the platform offers no native
 // dialog, Qt Quick Dialogs fall back to one written in QML, and Qt 6.4 crashes when that fallback
@@ -27,6 +29,8 @@ public:
     Q_INVOKABLE bool canOpen();
     // What the rider is told when it cannot, in the device's language.
     Q_INVOKABLE QString unavailableText() const;
+    // The files a test chose for the next open() (FilePickerScript), taken; empty when none was.
+    Q_INVOKABLE QList<QUrl> takeScriptedChoice();
 
 private:
     QQmlEngine *m_engine;

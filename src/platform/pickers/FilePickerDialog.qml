@@ -6,7 +6,8 @@ import Quillmere.Pickers
 
 // The desktop's file dialog, for any kind of file. Where this machine cannot show it (see
 // FileDialogSupport), open() tells the rider so in a short notice and emits `unavailable` instead of
-// opening it; the screen goes on as after a cancelled pick.
+// opening it; the screen goes on as after a cancelled pick. A choice a test scripted
+// (FilePickerScript) answers open() in place of the dialog, as the dialog's Open would.
 //
 //     FilePickerDialog { id: picker; title: "…"; nameFilters: ["Videos (*.mp4)"]; onPicked: file => model.load(file) }
 //     … picker.open()
@@ -17,8 +18,8 @@ Item {
     property alias nameFilters: dialog.nameFilters
     property alias fileMode: dialog.fileMode
     // The chosen file, and every chosen file of an OpenFiles dialog.
-    property alias selectedFile: dialog.selectedFile
-    property alias selectedFiles: dialog.selectedFiles
+    readonly property alias selectedFile: chosen.file
+    readonly property alias selectedFiles: chosen.files
 
     // The rider chose (selectedFile, selectedFiles); `picked` carries the first file.
     signal accepted()
@@ -27,6 +28,12 @@ Item {
     signal unavailable()
 
     function open() {
+        const scripted = FileDialogSupport.takeScriptedChoice();
+        if (scripted.length > 0) {
+            // After open() has returned, as the dialog answers.
+            Qt.callLater(() => root.choose(scripted[0], scripted));
+            return;
+        }
         if (!FileDialogSupport.canOpen()) {
             notice.open();
             root.unavailable();
@@ -35,16 +42,28 @@ Item {
         dialog.open();
     }
 
+    // The rider's choice, from the dialog or from a test's script.
+    function choose(file, files) {
+        chosen.file = file;
+        chosen.files = files;
+        root.accepted();
+        root.picked(chosen.file);
+    }
+
     visible: false
+
+    QtObject {
+        id: chosen
+
+        property url file
+        property var files: []
+    }
 
     FileDialog {
         id: dialog
 
         fileMode: FileDialog.OpenFile
-        onAccepted: {
-            root.accepted();
-            root.picked(dialog.selectedFile);
-        }
+        onAccepted: root.choose(dialog.selectedFile, dialog.selectedFiles)
     }
 
     Popup {

@@ -1,6 +1,7 @@
 #include "TestRunner.h"
 
 #include "pickers/FileDialogSupport.h"
+#include "pickers/FilePickerScript.h"
 #include "pickers/PickedPhoto.h"
 
 #include "Platform.h"
@@ -13,10 +14,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // The file dialog where this machine cannot show it: opening it reports so to the rider and to the
-// screen, and the app goes on; Qt's own fallback dialog is never asked to open.
+// screen, and the app goes on; Qt's own fallback dialog is never asked to open. A test's scripted
+// choice answers in place of the dialog.
 class FilePickerDialogTest : public QObject
 {
     Q_OBJECT
@@ -86,6 +89,29 @@ private Q_SLOTS:
         // The screen goes on: a second try is reported again.
         QVERIFY(QMetaObject::invokeMethod(shown->picker, "open"));
         QCOMPARE(unavailable.size(), 2);
+    }
+
+    void aScriptedChoiceAnswersInPlaceOfTheDialog()
+    {
+        const QUrl fixture = QUrl::fromLocalFile(QStringLiteral("/fixtures/ride.png"));
+        FilePickerScript::current().chooseNext({fixture});
+        const std::unique_ptr<PickerWindow> shown = pickerWindow();
+        QVERIFY(shown && shown->picker);
+        QSignalSpy picked(shown->picker, SIGNAL(picked(QUrl)));
+
+        QVERIFY(QMetaObject::invokeMethod(shown->picker, "open"));
+        // As from the dialog: after open() has returned.
+        QCOMPARE(picked.size(), 0);
+        QTRY_COMPARE(picked.size(), 1);
+        QCOMPARE(picked.first().first().toUrl(), fixture);
+        QCOMPARE(shown->picker->property("selectedFile").toUrl(), fixture);
+        QCOMPARE(shown->picker->property("selectedFiles").value<QList<QUrl>>(), QList<QUrl>{fixture});
+        const QList<QObject *> inner = shown->picker->findChildren<QObject *>();
+        QVERIFY(std::none_of(inner.begin(), inner.end(), [](QObject *object) {
+            return object->inherits("QQuickAbstractDialog") && object->property("visible").toBool();
+        }));
+        // The answer is used once.
+        QVERIFY(FilePickerScript::current().takeNext().isEmpty());
     }
 
     void theInstalledFallbackCanOpen()
