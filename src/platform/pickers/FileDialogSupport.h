@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QQmlEngine>
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
