@@ -263,7 +263,9 @@ Item {
             confirm: Texts.featureText("Ausloggen", "Log out"),
             destructive: true
         })
-        onConfirmed: AuthViewModel.logout()
+        // Signing out replaces the whole screen: it waits until the tap has reached every handler
+        // under the finger, which would otherwise find their items gone from the window.
+        onConfirmed: Qt.callLater(() => AuthViewModel.logout())
     }
 
     ConfirmationSheet {
