@@ -48,6 +48,7 @@ private Q_SLOTS:
                               },
                               QStringLiteral("the button is busy while the account is being made")));
         QQuickItem *submit = app.find(QStringLiteral("registerView/submitButton"));
+        QVERIFY(submit);
         app.tapAt(submit->mapToScene(QPointF(submit->width() / 2, submit->height() / 2)).toPoint());
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("confirmedButton"), 60'000));
         JOURNEY_STEP(app, app.openMailLink(app.mailLink(email)));
