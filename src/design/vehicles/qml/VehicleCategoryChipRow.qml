@@ -55,6 +55,8 @@ Flickable {
             model: VehicleCategories.allCases
 
             VehicleCategoryChip {
+                id: categoryChip
+
                 required property string modelData
 
                 objectName: "chip_" + modelData
@@ -62,7 +64,7 @@ Flickable {
                 category: modelData
                 isSelected: root.isChosen(modelData)
                 onAction: root.chipTapped(modelData)
-                onIsSelectedChanged: if (isSelected) root.reveal(this)
+                onIsSelectedChanged: if (categoryChip.isSelected) root.reveal(categoryChip)
             }
         }
 

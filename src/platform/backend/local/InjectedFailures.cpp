@@ -59,7 +59,7 @@ QString describeBackendCode(BackendCode code)
     case BackendCode::DataLoss:
         return text("Daten sind verloren gegangen oder beschädigt.", "Data was lost or corrupted.");
     case BackendCode::Unauthenticated:
-        return text("Die Anfrage ist nicht angemeldet.", "The request is not authenticated.");
+        return text("Die Anfrage ist nicht authentifiziert.", "The request is not authenticated.");
     }
     return text("Ein unbekannter Fehler ist aufgetreten.", "An unknown error occurred.");
 }
