@@ -219,9 +219,53 @@ private Q_SLOTS:
         QCOMPARE(comingSoon->x(), previous->x() + previous->width() + 8);
     }
 
+    // A chip chosen before the row is shown lies beyond a phone's edge unless the row scrolls to it.
+    void narrowRowShowsTheChosenChipWhole_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QVariant>("selected");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("single, last chip") << "VehicleCategorySingleSelectRow" << QVariant(QStringLiteral("OTHER")) << "OTHER";
+        QTest::newRow("single, middle chip") << "VehicleCategorySingleSelectRow" << QVariant(QStringLiteral("E_SCOOTER"))
+                                             << "E_SCOOTER";
+        QTest::newRow("multiple") << "VehicleCategoryMultiSelectRow" << QVariant(QStringList{QStringLiteral("E_BIKE")})
+                                  << "E_BIKE";
+    }
+
+    void narrowRowShowsTheChosenChipWhole()
+    {
+        QFETCH(QString, type);
+        QFETCH(QVariant, selected);
+        QFETCH(QString, shown);
+
+        QQuickItem *row = showRow(type, selected, 200);
+        const auto inSight = [row](const QString &category) {
+            const QQuickItem *item = chip(row, category);
+            const qreal left = row->property("contentX").toReal();
+            return item->x() >= left && item->x() + item->width() <= left + row->width();
+        };
+        QTRY_VERIFY(inSight(shown));
+
+        // Choosing again scrolls back to the first chip.
+        chooseFirstChip(row, type);
+        QTRY_VERIFY(inSight(QStringLiteral("MOPED")));
+        QCOMPARE(row->property("contentX").toReal(), 0.0);
+    }
+
 private:
-    // Shows the row `type` with `selected` in a window wide enough for every chip.
-    QQuickItem *showRow(const QString &type, const QVariant &selected)
+    // Chooses the first chip through the row's bound value, as a caller's state would.
+    static void chooseFirstChip(QQuickItem *row, const QString &type)
+    {
+        if (type == QLatin1String("VehicleCategorySingleSelectRow"))
+            row->setProperty("selected", QStringLiteral("MOPED"));
+        else
+            row->setProperty("selected", QStringList{QStringLiteral("MOPED")});
+    }
+
+    // Shows the row `type` with `selected` in a window `width` wide (wide enough for every chip
+    // unless a test narrows it).
+    QQuickItem *showRow(const QString &type, const QVariant &selected, int width = 1000)
     {
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -234,9 +278,9 @@ private:
         if (!m_row)
             qFatal("%s", qPrintable(component.errorString()));
         m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(1000, 80);
+        m_window->resize(width, 80);
         m_row->setParentItem(m_window->contentItem());
-        m_row->setSize(QSizeF(1000, 80));
+        m_row->setSize(QSizeF(width, 80));
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             qFatal("the window was not exposed");

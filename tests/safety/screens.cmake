@@ -14,3 +14,5 @@ quillmere_add_test(tst_safety_end_to_end SOURCES tst_safety_end_to_end.cpp Local
 target_compile_definitions(tst_safety_end_to_end PRIVATE QUILLMERE_SAMPLES="${PROJECT_SOURCE_DIR}/tools/replay-detector/samples")
 quillmere_add_test(tst_safety_actions SOURCES tst_safety_actions.cpp MonitorFixture.h
     LIBRARIES quillmere_safety quillmere_platform_testing)
+quillmere_add_test(tst_safety_hub_refresh SOURCES tst_safety_hub_refresh.cpp
+    LIBRARIES quillmere_safety quillmere_platform_testing quillmere_screen_testing)

@@ -44,6 +44,7 @@ SafetyPage {
     title: Texts.featureText("API-Anträge", "API applications")
     canGoBack: true
     refreshable: true
+    trailingBusy: root.vm.busy
     onBack: {
         const view = root.StackView.view;
         if (view)

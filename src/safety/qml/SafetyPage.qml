@@ -16,6 +16,10 @@ Item {
     // Offers the trailing "refresh" bar action.
     property bool refreshable: false
     property bool trailingEnabled: true
+    // The work the trailing action started still runs: its symbol keeps turning until it ends.
+    property bool trailingBusy: false
+    // The trailing symbol is turning: once for every tap, and on for as long as `trailingBusy`.
+    readonly property bool trailingTurning: turn.running
     // The screen's status model, whose message shows as a toast; null for none.
     property QtObject toastTarget: null
     // Padding of the content column.
@@ -91,6 +95,8 @@ Item {
 
             // A circular arrow.
             Shape {
+                id: refreshSymbol
+
                 anchors.centerIn: parent
                 width: 22
                 height: 22
@@ -125,8 +131,25 @@ Item {
                 }
             }
 
+            // A reload from a nearby server ends before anything on the page changes: the turn
+            // tells the rider that the tap was taken.
+            NumberAnimation {
+                id: turn
+
+                target: refreshSymbol
+                property: "rotation"
+                from: 0
+                to: 360
+                duration: 700
+                easing.type: Easing.InOutQuad
+                onFinished: if (root.trailingBusy) turn.start()
+            }
+
             TapHandler {
-                onTapped: root.trailingTriggered()
+                onTapped: {
+                    turn.start();
+                    root.trailingTriggered();
+                }
             }
         }
     }

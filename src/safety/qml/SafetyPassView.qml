@@ -212,14 +212,29 @@ SafetyPage {
                             color: AppColor.textSecondary
                         }
 
-                        Text {
-                            visible: text.length > 0
+                        Row {
+                            visible: whatsapp.text.length > 0
                             width: parent.width
-                            wrapMode: Text.Wrap
-                            textFormat: Text.PlainText
-                            text: SafetyRules.whatsappLine(contact.modelData)
-                            font.pixelSize: QMFont.caption
-                            color: AppColor.accent
+                            spacing: QMSpacing.xs
+
+                            QMSymbol {
+                                // Centred on the first line of the text.
+                                y: (whatsapp.implicitHeight / Math.max(1, whatsapp.lineCount) - height) / 2
+                                name: "message.fill"
+                                size: QMFont.caption
+                                color: AppColor.accent
+                            }
+
+                            Text {
+                                id: whatsapp
+
+                                width: parent.width - QMFont.caption - QMSpacing.xs
+                                wrapMode: Text.Wrap
+                                textFormat: Text.PlainText
+                                text: SafetyRules.whatsappLine(contact.modelData)
+                                font.pixelSize: QMFont.caption
+                                color: AppColor.accent
+                            }
                         }
                     }
 

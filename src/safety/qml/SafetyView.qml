@@ -54,6 +54,7 @@ Item {
             title: Texts.featureText("Fahrt & Sicherheit", "Ride & safety")
             refreshable: true
             trailingEnabled: !model.busy
+            trailingBusy: model.busy
             toastTarget: model
             onTrailingTriggered: model.startRefresh()
 

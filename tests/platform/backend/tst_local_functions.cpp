@@ -5,6 +5,7 @@
 #include "backend/local/LocalFunctions.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
+#include "testing/TestPlatform.h"
 #include "TestRunner.h"
 
 #include <QDateTime>
@@ -266,6 +267,31 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(server.functions.call(QStringLiteral("f"), {})), QVariant(true));
         QCOMPARE(reached, 1);
         QCOMPARE(server.functions.calls().size(), 3);
+    }
+
+    // A German device shows the client's own failure texts in German, every other one in English.
+    void injectedFailuresSpeakTheDeviceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("de") << "de" << "Der Dienst ist derzeit nicht erreichbar.";
+        QTest::newRow("en") << "en" << "The service is currently unavailable.";
+        QTest::newRow("fr") << "fr" << "The service is currently unavailable.";
+    }
+
+    void injectedFailuresSpeakTheDeviceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, description);
+        TestPlatform platform = TestPlatform::install();
+        platform.setLanguage(language);
+
+        Server server;
+        server.functions.failNext(BackendCode::Unavailable);
+        const auto error = backendErrorOf(server.functions.call(QStringLiteral("f"), {}));
+        Platform::uninstall();
+        QVERIFY(error);
+        QCOMPARE(error->message(), description);
     }
 
     void replacingAHandlerLetsTheCallInFlightFinish()

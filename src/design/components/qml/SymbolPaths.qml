@@ -47,6 +47,7 @@ QtObject {
         "text.bubble": { path: "M 4 5 L 20 5 L 20 16 L 10 16 L 6 20 L 6 16 L 4 16 Z M 8 9 L 16 9 M 8 12.5 L 14 12.5" },
         "text.bubble.fill": { fill: true, path: "M 3.5 4.5 L 20.5 4.5 L 20.5 16.5 L 10 16.5 L 5.5 20.5 L 5.5 16.5 L 3.5 16.5 Z",
             cut: "M 8 9 L 16 9 M 8 12.5 L 14 12.5" },
+        "message.fill": { fill: true, path: "M 12 3.5 C 6.8 3.5 2.5 7 2.5 11.3 C 2.5 13.7 3.8 15.8 5.9 17.2 L 5 21 L 9.4 18.7 C 10.2 18.9 11.1 19 12 19 C 17.2 19 21.5 15.6 21.5 11.3 C 21.5 7 17.2 3.5 12 3.5 Z" },
         "cross.case": { path: "M 3 8 L 21 8 L 21 20 L 3 20 Z M 9 8 L 9 5 L 15 5 L 15 8 M 12 11 L 12 17 M 9 14 L 15 14" },
         "cross.case.fill": { fill: true, path: "M 2.5 7.5 L 21.5 7.5 L 21.5 20.5 L 2.5 20.5 Z M 8.5 7.5 L 8.5 4.5 L 15.5 4.5 L 15.5 7.5 L 14 7.5 L 14 6 L 10 6 L 10 7.5 Z",
             cut: "M 12 11 L 12 17 M 9 14 L 15 14" },

@@ -12,6 +12,32 @@ Flickable {
     // A tap on the chip of the category with this raw value.
     signal chipTapped(string category)
 
+    // Scrolls just far enough that `chip` shows whole, with the gap to its neighbour.
+    function reveal(chip: Item) {
+        const left = chip.x - chips.spacing;
+        const right = chip.x + chip.width + chips.spacing;
+        const maxX = Math.max(0, root.contentWidth - root.width);
+        if (left < root.contentX)
+            root.contentX = Math.max(0, left);
+        else if (right > root.contentX + root.width)
+            root.contentX = Math.min(maxX, right - root.width);
+    }
+
+    // A choice made before the row was shown (a preset, a draft, the active vehicle) may name a chip
+    // beyond the screen's edge: the first chosen chip is scrolled into view once the row has its width.
+    function revealChosen() {
+        for (let i = 0; i < chips.children.length; ++i) {
+            const chip = chips.children[i];
+            if (chip.isSelected === true && chip.width > 0) {
+                root.reveal(chip);
+                return;
+            }
+        }
+    }
+
+    onWidthChanged: Qt.callLater(root.revealChosen)
+    Component.onCompleted: Qt.callLater(root.revealChosen)
+
     implicitHeight: chips.implicitHeight
     contentWidth: chips.implicitWidth
     contentHeight: height
@@ -29,6 +55,8 @@ Flickable {
             model: VehicleCategories.allCases
 
             VehicleCategoryChip {
+                id: categoryChip
+
                 required property string modelData
 
                 objectName: "chip_" + modelData
@@ -36,6 +64,7 @@ Flickable {
                 category: modelData
                 isSelected: root.isChosen(modelData)
                 onAction: root.chipTapped(modelData)
+                onIsSelectedChanged: if (categoryChip.isSelected) root.reveal(categoryChip)
             }
         }
 
