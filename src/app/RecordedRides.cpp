@@ -25,10 +25,9 @@ void replayRecordingDuringRides(const AppPlatform &platform, QObject *context)
         }
         if (!track.points.isEmpty())
             location->replay(track);
-        if (!samples.samples.isEmpty()) {
-            // The recording's own times move to now, so its samples are fresh to the detector.
-            const double now = double(Platform::current().clock().uptimeMs()) / 1000.0;
-            motion->replay(samples.shiftedTo(now + 0.001));
-        }
+        // The recording's own times move to now, so its samples are fresh to the detector; it starts
+        // after the track, so no sample is older than the track's first fix.
+        if (!samples.samples.isEmpty())
+            motion->replayFromNow(samples);
     });
 }

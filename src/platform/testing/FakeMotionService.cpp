@@ -38,6 +38,15 @@ void FakeMotionService::replay(const MotionRecording &recording)
     scheduleReplay();
 }
 
+void FakeMotionService::replayFromNow(const MotionRecording &recording)
+{
+    stopReplay();
+    // The uptime is read before the shift: a first sample a few microseconds in the past is due at
+    // once, where replay() would refuse it.
+    m_recording = recording.shiftedTo(double(m_clock.uptimeMs()) / 1000.0);
+    scheduleReplay();
+}
+
 void FakeMotionService::stopReplay()
 {
     ++m_replayGeneration;
