@@ -161,6 +161,11 @@ private Q_SLOTS:
         clock.advance(10'000);
         QCOMPARE(samples.arrivals, (QList<qint64>{2500, 2520, 3501}));
         QCOMPARE(samples.accelerometer.first().uptimeSeconds, 2.5);
+
+        samples.arrivals.clear();
+        motion.replayFromNow(MotionRecording::parse(rideRecording), 500);
+        clock.advance(10'000);
+        QCOMPARE(samples.arrivals, (QList<qint64>{13'000, 13'020, 14'001}));
     }
 
     void aReceiverMayStopTheReplay()
