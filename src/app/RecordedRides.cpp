@@ -8,6 +8,12 @@
 
 #include <QObject>
 
+namespace {
+
+constexpr qint64 motionBehindTrackMs = 500;
+
+} // namespace
+
 void replayRecordingDuringRides(const AppPlatform &platform, QObject *context)
 {
     FakeLocationService *location = platform.recordedLocation;
@@ -25,10 +31,12 @@ void replayRecordingDuringRides(const AppPlatform &platform, QObject *context)
         }
         if (!track.points.isEmpty())
             location->replay(track);
-        if (!samples.samples.isEmpty()) {
-            // The recording's own times move to now, so its samples are fresh to the detector.
-            const double now = double(Platform::current().clock().uptimeMs()) / 1000.0;
-            motion->replay(samples.shiftedTo(now + 0.001));
-        }
+        // The recording's own times move to now, so its samples are fresh to the detector. The fall
+        // detector ignores an impact older than the latest fix, and a recorded impact may fall on
+        // the very second of a recorded fix: the two timers deliver them in either order, a
+        // millisecond apart. Half a second behind the track, the motion keeps its place between
+        // the fixes of a one-second track whichever timer runs first.
+        if (!samples.samples.isEmpty())
+            motion->replayFromNow(samples, motionBehindTrackMs);
     });
 }

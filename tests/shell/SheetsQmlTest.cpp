@@ -146,6 +146,10 @@ private Q_SLOTS:
         qmlscreen::click(qmlscreen::theVisible(shown(), QStringLiteral("row_chatList")));
         QTRY_COMPARE(stack->property("depth").toInt(), 3);
         QTRY_VERIFY(qmlscreen::theVisible(shown(), QStringLiteral("segments")));
+        // The chat list brings its own bar: one way back, and it leads to the menu.
+        QTRY_COMPARE(qmlscreen::visibleItems(shown(), QStringLiteral("backButton")).size(), 1);
+        qmlscreen::click(qmlscreen::theVisible(shown(), QStringLiteral("backButton")));
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
     }
 
     void messagesButtonOpensTheChatList()

@@ -147,6 +147,11 @@ void FakeLocationService::replayDue()
            && m_replayStartUptimeMs + m_track.points.at(m_replayIndex).offsetMs <= m_clock.uptimeMs()) {
         const LocationTrack::Point point = m_track.points.at(m_replayIndex++);
         LocationFix fix = fixNow(point.latitude, point.longitude, point.horizontalAccuracy, point.speed);
+        // A timer that fires late does not make the point later: motion replayed beside the track
+        // keeps its recorded order with the fixes, whichever of the two timers runs first.
+        const qint64 dueUptimeMs = m_replayStartUptimeMs + point.offsetMs;
+        fix.timestampMs -= fix.uptimeMs - dueUptimeMs;
+        fix.uptimeMs = dueUptimeMs;
         fix.course = point.course;
         if (m_position) {
             m_position = point;

@@ -47,8 +47,9 @@ public:
     // A fix measured just now at the clock's time.
     LocationFix fixNow(double latitude, double longitude, double horizontalAccuracy, double speed) const;
 
-    // Replays `track` from now: each point becomes a fix measured at its offset (wall and uptime
-    // taken from the clock then) and goes to the running streams. Replaces a running replay.
+    // Replays `track` from now: each point becomes a fix measured at its offset (wall and uptime of
+    // that moment, also when the clock's timer fires late) and goes to the running streams.
+    // Replaces a running replay.
     void replay(const LocationTrack &track);
     // Throws RecordingFormatError, before anything is replayed, when the file cannot be read.
     void replayFile(const QString &path) { replay(LocationTrack::load(path)); }

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -35,6 +36,15 @@ void FakeMotionService::replay(const MotionRecording &recording)
     }
     stopReplay();
     m_recording = recording;
+    scheduleReplay();
+}
+
+void FakeMotionService::replayFromNow(const MotionRecording &recording, qint64 delayMs)
+{
+    stopReplay();
+    // The uptime is read before the shift: a first sample a few microseconds in the past is due at
+    // once, where replay() would refuse it.
+    m_recording = recording.shiftedTo(double(m_clock.uptimeMs() + std::max<qint64>(delayMs, 0)) / 1000.0);
     scheduleReplay();
 }
 

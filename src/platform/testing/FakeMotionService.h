@@ -31,6 +31,9 @@ public:
     // Throws std::invalid_argument, replaying nothing, when the first sample lies before the
     // clock's uptime (MotionRecording::shiftedTo() moves a recording made elsewhere).
     void replay(const MotionRecording &recording);
+    // Replays `recording` as if its first sample were taken `delayMs` from now: every sample keeps
+    // its distance to the first. Never refused for being late, however long copying it took.
+    void replayFromNow(const MotionRecording &recording, qint64 delayMs = 0);
     // Throws RecordingFormatError, before anything is replayed, when the file cannot be read.
     void replayFile(const QString &path) { replay(MotionRecording::load(path)); }
     void stopReplay();

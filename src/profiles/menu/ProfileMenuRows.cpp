@@ -106,7 +106,7 @@ QList<ProfileMenuGroup> profileMenuGroups(const std::optional<User> &user)
                {QStringLiteral("chatList"), QStringLiteral("paperplane"),
                 featureText(QStringLiteral("Nachrichten"), QStringLiteral("Messages")),
                 featureText(QStringLiteral("Deine Chats und Chat-Anfragen"), QStringLiteral("Your chats and chat requests")),
-                {}, {}, false},
+                {}, {}, true},
                QStringLiteral("chatList"));
     addGroup(groups, featureText(QStringLiteral("Nachrichten"), QStringLiteral("Messages")), std::move(messages));
 

@@ -56,6 +56,28 @@ int locationParseErrorLine(const QByteArray &text)
     return -1;
 }
 
+// A busy event loop: every timer of `inner` fires `lateMs` after it was due.
+class LateTimersClock final : public Clock
+{
+public:
+    LateTimersClock(TestClock &inner, qint64 lateMs) : m_inner(inner), m_lateMs(lateMs) {}
+
+    qint64 nowMs() const override { return m_inner.nowMs(); }
+    qint64 uptimeMs() const override { return m_inner.uptimeMs(); }
+    TimerHandle schedule(qint64 delayMs, std::function<void()> callback) override
+    {
+        return m_inner.schedule(delayMs + m_lateMs, std::move(callback));
+    }
+    TimerHandle repeat(qint64 intervalMs, std::function<void()> tick) override
+    {
+        return m_inner.repeat(intervalMs, std::move(tick));
+    }
+
+private:
+    TestClock &m_inner;
+    qint64 m_lateMs;
+};
+
 } // namespace
 
 class LocationServiceTest : public QObject
@@ -331,6 +353,30 @@ private Q_SLOTS:
         QCOMPARE(second.speed, 5.5);
         QCOMPARE(second.course, 90.0);
         QCOMPARE(fixes.received.at(2).fix.course, -1.0);
+    }
+
+    // Recorded motion replays at its own times; a fix that arrives late must still say when it was
+    // taken, or a sample recorded after it would look older than it to the fall detector.
+    void aReplayedFixLateOnABusyLoopKeepsItsOffset()
+    {
+        TestClock clock;
+        LateTimersClock busy(clock, 40);
+        FakeLocationService location(busy);
+        auto stream = location.startUpdates({});
+        LocationCollector fixes(*stream, clock);
+        clock.advance(5000);
+        const qint64 startWallMs = clock.nowMs();
+
+        location.replay(LocationTrack::parse("0, 48.2000, 16.3700, 5, 6\n1, 48.2001, 16.3700, 5, 6\n"));
+        clock.advance(2000);
+
+        QCOMPARE(fixes.received.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const Received &got = fixes.received.at(i);
+            QCOMPARE(got.atUptimeMs, 5040 + 1000 * i);
+            QCOMPARE(got.fix.uptimeMs, 5000 + 1000 * i);
+            QCOMPARE(got.fix.timestampMs, startWallMs + 1000 * i);
+        }
     }
 
     // The desktop's recorded rides: a position asked for is where the device is now, and the speed

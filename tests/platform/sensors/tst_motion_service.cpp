@@ -148,6 +148,26 @@ private Q_SLOTS:
         QCOMPARE(samples.accelerometer.first().uptimeSeconds, 3.0);
     }
 
+    // The desktop's recorded rides start their motion at the ride's start, wherever it was recorded.
+    void aRecordingReplayedFromNowKeepsItsSpacing()
+    {
+        TestClock clock;
+        FakeMotionService motion(clock);
+        auto accelerometer = motion.startAccelerometerUpdates(20);
+        MotionCollector samples(*accelerometer, clock);
+        clock.advance(2500);
+
+        motion.replayFromNow(MotionRecording::parse(rideRecording));
+        clock.advance(10'000);
+        QCOMPARE(samples.arrivals, (QList<qint64>{2500, 2520, 3501}));
+        QCOMPARE(samples.accelerometer.first().uptimeSeconds, 2.5);
+
+        samples.arrivals.clear();
+        motion.replayFromNow(MotionRecording::parse(rideRecording), 500);
+        clock.advance(10'000);
+        QCOMPARE(samples.arrivals, (QList<qint64>{13'000, 13'020, 14'001}));
+    }
+
     void aReceiverMayStopTheReplay()
     {
         TestClock clock;
