@@ -201,6 +201,18 @@ private slots:
         QVERIFY(result.error && result.error->contains(QLatin1String("timed out")));
     }
 
+    void aFieldWithALineBreakIsNeverSent()
+    {
+        RawHost host;
+        TransferRequest request = patchTo(host.url(QStringLiteral("/u")));
+        request.setHeader("VideoId", "abc\r\nInjected: yes");
+        HttpFileUpload upload(request, fileOf(dir, "x"), clock);
+        Outcomes finished(upload);
+        const TransferResult result = finished.wait();
+        QVERIFY(result.error);
+        QVERIFY(!host.received.contains("Injected"));
+    }
+
     void anAddressOtherThanHttpFails()
     {
         HttpFileUpload upload(patchTo(QUrl(QStringLiteral("ftp://127.0.0.1/u"))), fileOf(dir, "x"), clock);

@@ -110,6 +110,11 @@ void HttpFileUpload::sendHead()
 
     QByteArray head = m_request.method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
     for (const auto &[name, value] : m_request.headers) {
+        // A line break would start a field (or a request) that nobody set.
+        if (name.contains('\r') || name.contains('\n') || value.contains('\r') || value.contains('\n')) {
+            fail(QStringLiteral("A header field of the upload holds a line break."));
+            return;
+        }
         if (!isFramingField(name))
             head += name + ": " + value + "\r\n";
     }
@@ -129,7 +134,7 @@ void HttpFileUpload::sendBody()
 {
     if (m_ended || m_piece.isEmpty())
         return;
-    const qint64 before = m_queued;
+    moved();
     while (m_queued < m_total && queuedBytes() < windowBytes) {
         const qint64 read = m_file->read(m_piece.data(), std::min<qint64>(pieceBytes, m_total - m_queued));
         if (read <= 0) {
@@ -139,8 +144,6 @@ void HttpFileUpload::sendBody()
         m_socket->write(m_piece.constData(), read);
         m_queued += read;
     }
-    if (m_queued != before || queuedBytes() < windowBytes)
-        moved();
     // About a hundred reports for the whole file, as a progress bar can show them.
     const qint64 sent = m_queued - queuedBytes();
     if (sent != m_reported && (sent == m_total || sent - m_reported >= std::max<qint64>(m_total / 100, pieceBytes))) {
