@@ -3,6 +3,9 @@
 quillmere_add_test(media_transfer_table_test
     SOURCES TransferTableTest.cpp
     LIBRARIES quillmere_platform_testing)
+quillmere_add_test(media_http_file_upload_test
+    SOURCES HttpFileUploadTest.cpp
+    LIBRARIES quillmere_platform_testing)
 quillmere_add_test(media_background_uploader_test
     SOURCES BackgroundUploaderTest.cpp UploadFailures.h
     LIBRARIES quillmere_media quillmere_platform_testing)

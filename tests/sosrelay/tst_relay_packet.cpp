@@ -31,6 +31,7 @@ private Q_SLOTS:
     void ourSignaturesAlwaysHaveTheLowS();
     void publicKeysOffTheCurveAreRefused_data();
     void publicKeysOffTheCurveAreRefused();
+    void keyDerivationKeepsNothingFromOneCallToTheNext();
 };
 
 void RelayPacketTest::layoutAndRoundTrip()
@@ -268,6 +269,34 @@ void RelayPacketTest::publicKeysOffTheCurveAreRefused()
 {
     QFETCH(QByteArray, x963);
     QVERIFY_THROWS_EXCEPTION(CryptoError, P256Key::fromPublic(x963));
+}
+
+// HKDF keeps a context per thread: the vectors of RFC 5869 (cases 1 to 3, the third without salt
+// and information), one after another and again, show that no call takes anything of the one before.
+void RelayPacketTest::keyDerivationKeepsNothingFromOneCallToTheNext()
+{
+    struct Case
+    {
+        QByteArray secret, salt, info, expected;
+    };
+    const QByteArray ikm(22, '\x0b');
+    QByteArray longSecret, longSalt, longInfo;
+    for (int i = 0; i < 80; ++i) {
+        longSecret.append(char(i));
+        longSalt.append(char(0x60 + i));
+        longInfo.append(char(0xb0 + i));
+    }
+    const Case cases[] = {
+        {ikm, QByteArray::fromHex("000102030405060708090a0b0c"), QByteArray::fromHex("f0f1f2f3f4f5f6f7f8f9"),
+         "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865"},
+        {longSecret, longSalt, longInfo,
+         "b11e398dc80327a1c8e7f78c596a49344f012eda2d4efad8a050cc4c19afa97c59045a99cac7827271cb41c65e590e09da3275600c2f09b8367793a9aca3db71cc30c58179ec3e87c14c01d5c1f3434f1d87"},
+        {ikm, {}, {}, "8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case &c : cases)
+            QCOMPARE(Crypto::hkdfSha256(c.secret, c.salt, c.info, int(c.expected.size() / 2)).toHex(), c.expected);
+    }
 }
 
 QUILLMERE_TEST_GUILESS_MAIN(RelayPacketTest)

@@ -151,8 +151,11 @@ QCoro::Task<std::optional<QByteArray>> benchPickedJpeg(QUrl photo)
     std::function<std::optional<QByteArray>(const QImage &)> scale = [](const QImage &picked) {
         return downscaledJPEG(picked, JpegDownscale{1600, 85});
     };
+    // As the composer asks: only the scaled copy is kept.
+    PhotoLimits limits;
+    limits.keptLongSide = 1600;
     try {
-        co_return co_await PhotoPicker::current().load(photo, PhotoLimits{}, std::move(scale));
+        co_return co_await PhotoPicker::current().load(photo, limits, std::move(scale));
     } catch (const PickedPhotoError &) {
         co_return std::nullopt;
     }

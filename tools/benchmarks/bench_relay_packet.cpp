@@ -17,6 +17,8 @@ struct Keys
 {
     P256Key device = P256Key::generate();
     P256Key server = P256Key::generate();
+    // The phone holds the backend's key as these bytes: encoding it is no part of a packet.
+    QByteArray serverX963 = server.publicX963();
     QByteArray keyId = QByteArray::fromHex("01ab00ff10203040");
 };
 
@@ -31,7 +33,7 @@ QByteArray buildOne(const P256Key &ephemeral)
     const P256Key &device = keys().device;
     return RelayPacket::build(keys().keyId, 1'700'000'000.0, true,
                               RelayPacket::Location{48.20823, 16.37382, 8, 1'699'999'990'000},
-                              keys().server.publicX963(), [&device](const QByteArray &data) { return device.signRaw(data); },
+                              keys().serverX963, [&device](const QByteArray &data) { return device.signRaw(data); },
                               ephemeral);
 }
 

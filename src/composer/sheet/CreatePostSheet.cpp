@@ -339,10 +339,13 @@ QCoro::Task<> CreatePostSheet::runLoadImage(Self self, QUrl picked)
     std::function<std::optional<QByteArray>(const QImage &)> scale = [](const QImage &photo) {
         return downscaledJPEG(photo, JpegDownscale{imageMaxDimension, imageQuality});
     };
+    // Only the scaled copy is kept: a large JPEG need not be decoded whole.
+    PhotoLimits limits;
+    limits.keptLongSide = imageMaxDimension;
     std::optional<QByteArray> jpeg;
     QString failure;
     try {
-        jpeg = co_await PhotoPicker::current().load(std::move(picked), PhotoLimits{}, std::move(scale));
+        jpeg = co_await PhotoPicker::current().load(std::move(picked), limits, std::move(scale));
     } catch (const PickedPhotoError &error) {
         failure = error.reason() == PickedPhotoError::Reason::NotAPicture
                       ? QStringLiteral("Das Bild konnte nicht geladen werden.")

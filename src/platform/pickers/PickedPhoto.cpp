@@ -93,9 +93,9 @@ QCoro::Task<QByteArray> FixturePhotoSource::read(QUrl picked, qint64 maxBytes)
     co_return photo.bytes;
 }
 
-QImage decodePickedPhoto(const QByteArray &bytes, int allocationLimitMiB)
+QImage decodePickedPhoto(const QByteArray &bytes, int allocationLimitMiB, int keptLongSide)
 {
-    QImage image = decodeRasterImage(bytes, allocationLimitMiB);
+    QImage image = decodeRasterImage(bytes, allocationLimitMiB, keptLongSide);
     if (image.isNull())
         throw PickedPhotoError(PickedPhotoError::Reason::NotAPicture);
     return image;
@@ -124,10 +124,10 @@ QCoro::Task<QByteArray> PhotoPicker::readBytes(QUrl picked, PhotoLimits limits)
     co_return bytes;
 }
 
-QCoro::Task<> PhotoPicker::decodeOnWorker(QByteArray bytes, int allocationLimitMiB, std::function<void(const QImage &)> use)
+QCoro::Task<> PhotoPicker::decodeOnWorker(QByteArray bytes, PhotoLimits limits, std::function<void(const QImage &)> use)
 {
-    std::function<void()> work = [bytes = std::move(bytes), allocationLimitMiB, use = std::move(use)] {
-        use(decodePickedPhoto(bytes, allocationLimitMiB));
+    std::function<void()> work = [bytes = std::move(bytes), limits, use = std::move(use)] {
+        use(decodePickedPhoto(bytes, limits.allocationLimitMiB, limits.keptLongSide));
     };
     co_await onPhotoWorker(std::move(work));
 }

@@ -36,6 +36,10 @@ struct PhotoLimits
     qint64 maxBytes = 40 * 1024 * 1024;
     // The largest decoded picture, in MiB (a 48-megapixel photo takes 183 MiB).
     int allocationLimitMiB = 256;
+    // For a caller that only keeps a scaled copy: the longest side it keeps (0: the whole photo). A
+    // JPEG is then decoded at a half, quarter or eighth of its size where that stays at least this
+    // long, which costs a fraction of decoding it whole (decodeRasterImage).
+    int keptLongSide = 0;
 };
 
 class PickedPhotoError : public std::exception
@@ -100,8 +104,9 @@ private:
     int m_reads = 0;
 };
 
-// Decodes picture bytes as a raster image within `allocationLimitMiB`, or throws NotAPicture.
-QImage decodePickedPhoto(const QByteArray &bytes, int allocationLimitMiB);
+// Decodes picture bytes as a raster image within `allocationLimitMiB`, or throws NotAPicture;
+// `keptLongSide` as in PhotoLimits.
+QImage decodePickedPhoto(const QByteArray &bytes, int allocationLimitMiB, int keptLongSide = 0);
 
 // The platform's one photo loader (Platform::current().shared<PhotoPicker>()).
 class PhotoPicker
@@ -131,7 +136,7 @@ private:
     // The bytes of `picked` within `limits.maxBytes`; throws PickedPhotoError.
     QCoro::Task<QByteArray> readBytes(QUrl picked, PhotoLimits limits);
     // Decodes `bytes` and hands the photo to `use`, both on a worker thread; rethrows their failure.
-    static QCoro::Task<> decodeOnWorker(QByteArray bytes, int allocationLimitMiB, std::function<void(const QImage &)> use);
+    static QCoro::Task<> decodeOnWorker(QByteArray bytes, PhotoLimits limits, std::function<void(const QImage &)> use);
 
     std::unique_ptr<PhotoSource> m_source;
     QStringList m_dialogModules;
@@ -147,6 +152,6 @@ QCoro::Task<Prepared> PhotoPicker::load(QUrl picked, PhotoLimits limits, std::fu
     std::function<void(const QImage &)> use = [&prepared, prepare = std::move(prepare)](const QImage &photo) {
         prepared.emplace(prepare(photo));
     };
-    co_await decodeOnWorker(std::move(bytes), limits.allocationLimitMiB, std::move(use));
+    co_await decodeOnWorker(std::move(bytes), limits, std::move(use));
     co_return std::move(*prepared);
 }

@@ -2,11 +2,10 @@
 
 #include "core/Clock.h"
 
-#include <QFile>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "HttpFileUpload.h"
 
-#include <limits>
+#include <QFile>
+
 #include <memory>
 #include <utility>
 
@@ -17,12 +16,11 @@ NetworkTransferSession::NetworkTransferSession(QString identifier, const QString
 
 NetworkTransferSession::~NetworkTransferSession()
 {
-    for (const QPointer<QNetworkReply> &reply : std::as_const(m_replies)) {
-        if (!reply)
+    for (const QPointer<HttpFileUpload> &upload : std::as_const(m_uploads)) {
+        if (!upload)
             continue;
-        disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-        delete reply;
+        upload->abort();
+        delete upload;
     }
 }
 
@@ -37,33 +35,16 @@ void NetworkTransferSession::send(const TransferTask &task)
         finish(task.id, TransferResult::failed(file->errorString()));
         return;
     }
-    QNetworkRequest request(task.request.url);
-    for (const auto &[name, value] : task.request.headers)
-        request.setRawHeader(name, value);
-    request.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
-    request.setTransferTimeout(int(std::min<qint64>(task.request.timeoutMs, std::numeric_limits<int>::max())));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-
-    QNetworkReply *reply = m_network.sendCustomRequest(request, task.request.method, file.get());
-    file.release()->setParent(reply);
-    m_replies.insert(task.id, reply);
+    auto *upload = new HttpFileUpload(task.request, std::move(file), clock(), this);
+    m_uploads.insert(task.id, upload);
     const qint64 id = task.id;
-    connect(reply, &QNetworkReply::uploadProgress, this,
+    connect(upload, &HttpFileUpload::progressed, this,
             [this, id](qint64 sent, qint64 total) { Q_EMIT progressed(id, sent, total); });
-    connect(reply, &QNetworkReply::finished, this, [this, id, reply] { onFinished(id, reply); });
-}
-
-void NetworkTransferSession::onFinished(qint64 taskId, QNetworkReply *reply)
-{
-    m_replies.remove(taskId);
-    reply->deleteLater();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // An HTTP answer of any status is an answer; only a transfer without one is an error.
-    if (status.isValid())
-        finish(taskId, TransferResult::answered(status.toInt()));
-    else
-        finish(taskId, TransferResult::failed(reply->errorString()));
+    connect(upload, &HttpFileUpload::finished, this, [this, id, upload](const TransferResult &result) {
+        m_uploads.remove(id);
+        upload->deleteLater();
+        finish(id, result);
+    });
 }
 
 #include "moc_NetworkTransferSession.cpp"

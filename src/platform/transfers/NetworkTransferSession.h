@@ -3,15 +3,14 @@
 #include "BackgroundTransferSession.h"
 
 #include <QHash>
-#include <QNetworkAccessManager>
 #include <QPointer>
 
-class QNetworkReply;
+class HttpFileUpload;
 
-// The background session of the desktop build, on Qt Network. A transfer runs while the app runs;
-// one cut off by the app's end is sent again, whole, at the next start, and one older than the
-// resource time-out fails instead. Redirects are not followed, so the file goes only where the
-// request says.
+// The background session of the desktop build: each transfer is one HTTP request on a connection
+// of its own (HttpFileUpload). A transfer runs while the app runs; one cut off by the app's end is
+// sent again, whole, at the next start, and one older than the resource time-out fails instead.
+// Redirects are not followed, so the file goes only where the request says.
 class NetworkTransferSession final : public BackgroundTransferSession
 {
     Q_OBJECT
@@ -27,8 +26,5 @@ protected:
     void send(const TransferTask &task) override;
 
 private:
-    void onFinished(qint64 taskId, QNetworkReply *reply);
-
-    QNetworkAccessManager m_network;
-    QHash<qint64, QPointer<QNetworkReply>> m_replies;
+    QHash<qint64, QPointer<HttpFileUpload>> m_uploads;
 };

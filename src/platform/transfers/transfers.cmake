@@ -1,7 +1,8 @@
-# Uploads that outlive the app: the saved task table, the Qt Network session and its test double.
+# Uploads that outlive the app: the saved task table, the network session and its test double.
 target_sources(quillmere_platform PRIVATE
     transfers/BackgroundTransfers.cpp transfers/BackgroundTransfers.h
     transfers/BackgroundTransferSession.cpp transfers/BackgroundTransferSession.h
+    transfers/HttpFileUpload.cpp transfers/HttpFileUpload.h
     transfers/NetworkTransferSession.cpp transfers/NetworkTransferSession.h
     transfers/TransferTask.cpp transfers/TransferTask.h
     transfers/TransferTaskTable.cpp transfers/TransferTaskTable.h

@@ -24,10 +24,6 @@ struct ContextFree
 {
     void operator()(EVP_PKEY_CTX *context) const { EVP_PKEY_CTX_free(context); }
 };
-struct MdContextFree
-{
-    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
-};
 struct BnFree
 {
     void operator()(BIGNUM *number) const { BN_clear_free(number); }
@@ -188,10 +184,10 @@ QByteArray P256Key::sharedSecret(const P256Key &peer) const
     require(context && EVP_PKEY_derive_init(context.get()) == 1
                 && EVP_PKEY_derive_set_peer_ex(context.get(), peer.m_key.get(), 0) == 1,
             "ECDH: init");
-    size_t length = 0;
-    require(EVP_PKEY_derive(context.get(), nullptr, &length) == 1 && length == 32, "ECDH: length");
-    QByteArray secret(int(length), '\0');
-    require(EVP_PKEY_derive(context.get(), reinterpret_cast<unsigned char *>(secret.data()), &length) == 1,
+    QByteArray secret(scalarLength, '\0');
+    size_t length = size_t(secret.size());
+    require(EVP_PKEY_derive(context.get(), reinterpret_cast<unsigned char *>(secret.data()), &length) == 1
+                && length == size_t(scalarLength),
             "ECDH: derive");
     return secret;
 }
@@ -199,15 +195,17 @@ QByteArray P256Key::sharedSecret(const P256Key &peer) const
 QByteArray P256Key::signRaw(const QByteArray &data) const
 {
     require(m_private, "P-256: no private key");
-    std::unique_ptr<EVP_MD_CTX, MdContextFree> context(EVP_MD_CTX_new());
-    require(context && EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, m_key.get()) == 1,
-            "ECDSA: init");
-    size_t length = 0;
-    const auto *input = reinterpret_cast<const unsigned char *>(data.constData());
-    require(EVP_DigestSign(context.get(), nullptr, &length, input, size_t(data.size())) == 1, "ECDSA: length");
-    QByteArray der(int(length), '\0');
-    require(EVP_DigestSign(context.get(), reinterpret_cast<unsigned char *>(der.data()), &length, input,
-                           size_t(data.size()))
+    // ECDSA with SHA-256 signs the data's digest: hashing here and signing the digest gives the
+    // signature EVP_DigestSign would, without the digest fetched by name for every signature.
+    const QByteArray digest = Crypto::sha256(data);
+    Context context(EVP_PKEY_CTX_new_from_pkey(nullptr, m_key.get(), nullptr));
+    require(context && EVP_PKEY_sign_init(context.get()) == 1, "ECDSA: init");
+    const auto *input = reinterpret_cast<const unsigned char *>(digest.constData());
+    // The DER form of two 32-byte numbers takes at most 72 bytes.
+    QByteArray der(72, '\0');
+    size_t length = size_t(der.size());
+    require(EVP_PKEY_sign(context.get(), reinterpret_cast<unsigned char *>(der.data()), &length, input,
+                          size_t(digest.size()))
                 == 1,
             "ECDSA: sign");
     const auto *cursor = reinterpret_cast<const unsigned char *>(der.constData());
@@ -248,10 +246,11 @@ bool P256Key::verifyRaw(const QByteArray &data, const QByteArray &signature) con
     if (derLength <= 0)
         return false;
     std::unique_ptr<unsigned char, void (*)(unsigned char *)> derOwner(der, [](unsigned char *p) { OPENSSL_free(p); });
-    std::unique_ptr<EVP_MD_CTX, MdContextFree> context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, m_key.get()) != 1)
+    const QByteArray digest = Crypto::sha256(data);
+    Context context(EVP_PKEY_CTX_new_from_pkey(nullptr, m_key.get(), nullptr));
+    if (!context || EVP_PKEY_verify_init(context.get()) != 1)
         return false;
-    return EVP_DigestVerify(context.get(), der, size_t(derLength), reinterpret_cast<const unsigned char *>(data.constData()),
-                            size_t(data.size()))
+    return EVP_PKEY_verify(context.get(), der, size_t(derLength), reinterpret_cast<const unsigned char *>(digest.constData()),
+                           size_t(digest.size()))
            == 1;
 }

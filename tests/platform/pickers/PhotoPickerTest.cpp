@@ -30,6 +30,20 @@ QByteArray encodedPhoto(QSize size, QColor colour, const char *format = "PNG")
     return bytes;
 }
 
+// `jpeg` turned a quarter to the right by its Exif orientation tag (6), as a camera held upright
+// stores it.
+QByteArray turnedByExif(const QByteArray &jpeg)
+{
+    QByteArray tiff("MM\0*\0\0\0\x08", 8);
+    tiff += QByteArray("\0\x01", 2);
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01\0\x06\0\0", 12);
+    tiff += QByteArray("\0\0\0\0", 4);
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xFF)).append(body);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
 // What a load ended with: the picture's size, or the reason it was refused.
 struct PickOutcome
 {
@@ -141,6 +155,11 @@ private Q_SLOTS:
                                            << PickedPhotoError::Reason::NotAPicture;
         QTest::newRow("decoded larger than the allocation limit")
             << encodedPhoto(QSize(1024, 1024), Qt::gray) << false << tiny << PickedPhotoError::Reason::NotAPicture;
+        PhotoLimits tinyKeptSmall = tiny;
+        tinyKeptSmall.keptLongSide = 100;
+        QTest::newRow("a JPEG larger than the allocation limit, though only a small copy is kept")
+            << encodedPhoto(QSize(1024, 1024), Qt::darkCyan, "JPEG") << false << tinyKeptSmall
+            << PickedPhotoError::Reason::NotAPicture;
     }
 
     void unusablePicksAreRefused()
@@ -155,6 +174,41 @@ private Q_SLOTS:
         QVERIFY(load.waitDone(30'000));
         const PickOutcome outcome = outcomeOf(load);
         QCOMPARE(outcome.refusal, std::optional<PickedPhotoError::Reason>(reason));
+    }
+
+    // Only a JPEG's decoder shrinks as it decodes, by halves down to an eighth, never below what the
+    // caller keeps; the orientation tag still turns the picture.
+    void aPhotoKeptOnlyScaledIsDecodedReduced_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("keptLongSide");
+        QTest::addColumn<QSize>("decoded");
+        const QByteArray large = encodedPhoto(QSize(1600, 1200), Qt::darkGreen, "JPEG");
+        QTest::newRow("a quarter still keeps 400") << large << 400 << QSize(400, 300);
+        QTest::newRow("an eighth keeps 200") << large << 200 << QSize(200, 150);
+        QTest::newRow("a half keeps 700, a quarter would not") << large << 700 << QSize(800, 600);
+        QTest::newRow("odd sides round down") << encodedPhoto(QSize(1001, 751), Qt::darkGreen, "JPEG") << 250
+                                              << QSize(250, 187);
+        QTest::newRow("a photo within what is kept stays whole") << large << 1600 << QSize(1600, 1200);
+        QTest::newRow("nothing said keeps the whole") << large << 0 << QSize(1600, 1200);
+        QTest::newRow("other formats decode whole") << encodedPhoto(QSize(1600, 1200), Qt::darkGreen) << 200
+                                                    << QSize(1600, 1200);
+        QTest::newRow("turned upright after the reduction")
+            << turnedByExif(encodedPhoto(QSize(800, 600), Qt::darkGreen, "JPEG")) << 200 << QSize(150, 200);
+    }
+
+    void aPhotoKeptOnlyScaledIsDecodedReduced()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, keptLongSide);
+        QFETCH(QSize, decoded);
+        PhotoPicker::current().setSource(std::make_unique<FixturePhotoSource>(bytes));
+        PhotoLimits limits;
+        limits.keptLongSide = keptLongSide;
+        const QImage photo = awaitTask(PhotoPicker::current().loadImage(QUrl(QStringLiteral("file:///p.jpg")), limits), 30'000);
+        QCOMPARE(photo.size(), decoded);
+        const QColor centre = photo.pixelColor(decoded.width() / 2, decoded.height() / 2);
+        QVERIFY2(qAbs(centre.green() - QColor(Qt::darkGreen).green()) < 8, qPrintable(centre.name()));
     }
 
     void theFileSourceRefusesWhatIsNoLocalFile_data()
