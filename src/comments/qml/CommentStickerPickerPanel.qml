@@ -135,7 +135,9 @@ Column {
         }
 
         Text {
-            text: Texts.featureText("Erneut versuchen", "Retry")
+            // A key of its own: the shared "Erneut versuchen" reads "Try again" in English.
+            objectName: "pickerRetry"
+            text: Texts.localizedString("sticker_picker_retry")
             textFormat: Text.PlainText
             font.pixelSize: QMFont.footnote
             color: AppColor.accent
