@@ -133,13 +133,16 @@ bool CreatePostSheet::canSubmit() const
 
 QString CreatePostSheet::selectionLabel() const
 {
-    // German only, in every language.
     switch (m_kind) {
     case ComposerKind::video:
-        return m_videoPath.isEmpty() ? QStringLiteral("Video auswählen")
-                                     : QStringLiteral("Video ausgewählt – tippen zum Ändern");
+        return m_videoPath.isEmpty()
+                   ? featureText(QStringLiteral("Video auswählen"), QStringLiteral("Select video"))
+                   : featureText(QStringLiteral("Video ausgewählt – tippen zum Ändern"),
+                                 QStringLiteral("Video selected – tap to change"));
     case ComposerKind::image:
-        return m_imageData ? QStringLiteral("Bild ausgewählt – tippen zum Ändern") : QStringLiteral("Bild auswählen");
+        return m_imageData ? featureText(QStringLiteral("Bild ausgewählt – tippen zum Ändern"),
+                                         QStringLiteral("Image selected – tap to change"))
+                           : featureText(QStringLiteral("Bild auswählen"), QStringLiteral("Select image"));
     case ComposerKind::text:
         return {};
     }
