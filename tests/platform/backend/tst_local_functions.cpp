@@ -3,6 +3,9 @@
 #include "backend/local/GoogleTokenRegistry.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
+#include "Platform.h"
+#include "backend/database/LocalDocumentDatabase.h"
+#include "testing/TestPlatform.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 #include "TestRunner.h"
@@ -266,6 +269,40 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(server.functions.call(QStringLiteral("f"), {})), QVariant(true));
         QCOMPARE(reached, 1);
         QCOMPARE(server.functions.calls().size(), 3);
+    }
+
+    // A screen shows the client's description of a failure that carries no server text, so it is in
+    // the device's language, as the hosted backend's client gives it.
+    void injectedFailuresSpeakTheDevicesLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("unavailable");
+        QTest::addColumn<QString>("denied");
+        QTest::newRow("German device") << QStringLiteral("de") << QStringLiteral("Der Dienst ist derzeit nicht erreichbar.")
+                                       << QStringLiteral("Fehlende oder unzureichende Berechtigungen.");
+        QTest::newRow("English device") << QStringLiteral("en") << QStringLiteral("The service is currently unavailable.")
+                                        << QStringLiteral("Missing or insufficient permissions.");
+    }
+
+    void injectedFailuresSpeakTheDevicesLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, unavailable);
+        QFETCH(QString, denied);
+        TestPlatform platform = TestPlatform::install();
+        platform.setLanguage(language);
+        platform.functions->setHandler(QStringLiteral("f"), [](const QVariantMap &, const CallContext &) -> QVariant {
+            return true;
+        });
+        platform.functions->failNext(BackendCode::Unavailable);
+        platform.database->injectFailure(DatabaseOperation::Read, QStringLiteral("users/*"), BackendCode::PermissionDenied);
+
+        const auto called = backendErrorOf(platform.functions->call(QStringLiteral("f"), {}));
+        const auto read = backendErrorOf(platform.database->getDocument(DocumentPath::parse(QStringLiteral("users/u1"))));
+        Platform::uninstall();
+        QVERIFY(called && read);
+        QCOMPARE(called->message(), unavailable);
+        QCOMPARE(read->message(), denied);
     }
 
     void replacingAHandlerLetsTheCallInFlightFinish()

@@ -1,5 +1,8 @@
 #include "InjectedFailures.h"
 
+#include "Platform.h"
+#include "device/DeviceLocale.h"
+
 void InjectedFailures::failNext(int code, QString message, int times, QVariantMap details)
 {
     m_code = code;
@@ -18,41 +21,45 @@ void InjectedFailures::throwIfArmed()
 
 QString describeBackendCode(BackendCode code)
 {
+    // In the device's language, as the hosted backend's client describes a failure it has no
+    // server text for.
+    const bool german = Platform::isInstalled() && Platform::current().locale().isGerman();
+    const auto text = [german](const char *de, const char *en) { return QString::fromUtf8(german ? de : en); };
     switch (code) {
     case BackendCode::Ok:
         return QStringLiteral("OK");
     case BackendCode::Cancelled:
-        return QStringLiteral("The operation was cancelled.");
+        return text("Der Vorgang wurde abgebrochen.", "The operation was cancelled.");
     case BackendCode::Unknown:
-        return QStringLiteral("An unknown error occurred.");
+        return text("Ein unbekannter Fehler ist aufgetreten.", "An unknown error occurred.");
     case BackendCode::InvalidArgument:
-        return QStringLiteral("The request was invalid.");
+        return text("Die Anfrage war ungültig.", "The request was invalid.");
     case BackendCode::DeadlineExceeded:
-        return QStringLiteral("The server did not answer in time.");
+        return text("Der Server hat nicht rechtzeitig geantwortet.", "The server did not answer in time.");
     case BackendCode::NotFound:
-        return QStringLiteral("The requested item was not found.");
+        return text("Der angeforderte Eintrag wurde nicht gefunden.", "The requested item was not found.");
     case BackendCode::AlreadyExists:
-        return QStringLiteral("The item already exists.");
+        return text("Der Eintrag existiert bereits.", "The item already exists.");
     case BackendCode::PermissionDenied:
-        return QStringLiteral("Missing or insufficient permissions.");
+        return text("Fehlende oder unzureichende Berechtigungen.", "Missing or insufficient permissions.");
     case BackendCode::ResourceExhausted:
-        return QStringLiteral("A quota or limit was exhausted.");
+        return text("Ein Kontingent oder Limit ist ausgeschöpft.", "A quota or limit was exhausted.");
     case BackendCode::FailedPrecondition:
-        return QStringLiteral("The operation was refused in the current state.");
+        return text("Der Vorgang wurde im aktuellen Zustand abgelehnt.", "The operation was refused in the current state.");
     case BackendCode::Aborted:
-        return QStringLiteral("The operation was aborted.");
+        return text("Der Vorgang wurde unterbrochen.", "The operation was aborted.");
     case BackendCode::OutOfRange:
-        return QStringLiteral("A value was out of range.");
+        return text("Ein Wert lag außerhalb des gültigen Bereichs.", "A value was out of range.");
     case BackendCode::Unimplemented:
-        return QStringLiteral("The operation is not implemented.");
+        return text("Der Vorgang wird nicht unterstützt.", "The operation is not implemented.");
     case BackendCode::Internal:
-        return QStringLiteral("An internal error occurred.");
+        return text("Ein interner Fehler ist aufgetreten.", "An internal error occurred.");
     case BackendCode::Unavailable:
-        return QStringLiteral("The service is currently unavailable.");
+        return text("Der Dienst ist derzeit nicht erreichbar.", "The service is currently unavailable.");
     case BackendCode::DataLoss:
-        return QStringLiteral("Data was lost or corrupted.");
+        return text("Daten sind verloren gegangen oder beschädigt.", "Data was lost or corrupted.");
     case BackendCode::Unauthenticated:
-        return QStringLiteral("The request is not authenticated.");
+        return text("Die Anfrage ist nicht authentifiziert.", "The request is not authenticated.");
     }
-    return QStringLiteral("An unknown error occurred.");
+    return text("Ein unbekannter Fehler ist aufgetreten.", "An unknown error occurred.");
 }

@@ -25,5 +25,6 @@ private:
     int m_remaining = 0;
 };
 
-// The description the local clients give a failure of `code` when they have nothing more specific.
+// The description the local clients give a failure of `code` when they have nothing more specific,
+// in the device's language (German on a German device, English elsewhere).
 QString describeBackendCode(BackendCode code);
