@@ -192,6 +192,10 @@ private Q_SLOTS:
         auto sheet = openSheet();
         awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(writeClipFile(QStringLiteral("broken.jpg"), "no picture"))), 10'000);
         QCOMPARE(sheet->errorText(), QStringLiteral("Das Bild konnte nicht geladen werden."));
+        p.setLanguage(QStringLiteral("en"));
+        awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(writeClipFile(QStringLiteral("broken.jpg"), "no picture"))), 10'000);
+        QCOMPARE(sheet->errorText(), QStringLiteral("The picture could not be loaded."));
+        p.setLanguage(QStringLiteral("de"));
         awaitTask(sheet->loadPickedVideoTask(movieClip()), 10'000);
         QCOMPARE(sheet->errorText(), QString());
         awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(QDir(clips.path()).filePath(QStringLiteral("missing.jpg")))), 10'000);

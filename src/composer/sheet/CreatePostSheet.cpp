@@ -20,7 +20,10 @@
 
 namespace {
 
-const QString loadFailedPrefix = QStringLiteral("Laden fehlgeschlagen: ");
+QString loadFailedPrefix()
+{
+    return featureText(QStringLiteral("Laden fehlgeschlagen: "), QStringLiteral("Loading failed: "));
+}
 
 QString draftNotSavedText()
 {
@@ -322,7 +325,7 @@ QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
     try {
         picked = co_await runInBackground(std::move(copy));
     } catch (const std::exception &error) {
-        failure = loadFailedPrefix + QString::fromStdString(error.what());
+        failure = loadFailedPrefix() + QString::fromStdString(error.what());
     }
     if (!self) {
         TemporaryMovies::remove(picked);
@@ -348,8 +351,9 @@ QCoro::Task<> CreatePostSheet::runLoadImage(Self self, QUrl picked)
         jpeg = co_await PhotoPicker::current().load(std::move(picked), PhotoLimits{}, std::move(scale));
     } catch (const PickedPhotoError &error) {
         failure = error.reason() == PickedPhotoError::Reason::NotAPicture
-                      ? QStringLiteral("Das Bild konnte nicht geladen werden.")
-                      : loadFailedPrefix + QString::fromUtf8(error.what());
+                      ? featureText(QStringLiteral("Das Bild konnte nicht geladen werden."),
+                                    QStringLiteral("The picture could not be loaded."))
+                      : loadFailedPrefix() + QString::fromUtf8(error.what());
     }
     if (!self)
         co_return;
