@@ -136,7 +136,6 @@ Column {
 
         Text {
             // A key of its own: the shared "Erneut versuchen" reads "Try again" in English.
-            objectName: "pickerRetry"
             text: Texts.localizedString("sticker_picker_retry")
             textFormat: Text.PlainText
             font.pixelSize: QMFont.footnote
