@@ -156,6 +156,32 @@ private Q_SLOTS:
         QVERIFY(find(QStringLiteral("questionCard"))->isVisible());
     }
 
+    // "Ablehnen" is also a key of the chat's tables, whose English declines a request.
+    void reviewButtonsReadAsTheReviewsOwnWords_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("reject");
+        QTest::addColumn<QString>("approve");
+        QTest::newRow("German") << QStringLiteral("de") << QStringLiteral("Ablehnen") << QStringLiteral("Zustimmen");
+        QTest::newRow("English") << QStringLiteral("en") << QStringLiteral("Reject") << QStringLiteral("Approve");
+    }
+
+    void reviewButtonsReadAsTheReviewsOwnWords()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, reject);
+        QFETCH(QString, approve);
+        p.setLanguage(language);
+        server.script->items = {screenItem(QStringLiteral("a"), 0)};
+        showReview();
+        QTRY_COMPARE(qmlscreen::allItems(screen.root(), QStringLiteral("reviewCard")).size(), 1);
+        const auto label = [this](const QString &button) {
+            return qmlscreen::findItem(find(button), QStringLiteral("title"))->property("text").toString();
+        };
+        QCOMPARE(label(QStringLiteral("rejectButton")), reject);
+        QCOMPARE(label(QStringLiteral("approveButton")), approve);
+    }
+
     void reviewWaitsForTheDecisionBeforeACardLeaves()
     {
         server.script->items = {screenItem(QStringLiteral("a"), 2), screenItem(QStringLiteral("b"), 0)};

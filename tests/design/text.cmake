@@ -15,3 +15,8 @@ qt_add_resources(design_feature_text_test feature_text_test_tables
 quillmere_add_test(design_dictionary_readers_test
     SOURCES DictionaryReadersTest.cpp
     LIBRARIES quillmere_design)
+
+# The app's string tables and text pairs against keys that answer two ways (reads src/).
+quillmere_add_test(design_string_table_keys_test
+    SOURCES StringTableKeysTest.cpp
+    LIBRARIES quillmere_design)

@@ -26,6 +26,8 @@ constexpr int maximumPictureHeight = 8000;
 constexpr int picturesTimeoutMs = 4000;
 // Image.Loading of Qt Quick's images (their status enumeration is not public C++).
 constexpr int imageLoadingStatus = 2;
+// Loader.Loading, likewise.
+constexpr int loaderLoadingStatus = 2;
 
 // Lets bindings, image loads and animations that start at once settle before the picture is taken,
 // waiting for events rather than polling for them.
@@ -70,14 +72,17 @@ qreal hiddenContentHeight(QQuickItem *root)
     return hidden;
 }
 
-// Whether a visible picture is still on its way: an image loading from its source, or a sticker
-// picture whose address is being looked up, downloaded or decoded.
+// Whether a visible picture is still on its way: an image loading from its source, a sticker
+// picture whose address is being looked up, downloaded or decoded, or a part of the screen that a
+// loader builds in the background (the root view's gate).
 bool picturesLoading(QQuickItem *root)
 {
     bool loading = false;
     forEachVisibleItem(root, [&loading](QQuickItem *item) {
         if (item->inherits("QQuickImageBase"))
             loading = loading || item->property("status").toInt() == imageLoadingStatus;
+        else if (item->inherits("QQuickLoader"))
+            loading = loading || item->property("status").toInt() == loaderLoadingStatus;
         else if (item->inherits("RemoteStickerImage"))
             loading = loading || item->property("status").toString() == QLatin1String("waiting");
     });
@@ -88,8 +93,12 @@ bool picturesLoading(QQuickItem *root)
 void settlePictures(QQuickItem *root)
 {
     QDeadlineTimer deadline(picturesTimeoutMs);
-    while (picturesLoading(root) && !deadline.hasExpired())
+    bool waited = false;
+    for (; picturesLoading(root) && !deadline.hasExpired(); waited = true)
         settle(50);
+    // What arrived settles as the screen did at first: its bindings, animations and canvases.
+    if (waited)
+        settle(150);
 }
 
 bool isButton(QQuickItem *item)

@@ -33,5 +33,10 @@
         <extracomment>Sticker picker and sticker comments: the GIF service's attribution, shown as the service asks</extracomment>
         <translation>Powered by GIPHY</translation>
     </message>
+    <message>
+        <source>sticker_picker_retry</source>
+        <extracomment>Sticker picker: link under a failed load that loads the stickers again (a key of its own: the shared "Erneut versuchen" reads "Try again" in English)</extracomment>
+        <translation>Retry</translation>
+    </message>
 </context>
 </TS>

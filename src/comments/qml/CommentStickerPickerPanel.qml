@@ -135,7 +135,8 @@ Column {
         }
 
         Text {
-            text: Texts.featureText("Erneut versuchen", "Retry")
+            // A key of its own: the shared "Erneut versuchen" reads "Try again" in English.
+            text: Texts.localizedString("sticker_picker_retry")
             textFormat: Text.PlainText
             font.pixelSize: QMFont.footnote
             color: AppColor.accent

@@ -39,8 +39,9 @@ QString emptyVideosMessage(bool followingOnly, bool followsAnyone)
 
 QString emptyPostsMessage()
 {
-    return QStringLiteral(
-        "Noch keine Beiträge im Feed. Poste z.B. ein Bild oder einen Text – etwa für ein Treffen.");
+    return featureText(
+        QStringLiteral("Noch keine Beiträge im Feed. Poste z.B. ein Bild oder einen Text – etwa für ein Treffen."),
+        QStringLiteral("No posts in the feed yet. Post a picture or a text, for example for a meet-up."));
 }
 
 #include "moc_FeedContent.cpp"

@@ -3,9 +3,11 @@
 #include "backend/local/GoogleTokenRegistry.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
+#include "Platform.h"
+#include "backend/database/LocalDocumentDatabase.h"
+#include "testing/TestPlatform.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
-#include "testing/TestPlatform.h"
 #include "TestRunner.h"
 
 #include <QDateTime>
@@ -269,29 +271,38 @@ private Q_SLOTS:
         QCOMPARE(server.functions.calls().size(), 3);
     }
 
-    // A German device shows the client's own failure texts in German, every other one in English.
-    void injectedFailuresSpeakTheDeviceLanguage_data()
+    // A screen shows the client's description of a failure that carries no server text, so it is in
+    // the device's language, as the hosted backend's client gives it.
+    void injectedFailuresSpeakTheDevicesLanguage_data()
     {
         QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("description");
-        QTest::newRow("de") << "de" << "Der Dienst ist derzeit nicht erreichbar.";
-        QTest::newRow("en") << "en" << "The service is currently unavailable.";
-        QTest::newRow("fr") << "fr" << "The service is currently unavailable.";
+        QTest::addColumn<QString>("unavailable");
+        QTest::addColumn<QString>("denied");
+        QTest::newRow("German device") << QStringLiteral("de") << QStringLiteral("Der Dienst ist derzeit nicht erreichbar.")
+                                       << QStringLiteral("Fehlende oder unzureichende Berechtigungen.");
+        QTest::newRow("English device") << QStringLiteral("en") << QStringLiteral("The service is currently unavailable.")
+                                        << QStringLiteral("Missing or insufficient permissions.");
     }
 
-    void injectedFailuresSpeakTheDeviceLanguage()
+    void injectedFailuresSpeakTheDevicesLanguage()
     {
         QFETCH(QString, language);
-        QFETCH(QString, description);
+        QFETCH(QString, unavailable);
+        QFETCH(QString, denied);
         TestPlatform platform = TestPlatform::install();
         platform.setLanguage(language);
+        platform.functions->setHandler(QStringLiteral("f"), [](const QVariantMap &, const CallContext &) -> QVariant {
+            return true;
+        });
+        platform.functions->failNext(BackendCode::Unavailable);
+        platform.database->injectFailure(DatabaseOperation::Read, QStringLiteral("users/*"), BackendCode::PermissionDenied);
 
-        Server server;
-        server.functions.failNext(BackendCode::Unavailable);
-        const auto error = backendErrorOf(server.functions.call(QStringLiteral("f"), {}));
+        const auto called = backendErrorOf(platform.functions->call(QStringLiteral("f"), {}));
+        const auto read = backendErrorOf(platform.database->getDocument(DocumentPath::parse(QStringLiteral("users/u1"))));
         Platform::uninstall();
-        QVERIFY(error);
-        QCOMPARE(error->message(), description);
+        QVERIFY(called && read);
+        QCOMPARE(called->message(), unavailable);
+        QCOMPARE(read->message(), denied);
     }
 
     void replacingAHandlerLetsTheCallInFlightFinish()

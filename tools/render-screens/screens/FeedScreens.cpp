@@ -88,20 +88,24 @@ void preparePosts(RenderContext &context)
     platform.settings->setValue(ActivityBaseline::likesKey(me), qint64(0));
     platform.settings->setValue(ActivityBaseline::commentsKey(me), qint64(0));
     platform.settings->setValue(ActivityBaseline::followersKey(me), qint64(0));
+    // Ages far enough apart that the ranking's random share never reorders them: every picture of
+    // the screen shows the posts in one order.
+    const qint64 now = platform.clock->nowMs();
+    constexpr qint64 dayMs = 24 * 3600 * 1000;
     store(platform, QStringLiteral("posts/p1"),
-          postData(QStringLiteral("mara"), QStringLiteral("mara_rides"), 5'000,
+          postData(QStringLiteral("mara"), QStringLiteral("mara_rides"), now,
                    QStringLiteral("Erste Ausfahrt mit dem neuen Roller – 42 km ohne Ladepause!")));
     store(platform, QStringLiteral("posts/p2"),
-          postData(QStringLiteral("jo"), QStringLiteral("jo_schrauber"), 4'000,
+          postData(QStringLiteral("jo"), QStringLiteral("jo_schrauber"), now - dayMs,
                    QStringLiteral("Wer kommt am Sonntag mit? Alle Infos: roller-treff.example/stausee")));
     store(platform, QStringLiteral("posts/p3"),
-          postData(QStringLiteral("ben"), QStringLiteral("ben_e_bike"), 3'000, QStringLiteral("Neuer Akku ist drin."),
+          postData(QStringLiteral("ben"), QStringLiteral("ben_e_bike"), now - 2 * dayMs, QStringLiteral("Neuer Akku ist drin."),
                    {{QStringLiteral("type"), QStringLiteral("IMAGE")},
                     {QStringLiteral("imageUrl"), storePicture(platform).toString()}}));
     store(platform, QStringLiteral("posts/p4"),
-          postData(QStringLiteral("troll"), QStringLiteral("troll"), 2'000, QStringLiteral("Unangemessen")));
+          postData(QStringLiteral("troll"), QStringLiteral("troll"), now - 4 * dayMs, QStringLiteral("Unangemessen")));
     store(platform, QStringLiteral("posts/p5"),
-          postData(me, QStringLiteral("lena"), 1'000, QStringLiteral("Meine Simson läuft wieder."),
+          postData(me, QStringLiteral("lena"), now - 8 * dayMs, QStringLiteral("Meine Simson läuft wieder."),
                    {{QStringLiteral("likeCount"), qint64(3)}, {QStringLiteral("isHiddenByModerator"), true}}));
     store(platform, QStringLiteral("contentReports/r1"),
           {{QStringLiteral("reporterUid"), me},

@@ -94,7 +94,8 @@ Item {
                 QuillmereSecondaryButton {
                     objectName: "rejectButton"
                     width: (parent.width - parent.spacing) / 2
-                    title: Texts.featureText("Ablehnen", "Reject")
+                    // A key of its own: the chat's "Ablehnen" reads "Decline" in English.
+                    title: "ai_wish_review_reject"
                     isDestructive: true
                     isEnabled: card.decisionsOpen && !card.busy
                     onAction: card.decided(false)

@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import Quillmere.Design
 
-// A trim slider of the video editor, drawn on black in the palette's accent rather than the
+// A trim slider of the video editor, drawn on black in the palette's dark accent rather than the
 // desktop style's own colours: a thin track, the part up to the handle in the accent, a white knob.
 Slider {
     id: root
@@ -26,7 +26,7 @@ Slider {
             width: root.visualPosition * parent.width
             height: parent.height
             radius: height / 2
-            color: AppColor.accent
+            color: DarkAppColor.accent
         }
     }
 

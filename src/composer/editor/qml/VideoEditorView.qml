@@ -8,6 +8,7 @@ import Quillmere.Composer
 // kept range at the chosen speed, the two trim sliders, the speed chips and the filter chips. Done
 // renders the movie (a bar shows how far it got; cancel then stops the rendering) and hands the new
 // file over. The preview shows the range and the speed live; the colours show in the rendering.
+// Black in either appearance, it draws with the dark colours.
 // (Without "pragma ComponentBehavior: Bound": the preview's player is made by a loader,
 // which Qt 6.4 refuses for bound components.)
 Rectangle {
@@ -90,7 +91,7 @@ Rectangle {
             textFormat: Text.PlainText
             font.pixelSize: QMFont.headline
             font.weight: Font.DemiBold
-            color: root.model.canFinish ? AppColor.accent : AppColor.textSecondary
+            color: root.model.canFinish ? DarkAppColor.accent : DarkAppColor.textSecondary
 
             TapHandler {
                 margin: 8
@@ -117,7 +118,7 @@ Rectangle {
             width: parent.width * Math.max(0, Math.min(1, root.model.progress))
             height: parent.height
             radius: parent.radius
-            color: AppColor.accent
+            color: DarkAppColor.accent
         }
     }
 
@@ -168,7 +169,7 @@ Rectangle {
                                             "The video could not be edited. You can use the original.")
                     textFormat: Text.PlainText
                     font.pixelSize: QMFont.footnote
-                    color: AppColor.error
+                    color: DarkAppColor.error
                 }
 
                 Text {

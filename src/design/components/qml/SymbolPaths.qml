@@ -84,7 +84,7 @@ QtObject {
         "bell.slash": { path: "M 6 16 L 6 11 C 6 4 18 4 18 11 L 18 16 L 20 18 L 4 18 Z M 10 20.5 L 14 20.5 M 3.5 3 L 20.5 21" },
         "flag.fill": { fill: true, path: "M 4.2 3 L 5.8 3 L 5.8 21 L 4.2 21 Z M 5.8 4 L 19 4 L 16 8.5 L 19 13 L 5.8 13 Z" },
         "arrow.up.right.square": { path: "M 4 4 L 20 4 L 20 20 L 4 20 Z M 9 15 L 15 9 M 10 9 L 15 9 L 15 14" },
-        "arrow.down.app.fill": { fill: true, path: "M 3 3 L 21 3 L 21 21 L 3 21 Z",
+        "arrow.down.app.fill": { fill: true, path: "M 7.5 3 L 16.5 3 A 4.5 4.5 0 0 1 21 7.5 L 21 16.5 A 4.5 4.5 0 0 1 16.5 21 L 7.5 21 A 4.5 4.5 0 0 1 3 16.5 L 3 7.5 A 4.5 4.5 0 0 1 7.5 3 Z",
             cut: "M 12 7 L 12 16 M 8 12.5 L 12 16.5 L 16 12.5" },
         "rosette": { path: "M 17 9 A 5 5 0 1 1 7 9 A 5 5 0 1 1 17 9 Z M 9 13.2 L 7.5 21 L 12 18.5 L 16.5 21 L 15 13.2" },
         "car.side": { path: "M 2.5 16 L 2.5 12.5 L 5 12 L 8 8 L 15 8 L 18.5 12 L 21.5 13 L 21.5 16 Z M 8.5 16 A 2 2 0 1 1 4.5 16 A 2 2 0 1 1 8.5 16 Z M 19.5 16 A 2 2 0 1 1 15.5 16 A 2 2 0 1 1 19.5 16 Z M 5 12 L 18.5 12 M 11.5 8 L 11.5 12" },

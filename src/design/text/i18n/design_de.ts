@@ -159,11 +159,6 @@
         <translation>Du kannst höchstens %1 Beiträge anpinnen.</translation>
     </message>
     <message>
-        <source>chat_request_decision_bar_text</source>
-        <extracomment>Chat request notice, and group invite notice; %1 is the other rider's username or the group's name</extracomment>
-        <translation>Chat-Anfrage: %1</translation>
-    </message>
-    <message>
         <source>chat_group_invite_wants</source>
         <extracomment>Group invite line of the invitation card; %1 is the group's name</extracomment>
         <translation>Du wurdest in die Gruppe „%1“ eingeladen.</translation>

@@ -97,12 +97,28 @@ Item {
             color: Qt.rgba(0, 0, 0, 0.55)
         }
 
+        TextMetrics {
+            id: titleMetrics
+
+            font: title.font
+            text: detailState.caption
+        }
+
         Text {
+            id: title
+
+            // As a navigation bar lays out an inline title: centred between margins as wide as the
+            // back button's while it fits there, otherwise over all the room from the back button to
+            // the trailing margin, since captions often are longer than titles. Only what still does
+            // not fit takes a smaller size, and at the smallest is cut.
+            readonly property real leading: backButton.x + backButton.width + QMSpacing.s
+            readonly property bool centred: titleMetrics.advanceWidth <= root.width - 2 * leading
+
             objectName: "title"
-            anchors.centerIn: parent
-            width: root.width - 2 * 60
+            anchors.verticalCenter: parent.verticalCenter
+            x: leading
+            width: centred ? root.width - 2 * leading : root.width - leading - QMSpacing.l
             horizontalAlignment: Text.AlignHCenter
-            // A caption is often longer than a title: it takes a smaller size before it is cut.
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: QMFont.footnote
             elide: Text.ElideRight
@@ -114,6 +130,8 @@ Item {
         }
 
         Item {
+            id: backButton
+
             objectName: "backButton"
             x: QMSpacing.s
             width: 44

@@ -7,7 +7,8 @@ import Quillmere.Media
 // One page of the short-video pager: the short's looping video over its dimmed still (or the
 // processing notice), the dark gradient at the bottom, the author and caption column at the bottom
 // left and the action rail at the bottom right. A tap pauses or resumes, a double tap likes (never
-// unlikes) with a heart, holding plays at double speed. A page the rider reported collapses.
+// unlikes) with a heart, holding plays at double speed. A page the rider reported collapses. The
+// page is dark in either appearance, so its accents take the dark colours.
 //
 // (Without "pragma ComponentBehavior: Bound": the content is built inside the report wrapper's
 // loader, where Qt 6.4 refuses to build this file's bound components.)
@@ -105,7 +106,7 @@ Item {
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: 28
                             height: 28
-                            color: AppColor.accent
+                            color: DarkAppColor.accent
                         }
 
                         Text {
@@ -182,7 +183,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             name: "eye.slash.fill"
                             size: QMFont.caption
-                            color: AppColor.accent
+                            color: DarkAppColor.accent
                         }
 
                         Text {
@@ -191,7 +192,7 @@ Item {
                             textFormat: Text.PlainText
                             font.pixelSize: QMFont.caption
                             font.weight: Font.DemiBold
-                            color: AppColor.accent
+                            color: DarkAppColor.accent
                         }
                     }
                 }

@@ -69,14 +69,15 @@ Rectangle {
             textFormat: Text.PlainText
             text: Texts.featureText("Dieser Inhalt ist nicht mehr verfügbar.", "This content is no longer available.")
             font.pixelSize: QMFont.body
-            color: AppColor.textSecondary
+            // A video's screen is black in either appearance, so its notice takes the dark colours.
+            color: destination.isVideo ? DarkAppColor.textSecondary : AppColor.textSecondary
         }
 
         QMActivityIndicator {
             objectName: "spinner"
             visible: !destination.ready
             anchors.centerIn: parent
-            color: AppColor.accent
+            color: destination.isVideo ? DarkAppColor.accent : AppColor.accent
         }
     }
 
