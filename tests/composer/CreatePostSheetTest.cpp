@@ -156,10 +156,6 @@ private Q_SLOTS:
         QCOMPARE(sheet->selectionLabel(), QString());
         p.setLanguage(QStringLiteral("en"));
         QCOMPARE(sheet->captionPlaceholder(), QStringLiteral("What's new?"));
-        sheet->setKindRaw(QStringLiteral("Video"));
-        QCOMPARE(sheet->selectionLabel(), QStringLiteral("Select video"));
-        sheet->setKindRaw(QStringLiteral("Bild"));
-        QCOMPARE(sheet->selectionLabel(), QStringLiteral("Select image"));
     }
 
     void typingPastEightyCharactersCutsAVideoTitle()
@@ -192,10 +188,6 @@ private Q_SLOTS:
         auto sheet = openSheet();
         awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(writeClipFile(QStringLiteral("broken.jpg"), "no picture"))), 10'000);
         QCOMPARE(sheet->errorText(), QStringLiteral("Das Bild konnte nicht geladen werden."));
-        p.setLanguage(QStringLiteral("en"));
-        awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(writeClipFile(QStringLiteral("broken.jpg"), "no picture"))), 10'000);
-        QCOMPARE(sheet->errorText(), QStringLiteral("The picture could not be loaded."));
-        p.setLanguage(QStringLiteral("de"));
         awaitTask(sheet->loadPickedVideoTask(movieClip()), 10'000);
         QCOMPARE(sheet->errorText(), QString());
         awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(QDir(clips.path()).filePath(QStringLiteral("missing.jpg")))), 10'000);
@@ -220,9 +212,6 @@ private Q_SLOTS:
         QVERIFY(!jpeg.contains("Exif"));
         QVERIFY(!jpeg.contains("GPS"));
         QCOMPARE(sheet->selectionLabel(), QStringLiteral("Bild ausgewählt – tippen zum Ändern"));
-        p.setLanguage(QStringLiteral("en"));
-        QCOMPARE(sheet->selectionLabel(), QStringLiteral("Image selected – tap to change"));
-        p.setLanguage(QStringLiteral("de"));
         // The draft holds the scaled picture.
         QCOMPARE(ComposerDraft::image(me), jpeg);
     }
@@ -295,10 +284,6 @@ private Q_SLOTS:
         awaitTask(sheet->loadPickedVideoTask(movieClip()), 10'000);
         const QString draft = *ComposerDraft::video(me);
         QCOMPARE(sheet->videoPath(), draft);
-        QCOMPARE(sheet->selectionLabel(), QStringLiteral("Video ausgewählt – tippen zum Ändern"));
-        p.setLanguage(QStringLiteral("en"));
-        QCOMPARE(sheet->selectionLabel(), QStringLiteral("Video selected – tap to change"));
-        p.setLanguage(QStringLiteral("de"));
         // The picked copy went once the draft had its own.
         QCOMPARE(temporaryFiles(), QStringList());
         sheet->setCaption(QStringLiteral("  Abendrunde #EScooter \n"));

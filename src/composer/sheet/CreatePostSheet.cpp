@@ -20,10 +20,7 @@
 
 namespace {
 
-QString loadFailedPrefix()
-{
-    return featureText(QStringLiteral("Laden fehlgeschlagen: "), QStringLiteral("Loading failed: "));
-}
+const QString loadFailedPrefix = QStringLiteral("Laden fehlgeschlagen: ");
 
 QString draftNotSavedText()
 {
@@ -136,16 +133,13 @@ bool CreatePostSheet::canSubmit() const
 
 QString CreatePostSheet::selectionLabel() const
 {
+    // German only, in every language.
     switch (m_kind) {
     case ComposerKind::video:
-        return m_videoPath.isEmpty()
-                   ? featureText(QStringLiteral("Video auswählen"), QStringLiteral("Select video"))
-                   : featureText(QStringLiteral("Video ausgewählt – tippen zum Ändern"),
-                                 QStringLiteral("Video selected – tap to change"));
+        return m_videoPath.isEmpty() ? QStringLiteral("Video auswählen")
+                                     : QStringLiteral("Video ausgewählt – tippen zum Ändern");
     case ComposerKind::image:
-        return m_imageData ? featureText(QStringLiteral("Bild ausgewählt – tippen zum Ändern"),
-                                         QStringLiteral("Image selected – tap to change"))
-                           : featureText(QStringLiteral("Bild auswählen"), QStringLiteral("Select image"));
+        return m_imageData ? QStringLiteral("Bild ausgewählt – tippen zum Ändern") : QStringLiteral("Bild auswählen");
     case ComposerKind::text:
         return {};
     }
@@ -325,7 +319,7 @@ QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
     try {
         picked = co_await runInBackground(std::move(copy));
     } catch (const std::exception &error) {
-        failure = loadFailedPrefix() + QString::fromStdString(error.what());
+        failure = loadFailedPrefix + QString::fromStdString(error.what());
     }
     if (!self) {
         TemporaryMovies::remove(picked);
@@ -354,9 +348,8 @@ QCoro::Task<> CreatePostSheet::runLoadImage(Self self, QUrl picked)
         jpeg = co_await PhotoPicker::current().load(std::move(picked), limits, std::move(scale));
     } catch (const PickedPhotoError &error) {
         failure = error.reason() == PickedPhotoError::Reason::NotAPicture
-                      ? featureText(QStringLiteral("Das Bild konnte nicht geladen werden."),
-                                    QStringLiteral("The picture could not be loaded."))
-                      : loadFailedPrefix() + QString::fromUtf8(error.what());
+                      ? QStringLiteral("Das Bild konnte nicht geladen werden.")
+                      : loadFailedPrefix + QString::fromUtf8(error.what());
     }
     if (!self)
         co_return;

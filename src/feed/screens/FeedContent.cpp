@@ -39,9 +39,8 @@ QString emptyVideosMessage(bool followingOnly, bool followsAnyone)
 
 QString emptyPostsMessage()
 {
-    return featureText(
-        QStringLiteral("Noch keine Beiträge im Feed. Poste z.B. ein Bild oder einen Text – etwa für ein Treffen."),
-        QStringLiteral("No posts in the feed yet. Post a picture or a text, for example for a meet-up."));
+    return QStringLiteral(
+        "Noch keine Beiträge im Feed. Poste z.B. ein Bild oder einen Text – etwa für ein Treffen.");
 }
 
 #include "moc_FeedContent.cpp"

@@ -53,5 +53,5 @@ FeedContent decideFeedContent(const FeedContentInputs &inputs);
 
 // The text of the empty video tab, in the device language.
 QString emptyVideosMessage(bool followingOnly, bool followsAnyone);
-// The text of the empty post tab, in the device's language.
+// The text of the empty post tab: German in every language.
 QString emptyPostsMessage();

@@ -342,11 +342,11 @@ void FeedScreenState::onUploadState()
 {
     const UploadState &state = m_feed.uploadState();
     if (state.kind == UploadState::Kind::failure) {
-        m_feed.setErrorToast(featureText(QStringLiteral("Fehlgeschlagen: "), QStringLiteral("Failed: ")) + state.text);
+        m_feed.setErrorToast(QStringLiteral("Fehlgeschlagen: ") + state.text);
         m_feed.resetUploadState(QStringLiteral("idle"));
     } else if (state.kind == UploadState::Kind::success) {
         setUploadBanner(m_feed.lastUploadWasVideo() ? localizedString(QStringLiteral("upload_accepted"))
-                                                    : featureText(QStringLiteral("Veröffentlicht!"), QStringLiteral("Published!")));
+                                                    : QStringLiteral("Veröffentlicht!"));
         m_feed.resetUploadState(QStringLiteral("idle"));
     }
 }

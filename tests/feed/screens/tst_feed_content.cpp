@@ -160,15 +160,12 @@ private Q_SLOTS:
         Platform::uninstall();
     }
 
-    void emptyPostsTextSpeaksTheDevicesLanguage()
+    void emptyPostsTextIsGermanEverywhere()
     {
         TestPlatform platform = TestPlatform::install();
-        platform.setLanguage(QStringLiteral("de"));
-        QCOMPARE(emptyPostsMessage(),
-                 QStringLiteral("Noch keine Beiträge im Feed. Poste z.B. ein Bild oder einen Text – etwa für ein Treffen."));
         platform.setLanguage(QStringLiteral("en"));
         QCOMPARE(emptyPostsMessage(),
-                 QStringLiteral("No posts in the feed yet. Post a picture or a text, for example for a meet-up."));
+                 QStringLiteral("Noch keine Beiträge im Feed. Poste z.B. ein Bild oder einen Text – etwa für ein Treffen."));
         Platform::uninstall();
     }
 };
