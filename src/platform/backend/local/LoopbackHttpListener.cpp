@@ -34,12 +34,12 @@ LoopbackHttpListener::~LoopbackHttpListener()
         delete m_socket;
 }
 
-quint16 LoopbackHttpListener::listen(quint16 port)
+quint16 LoopbackHttpListener::listen()
 {
     if (m_socket)
         return m_socket->serverPort();
     auto socket = std::make_unique<Socket>(*this);
-    if (!socket->listen(QHostAddress::LocalHost, port))
+    if (!socket->listen(QHostAddress::LocalHost))
         return 0;
     m_socket = socket.release();
     return m_socket->serverPort();

@@ -20,8 +20,8 @@ public:
     explicit LoopbackHttpListener(ServerFactory makeServer, QObject *parent = nullptr);
     ~LoopbackHttpListener() override;
 
-    // Listens on 127.0.0.1 at `port` (0: a free one); the port, or 0 when it could not be had.
-    quint16 listen(quint16 port = 0);
+    // Listens on 127.0.0.1 at a free port; the port, or 0 when none could be had.
+    quint16 listen();
 
 private:
     class Socket;
