@@ -309,6 +309,81 @@ function(quillmere_link_qml_modules target)
     target_link_libraries(${target} PRIVATE ${modules})
 endfunction()
 
+# quillmere_link_subsystems_into(<executable> <libraries>...): links the compiled objects of the
+# project's libraries (those named and every one of ours they build on) into the executable itself,
+# with what they link from outside (Qt, OpenSSL, ...), instead of loading them as shared libraries.
+# The dynamic linker then loads and relocates only the outside libraries at each start; the tests
+# keep the shared libraries, and every object is still compiled once. The libraries' static
+# initialisers (QML types, resources) run as they did on loading, dependencies first.
+function(quillmere_link_subsystems_into target)
+    # The libraries' links are complete only once every folder has been read.
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _quillmere_link_subsystems_into [[${target}]] ${ARGN})")
+endfunction()
+
+function(_quillmere_link_subsystems_into target)
+    set(ours "")
+    set(outside "")
+    foreach(library IN LISTS ARGN)
+        _quillmere_collect_subsystem(${library})
+    endforeach()
+    foreach(library IN LISTS ours)
+        target_sources(${target} PRIVATE $<TARGET_OBJECTS:${library}>)
+        target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_DEFINITIONS>)
+        # What a library builds beside it (a module it opens at run time) comes with it.
+        add_dependencies(${target} ${library})
+    endforeach()
+    target_link_libraries(${target} PRIVATE ${outside})
+endfunction()
+
+# Adds `library` to the caller's `ours` after the project's libraries it links (depth first, so that
+# their initialisers run first), and what it links from outside to the caller's `outside`.
+function(_quillmere_collect_subsystem library)
+    if(library IN_LIST ours)
+        return()
+    endif()
+    get_target_property(links ${library} LINK_LIBRARIES)
+    if(NOT links)
+        set(links "")
+    endif()
+    # A static library's resources are object libraries that Qt passes on to whatever links it.
+    get_target_property(passed_on ${library} INTERFACE_LINK_LIBRARIES)
+    foreach(link IN LISTS passed_on)
+        if(TARGET ${link})
+            get_target_property(type ${link} TYPE)
+            if(type STREQUAL "OBJECT_LIBRARY")
+                list(APPEND links ${link})
+            endif()
+        endif()
+    endforeach()
+    foreach(link IN LISTS links)
+        # CMake marks links made from another folder with "::@(<folder>)" before and "::@" after.
+        if(link MATCHES "^::@")
+            continue()
+        endif()
+        set(is_ours FALSE)
+        if(TARGET ${link})
+            get_target_property(imported ${link} IMPORTED)
+            get_target_property(type ${link} TYPE)
+            if(NOT imported AND type MATCHES "^(SHARED|STATIC|OBJECT)_LIBRARY$")
+                set(is_ours TRUE)
+            endif()
+        endif()
+        if(is_ours)
+            _quillmere_collect_subsystem(${link})
+        elseif(link MATCHES "^Qt6::.*Private$")
+            # Private headers for the QML modules' generated sources, compiled already; the library
+            # comes with its public target. (The headers are not installed here: CMake would refuse
+            # their folder in the program's compile options.)
+        elseif(NOT link IN_LIST outside)
+            list(APPEND outside ${link})
+        endif()
+    endforeach()
+    list(APPEND ours ${library})
+    set(ours ${ours} PARENT_SCOPE)
+    set(outside ${outside} PARENT_SCOPE)
+endfunction()
+
 # Compiles a module's Qt Linguist string tables into its resources under ":/i18n/", where the text
 # picker looks for every "<table>_<de|en>.qm".
 function(quillmere_add_string_tables target)

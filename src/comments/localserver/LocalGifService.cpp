@@ -3,10 +3,10 @@
 #include "GifWriter.h"
 
 #include "backend/local/LocalFileStorage.h"
+#include "backend/local/LoopbackHttpListener.h"
 #include "backend/local/RandomText.h"
 
 #include <QAbstractHttpServer>
-#include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonArray>
@@ -141,7 +141,9 @@ private:
 };
 
 LocalGifService::LocalGifService(LocalFileStorage *files, QObject *parent)
-    : QObject(parent), m_server(std::make_unique<Server>(*this, files)), m_apiKey(randomAlphanumeric(32))
+    : QObject(parent),
+      m_listener(std::make_unique<LoopbackHttpListener>([this, files] { return std::make_unique<Server>(*this, files); })),
+      m_apiKey(randomAlphanumeric(32))
 {
 }
 
@@ -151,7 +153,7 @@ bool LocalGifService::start()
 {
     if (!m_origin.isEmpty())
         return true;
-    const quint16 port = m_server->listen(QHostAddress::LocalHost, 0);
+    const quint16 port = m_listener->listen();
     if (port == 0)
         return false;
     m_origin = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));

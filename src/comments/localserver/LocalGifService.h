@@ -11,6 +11,7 @@
 #include <optional>
 
 class LocalFileStorage;
+class LoopbackHttpListener;
 
 // The GIF service as the embedded local backend offers it: a web server on the loopback interface
 // answering the service's trending, search and sticker requests (under "/v1/") for a small set of
@@ -50,7 +51,8 @@ public:
 
 private:
     class Server;
-    std::unique_ptr<Server> m_server;
+    // Makes the server when the first client connects.
+    std::unique_ptr<LoopbackHttpListener> m_listener;
     mutable std::optional<QList<Sticker>> m_stickers;
     QString m_apiKey;
     QUrl m_origin;

@@ -24,6 +24,7 @@ target_sources(quillmere_platform PRIVATE
     backend/local/LocalMessaging.cpp backend/local/LocalMessaging.h
     backend/local/LocalPushService.cpp backend/local/LocalPushService.h
     backend/local/LocalRemoteConfig.cpp backend/local/LocalRemoteConfig.h
+    backend/local/LoopbackHttpListener.cpp backend/local/LoopbackHttpListener.h
     backend/local/PasswordHash.cpp backend/local/PasswordHash.h
     backend/local/RandomText.cpp backend/local/RandomText.h
     backend/local/RuledDocumentDatabase.cpp backend/local/RuledDocumentDatabase.h

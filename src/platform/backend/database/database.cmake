@@ -1,5 +1,5 @@
 # The document database: its interface and the embedded local implementation.
-find_package(nlohmann_json REQUIRED)
+find_package(nlohmann_json REQUIRED GLOBAL)
 
 target_sources(quillmere_platform PRIVATE
     backend/DocumentDatabase.h

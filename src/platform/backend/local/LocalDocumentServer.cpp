@@ -1,21 +1,15 @@
 #include "LocalDocumentServer.h"
 
+#include "LoopbackHttpListener.h"
+
 #include <QAbstractHttpServer>
-#include <QHash>
-#include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 
 class LocalDocumentServer::Server final : public QAbstractHttpServer
 {
 public:
-    struct Document
-    {
-        QByteArray mimeType;
-        QByteArray body;
-    };
-
-    QHash<QString, Document> documents;
+    explicit Server(const QHash<QString, Document> &documents) : m_documents(documents) {}
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
@@ -27,8 +21,8 @@ protected:
             return true;
         }
         // The path exactly as registered; "..", encoded slashes or a query never reach anything else.
-        const auto found = documents.constFind(request.url().path(QUrl::FullyEncoded));
-        if (found == documents.constEnd()) {
+        const auto found = m_documents.constFind(request.url().path(QUrl::FullyEncoded));
+        if (found == m_documents.constEnd()) {
             responder.write(Status::NotFound);
             return true;
         }
@@ -40,9 +34,13 @@ protected:
     {
         makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
     }
+
+private:
+    const QHash<QString, Document> &m_documents;
 };
 
-LocalDocumentServer::LocalDocumentServer(QObject *parent) : QObject(parent), m_server(std::make_unique<Server>())
+LocalDocumentServer::LocalDocumentServer(QObject *parent)
+    : QObject(parent), m_listener(std::make_unique<LoopbackHttpListener>([this] { return std::make_unique<Server>(m_documents); }))
 {
 }
 
@@ -50,14 +48,14 @@ LocalDocumentServer::~LocalDocumentServer() = default;
 
 void LocalDocumentServer::addDocument(const QString &path, const QByteArray &mimeType, const QByteArray &body)
 {
-    m_server->documents.insert(path, Server::Document{mimeType, body});
+    m_documents.insert(path, Document{mimeType, body});
 }
 
 bool LocalDocumentServer::start()
 {
     if (!m_origin.isEmpty())
         return true;
-    const quint16 port = m_server->listen(QHostAddress::LocalHost, 0);
+    const quint16 port = m_listener->listen();
     if (port == 0)
         return false;
     m_origin = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));

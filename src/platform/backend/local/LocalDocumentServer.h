@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <memory>
+
+class LoopbackHttpListener;
 
 // A web server on the loopback interface that serves a fixed set of documents, as the hosted
 // backend serves its pages (the legal documents). Only a GET of a registered path answers; nothing
@@ -27,7 +30,15 @@ public:
     QUrl origin() const { return m_origin; }
 
 private:
+    struct Document
+    {
+        QByteArray mimeType;
+        QByteArray body;
+    };
     class Server;
-    std::unique_ptr<Server> m_server;
+
+    QHash<QString, Document> m_documents;
+    // Makes the server when the first reader connects.
+    std::unique_ptr<LoopbackHttpListener> m_listener;
     QUrl m_origin;
 };
