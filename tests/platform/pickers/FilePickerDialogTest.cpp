@@ -86,6 +86,8 @@ class FilePickerDialogTest : public QObject
 #ifdef QUILLMERE_PICKER_TEST_LSAN
         QtDialogLeaksIgnored() { __lsan_disable(); }
         ~QtDialogLeaksIgnored() { __lsan_enable(); }
+#else
+        QtDialogLeaksIgnored() {}
 #endif
         Q_DISABLE_COPY_MOVE(QtDialogLeaksIgnored)
     };
