@@ -17,6 +17,8 @@ Item {
     property alias title: dialog.title
     property alias nameFilters: dialog.nameFilters
     property alias fileMode: dialog.fileMode
+    // The folder the dialog shows as it opens.
+    property alias currentFolder: dialog.currentFolder
     // The chosen file, and every chosen file of an OpenFiles dialog.
     readonly property alias selectedFile: chosen.file
     readonly property alias selectedFiles: chosen.files

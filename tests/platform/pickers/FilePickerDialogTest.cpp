@@ -7,26 +7,40 @@
 #include "Platform.h"
 #include "testing/TestPlatform.h"
 
+#include <QDir>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLMERE_PICKER_TEST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLMERE_PICKER_TEST_LSAN 1
+#endif
+#endif
+#ifdef QUILLMERE_PICKER_TEST_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // The file dialog where this machine cannot show it: opening it reports so to the rider and to the
-// screen, and the app goes on; Qt's own fallback dialog is never asked to open. A test's scripted
-// choice answers in place of the dialog.
+// screen, and the app goes on. A test's scripted choice answers in place of the dialog. Where Qt's own
+// fallback dialog opens, the rider's clicks choose the file.
 class FilePickerDialogTest : public QObject
 {
     Q_OBJECT
 
     TestPlatform p;
 
-    // A window holding a photo picker, made in a fresh engine.
+    // A phone-sized window holding a picker (a photo picker unless told), made in a fresh engine.
     struct PickerWindow
     {
         std::unique_ptr<QQmlEngine> engine = std::make_unique<QQmlEngine>();
@@ -35,7 +49,8 @@ class FilePickerDialogTest : public QObject
         QObject *picker = nullptr;
     };
 
-    std::unique_ptr<PickerWindow> pickerWindow()
+    std::unique_ptr<PickerWindow> pickerWindow(
+        const QByteArray &picker = "PhotoPickerDialog { objectName: \"picker\"; title: \"Pick\"; filterName: \"Pictures\" }")
     {
         auto made = std::make_unique<PickerWindow>();
         made->engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -44,19 +59,57 @@ class FilePickerDialogTest : public QObject
                           "import Quillmere.Pickers\n"
                           "Item {\n"
                           "    width: 390; height: 844\n"
-                          "    PhotoPickerDialog { objectName: \"picker\"; title: \"Pick\"; filterName: \"Pictures\" }\n"
+                          "    " + picker + "\n"
                           "}\n",
                           QUrl(QStringLiteral("qrc:/pickerWindow.qml")));
-        made->root.reset(qobject_cast<QQuickItem *>(component.create()));
+        // In the window before it completes, as a screen's picker is: the dialog takes the window it
+        // opens over as it completes.
+        made->root.reset(qobject_cast<QQuickItem *>(component.beginCreate(made->engine->rootContext())));
         if (!made->root) {
             qWarning() << component.errors();
             return nullptr;
         }
         made->window->resize(390, 844);
         made->root->setParentItem(made->window->contentItem());
+        component.completeCreate();
         made->window->show();
         made->picker = made->root->findChild<QObject *>(QStringLiteral("picker"));
         return made;
+    }
+
+    // Qt 6.4's fallback dialog never frees the tinted icons of its rows and folder bar (the pictures,
+    // pixmaps and scene-graph textures that QQuickIconImage makes). LeakSanitizer's quick stacks end
+    // inside QtGui and QtQuick, so no suppression could name the dialog without hiding every image
+    // leak: what this thread allocates while the object lives is left out of the leak check instead.
+    struct QtDialogLeaksIgnored
+    {
+#ifdef QUILLMERE_PICKER_TEST_LSAN
+        QtDialogLeaksIgnored() { __lsan_disable(); }
+        ~QtDialogLeaksIgnored() { __lsan_enable(); }
+#else
+        QtDialogLeaksIgnored() {}
+#endif
+        Q_DISABLE_COPY_MOVE(QtDialogLeaksIgnored)
+    };
+
+    // The first item under `from` (itself included) that `matches`, searched through the item tree,
+    // where a popup's content hangs in the window's overlay.
+    template<typename Match>
+    static QQuickItem *findItem(QQuickItem *from, const Match &matches)
+    {
+        if (matches(from))
+            return from;
+        const QList<QQuickItem *> children = from->childItems();
+        for (QQuickItem *child : children) {
+            if (QQuickItem *found = findItem(child, matches))
+                return found;
+        }
+        return nullptr;
+    }
+
+    static void clickItem(QQuickItem *item)
+    {
+        QTest::mouseClick(item->window(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
 
 private Q_SLOTS:
@@ -112,6 +165,51 @@ private Q_SLOTS:
         }));
         // The answer is used once.
         QVERIFY(FilePickerScript::current().takeNext().isEmpty());
+    }
+
+    void aClickedFileIsWhatOpenPicks()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        // The folder comes first in the list (by name, and where folders go first) and is highlighted as
+        // the dialog opens.
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("archive")));
+        QFile file(folder.filePath(QStringLiteral("route.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("route");
+        file.close();
+        const QUrl fileUrl = QUrl::fromLocalFile(file.fileName());
+
+        const std::unique_ptr<PickerWindow> shown = pickerWindow(
+            "FilePickerDialog { objectName: \"picker\"; title: \"Pick\"; currentFolder: \""
+            + QUrl::fromLocalFile(folder.path()).toEncoded() + "\" }");
+        QVERIFY(shown && shown->picker);
+        QVERIFY(QTest::qWaitForWindowExposed(shown->window.get()));
+        QSignalSpy picked(shown->picker, SIGNAL(picked(QUrl)));
+        const QtDialogLeaksIgnored qtDialog;
+        QVERIFY(QMetaObject::invokeMethod(shown->picker, "open"));
+
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = findItem(shown->window->contentItem(), [](QQuickItem *item) {
+                         return item->objectName() == QStringLiteral("fileDialogListView");
+                     })));
+        QTRY_COMPARE(list->property("count").toInt(), 2);
+        QCOMPARE(list->property("currentIndex").toInt(), 0);
+        QQuickItem *fileRow = nullptr;
+        QTRY_VERIFY((fileRow = findItem(list, [](QQuickItem *item) {
+                         return item->property("fileName").toString() == QStringLiteral("route.txt");
+                     })));
+        QCOMPARE(fileRow->property("index").toInt(), 1);
+        QQuickItem *openButton = findItem(shown->window->contentItem(), [](QQuickItem *item) {
+            return item->inherits("QQuickAbstractButton") && item->property("text").toString() == QStringLiteral("Open");
+        });
+        QVERIFY(openButton);
+
+        clickItem(fileRow);
+        clickItem(openButton);
+        QTRY_COMPARE(picked.size(), 1);
+        QCOMPARE(picked.first().first().toUrl(), fileUrl);
+        QCOMPARE(shown->picker->property("selectedFile").toUrl(), fileUrl);
     }
 
     void theInstalledFallbackCanOpen()
