@@ -40,11 +40,6 @@ QSize reducedDecodingSize(QSize stored, int keptLongSide)
 
 } // namespace
 
-QImage decodeRasterImage(const QByteArray &bytes, int allocationLimitMiB)
-{
-    return decodeRasterImage(bytes, allocationLimitMiB, 0);
-}
-
 QImage decodeRasterImage(const QByteArray &bytes, int allocationLimitMiB, int keptLongSide)
 {
     QBuffer buffer;
