@@ -46,7 +46,7 @@ DocumentPath contactPath(const QString &contactId)
 
 DocumentPath incidentPath(const QString &incidentId)
 {
-    return DocumentPath(QStringLiteral("safetyIncidents"), incidentId);
+    return DocumentPath(incidentsCollection, incidentId);
 }
 
 DocumentPath ridePath(const QString &rideId)

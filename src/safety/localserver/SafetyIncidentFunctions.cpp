@@ -18,6 +18,9 @@ using namespace safetyserver;
 namespace {
 
 const QString acceptedDelivery = QStringLiteral("ACCEPTED_BY_MAIL_PROVIDER");
+const QString relaySource = QStringLiteral("relay");
+// On a position from a relayed packet: when its fix was taken, on the rider's phone's clock.
+const QString relayedFixKey = QStringLiteral("relayedFixAt");
 
 bool isLive(const QVariantMap &incident, qint64 now)
 {
@@ -160,6 +163,18 @@ QVariantMap locationFrom(const QVariantMap &request, qint64 now)
                        {QStringLiteral("receivedAt"), now}};
 }
 
+// A relayed packet can be older than what the rider's phone has reported itself since: its position
+// replaces none, or one from another relayed packet whose fix is older (both fixes were stamped by
+// the same phone's clock, so they compare).
+bool takesPosition(const QVariantMap &incident, const QVariantMap &location)
+{
+    if (!location.contains(relayedFixKey))
+        return true;
+    const QVariantMap current = incident.value(QStringLiteral("location")).toMap();
+    return current.isEmpty()
+           || (current.contains(relayedFixKey) && int64(current, relayedFixKey) < int64(location, relayedFixKey));
+}
+
 QVariantMap triggerAnswer(const QString &incidentId, const QVariantMap &incident, qint64 now)
 {
     return QVariantMap{{QStringLiteral("incidentId"), incidentId},
@@ -188,21 +203,24 @@ QCoro::Task<QVariant> triggerSafetyAlert(SafetyServerPtr server, QVariantMap req
     // here on the owner's behalf after verifying the relayed packet.
     const QString uid = requireCaller(context);
     const std::optional<QString> source = str(request, QStringLiteral("source"));
-    if (request.contains(QStringLiteral("source")) && source != QStringLiteral("relay"))
+    if (request.contains(QStringLiteral("source")) && source != relaySource)
         throw refuse(BackendCode::InvalidArgument, QStringLiteral("Unbekannte Quelle."));
     const bool automatic = isTrue(request, QStringLiteral("automatic"));
     const qint64 now = server->clock->nowMs();
-    const QVariantMap location = locationFrom(request, now);
+    QVariantMap location = locationFrom(request, now);
+    if (source == relaySource && !location.isEmpty())
+        location.insert(relayedFixKey, int64(request.value(QStringLiteral("location")).toMap(), QStringLiteral("capturedAt")));
     const QVariantMap profile = co_await profileOf(server, uid);
     const QList<QVariantMap> contacts = co_await contactsOf(server, uid);
     const SafetyAdminSettings release = co_await releaseOf(server);
     requireAlertAllowed(release, profile, contacts, automatic);
 
-    // A retry whose first answer was lost gets the incident that already runs, not a second one.
+    // A retry whose first answer was lost gets the incident that already runs, not a second one; so
+    // does a relayed packet of an alert that reached us online.
     const QVariantMap running = co_await activeIncidentOf(server, uid);
     if (!running.isEmpty()) {
         const QString runningId = featureIdentity(running);
-        if (!location.isEmpty()) {
+        if (!location.isEmpty() && takesPosition(running, location)) {
             QVariantMap fields;
             fields.insert(QStringLiteral("location"), location);
             co_await server->database->update(incidentPath(runningId), fields);
@@ -284,7 +302,7 @@ QCoro::Task<QVariant> stopSafetyAlert(SafetyServerPtr server, QVariantMap reques
     QVariantMap fields;
     fields.insert(QStringLiteral("active"), false);
     fields.insert(QStringLiteral("endedAt"), server->clock->nowMs());
-    fields.insert(QStringLiteral("endReason"), QStringLiteral("stopped"));
+    fields.insert(QStringLiteral("endReason"), endedByRider);
     co_await server->database->update(incident.path, fields);
     server->dispatches.erase(incident.id);
 
@@ -386,7 +404,7 @@ namespace safetyserver {
 QCoro::Task<QVariantMap> activeIncidentOf(SafetyServerPtr server, QString uid)
 {
     const QuerySnapshot found = co_await server->database->getDocuments(
-        Query(CollectionPath(QStringLiteral("safetyIncidents")))
+        Query(CollectionPath(incidentsCollection))
             .where(QStringLiteral("ownerUid"), Query::Op::Equal, uid)
             .where(QStringLiteral("active"), Query::Op::Equal, true));
     QVariantMap newest;
@@ -407,7 +425,11 @@ QCoro::Task<QVariantMap> activeIncidentOf(SafetyServerPtr server, QString uid)
 
 QVariantMap statusIncident(const QVariantMap &incident)
 {
+    // "relayed" and "createdAt" let the phone withdraw an alert it passed on offline once its rider
+    // is safe, and only one raised recently.
     return QVariantMap{{QStringLiteral("id"), featureIdentity(incident)},
+                       {QStringLiteral("relayed"), str(incident, QStringLiteral("source")) == relaySource},
+                       {QStringLiteral("createdAt"), int64(incident, QStringLiteral("createdAt"))},
                        {QStringLiteral("dispatchAt"), int64(incident, QStringLiteral("dispatchAt"))},
                        {QStringLiteral("viewerOpenedAt"), int64(incident, QStringLiteral("viewerOpenedAt"))},
                        {QStringLiteral("deliveryState"), str(incident, QStringLiteral("deliveryState")).value_or(QString())},
@@ -418,7 +440,7 @@ QCoro::Task<> resumeDispatches(SafetyServerPtr server)
 {
     // The timers of a previous run ended with it; its incidents still count down on the server.
     const QuerySnapshot counting = co_await server->database->getDocuments(
-        Query(CollectionPath(QStringLiteral("safetyIncidents")))
+        Query(CollectionPath(incidentsCollection))
             .where(QStringLiteral("active"), Query::Op::Equal, true)
             .where(QStringLiteral("dispatched"), Query::Op::Equal, false));
     const qint64 now = server->clock->nowMs();

@@ -45,6 +45,9 @@ constexpr qint64 incidentLifetimeMs = 7'200'000;
 inline const QString consentVersion = QStringLiteral("safety-de-v2");
 inline const QString invitedStatus = QStringLiteral("INVITED");
 inline const QString confirmedStatus = QStringLiteral("CONFIRMED");
+inline const QString incidentsCollection = QStringLiteral("safetyIncidents");
+// The "endReason" of an incident its rider ended (see LastEndedAlert.h).
+inline const QString endedByRider = QStringLiteral("stopped");
 
 // A flag counts only when it is a real boolean true.
 bool isTrue(const QVariantMap &data, const QString &key);

@@ -3,6 +3,7 @@
 list(APPEND SAFETY_SOURCES
     localserver/LocalSafetyFunctions.cpp localserver/LocalSafetyFunctions.h
     localserver/SafetyAdminSettings.cpp localserver/SafetyAdminSettings.h
+    localserver/LastEndedAlert.cpp localserver/LastEndedAlert.h
     localserver/SafetyIncidentFunctions.cpp
     localserver/SafetyServer.h
 )

@@ -9,9 +9,11 @@
 #include "crypto/Symmetric.h"
 #include "device/OwnerOnlyFile.h"
 #include "engine/RideSafetyMonitor.h"
+#include "localserver/LastEndedAlert.h"
 #include "packet/P256.h"
 #include "packet/RelayPacket.h"
 #include "packet/RelayTransport.h"
+#include "text/DictionaryReaders.h"
 
 #include <QPointer>
 #include <QSet>
@@ -125,15 +127,18 @@ QVariantMap triggerRequest(const RelayPacket::Header &header, const RelayPacketO
     return request;
 }
 
+// `incidentId` is the incident the packet raised or joined, or the ended one it came too late for
+// (`afterEnd`).
 QVariantMap deliveredRecord(const QString &owner, const RelayPacket::Header &header, const QString &relayedBy,
-                            qint64 nowMs, const QString &incidentId)
+                            qint64 nowMs, const QString &incidentId, bool afterEnd)
 {
     return {{QStringLiteral("ownerUid"), owner},
             {QStringLiteral("keyId"), header.keyIdHex},
             {QStringLiteral("createdAt"), header.createdAt * 1000},
             {QStringLiteral("relayedBy"), relayedBy},
             {QStringLiteral("deliveredAt"), nowMs},
-            {QStringLiteral("incidentId"), incidentId}};
+            {QStringLiteral("incidentId"), incidentId},
+            {QStringLiteral("afterEnd"), afterEnd}};
 }
 
 QVariantMap deliveredAnswer(const QString &incidentId, bool duplicate)
@@ -152,6 +157,30 @@ QCoro::Task<QVariant> raiseIncident(std::shared_ptr<RelayServer> server, QString
     }
     QString name = QStringLiteral("triggerSafetyAlert");
     co_return co_await server->functions.callAs(std::move(ownerContext), std::move(name), std::move(request));
+}
+
+// The alert the rider ended after the packet was made, if any: a packet of an alert the rider has
+// declared safe (or cancelled) must not alert the contacts again when a carrier hands it in later.
+//
+// The packet's time is the phone's clock and the end is ours. No request tells us the phone's
+// offset, so the two are compared as they stand, and a genuinely new alert is kept apart from the
+// ended one in two ways that need no clock of the phone:
+// - A phone that made a packet for the alert being ended makes no other before it has withdrawn
+//   that alert, and the withdrawal, which starts with "I am safe", drops its key here and enrols a
+//   new one. A packet signed by a key enrolled after the ended alert reached us is therefore taken
+//   for a later alert whatever either clock says, even when the withdrawal overtook the stop.
+// - Where the ended alert had no packet, the key stays; a new alert's packet is made only once the
+//   new countdown (30 s at the least) has run out after "I am safe", so it reads as made before the
+//   end only on a phone whose clock runs behind ours by about that much.
+// A phone clock ahead of ours errs the other way: the late packet of an ended alert is raised, as
+// it was before the end counted.
+QCoro::Task<std::optional<EndedAlert>> endedAfterPacket(std::shared_ptr<RelayServer> server, QString owner,
+                                                        RelayPacket::Header header, qint64 keyEnrolledAtMs)
+{
+    const std::optional<EndedAlert> ended = co_await lastEndedAlert(server->database, owner);
+    if (!ended || keyEnrolledAtMs > ended->raisedAtMs || header.createdAt * 1000 > ended->endedAtMs)
+        co_return std::nullopt;
+    co_return ended;
 }
 
 QCoro::Task<QVariant> relayAlert(std::shared_ptr<RelayServer> server, QVariantMap request, CallContext context)
@@ -193,17 +222,27 @@ QCoro::Task<QVariant> relayAlert(std::shared_ptr<RelayServer> server, QVariantMa
         throw refuse(BackendCode::Unavailable, QStringLiteral("The packet is being delivered."));
 
     server->inFlight.insert(packetId);
-    QVariant answer;
+    QString incidentId;
+    bool afterEnd = false;
     try {
-        answer = co_await raiseIncident(server, owner, triggerRequest(*header, *opened, nowMs));
+        const std::optional<EndedAlert> ended =
+            co_await endedAfterPacket(server, owner, *header, int64(key.data, QStringLiteral("registeredAt")));
+        if (ended) {
+            incidentId = ended->incidentId;
+            afterEnd = true;
+        } else {
+            const QVariant answer = co_await raiseIncident(server, owner, triggerRequest(*header, *opened, nowMs));
+            incidentId = answer.toMap().value(QStringLiteral("incidentId")).toString();
+        }
+        // Recorded before the packet leaves `inFlight`, so that no copy slips in between.
+        co_await server->database.set(delivered, deliveredRecord(owner, *header, relayedBy, nowMs, incidentId, afterEnd));
     } catch (...) {
         server->inFlight.remove(packetId);
         throw;
     }
     server->inFlight.remove(packetId);
-    const QString incidentId = answer.toMap().value(QStringLiteral("incidentId")).toString();
-    co_await server->database.set(delivered, deliveredRecord(owner, *header, relayedBy, nowMs, incidentId));
-    co_return deliveredAnswer(incidentId, false);
+    // Too late for an ended alert, it is answered as a copy is: delivered, nothing raised.
+    co_return deliveredAnswer(incidentId, afterEnd);
 }
 
 using RelayHandler = QCoro::Task<QVariant> (*)(std::shared_ptr<RelayServer>, QVariantMap, CallContext);
