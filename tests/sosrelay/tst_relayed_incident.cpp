@@ -135,30 +135,56 @@ private Q_SLOTS:
 
     void anEndedAlertsPacketRaisesNothing_data()
     {
-        QTest::addColumn<qint64>("reachedAfterMs");
+        // Times from the start of the row: when the phone's trigger reached us and how far into its
+        // countdown it was sent, when a retry of it reached us (-1: none), when the phone made its
+        // packet and when the rider ended the alert.
+        QTest::addColumn<qint64>("triggerAtMs");
         QTest::addColumn<qint64>("elapsedMs");
-        QTest::addColumn<qint64>("endedAfterMs");
+        QTest::addColumn<qint64>("retryAtMs");
+        QTest::addColumn<qint64>("packetAtMs");
+        QTest::addColumn<qint64>("endAtMs");
         QTest::addColumn<int>("mailsOfTheAlert");
-        // The packet was made when the phone's countdown ran out, before its alert reached the
-        // backend; the contacts were alerted at once.
+        // The phone made its packet when its countdown ran out, before its alert reached us; the
+        // contacts were alerted at once.
         QTest::newRow("I am safe 20 s after the alert reached us")
-            << qint64(5'000) << manualCountdownTestMs + 5'000 << qint64(20'000) << 1;
+            << qint64(5'000) << manualCountdownTestMs + 5'000 << qint64(-1) << qint64(0) << qint64(25'000) << 1;
         // The request left 2 s before the phone's countdown ran out and took 10 s: the phone made
-        // its packet while the backend still counted down, and the rider cancelled within that.
-        QTest::newRow("countdown cancelled") << qint64(8'000) << manualCountdownTestMs - 2'000 << qint64(1'000) << 0;
+        // its packet while we still counted down, and the rider cancelled within that.
+        QTest::newRow("countdown cancelled")
+            << qint64(8'000) << manualCountdownTestMs - 2'000 << qint64(-1) << qint64(0) << qint64(9'000) << 0;
+        // The answer to the first trigger was lost; the countdown ran out, and the retry came after.
+        QTest::newRow("I am safe after a retried alert")
+            << qint64(0) << qint64(10'000) << qint64(52'000) << qint64(50'000) << qint64(72'000) << 1;
     }
 
     void anEndedAlertsPacketRaisesNothing()
     {
-        QFETCH(qint64, reachedAfterMs);
+        QFETCH(qint64, triggerAtMs);
         QFETCH(qint64, elapsedMs);
-        QFETCH(qint64, endedAfterMs);
+        QFETCH(qint64, retryAtMs);
+        QFETCH(qint64, packetAtMs);
+        QFETCH(qint64, endAtMs);
         QFETCH(int, mailsOfTheAlert);
-        const QByteArray packet = packetNow();
-        pass(reachedAfterMs);
-        const QString incidentId = triggerOnline(elapsedMs);
-        pass(endedAfterMs);
-        stop(incidentId);
+        enum Step { trigger, retry, makePacket, end };
+        QList<std::pair<qint64, Step>> steps{{triggerAtMs, trigger}, {packetAtMs, makePacket}, {endAtMs, end}};
+        if (retryAtMs >= 0)
+            steps.append({retryAtMs, retry});
+        std::sort(steps.begin(), steps.end());
+        qint64 at = 0;
+        QString incidentId;
+        QByteArray packet;
+        for (const auto &[stepAt, step] : steps) {
+            pass(stepAt - at);
+            at = stepAt;
+            if (step == trigger)
+                incidentId = triggerOnline(elapsedMs);
+            if (step == retry)
+                QCOMPARE(triggerOnline(elapsedMs + retryAtMs - triggerAtMs), incidentId);
+            if (step == makePacket)
+                packet = packetNow();
+            if (step == end)
+                stop(incidentId);
+        }
         QCOMPARE(alertMails(), mailsOfTheAlert);
 
         pass(120'000);
@@ -177,24 +203,30 @@ private Q_SLOTS:
 
     void aLaterAlertsPacketIsRaised_data()
     {
-        // When the phone, having withdrawn the ended alert, enrolled a new key (ms after that alert
-        // reached us; 0 keeps the old key); the stop reaches us at 20 s.
+        // How far into its countdown the ended alert reached us (at its end: the phone may have made
+        // a packet of it), and when the phone, having withdrawn it, enrolled a new key (ms after that
+        // alert reached us; 0 keeps the old key); the rider ends it 20 s after it reached us.
+        QTest::addColumn<qint64>("endedElapsedMs");
         QTest::addColumn<qint64>("newKeyAtMs");
         QTest::addColumn<qint64>("clockOffsetMs");
         // A new alert begins after "I am safe"; its packet is made when its own countdown runs out.
-        QTest::newRow("made after the end") << qint64(0) << qint64(0);
+        QTest::newRow("made after the end") << manualCountdownTestMs << qint64(0) << qint64(0);
         // The packet's time lies before the end on a phone clock 90 s behind ours.
-        QTest::newRow("by a key enrolled after the end, on a clock behind ours") << qint64(22'000) << qint64(-90'000);
+        QTest::newRow("by a key enrolled after the end, on a clock behind ours")
+            << manualCountdownTestMs << qint64(22'000) << qint64(-90'000);
         QTest::newRow("by a key enrolled while the end was on its way, on a clock behind ours")
-            << qint64(19'000) << qint64(-90'000);
+            << manualCountdownTestMs << qint64(19'000) << qint64(-90'000);
+        QTest::newRow("after a countdown we confirmed a minute ahead, on a clock behind ours")
+            << qint64(0) << qint64(0) << qint64(-90'000);
     }
 
     void aLaterAlertsPacketIsRaised()
     {
+        QFETCH(qint64, endedElapsedMs);
         QFETCH(qint64, newKeyAtMs);
         QFETCH(qint64, clockOffsetMs);
         const qint64 endAtMs = 20'000;
-        const QString ended = triggerOnline(manualCountdownTestMs);
+        const QString ended = triggerOnline(endedElapsedMs);
         if (newKeyAtMs > 0 && newKeyAtMs < endAtMs) {
             pass(newKeyAtMs);
             reenrol();
@@ -206,6 +238,7 @@ private Q_SLOTS:
             reenrol();
         }
         pass(manualCountdownTestMs);
+        const int mailsBefore = alertMails();
         const QByteArray packet = packetNow(clockOffsetMs);
         pass(30'000);
         const qint64 handedInAt = b.p.clock->nowMs();
@@ -219,7 +252,7 @@ private Q_SLOTS:
         QCOMPARE(incident.value(QStringLiteral("relayed")), QVariant(true));
         QCOMPARE(incident.value(QStringLiteral("createdAt")).toLongLong(), handedInAt);
         pass(120'000);
-        QCOMPARE(alertMails(), 2);
+        QCOMPARE(alertMails(), mailsBefore + 1);
     }
 
     // Mara's phone reached us online and reports her position itself; her packet made before that

@@ -4,18 +4,31 @@
 
 #include "backend/DocumentDatabase.h"
 #include "backend/database/Query.h"
+#include "text/DictionaryReaders.h"
 
-QCoro::Task<std::optional<EndedAlert>> lastEndedAlert(DocumentDatabase &database, QString uid)
+namespace {
+
+bool mayHaveRelayPacket(const QVariantMap &incident)
+{
+    // A trigger's countdown left is its dispatch time less its arrival; a relayed packet's is none.
+    return int64(incident, QStringLiteral("dispatchAt")) - int64(incident, QStringLiteral("createdAt"))
+               <= safetyserver::answerAllowanceMs
+           || safetyserver::isTrue(incident, safetyserver::dueBeforeConfirmedKey);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<EndedAlert>> lastEndedAlertWithPacket(DocumentDatabase &database, QString uid)
 {
     const QuerySnapshot ended = co_await database.getDocuments(
         Query(CollectionPath(safetyserver::incidentsCollection))
             .where(QStringLiteral("ownerUid"), Query::Op::Equal, uid)
             .where(QStringLiteral("endReason"), Query::Op::Equal, safetyserver::endedByRider)
-            .orderBy(QStringLiteral("endedAt"), Query::Direction::Descending)
-            .limit(1));
-    if (ended.isEmpty())
-        co_return std::nullopt;
-    const DocumentSnapshot &last = ended.documents.first();
-    co_return EndedAlert{last.id, last.data.value(QStringLiteral("createdAt")).toLongLong(),
-                         last.data.value(QStringLiteral("endedAt")).toLongLong()};
+            .orderBy(QStringLiteral("endedAt"), Query::Direction::Descending));
+    for (const DocumentSnapshot &incident : ended.documents) {
+        if (mayHaveRelayPacket(incident.data))
+            co_return EndedAlert{incident.id, int64(incident.data, QStringLiteral("createdAt")),
+                                 int64(incident.data, QStringLiteral("endedAt"))};
+    }
+    co_return std::nullopt;
 }

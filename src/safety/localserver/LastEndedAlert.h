@@ -17,5 +17,8 @@ struct EndedAlert
     qint64 endedAtMs = 0;  // the server's clock
 };
 
-// The rider's latest ended alert; none when the rider never ended one.
-QCoro::Task<std::optional<EndedAlert>> lastEndedAlert(DocumentDatabase &database, QString uid);
+// The rider's latest ended alert that the phone may have passed on as a relay packet: one that
+// reached us with its countdown run out or nearly so (safetyserver::answerAllowanceMs), or that a
+// relayed packet raised or joined. An alert we confirmed well within its countdown had no packet,
+// and its end says nothing about any packet. None when there is no such alert.
+QCoro::Task<std::optional<EndedAlert>> lastEndedAlertWithPacket(DocumentDatabase &database, QString uid);

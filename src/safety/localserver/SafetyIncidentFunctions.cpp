@@ -215,21 +215,25 @@ QCoro::Task<QVariant> triggerSafetyAlert(SafetyServerPtr server, QVariantMap req
     const SafetyAdminSettings release = co_await releaseOf(server);
     requireAlertAllowed(release, profile, contacts, automatic);
 
+    const qint64 countdown = automatic ? fallCountdownMs : manualCountdownMs;
+    const qint64 reportedElapsed = int64(request, QStringLiteral("localElapsedMs"));
+    const qint64 elapsed = std::clamp<qint64>(reportedElapsed, 0, countdown);
+
     // A retry whose first answer was lost gets the incident that already runs, not a second one; so
     // does a relayed packet of an alert that reached us online.
     const QVariantMap running = co_await activeIncidentOf(server, uid);
     if (!running.isEmpty()) {
         const QString runningId = featureIdentity(running);
-        if (!location.isEmpty() && takesPosition(running, location)) {
-            QVariantMap fields;
+        QVariantMap fields;
+        if (!location.isEmpty() && takesPosition(running, location))
             fields.insert(QStringLiteral("location"), location);
+        if (reportedElapsed >= countdown - answerAllowanceMs && !isTrue(running, dueBeforeConfirmedKey))
+            fields.insert(dueBeforeConfirmedKey, true);
+        if (!fields.isEmpty())
             co_await server->database->update(incidentPath(runningId), fields);
-        }
         co_return triggerAnswer(runningId, running, now);
     }
 
-    const qint64 countdown = automatic ? fallCountdownMs : manualCountdownMs;
-    const qint64 elapsed = std::clamp<qint64>(int64(request, QStringLiteral("localElapsedMs")), 0, countdown);
     const QString incidentId = randomAlphanumeric(24);
     QVariantMap incident;
     incident.insert(QStringLiteral("ownerUid"), uid);

@@ -39,6 +39,12 @@ constexpr int contactLimit = 3;
 // How long a countdown runs on the server when the phone has not counted any of it.
 constexpr qint64 fallCountdownMs = 30'000;
 constexpr qint64 manualCountdownMs = 60'000;
+// How long a phone may wait for our answer to "triggerSafetyAlert". A trigger that reached us with
+// no more of its countdown left than this may have had its answer after the countdown ran out, and
+// the phone meanwhile passed the alert on as a relay packet.
+constexpr qint64 answerAllowanceMs = 15'000;
+// Set on an incident when a later trigger of it came with the phone's countdown (nearly) over.
+inline const QString dueBeforeConfirmedKey = QStringLiteral("dueBeforeConfirmed");
 // How long the contacts may follow an incident.
 constexpr qint64 incidentLifetimeMs = 7'200'000;
 // The consent text the rider's opt-ins must refer to.

@@ -161,23 +161,26 @@ QCoro::Task<QVariant> raiseIncident(std::shared_ptr<RelayServer> server, QString
 
 // The alert the rider ended after the packet was made, if any: a packet of an alert the rider has
 // declared safe (or cancelled) must not alert the contacts again when a carrier hands it in later.
+// Only the last ended alert that may have had a packet counts: every alert before it ended earlier.
 //
 // The packet's time is the phone's clock and the end is ours. No request tells us the phone's
-// offset, so the two are compared as they stand, and a genuinely new alert is kept apart from the
-// ended one in two ways that need no clock of the phone:
+// offset, so the two are compared as they stand. What keeps a genuinely new alert from being taken
+// for the ended one:
 // - A phone that made a packet for the alert being ended makes no other before it has withdrawn
 //   that alert, and the withdrawal, which starts with "I am safe", drops its key here and enrols a
 //   new one. A packet signed by a key enrolled after the ended alert reached us is therefore taken
 //   for a later alert whatever either clock says, even when the withdrawal overtook the stop.
-// - Where the ended alert had no packet, the key stays; a new alert's packet is made only once the
-//   new countdown (30 s at the least) has run out after "I am safe", so it reads as made before the
-//   end only on a phone whose clock runs behind ours by about that much.
+// - An alert we confirmed well within its countdown had no packet, and its end holds nothing back.
+// - Where the ended alert may have had a packet but had none, the phone keeps its key. A new alert's
+//   packet is then made once the new countdown (30 s at the least) has run out after "I am safe",
+//   so it reads as made no later than the end only on a phone whose clock runs behind ours by that
+//   countdown, less the time the stop took to reach us.
 // A phone clock ahead of ours errs the other way: the late packet of an ended alert is raised, as
 // it was before the end counted.
 QCoro::Task<std::optional<EndedAlert>> endedAfterPacket(std::shared_ptr<RelayServer> server, QString owner,
                                                         RelayPacket::Header header, qint64 keyEnrolledAtMs)
 {
-    const std::optional<EndedAlert> ended = co_await lastEndedAlert(server->database, owner);
+    const std::optional<EndedAlert> ended = co_await lastEndedAlertWithPacket(server->database, owner);
     if (!ended || keyEnrolledAtMs > ended->raisedAtMs || header.createdAt * 1000 > ended->endedAtMs)
         co_return std::nullopt;
     co_return ended;
