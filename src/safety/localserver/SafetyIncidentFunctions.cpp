@@ -429,8 +429,8 @@ QCoro::Task<QVariantMap> activeIncidentOf(SafetyServerPtr server, QString uid)
 
 QVariantMap statusIncident(const QVariantMap &incident)
 {
-    // "relayed" and "createdAt" let the phone withdraw an alert it passed on offline once its rider
-    // is safe, and only one raised recently.
+    // "relayed" and "createdAt" let the phone, once its rider is safe, withdraw an incident that a
+    // packet it passed on offline raised recently.
     return QVariantMap{{QStringLiteral("id"), featureIdentity(incident)},
                        {QStringLiteral("relayed"), str(incident, QStringLiteral("source")) == relaySource},
                        {QStringLiteral("createdAt"), int64(incident, QStringLiteral("createdAt"))},

@@ -39,9 +39,10 @@ constexpr int contactLimit = 3;
 // How long a countdown runs on the server when the phone has not counted any of it.
 constexpr qint64 fallCountdownMs = 30'000;
 constexpr qint64 manualCountdownMs = 60'000;
-// How long a phone may wait for our answer to "triggerSafetyAlert". A trigger that reached us with
-// no more of its countdown left than this may have had its answer after the countdown ran out, and
-// the phone meanwhile passed the alert on as a relay packet.
+// How long our answer to "triggerSafetyAlert" is allowed to take to reach the phone. A trigger that
+// reached us with no more of its countdown left than this may have been confirmed only after the
+// countdown ran out, the phone meanwhile passing the alert on as a relay packet; one with more left
+// counts as confirmed in time (a slower answer leaves a late packet of it raised: the cautious side).
 constexpr qint64 answerAllowanceMs = 15'000;
 // Set on an incident when a later trigger of it came with the phone's countdown (nearly) over.
 inline const QString dueBeforeConfirmedKey = QStringLiteral("dueBeforeConfirmed");
