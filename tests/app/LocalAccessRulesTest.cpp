@@ -347,6 +347,12 @@ const RuleRow accessRows[] = {
      [](Riders) { return clientDatabase().update(at("groups/ride"), {{"lastMessageText", "gehackt"}}); }, nobody},
     {"write the own last message into ana's group",
      [](Riders r) { return clientDatabase().update(at("groups/ride"), lastMessageOf(r)); }, O},
+    {"rewrite the last message text of ana's chat with cy",
+     [](Riders r) {
+         const QString chat = r.ana < r.cy ? r.ana + "_" + r.cy : r.cy + "_" + r.ana;
+         return clientDatabase().update(at("conversations/" + chat), {{"lastMessageText", "gehackt"}});
+     },
+     nobody},
     {"store a chat request message to ana without her leave",
      [](Riders r) {
          return clientDatabase().set(at("conversations/" + conversationWithAna(r) + "/messages/request"),
@@ -404,7 +410,7 @@ const RuleRow accessRows[] = {
 };
 
 // Ana's data beyond the shared fixture: her private record fields, chat requests from followers
-// only, and her group "ride", to which ben is invited but has not joined.
+// only, her group "ride", to which ben is invited but has not joined, and her chat with cy.
 Riders installRulesFixture(TestPlatform &platform)
 {
     const Riders riders = installAccessFixture(platform);
@@ -421,6 +427,14 @@ Riders installRulesFixture(TestPlatform &platform)
                                                          {"members", QVariantList{riders.ana}},
                                                          {"invited", QVariantList{riders.ben}},
                                                          {"lastMessageText", "Los"}}));
+    const QString chat = riders.ana < riders.cy ? riders.ana + "_" + riders.cy : riders.cy + "_" + riders.ana;
+    awaitTask(platform.database->set(at("conversations/" + chat),
+                                     {{"participants", QVariantList{chat.section('_', 0, 0), chat.section('_', 1, 1)}},
+                                      {"status", "accepted"},
+                                      {"requestedBy", riders.cy},
+                                      {"requestedTo", riders.ana},
+                                      {"lastMessageText", "Los"},
+                                      {"lastMessageSenderUid", riders.cy}}));
     return riders;
 }
 

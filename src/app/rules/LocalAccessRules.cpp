@@ -95,27 +95,27 @@ QList<AccessRow> documentRows(const Settings &settings, const Clock &clock)
         // Rider records: made and removed by the account functions.
         {QStringLiteral("users/{uid}"), readsUserRecords, {}, userUpdate(settings), {}, {}, userRecordView},
         // Follow edges: the follow graph's rules check the batch and the lists' visibility.
-        {QStringLiteral("users/{uid}/followers/{other}"), signedIn, signedIn, {}, signedIn, {}},
-        {QStringLiteral("users/{uid}/following/{other}"), signedIn, signedIn, {}, signedIn, {}},
-        {QStringLiteral("users/{uid}/garage/{vehicleId}"), signedIn, uidOwner, uidOwner, uidOwner, {}},
-        {QStringLiteral("blockedUsers/{blockId}"), readsOwnBlocks, ownBlockRecord, ownBlockRecord, ownBlockRecord, {}},
+        {QStringLiteral("users/{uid}/followers/{other}"), signedIn, signedIn, {}, signedIn, {}, {}},
+        {QStringLiteral("users/{uid}/following/{other}"), signedIn, signedIn, {}, signedIn, {}, {}},
+        {QStringLiteral("users/{uid}/garage/{vehicleId}"), signedIn, uidOwner, uidOwner, uidOwner, {}, {}},
+        {QStringLiteral("blockedUsers/{blockId}"), readsOwnBlocks, ownBlockRecord, ownBlockRecord, ownBlockRecord, {}, {}},
         // Short videos are published by the upload functions.
-        {QStringLiteral("shorts/{shortId}"), signedIn, {}, feedItemUpdate(false), authorOrAdmin, {}},
-        {QStringLiteral("posts/{postId}"), signedIn, newPostOfCaller(clock), feedItemUpdate(true), authorOrAdmin, {}},
+        {QStringLiteral("shorts/{shortId}"), signedIn, {}, feedItemUpdate(false), authorOrAdmin, {}, {}},
+        {QStringLiteral("posts/{postId}"), signedIn, newPostOfCaller(clock), feedItemUpdate(true), authorOrAdmin, {}, {}},
         // Comments: their own rules check author, fields and who removes them.
-        {QStringLiteral("shorts/{shortId}/comments/{commentId}"), signedIn, newDocument, {}, storedDocument, {}},
-        {QStringLiteral("posts/{postId}/comments/{commentId}"), signedIn, newDocument, {}, storedDocument, {}},
-        {QStringLiteral("shortUploadReservations/{shortId}"), ownedBy(QStringLiteral("ownerUid")), {}, {}, {}, {}},
-        {QStringLiteral("contentReports/{reportId}"), ownedBy(QStringLiteral("reporterUid")), {}, {}, {}, {}},
+        {QStringLiteral("shorts/{shortId}/comments/{commentId}"), signedIn, newDocument, {}, storedDocument, {}, {}},
+        {QStringLiteral("posts/{postId}/comments/{commentId}"), signedIn, newDocument, {}, storedDocument, {}, {}},
+        {QStringLiteral("shortUploadReservations/{shortId}"), ownedBy(QStringLiteral("ownerUid")), {}, {}, {}, {}, {}},
+        {QStringLiteral("contentReports/{reportId}"), ownedBy(QStringLiteral("reporterUid")), {}, {}, {}, {}, {}},
         // Chats: the chat rules decide who reads and writes each conversation, group and message.
-        {QStringLiteral("conversations/{conversationId}"), signedIn, signedIn, signedIn, signedIn, {}},
-        {QStringLiteral("conversations/{conversationId}/messages/{messageId}"), signedIn, signedIn, signedIn, signedIn, {}},
-        {QStringLiteral("groups/{groupId}"), signedIn, signedIn, signedIn, signedIn, {}},
-        {QStringLiteral("groups/{groupId}/messages/{messageId}"), signedIn, signedIn, signedIn, signedIn, {}},
-        {QStringLiteral("appConfig/{platform}"), anyone, {}, {}, {}, {}},
-        {QStringLiteral("scooterModels/{modelId}"), anyone, {}, {}, {}, {}},
-        {QStringLiteral("repairEntries/{entryId}"), anyone, {}, {}, {}, {}},
-        {QStringLiteral("repairLookupRequests/{lookupKey}"), signedIn, {}, {}, {}, {}},
+        {QStringLiteral("conversations/{conversationId}"), signedIn, signedIn, signedIn, signedIn, {}, {}},
+        {QStringLiteral("conversations/{conversationId}/messages/{messageId}"), signedIn, signedIn, signedIn, signedIn, {}, {}},
+        {QStringLiteral("groups/{groupId}"), signedIn, signedIn, signedIn, signedIn, {}, {}},
+        {QStringLiteral("groups/{groupId}/messages/{messageId}"), signedIn, signedIn, signedIn, signedIn, {}, {}},
+        {QStringLiteral("appConfig/{platform}"), anyone, {}, {}, {}, {}, {}},
+        {QStringLiteral("scooterModels/{modelId}"), anyone, {}, {}, {}, {}, {}},
+        {QStringLiteral("repairEntries/{entryId}"), anyone, {}, {}, {}, {}, {}},
+        {QStringLiteral("repairLookupRequests/{lookupKey}"), signedIn, {}, {}, {}, {}, {}},
     };
 }
 
@@ -123,11 +123,11 @@ QList<AccessRow> fileRows()
 {
     const AccessCheck uidOwner = owner(QStringLiteral("uid"));
     return {
-        {QStringLiteral("users/{uid}/avatar.jpg"), signedIn, uidOwner, {}, uidOwner, {}},
-        {QStringLiteral("users/{uid}/banner.jpg"), signedIn, uidOwner, {}, uidOwner, {}},
+        {QStringLiteral("users/{uid}/avatar.jpg"), signedIn, uidOwner, {}, uidOwner, {}, {}},
+        {QStringLiteral("users/{uid}/banner.jpg"), signedIn, uidOwner, {}, uidOwner, {}, {}},
         {QStringLiteral("posts/{postId}/image.jpg"), signedIn, writesOwnPostPicture, {}, removesPostPicture,
-         QStringLiteral("posts/{postId}")},
-        {QStringLiteral("garageImages/{uid}/{file}"), uidOwner, uidOwner, {}, uidOwner, {}},
+         QStringLiteral("posts/{postId}"), {}},
+        {QStringLiteral("garageImages/{uid}/{file}"), uidOwner, uidOwner, {}, uidOwner, {}, {}},
     };
 }
 
