@@ -265,6 +265,8 @@ const RuleRow accessRows[] = {
      [](Riders r) { return clientDatabase().update(ownRecord(r), {{"followingCount.x", qint64(100)}}); }, nobody},
     {"follow ana and turn her follower count into a map",
      [](Riders r) { return followAndCount(r, {r.ana}, {1}, {{"followingCount.x", qint64(100)}}); }, nobody},
+    {"nest a value into the owner of ana's scooter",
+     [](Riders r) { return clientDatabase().update(at(anaRecord(r) + "/garage/v1"), {{"ownerUid.x", r.cy}}); }, nobody},
     {"delete ana's follower count",
      [](Riders r) { return clientDatabase().update(at(anaRecord(r)), {{"followerCount", FieldValue::deleteField()}}); },
      nobody},
@@ -410,7 +412,8 @@ const RuleRow accessRows[] = {
 };
 
 // Ana's data beyond the shared fixture: her private record fields, chat requests from followers
-// only, her group "ride", to which ben is invited but has not joined, and her chat with cy.
+// only, her group "ride", to which ben is invited but has not joined, her chat with cy and her
+// scooter "v1".
 Riders installRulesFixture(TestPlatform &platform)
 {
     const Riders riders = installAccessFixture(platform);
@@ -435,6 +438,7 @@ Riders installRulesFixture(TestPlatform &platform)
                                       {"requestedTo", riders.ana},
                                       {"lastMessageText", "Los"},
                                       {"lastMessageSenderUid", riders.cy}}));
+    awaitTask(platform.database->set(at(anaRecord(riders) + "/garage/v1"), {{"ownerUid", riders.ana}, {"nickname", "Blitz"}}));
     return riders;
 }
 
