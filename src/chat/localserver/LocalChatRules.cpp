@@ -95,12 +95,12 @@ QStringList lastMessageKeys(const QString &uid)
 }
 
 // The fields that show a chat's last message: written together, by the rider whose message it is.
-const QStringList lastMessageFields{QStringLiteral("lastMessageText"), QStringLiteral("lastMessageSenderUid"),
+const QStringList lastMessageDisplayFields{QStringLiteral("lastMessageText"), QStringLiteral("lastMessageSenderUid"),
                                     QStringLiteral("lastMessageAtEpochMillis")};
 
 bool writesLastMessage(const QVariantMap &fields)
 {
-    for (const QString &field : lastMessageFields) {
+    for (const QString &field : lastMessageDisplayFields) {
         if (fields.contains(field))
             return true;
     }
