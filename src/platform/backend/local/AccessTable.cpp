@@ -264,7 +264,8 @@ QCoro::Task<QList<DocumentSnapshot>> AccessTable::shown(QList<DocumentSnapshot> 
 {
     std::optional<AccessRequest> caller;
     for (DocumentSnapshot &document : documents) {
-        if (!document.exists)
+        // A removed document of a query's changes still carries its last fields.
+        if (document.data.isEmpty())
             continue;
         QHash<QString, QString> captures;
         const AccessRow *row = rowFor(m_documents, document.path.toString().split(u'/'), &captures);
