@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <limits>
+
 using namespace accessfixture;
 
 namespace {
@@ -288,6 +290,25 @@ const RuleRow accessRows[] = {
      [](Riders r) { return commentAndCount(r, {"n1"}, QList<qint64>(400, 1)); }, nobody},
     {"comment once on ana's post and count it by two",
      [](Riders r) { return commentAndCount(r, {"n1"}, {2}); }, nobody},
+    {"comment once on ana's post and count it by steps that wrap around to one",
+     [](Riders r) {
+         constexpr qint64 most = std::numeric_limits<qint64>::max();
+         return commentAndCount(r, {"n1"}, {most, most, 3});
+     },
+     nobody},
+    {"follow ana, counting her by steps that wrap around to one",
+     [](Riders r) -> QCoro::Task<> {
+         constexpr qint64 most = std::numeric_limits<qint64>::max();
+         WriteBatch batch;
+         const QVariantMap edge{{"createdAtEpochMillis", qint64(7)}};
+         batch.create(at(anaRecord(r) + "/followers/" + r.caller), edge);
+         batch.create(at("users/" + r.caller + "/following/" + r.ana), edge);
+         for (const qint64 step : {most, most, qint64(3)})
+             batch.update(at(anaRecord(r)), countedBy("followerCount", step));
+         batch.update(at("users/" + r.caller), countedBy("followingCount", 1));
+         co_await clientDatabase().commit(std::move(batch));
+     },
+     nobody},
     {"write the same comment twice and count it twice",
      [](Riders r) { return commentAndCount(r, {"n1", "n1"}, {1, 1}); }, nobody},
     {"count 400 views of ana's short in one batch", [](Riders) { return countViews(400); }, nobody},

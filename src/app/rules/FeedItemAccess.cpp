@@ -18,12 +18,20 @@ const QString viewCountField = QStringLiteral("viewCount");
 
 // The composer's fields of a new post; everything else (report counts, moderation, spotlight) is
 // the server's.
-const QSet<QString> composerPostFields{
-    QStringLiteral("authorUid"),    QStringLiteral("authorUsername"), QStringLiteral("authorAvatarUrl"),
-    QStringLiteral("authorIsVerified"), QStringLiteral("vehicleCategory"), QStringLiteral("type"),
-    QStringLiteral("text"),         QStringLiteral("imageUrl"),       QStringLiteral("likeCount"),
-    QStringLiteral("commentCount"), QStringLiteral("likedUids"),      QStringLiteral("createdAtEpochMillis"),
-    QStringLiteral("isHiddenByModerator"), QStringLiteral("isSpotlight")};
+const QSet<QString> composerPostFields{QStringLiteral("authorUid"),
+                                       QStringLiteral("authorUsername"),
+                                       QStringLiteral("authorAvatarUrl"),
+                                       QStringLiteral("authorIsVerified"),
+                                       QStringLiteral("vehicleCategory"),
+                                       QStringLiteral("type"),
+                                       QStringLiteral("text"),
+                                       QStringLiteral("imageUrl"),
+                                       QStringLiteral("likeCount"),
+                                       QStringLiteral("commentCount"),
+                                       QStringLiteral("likedUids"),
+                                       QStringLiteral("createdAtEpochMillis"),
+                                       QStringLiteral("isHiddenByModerator"),
+                                       QStringLiteral("isSpotlight")};
 
 // How far a new post's time may lie from the backend's clock: search orders by it, so a post dated
 // ahead would stay on top.
@@ -40,7 +48,8 @@ bool removes(WriteKind kind)
 }
 
 // What the batch adds up to on `field` of the document at `path`, and in how many writes; none when
-// one of them gives the field anything but a whole-number increment.
+// one of them gives the field anything but an increment of one either way (larger steps could wrap
+// the sum around).
 struct CounterSteps
 {
     qint64 total = 0;
@@ -61,7 +70,7 @@ std::optional<CounterSteps> counterStepsOf(const QList<WriteBatch::Write> &batch
             if (it.key() != field)
                 continue;
             const std::optional<qint64> step = incrementOf(it.value());
-            if (!step)
+            if (!step || (*step != 1 && *step != -1))
                 return std::nullopt;
             steps.total += *step;
             ++steps.writes;

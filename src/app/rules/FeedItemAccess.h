@@ -13,8 +13,9 @@ namespace accessrules {
 AccessCheck newPostOfCaller(const Clock &clock);
 
 // The fields of a stored post (`isPost`) or short that its author, the administrator or any reader
-// may change. Counters are judged over the whole batch: "commentCount" moves by exactly the comments
-// the same batch adds to or removes from the item, "viewCount" by one view per batch.
+// may change. Counters move in steps of one and are judged over the whole batch: "commentCount" moves
+// by exactly the comments the same batch adds to or removes from the item, "viewCount" by one view
+// per batch.
 AccessCheck feedItemUpdate(bool isPost);
 
 } // namespace accessrules

@@ -95,8 +95,9 @@ QStringList lastMessageKeys(const QString &uid)
 }
 
 // The fields that show a chat's last message: written together, by the rider whose message it is.
-const QStringList lastMessageDisplayFields{QStringLiteral("lastMessageText"), QStringLiteral("lastMessageSenderUid"),
-                                    QStringLiteral("lastMessageAtEpochMillis")};
+const QStringList lastMessageDisplayFields{QStringLiteral("lastMessageText"),
+                                           QStringLiteral("lastMessageSenderUid"),
+                                           QStringLiteral("lastMessageAtEpochMillis")};
 
 bool writesLastMessage(const QVariantMap &fields)
 {

@@ -17,6 +17,7 @@ class RuledDocumentDatabase;
 //
 // Groups ("groups/<id>"): created and deleted by the server only; the rider's own changes are
 // joining (from "invited"), declining and leaving, the own read mark, and, for members only, the
-// last-message fields of the rider's own message; members read the messages and add their own; members and invited riders
-// read the group; queries list only the caller's own conversations and groups.
+// last-message fields of the rider's own message; members read the messages and add their own;
+// members and invited riders read the group; queries list only the caller's own conversations and
+// groups.
 void registerLocalChatRules(RuledDocumentDatabase &rules, DocumentDatabase &database);

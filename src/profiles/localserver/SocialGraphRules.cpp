@@ -223,7 +223,8 @@ QCoro::Task<> checkSocialGraphWrites(DocumentDatabase &store, QList<WriteBatch::
             }
             const QVariant value = write.data.value(field);
             if (const std::optional<qint64> delta = incrementOf(value)) {
-                if (write.kind != Kind::Update)
+                // Steps of one keep the sums small: huge steps could wrap around to the expected sum.
+                if (write.kind != Kind::Update || (*delta != 1 && *delta != -1))
                     deny();
                 counters[Counter{uid, field}] += *delta;
                 continue;

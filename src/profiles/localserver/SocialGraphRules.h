@@ -13,8 +13,8 @@
 // The writes of one batch:
 // - an edge "users/<a>/following/<b>" or "users/<b>/followers/<a>" is written by <a> alone, only
 //   created (when absent) or deleted (when present), always with its mirror in the same batch;
-// - "followerCount" and "followingCount" of a "users" document change only by increments that add
-//   up, over the whole batch, to the edges it creates less those it deletes for that rider; a write
+// - "followerCount" and "followingCount" of a "users" document change only by increments of one that
+//   add up, over the whole batch, to the edges it creates less those it deletes for that rider; a write
 //   that sets them otherwise (a value, another sentinel, a dotted path into them) is refused, unless
 //   it creates the document with 0 or leaves them as stored;
 // - "blockedUsers/<me>_<other>" is written and deleted by <me> alone, holding exactly
