@@ -59,7 +59,7 @@ Riders installAccessFixture(TestPlatform &platform)
     platform.clock->setWallTime(1'700'000'000'000);
     registerLocalAccessRules(dynamic_cast<RuledDocumentDatabase &>(clientDatabase()),
                              dynamic_cast<RuledFileStorage &>(clientFiles()), *platform.database, *platform.auth,
-                             *platform.settings);
+                             *platform.settings, *platform.clock);
     registerLocalModerationFunctions(*platform.functions, *platform.database, *platform.clock, platform.storage);
     registerLocalCommentFunctions(*platform.functions, *platform.database, *platform.clock, *platform.storage, nullptr);
 

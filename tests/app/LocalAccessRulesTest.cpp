@@ -5,16 +5,24 @@
 #include "backend/FieldValue.h"
 #include "backend/FileStorage.h"
 #include "backend/Functions.h"
+#include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFileStorage.h"
 #include "testing/InMemorySettings.h"
+#include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 
+#include <QCoreApplication>
 #include <QTest>
+
+#include <limits>
 
 using namespace accessfixture;
 
 namespace {
+
+// The fixture's clock.
+constexpr qint64 fixtureNowMs = 1'700'000'000'000;
 
 using Attempt = QCoro::Task<> (*)(Riders);
 
@@ -68,7 +76,81 @@ QVariantMap postByAna(const Riders &r)
             {"authorIsVerified", false},  {"vehicleCategory", "EBIKE"},  {"type", "text"},
             {"text", "Neu"},              {"imageUrl", QVariant::fromValue(nullptr)},
             {"likeCount", qint64(0)},     {"commentCount", qint64(0)},   {"likedUids", QVariantList()},
-            {"createdAtEpochMillis", qint64(9)}, {"isHiddenByModerator", false}, {"isSpotlight", false}};
+            {"createdAtEpochMillis", fixtureNowMs}, {"isHiddenByModerator", false}, {"isSpotlight", false}};
+}
+
+QVariantMap postByAnaWith(const Riders &r, const QString &field, const QVariant &value)
+{
+    QVariantMap post = postByAna(r);
+    post.insert(field, value);
+    return post;
+}
+
+QString usernameOf(const Riders &r)
+{
+    return r.caller == r.ana ? "ana" : r.caller == r.ben ? "ben" : r.caller == r.mo ? "mo" : "ada";
+}
+
+QVariantMap commentBy(const Riders &r)
+{
+    return {{"authorUid", r.caller}, {"authorUsername", usernameOf(r)}, {"authorIsVerified", false},
+            {"text", "Hi"},          {"parentId", "p1"},                 {"createdAtEpochMillis", qint64(3)}};
+}
+
+QVariantMap countedBy(const QString &field, qint64 step)
+{
+    return {{field, FieldValue::increment(step)}};
+}
+
+// Comments `commentIds` on ana's post, with its counter raised by each of `steps`.
+QCoro::Task<> commentAndCount(Riders r, QStringList commentIds, QList<qint64> steps)
+{
+    WriteBatch batch;
+    for (const QString &id : commentIds)
+        batch.set(at("posts/p1/comments/" + id), commentBy(r));
+    for (const qint64 step : steps)
+        batch.update(at("posts/p1"), countedBy("commentCount", step));
+    co_await clientDatabase().commit(std::move(batch));
+}
+
+QCoro::Task<> countViews(int views)
+{
+    WriteBatch batch;
+    for (int view = 0; view < views; ++view)
+        batch.update(at("shorts/s1"), countedBy("viewCount", 1));
+    co_await clientDatabase().commit(std::move(batch));
+}
+
+// The caller follows each of `targets`, with ana's and the targets' follower counts and the own
+// following count raised by each of `ownSteps`; `extra` is one more change of ana's record.
+QCoro::Task<> followAndCount(Riders r, QStringList targets, QList<qint64> ownSteps, QVariantMap extra = {})
+{
+    WriteBatch batch;
+    const QVariantMap edge{{"createdAtEpochMillis", qint64(7)}};
+    for (const QString &target : targets) {
+        batch.create(at("users/" + target + "/followers/" + r.caller), edge);
+        batch.create(at("users/" + r.caller + "/following/" + target), edge);
+        batch.update(at("users/" + target), countedBy("followerCount", 1));
+    }
+    for (const qint64 step : ownSteps)
+        batch.update(at("users/" + r.caller), countedBy("followingCount", step));
+    if (!extra.isEmpty())
+        batch.update(at(anaRecord(r)), extra);
+    co_await clientDatabase().commit(std::move(batch));
+}
+
+QString conversationWithAna(const Riders &r)
+{
+    return r.caller < r.ana ? r.caller + "_" + r.ana : r.ana + "_" + r.caller;
+}
+
+QVariantMap lastMessageOf(const Riders &r)
+{
+    return {{"lastMessageText", "Hallo"},
+            {"lastMessageSenderUid", r.caller},
+            {"lastMessageAtEpochMillis", fixtureNowMs},
+            {"updatedAtEpochMillis", fixtureNowMs},
+            {"readAt." + r.caller, fixtureNowMs}};
 }
 
 struct RuleRow
@@ -178,6 +260,128 @@ const RuleRow accessRows[] = {
          co_await clientFiles().putData(QStringLiteral("stories/%1/x.jpg").arg(r.ana), "x", "image/jpeg");
      },
      nobody},
+    // Dotted paths reach the field they lie in; counters stay whole numbers.
+    {"nest a value into ana's follower count",
+     [](Riders r) { return clientDatabase().update(at(anaRecord(r)), {{"followerCount.x", qint64(100)}}); }, nobody},
+    {"nest a value into the own following count",
+     [](Riders r) { return clientDatabase().update(ownRecord(r), {{"followingCount.x", qint64(100)}}); }, nobody},
+    {"follow ana and turn her follower count into a map",
+     [](Riders r) { return followAndCount(r, {r.ana}, {1}, {{"followingCount.x", qint64(100)}}); }, nobody},
+    {"nest a value into the owner of ana's scooter",
+     [](Riders r) { return clientDatabase().update(at(anaRecord(r) + "/garage/v1"), {{"ownerUid.x", r.cy}}); }, nobody},
+    {"delete ana's follower count",
+     [](Riders r) { return clientDatabase().update(at(anaRecord(r)), {{"followerCount", FieldValue::deleteField()}}); },
+     nobody},
+    {"comment on ana's post and nest into its comment count",
+     [](Riders r) -> QCoro::Task<> {
+         WriteBatch batch;
+         batch.set(at("posts/p1/comments/n1"), commentBy(r));
+         batch.update(at("posts/p1"), {{"commentCount.x", FieldValue::increment(qint64(1))}});
+         co_await clientDatabase().commit(std::move(batch));
+     },
+     nobody},
+    {"count a view of ana's short by a list", [](Riders) {
+         return clientDatabase().update(at("shorts/s1"), {{"viewCount", FieldValue::arrayUnion({qint64(1)})}});
+     }, nobody},
+    // Counters add up over the batch.
+    {"comment twice on ana's post and count both",
+     [](Riders r) { return commentAndCount(r, {"n1", "n2"}, {1, 1}); }, anyRider},
+    {"comment once on ana's post and count it 400 times",
+     [](Riders r) { return commentAndCount(r, {"n1"}, QList<qint64>(400, 1)); }, nobody},
+    {"comment once on ana's post and count it by two",
+     [](Riders r) { return commentAndCount(r, {"n1"}, {2}); }, nobody},
+    {"comment once on ana's post and count it by steps that wrap around to one",
+     [](Riders r) {
+         constexpr qint64 most = std::numeric_limits<qint64>::max();
+         return commentAndCount(r, {"n1"}, {most, most, 3});
+     },
+     nobody},
+    {"follow ana, counting her by steps that wrap around to one",
+     [](Riders r) -> QCoro::Task<> {
+         constexpr qint64 most = std::numeric_limits<qint64>::max();
+         WriteBatch batch;
+         const QVariantMap edge{{"createdAtEpochMillis", qint64(7)}};
+         batch.create(at(anaRecord(r) + "/followers/" + r.caller), edge);
+         batch.create(at("users/" + r.caller + "/following/" + r.ana), edge);
+         for (const qint64 step : {most, most, qint64(3)})
+             batch.update(at(anaRecord(r)), countedBy("followerCount", step));
+         batch.update(at("users/" + r.caller), countedBy("followingCount", 1));
+         co_await clientDatabase().commit(std::move(batch));
+     },
+     nobody},
+    {"write the same comment twice and count it twice",
+     [](Riders r) { return commentAndCount(r, {"n1", "n1"}, {1, 1}); }, nobody},
+    {"count 400 views of ana's short in one batch", [](Riders) { return countViews(400); }, nobody},
+    {"count two views of ana's short in one batch", [](Riders) { return countViews(2); }, nobody},
+    {"follow ana and cy, counting both own follows",
+     [](Riders r) { return followAndCount(r, {r.ana, r.cy}, {1, 1}); }, X | M | D},
+    {"follow ana and cy, counting the own follows once",
+     [](Riders r) { return followAndCount(r, {r.ana, r.cy}, {1}); }, nobody},
+    // New posts carry the composer's fields only.
+    {"create ana's post dated a minute ago",
+     [](Riders r) {
+         return clientDatabase().set(at("posts/new"), postByAnaWith(r, "createdAtEpochMillis", fixtureNowMs - 60'000));
+     },
+     O},
+    {"create ana's post dated in the year 2100",
+     [](Riders r) {
+         return clientDatabase().set(at("posts/new"), postByAnaWith(r, "createdAtEpochMillis", qint64(4'102'444'800'000)));
+     },
+     nobody},
+    {"create ana's post without a date",
+     [](Riders r) {
+         QVariantMap post = postByAna(r);
+         post.remove("createdAtEpochMillis");
+         return clientDatabase().set(at("posts/new"), post);
+     },
+     nobody},
+    {"create ana's post with a million views",
+     [](Riders r) { return clientDatabase().set(at("posts/new"), postByAnaWith(r, "viewCount", qint64(1'000'000))); },
+     nobody},
+    {"create ana's post with a report count of -50",
+     [](Riders r) { return clientDatabase().set(at("posts/new"), postByAnaWith(r, "openReportCount", qint64(-50))); },
+     nobody},
+    {"create ana's post as spotlight",
+     [](Riders r) { return clientDatabase().set(at("posts/new"), postByAnaWith(r, "isSpotlight", true)); }, nobody},
+    // Follow lists entry by entry, as the list query.
+    {"read ana's follower entry of cy (followers only)",
+     [](Riders r) { return readDocument(anaRecord(r) + "/followers/" + r.cy); }, O},
+    {"read ana's following entry of cy (followers only)",
+     [](Riders r) { return readDocument(anaRecord(r) + "/following/" + r.cy); }, O},
+    {"read the own entry in ana's followers",
+     [](Riders r) { return readDocument(anaRecord(r) + "/followers/" + (r.caller.isEmpty() ? r.cy : r.caller)); },
+     anyRider},
+    {"read whether ana follows the caller",
+     [](Riders r) { return readDocument(anaRecord(r) + "/following/" + (r.caller.isEmpty() ? r.cy : r.caller)); },
+     anyRider},
+    // Records: what others are not shown is not searched either.
+    {"find riders by birth date",
+     [](Riders) {
+         return readQuery(Query(CollectionPath("users")).where("birthDateEpochDay", Query::Op::Less, qint64(20'000)));
+     },
+     nobody},
+    {"order riders by language",
+     [](Riders) { return readQuery(Query(CollectionPath("users")).orderBy("language")); }, nobody},
+    {"find a rider by address",
+     [](Riders) { return readQuery(Query(CollectionPath("users")).where("email", Query::Op::Equal, "ana@example.com")); },
+     D},
+    // Chats: the last message is a member's own; a request message follows the request's rule.
+    {"rewrite the last message text of ana's group",
+     [](Riders) { return clientDatabase().update(at("groups/ride"), {{"lastMessageText", "gehackt"}}); }, nobody},
+    {"write the own last message into ana's group",
+     [](Riders r) { return clientDatabase().update(at("groups/ride"), lastMessageOf(r)); }, O},
+    {"rewrite the last message text of ana's chat with cy",
+     [](Riders r) {
+         const QString chat = r.ana < r.cy ? r.ana + "_" + r.cy : r.cy + "_" + r.ana;
+         return clientDatabase().update(at("conversations/" + chat), {{"lastMessageText", "gehackt"}});
+     },
+     nobody},
+    {"store a chat request message to ana without her leave",
+     [](Riders r) {
+         return clientDatabase().set(at("conversations/" + conversationWithAna(r) + "/messages/request"),
+                                     {{"senderUid", r.caller}, {"text", "Hallo"}, {"createdAtEpochMillis", fixtureNowMs}});
+     },
+     nobody},
     // The safety layer: the safety functions alone.
     {"read ana's emergency pass", [](Riders r) { return readDocument("safetyProfiles/" + r.ana); }, nobody},
     {"merge a first name into ana's pass",
@@ -228,6 +432,37 @@ const RuleRow accessRows[] = {
      [](Riders) { return clientDatabase().set(at("appConfig/ios"), {{"minimumVersion", "99"}}); }, nobody},
 };
 
+// Ana's data beyond the shared fixture: her private record fields, chat requests from followers
+// only, her group "ride", to which ben is invited but has not joined, her chat with cy and her
+// scooter "v1".
+Riders installRulesFixture(TestPlatform &platform)
+{
+    const Riders riders = installAccessFixture(platform);
+    awaitTask(platform.database->set(at(anaRecord(riders)),
+                                     {{"email", "ana@example.com"},
+                                      {"birthDateEpochDay", qint64(10'000)},
+                                      {"ageMode", "PRO"},
+                                      {"language", "de"},
+                                      {"fcmToken", "push-ana"},
+                                      {"chatRequestsPrivacy", "FOLLOWERS"}},
+                                     SetMode::Merge));
+    awaitTask(platform.database->set(at("groups/ride"), {{"name", "Ausfahrt"},
+                                                         {"createdBy", riders.ana},
+                                                         {"members", QVariantList{riders.ana}},
+                                                         {"invited", QVariantList{riders.ben}},
+                                                         {"lastMessageText", "Los"}}));
+    const QString chat = riders.ana < riders.cy ? riders.ana + "_" + riders.cy : riders.cy + "_" + riders.ana;
+    awaitTask(platform.database->set(at("conversations/" + chat),
+                                     {{"participants", QVariantList{chat.section('_', 0, 0), chat.section('_', 1, 1)}},
+                                      {"status", "accepted"},
+                                      {"requestedBy", riders.cy},
+                                      {"requestedTo", riders.ana},
+                                      {"lastMessageText", "Los"},
+                                      {"lastMessageSenderUid", riders.cy}}));
+    awaitTask(platform.database->set(at(anaRecord(riders) + "/garage/v1"), {{"ownerUid", riders.ana}, {"nickname", "Blitz"}}));
+    return riders;
+}
+
 const std::pair<Caller, int> callers[] = {
     {Caller::owner, O}, {Caller::other, X}, {Caller::signedOut, S}, {Caller::moderator, M}, {Caller::admin, D}};
 
@@ -246,6 +481,51 @@ const char *callerName(Caller caller)
         return "administrator";
     }
     return "";
+}
+
+// What only the owner of a record is shown of it.
+const QStringList ownerOnlyFields{"ageMode", "birthDateEpochDay", "email", "fcmToken", "language"};
+
+enum class ReadWay { document, query, documentListener, queryListener };
+
+void settleDeliveries()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// Ana's record as the signed-in caller is given it; a listener's record is its last delivery, after
+// the server changed the record once more. Query listeners give it in the result and in its change.
+QList<QVariantMap> anaAsRead(TestPlatform &platform, const Riders &r, ReadWay way)
+{
+    const Query byName = Query(CollectionPath("users")).where("usernameLower", Query::Op::Equal, "ana");
+    switch (way) {
+    case ReadWay::document:
+        return {awaitTask(clientDatabase().getDocument(at(anaRecord(r)))).data};
+    case ReadWay::query:
+        return {awaitTask(clientDatabase().getDocuments(byName)).documents.value(0).data};
+    case ReadWay::documentListener:
+    case ReadWay::queryListener:
+        break;
+    }
+    auto delivered = std::make_shared<QList<QVariantMap>>();
+    ListenerRegistration registration =
+        way == ReadWay::documentListener
+            ? clientDatabase().addSnapshotListener(at(anaRecord(r)),
+                                                   [delivered](const DocumentSnapshot &snapshot, const std::optional<BackendError> &) {
+                                                       *delivered = {snapshot.data};
+                                                   })
+            : clientDatabase().addSnapshotListener(byName, [delivered](const QuerySnapshot &snapshot,
+                                                                       const std::optional<BackendError> &) {
+                  *delivered = {snapshot.documents.value(0).data};
+                  for (const DocumentChange &change : snapshot.changes)
+                      delivered->append(change.document.data);
+              });
+    settleDeliveries();
+    awaitTask(platform.database->update(at(anaRecord(r)), {{"fcmToken", "push-ana-2"}}));
+    settleDeliveries();
+    registration.remove();
+    return *delivered;
 }
 
 } // namespace
@@ -279,7 +559,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(int, caller);
         QFETCH(bool, allowed);
-        const Riders riders = signInAs(platform, installAccessFixture(platform), Caller(caller));
+        const Riders riders = signInAs(platform, installRulesFixture(platform), Caller(caller));
         const QVariantMap pass = storedAt(platform, "safetyProfiles/" + riders.ana);
         const QVariantMap incident = storedAt(platform, "safetyIncidents/i1");
         const QVariantMap record = storedAt(platform, "users/" + riders.ana);
@@ -292,8 +572,55 @@ private Q_SLOTS:
         QCOMPARE(storedAt(platform, "safetyIncidents/i1"), incident);
         if (caller != int(Caller::owner))
             QCOMPARE(storedAt(platform, "users/" + riders.ana), record);
+        QCOMPARE(storedAt(platform, "groups/ride").value("lastMessageText"), QVariant("Los"));
+        QCOMPARE(storedAt(platform, "posts/p1").value("commentCount"), QVariant(qint64(1)));
+        QCOMPARE(storedAt(platform, "shorts/s1").value("viewCount"), QVariant(qint64(3)));
+        QVERIFY(storedAt(platform, "posts/new").isEmpty());
         QCOMPARE(storedAt(platform, "users/" + riders.cy).value("role"), QVariant("MEMBER"));
         QVERIFY(platform.storage->data("posts/p1/image.jpg") == QByteArray("jpeg"));
+    }
+
+    // Another rider's record comes without what only its owner needs, however it is read; the
+    // administrator's console shows the address.
+    void othersAreNotShownTheOwnersPrivateFields_data()
+    {
+        QTest::addColumn<int>("caller");
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QStringList>("shown");
+        const std::pair<Caller, QStringList> expected[] = {
+            {Caller::owner, ownerOnlyFields}, {Caller::other, {}}, {Caller::moderator, {}}, {Caller::admin, {"email"}}};
+        const std::pair<ReadWay, const char *> ways[] = {{ReadWay::document, "document"},
+                                                         {ReadWay::query, "query"},
+                                                         {ReadWay::documentListener, "document listener"},
+                                                         {ReadWay::queryListener, "query listener"}};
+        for (const auto &[caller, shown] : expected) {
+            for (const auto &[way, wayName] : ways) {
+                const QByteArray name = QByteArray(callerName(caller)) + " / " + wayName;
+                QTest::newRow(name.constData()) << int(caller) << int(way) << shown;
+            }
+        }
+    }
+
+    void othersAreNotShownTheOwnersPrivateFields()
+    {
+        QFETCH(int, caller);
+        QFETCH(int, way);
+        QFETCH(QStringList, shown);
+        const Riders riders = signInAs(platform, installRulesFixture(platform), Caller(caller));
+        const QList<QVariantMap> records = anaAsRead(platform, riders, ReadWay(way));
+        QVERIFY(!records.isEmpty());
+        for (const QVariantMap &record : records) {
+            QStringList present;
+            for (const QString &field : ownerOnlyFields) {
+                if (record.contains(field))
+                    present.append(field);
+            }
+            QCOMPARE(present, shown);
+            QCOMPARE(record.value("username"), QVariant("ana"));
+            QCOMPARE(record.value("bio"), QVariant("Hallo"));
+        }
+        // Nothing was taken from the stored record.
+        QCOMPARE(storedAt(platform, anaRecord(riders)).value("email"), QVariant("ana@example.com"));
     }
 
     // The session raises an administrator address's record to "ADMIN" once the address is verified,

@@ -1,5 +1,9 @@
 #include "LocalAccessRules.h"
 
+#include "AccessBasics.h"
+#include "FeedItemAccess.h"
+#include "UserRecordAccess.h"
+
 #include "localserver/LocalAssistantFunctions.h"
 #include "localserver/LocalChatRules.h"
 #include "localserver/LocalCommentRules.h"
@@ -8,20 +12,15 @@
 #include "localserver/LocalRepairFunctions.h"
 #include "localserver/LocalWishFunctions.h"
 #include "localserver/SocialGraphRules.h"
-#include "session/AuthRepository.h"
-#include "session/User.h"
 
-#include "backend/FieldValue.h"
 #include "backend/local/AccessTable.h"
 #include "backend/local/RuledDocumentDatabase.h"
-#include "device/Settings.h"
 #include "text/DictionaryReaders.h"
 
 namespace {
 
 using Request = AccessRequest;
-
-const QString authorUid = QStringLiteral("authorUid");
+using namespace accessrules;
 
 bool anyone(const Request &)
 {
@@ -39,26 +38,6 @@ AccessCheck owner(const QString &capture)
     return [capture](const Request &request) { return request.signedIn() && request.capture(capture) == request.callerUid(); };
 }
 
-bool isAdmin(const Request &request)
-{
-    return request.signedIn() && User::fromDocument(request.callerUid(), request.callerRecord).role == UserRole::admin;
-}
-
-bool isAuthor(const Request &request)
-{
-    return request.signedIn() && request.exists && str(request.stored, authorUid) == request.callerUid();
-}
-
-bool authorOrAdmin(const Request &request)
-{
-    return isAuthor(request) || isAdmin(request);
-}
-
-bool changesOnly(const Request &request, const QSet<QString> &fields)
-{
-    return QSet<QString>(request.changedFields).subtract(fields).isEmpty();
-}
-
 // A query that asks only for the caller's own documents, by an equality filter on `field`; a
 // document read sees the stored field.
 AccessCheck ownedBy(const QString &field)
@@ -73,127 +52,6 @@ AccessCheck ownedBy(const QString &field)
                 return true;
         }
         return false;
-    };
-}
-
-std::optional<qint64> incrementOf(const QVariant &value)
-{
-    const FieldValue *change = FieldValue::from(value);
-    if (!change || change->kind != FieldValue::Kind::Increment || change->operand.typeId() != QMetaType::LongLong)
-        return std::nullopt;
-    return change->operand.toLongLong();
-}
-
-// "commentCount" moves by one, up with a new comment of this item in the same batch, down with
-// the removal of one; the comment's own rules check the comment.
-bool countsCommentOfBatch(const Request &request)
-{
-    if (!request.changedFields.contains(QStringLiteral("commentCount")))
-        return true;
-    const std::optional<qint64> step = incrementOf(request.data.value(QStringLiteral("commentCount")));
-    if (!step || (*step != 1 && *step != -1))
-        return false;
-    const QString comments = request.path + QStringLiteral("/comments/");
-    for (const WriteBatch::Write &write : request.batch) {
-        if (!write.path.toString().startsWith(comments))
-            continue;
-        using Kind = WriteBatch::Write::Kind;
-        const bool removes = write.kind == Kind::Delete || write.kind == Kind::DeleteExisting;
-        if ((*step == -1) == removes)
-            return true;
-    }
-    return false;
-}
-
-// A feed item's fields that its author, the administrator or any reader may change:
-// the author's avatar copy and the picture of an own post, the verified tick's copy (the
-// administrator's fan-out), a view counted once, a comment counted with it.
-AccessCheck feedItemUpdate(bool isPost)
-{
-    return [isPost](const Request &request) {
-        if (!request.signedIn() || !request.exists)
-            return false;
-        QSet<QString> allowed{QStringLiteral("commentCount")};
-        if (isAuthor(request)) {
-            allowed.insert(QStringLiteral("authorAvatarUrl"));
-            if (isPost)
-                allowed.insert(QStringLiteral("imageUrl"));
-        }
-        if (isAdmin(request))
-            allowed.insert(QStringLiteral("authorIsVerified"));
-        if (!isPost && incrementOf(request.data.value(QStringLiteral("viewCount"))) == 1)
-            allowed.insert(QStringLiteral("viewCount"));
-        return changesOnly(request, allowed) && countsCommentOfBatch(request);
-    };
-}
-
-// A new post names its writer as author with the writer's own stored name, picture and tick, and
-// starts without likes, comments or a moderator's marks; a banned rider posts nothing.
-bool newPostOfCaller(const Request &request)
-{
-    if (!request.signedIn())
-        return false;
-    const User caller = User::fromDocument(request.callerUid(), request.callerRecord);
-    const QVariantMap &data = request.data;
-    const QVariant avatar = data.value(QStringLiteral("authorAvatarUrl"));
-    const bool avatarMatches = caller.avatarUrl ? str(data, QStringLiteral("authorAvatarUrl")) == caller.avatarUrl
-                                                : (avatar.isNull() || avatar.typeId() == QMetaType::Nullptr);
-    const auto isZero = [&data](const char *key) {
-        const QVariant value = data.value(QLatin1String(key));
-        return !value.isValid() || ((value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) && value.toLongLong() == 0);
-    };
-    const auto isUnset = [&data](const char *key) {
-        const QVariant value = data.value(QLatin1String(key));
-        return !value.isValid() || value == QVariant(false);
-    };
-    return !caller.isBanned && str(data, authorUid) == caller.uid
-        && str(data, QStringLiteral("authorUsername")) == caller.username && avatarMatches
-        && data.value(QStringLiteral("authorIsVerified"), false) == QVariant(caller.isVerified) && isZero("likeCount")
-        && isZero("commentCount") && data.value(QStringLiteral("likedUids"), QVariantList()).toList().isEmpty()
-        && isUnset("isHiddenByModerator") && isUnset("isSpotlight");
-}
-
-const QSet<QString> ownProfileFields{QStringLiteral("bio"),
-                                     QStringLiteral("avatarUrl"),
-                                     QStringLiteral("bannerUrl"),
-                                     QStringLiteral("vehicleCategories"),
-                                     QStringLiteral("followListVisibility"),
-                                     QStringLiteral("chatRequestsPrivacy")};
-// Moved only by follow batches, whose arithmetic the follow graph's rules check.
-const QSet<QString> followCounters{QStringLiteral("followerCount"), QStringLiteral("followingCount")};
-const QSet<QString> adminFields{QStringLiteral("isVerified"), QStringLiteral("isBanned")};
-
-// The session raises an administrator address's record to "ADMIN" and sets any other "ADMIN" back to
-// "MEMBER"; nothing else moves a role but the server functions.
-bool roleChangeAllowed(const Request &request, const Settings &settings)
-{
-    const QString email = request.caller->email.toLower();
-    const QStringList admins = settings.textList(AuthRepository::adminEmailsSettingKey).value_or(QStringList());
-    bool adminAddress = false;
-    for (const QString &address : admins)
-        adminAddress = adminAddress || (!email.isEmpty() && address.trimmed().toLower() == email);
-    const std::optional<QString> role = str(request.data, QStringLiteral("role"));
-    if (role == QStringLiteral("ADMIN"))
-        return adminAddress && request.caller->emailVerified;
-    if (role == QStringLiteral("MEMBER"))
-        return !adminAddress && str(request.stored, QStringLiteral("role")) == QStringLiteral("ADMIN");
-    return false;
-}
-
-AccessCheck userUpdate(const Settings *settings)
-{
-    return [settings](const Request &request) {
-        if (!request.signedIn() || !request.exists)
-            return false;
-        QSet<QString> allowed = followCounters;
-        const bool own = request.capture(QStringLiteral("uid")) == request.callerUid();
-        if (own)
-            allowed.unite(ownProfileFields);
-        if (isAdmin(request))
-            allowed.unite(adminFields);
-        if (own && request.changedFields.contains(QStringLiteral("role")) && roleChangeAllowed(request, *settings))
-            allowed.insert(QStringLiteral("role"));
-        return changesOnly(request, allowed);
     };
 }
 
@@ -230,34 +88,34 @@ bool removesPostPicture(const Request &request)
     return request.signedIn() && (!request.exists || authorOrAdmin(request));
 }
 
-QList<AccessRow> documentRows(const Settings &settings)
+QList<AccessRow> documentRows(const Settings &settings, const Clock &clock)
 {
     const AccessCheck uidOwner = owner(QStringLiteral("uid"));
     return {
         // Rider records: made and removed by the account functions.
-        {QStringLiteral("users/{uid}"), signedIn, {}, userUpdate(&settings), {}, {}},
+        {QStringLiteral("users/{uid}"), readsUserRecords, {}, userUpdate(settings), {}, {}, userRecordView},
         // Follow edges: the follow graph's rules check the batch and the lists' visibility.
-        {QStringLiteral("users/{uid}/followers/{other}"), signedIn, signedIn, {}, signedIn, {}},
-        {QStringLiteral("users/{uid}/following/{other}"), signedIn, signedIn, {}, signedIn, {}},
-        {QStringLiteral("users/{uid}/garage/{vehicleId}"), signedIn, uidOwner, uidOwner, uidOwner, {}},
-        {QStringLiteral("blockedUsers/{blockId}"), readsOwnBlocks, ownBlockRecord, ownBlockRecord, ownBlockRecord, {}},
+        {QStringLiteral("users/{uid}/followers/{other}"), signedIn, signedIn, {}, signedIn, {}, {}},
+        {QStringLiteral("users/{uid}/following/{other}"), signedIn, signedIn, {}, signedIn, {}, {}},
+        {QStringLiteral("users/{uid}/garage/{vehicleId}"), signedIn, uidOwner, uidOwner, uidOwner, {}, {}},
+        {QStringLiteral("blockedUsers/{blockId}"), readsOwnBlocks, ownBlockRecord, ownBlockRecord, ownBlockRecord, {}, {}},
         // Short videos are published by the upload functions.
-        {QStringLiteral("shorts/{shortId}"), signedIn, {}, feedItemUpdate(false), authorOrAdmin, {}},
-        {QStringLiteral("posts/{postId}"), signedIn, newPostOfCaller, feedItemUpdate(true), authorOrAdmin, {}},
+        {QStringLiteral("shorts/{shortId}"), signedIn, {}, feedItemUpdate(false), authorOrAdmin, {}, {}},
+        {QStringLiteral("posts/{postId}"), signedIn, newPostOfCaller(clock), feedItemUpdate(true), authorOrAdmin, {}, {}},
         // Comments: their own rules check author, fields and who removes them.
-        {QStringLiteral("shorts/{shortId}/comments/{commentId}"), signedIn, newDocument, {}, storedDocument, {}},
-        {QStringLiteral("posts/{postId}/comments/{commentId}"), signedIn, newDocument, {}, storedDocument, {}},
-        {QStringLiteral("shortUploadReservations/{shortId}"), ownedBy(QStringLiteral("ownerUid")), {}, {}, {}, {}},
-        {QStringLiteral("contentReports/{reportId}"), ownedBy(QStringLiteral("reporterUid")), {}, {}, {}, {}},
+        {QStringLiteral("shorts/{shortId}/comments/{commentId}"), signedIn, newDocument, {}, storedDocument, {}, {}},
+        {QStringLiteral("posts/{postId}/comments/{commentId}"), signedIn, newDocument, {}, storedDocument, {}, {}},
+        {QStringLiteral("shortUploadReservations/{shortId}"), ownedBy(QStringLiteral("ownerUid")), {}, {}, {}, {}, {}},
+        {QStringLiteral("contentReports/{reportId}"), ownedBy(QStringLiteral("reporterUid")), {}, {}, {}, {}, {}},
         // Chats: the chat rules decide who reads and writes each conversation, group and message.
-        {QStringLiteral("conversations/{conversationId}"), signedIn, signedIn, signedIn, signedIn, {}},
-        {QStringLiteral("conversations/{conversationId}/messages/{messageId}"), signedIn, signedIn, signedIn, signedIn, {}},
-        {QStringLiteral("groups/{groupId}"), signedIn, signedIn, signedIn, signedIn, {}},
-        {QStringLiteral("groups/{groupId}/messages/{messageId}"), signedIn, signedIn, signedIn, signedIn, {}},
-        {QStringLiteral("appConfig/{platform}"), anyone, {}, {}, {}, {}},
-        {QStringLiteral("scooterModels/{modelId}"), anyone, {}, {}, {}, {}},
-        {QStringLiteral("repairEntries/{entryId}"), anyone, {}, {}, {}, {}},
-        {QStringLiteral("repairLookupRequests/{lookupKey}"), signedIn, {}, {}, {}, {}},
+        {QStringLiteral("conversations/{conversationId}"), signedIn, signedIn, signedIn, signedIn, {}, {}},
+        {QStringLiteral("conversations/{conversationId}/messages/{messageId}"), signedIn, signedIn, signedIn, signedIn, {}, {}},
+        {QStringLiteral("groups/{groupId}"), signedIn, signedIn, signedIn, signedIn, {}, {}},
+        {QStringLiteral("groups/{groupId}/messages/{messageId}"), signedIn, signedIn, signedIn, signedIn, {}, {}},
+        {QStringLiteral("appConfig/{platform}"), anyone, {}, {}, {}, {}, {}},
+        {QStringLiteral("scooterModels/{modelId}"), anyone, {}, {}, {}, {}, {}},
+        {QStringLiteral("repairEntries/{entryId}"), anyone, {}, {}, {}, {}, {}},
+        {QStringLiteral("repairLookupRequests/{lookupKey}"), signedIn, {}, {}, {}, {}, {}},
     };
 }
 
@@ -265,20 +123,21 @@ QList<AccessRow> fileRows()
 {
     const AccessCheck uidOwner = owner(QStringLiteral("uid"));
     return {
-        {QStringLiteral("users/{uid}/avatar.jpg"), signedIn, uidOwner, {}, uidOwner, {}},
-        {QStringLiteral("users/{uid}/banner.jpg"), signedIn, uidOwner, {}, uidOwner, {}},
+        {QStringLiteral("users/{uid}/avatar.jpg"), signedIn, uidOwner, {}, uidOwner, {}, {}},
+        {QStringLiteral("users/{uid}/banner.jpg"), signedIn, uidOwner, {}, uidOwner, {}, {}},
         {QStringLiteral("posts/{postId}/image.jpg"), signedIn, writesOwnPostPicture, {}, removesPostPicture,
-         QStringLiteral("posts/{postId}")},
-        {QStringLiteral("garageImages/{uid}/{file}"), uidOwner, uidOwner, {}, uidOwner, {}},
+         QStringLiteral("posts/{postId}"), {}},
+        {QStringLiteral("garageImages/{uid}/{file}"), uidOwner, uidOwner, {}, uidOwner, {}, {}},
     };
 }
 
 } // namespace
 
 void registerLocalAccessRules(RuledDocumentDatabase &database, RuledFileStorage &files, DocumentDatabase &store,
-                              const Auth &auth, const Settings &settings)
+                              const Auth &auth, const Settings &settings, const Clock &clock)
 {
-    auto table = std::make_shared<AccessTable>(store, auth, QStringLiteral("users"), documentRows(settings), fileRows());
+    auto table = std::make_shared<AccessTable>(store, auth, QStringLiteral("users"), documentRows(settings, clock),
+                                               fileRows());
     table->install(database, files);
     registerSocialGraphRules(database, store);
     registerLocalCommentRules(database, store);

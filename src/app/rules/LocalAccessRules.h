@@ -1,6 +1,7 @@
 #pragma once
 
 class Auth;
+class Clock;
 class DocumentDatabase;
 class RuledDocumentDatabase;
 class RuledFileStorage;
@@ -11,6 +12,6 @@ class Settings;
 // refine its rows (follow lists, comments, chats, friends, garage, repair guides, assistant).
 // `store` is the database underneath, where server functions write; `settings` names the
 // administrator addresses (the setting the session reads), the only accounts that may raise their
-// own record to "ADMIN".
+// own record to "ADMIN"; `clock` is the backend's, against which a new post's time is judged.
 void registerLocalAccessRules(RuledDocumentDatabase &database, RuledFileStorage &files, DocumentDatabase &store,
-                              const Auth &auth, const Settings &settings);
+                              const Auth &auth, const Settings &settings, const Clock &clock);

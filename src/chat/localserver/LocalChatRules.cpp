@@ -94,6 +94,20 @@ QStringList lastMessageKeys(const QString &uid)
             QStringLiteral("readAt.") + uid};
 }
 
+// The fields that show a chat's last message: written together, by the rider whose message it is.
+const QStringList lastMessageDisplayFields{QStringLiteral("lastMessageText"),
+                                           QStringLiteral("lastMessageSenderUid"),
+                                           QStringLiteral("lastMessageAtEpochMillis")};
+
+bool writesLastMessage(const QVariantMap &fields)
+{
+    for (const QString &field : lastMessageDisplayFields) {
+        if (fields.contains(field))
+            return true;
+    }
+    return false;
+}
+
 QStringList answerKeys(const QString &uid)
 {
     return {QStringLiteral("status"), QStringLiteral("updatedAtEpochMillis"), QStringLiteral("readAt.") + uid};
@@ -145,7 +159,7 @@ QCoro::Task<> checkConversationDocument(DocumentDatabase *database, WriteBatch::
         if (status != QVariant(QStringLiteral("accepted")) && status != QVariant(QStringLiteral("declined")))
             refuseChat(QStringLiteral("A request is accepted or declined."));
     }
-    if (write.data.contains(QStringLiteral("lastMessageSenderUid"))) {
+    if (writesLastMessage(write.data)) {
         if (write.data.value(QStringLiteral("lastMessageSenderUid")) != QVariant(uid))
             refuseChat(QStringLiteral("The last message is the writer's own."));
         if (conversation.status != QLatin1String("accepted"))
@@ -172,6 +186,8 @@ QCoro::Task<> checkConversationMessage(DocumentDatabase *database, WriteBatch::W
     if (!conversation.exists) {
         if (segments.at(3) != QLatin1String("request"))
             refuseChat(QStringLiteral("A chat begins with its request."));
+        // The request message comes with the new conversation and is held to the same choice.
+        co_await refuseIfPrivate(database, other, uid);
     } else if (str(conversation.data, QStringLiteral("status")) != QStringLiteral("accepted")) {
         refuseChat(QStringLiteral("The chat request is not accepted."));
     }
@@ -209,7 +225,7 @@ QCoro::Task<> checkGroupDocument(DocumentDatabase *database, WriteBatch::Write w
     if (write.data.contains(QStringLiteral("invited"))
         && !isOwnArrayChange(write.data.value(QStringLiteral("invited")), uid, FieldValue::Kind::ArrayRemove))
         refuseChat(QStringLiteral("Riders answer only their own invitation."));
-    if (write.data.contains(QStringLiteral("lastMessageSenderUid"))
+    if (writesLastMessage(write.data)
         && (write.data.value(QStringLiteral("lastMessageSenderUid")) != QVariant(uid) || !member))
         refuseChat(QStringLiteral("The last message is a member's own."));
 }

@@ -12,10 +12,12 @@ class RuledDocumentDatabase;
 // ("EVERYONE", "FOLLOWERS": riders who follow them, "NOBODY"; anything else counts as "NOBODY") and
 // the other has not blocked the writer; only "requestedTo" sets the status, to "accepted" or
 // "declined"; a rider moves only their own read mark; messages are only added, by their sender,
-// while the chat is accepted (the first, "request", with the conversation); nobody deletes one.
+// while the chat is accepted (the first, "request", with the conversation and as the same choice
+// allows); the last-message fields are the writer's own message's; nobody deletes one.
 //
 // Groups ("groups/<id>"): created and deleted by the server only; the rider's own changes are
-// joining (from "invited"), declining and leaving, the own read mark, and the last-message fields of
-// the rider's own message; members read the messages and add their own; members and invited riders
-// read the group; queries list only the caller's own conversations and groups.
+// joining (from "invited"), declining and leaving, the own read mark, and, for members only, the
+// last-message fields of the rider's own message; members read the messages and add their own;
+// members and invited riders read the group; queries list only the caller's own conversations and
+// groups.
 void registerLocalChatRules(RuledDocumentDatabase &rules, DocumentDatabase &database);

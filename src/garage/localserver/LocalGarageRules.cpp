@@ -29,6 +29,11 @@ QCoro::Task<> checkGarageWrite(WriteBatch::Write write, QString uid)
         co_return;
     case GarageWriteKind::Update:
     case GarageWriteKind::Merge:
+        // A dotted path into the owner would replace it as surely as writing it whole.
+        for (auto it = write.data.cbegin(); it != write.data.cend(); ++it) {
+            if (it.key().startsWith(QLatin1String("ownerUid.")))
+                throw RuledDocumentDatabase::refused(QStringLiteral("Das Fahrzeug passt nicht zu deinem Konto."));
+        }
         if (write.data.contains(QStringLiteral("ownerUid")) && str(write.data, QStringLiteral("ownerUid")) != uid)
             throw RuledDocumentDatabase::refused(QStringLiteral("Das Fahrzeug passt nicht zu deinem Konto."));
         co_return;

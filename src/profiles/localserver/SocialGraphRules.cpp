@@ -68,19 +68,29 @@ bool isTimestamp(const QVariant &value)
     return value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int;
 }
 
-// The counter change an edge batch must hold: "users/<uid>" field, +1 or -1.
+// One counter of one rider's record: "users/<uid>" field.
 struct Counter
 {
     QString uid;
     QString field;
-    qint64 delta = 0;
 
     bool operator==(const Counter &) const = default;
 };
 
 size_t qHash(const Counter &counter, size_t seed = 0)
 {
-    return qHashMulti(seed, counter.uid, counter.field, counter.delta);
+    return qHashMulti(seed, counter.uid, counter.field);
+}
+
+// The counters with their summed steps, leaving out those that add up to nothing.
+QHash<Counter, qint64> withoutZeros(const QHash<Counter, qint64> &sums)
+{
+    QHash<Counter, qint64> moved;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+        if (it.value() != 0)
+            moved.insert(it.key(), it.value());
+    }
+    return moved;
 }
 
 std::optional<qint64> incrementOf(const QVariant &value)
@@ -111,17 +121,21 @@ void checkBlockRecord(const WriteBatch::Write &write, const QString &caller)
 
 } // namespace
 
-// A single edge is no list: a rider asks whether they follow somebody by reading their own edge.
+// A list (queried, listened to, or read entry by entry) is read as its owner's choice allows; a rider
+// may always read an entry that names themselves, which is how they ask whether they follow somebody.
 QCoro::Task<> checkFollowListRead(DocumentDatabase &store, RuledDocumentDatabase::Read read, QString caller)
 {
-    if (!read.query)
+    if (!read.query && !read.document)
         co_return;
-    const QStringList segments = read.query->collection().toString().split(QLatin1Char('/'));
+    QStringList segments = (read.query ? read.query->collection().toString() : read.document->toString())
+                               .split(QLatin1Char('/'));
+    // The entry's id: the rider it names beside the list's owner.
+    const QString named = read.query || segments.size() != 4 ? QString() : segments.takeLast();
     if (segments.size() != 3 || segments.at(0) != QLatin1String("users")
         || (segments.at(2) != QLatin1String("followers") && segments.at(2) != QLatin1String("following")))
         co_return;
     const QString owner = segments.at(1);
-    if (caller == owner)
+    if (caller == owner || (!caller.isEmpty() && named == caller))
         co_return;
     const DocumentSnapshot ownerDocument = co_await store.getDocument(SocialIds::userDocument(owner));
     const QString visibility = str(ownerDocument.data, QStringLiteral("followListVisibility")).value_or(QStringLiteral("EVERYONE"));
@@ -150,7 +164,6 @@ QCoro::Task<> checkSocialGraphWrites(DocumentDatabase &store, QList<WriteBatch::
     // The edges of the batch, each side seen, and the counter changes they ask for.
     QHash<Edge, QList<bool>> sides;
     QHash<Edge, QVariantMap> edgeData;
-    QSet<Counter> counters;
     QList<WriteBatch::Write> userWrites;
     for (const WriteBatch::Write &write : std::as_const(writes)) {
         if (const std::optional<std::pair<Edge, bool>> found = edgeOf(write)) {
@@ -179,18 +192,25 @@ QCoro::Task<> checkSocialGraphWrites(DocumentDatabase &store, QList<WriteBatch::
             checkBlockRecord(write, caller);
     }
 
-    QSet<Counter> expected;
+    // What each counter must move by: the sum over the batch's edges.
+    QHash<Counter, qint64> expected;
     for (auto it = sides.cbegin(); it != sides.cend(); ++it) {
         if (it->size() != 2)
             deny();
         const qint64 delta = it.key().created ? 1 : -1;
-        expected.insert({it.key().follower, followingCount, delta});
-        expected.insert({it.key().followed, followerCount, delta});
+        expected[Counter{it.key().follower, followingCount}] += delta;
+        expected[Counter{it.key().followed, followerCount}] += delta;
     }
 
+    QHash<Counter, qint64> counters;
     for (const WriteBatch::Write &write : std::as_const(userWrites)) {
         QString uid;
         isUserDocument(write, &uid);
+        // A dotted path into a counter would turn it into a map.
+        for (auto it = write.data.cbegin(); it != write.data.cend(); ++it) {
+            if (counterFields.contains(it.key().section(QLatin1Char('.'), 0, 0)) && !counterFields.contains(it.key()))
+                deny();
+        }
         for (const QString &field : counterFields) {
             if (!write.data.contains(field)) {
                 // A whole replacement without the counter drops it.
@@ -203,10 +223,10 @@ QCoro::Task<> checkSocialGraphWrites(DocumentDatabase &store, QList<WriteBatch::
             }
             const QVariant value = write.data.value(field);
             if (const std::optional<qint64> delta = incrementOf(value)) {
-                const Counter counter{uid, field, *delta};
-                if (write.kind != Kind::Update || !expected.contains(counter) || counters.contains(counter))
+                // Steps of one keep the sums small: huge steps could wrap around to the expected sum.
+                if (write.kind != Kind::Update || (*delta != 1 && *delta != -1))
                     deny();
-                counters.insert(counter);
+                counters[Counter{uid, field}] += *delta;
                 continue;
             }
             // A plain value: a new document starts at 0; an existing one keeps what it has.
@@ -217,6 +237,6 @@ QCoro::Task<> checkSocialGraphWrites(DocumentDatabase &store, QList<WriteBatch::
                 deny();
         }
     }
-    if (counters != expected)
+    if (withoutZeros(counters) != withoutZeros(expected))
         deny();
 }

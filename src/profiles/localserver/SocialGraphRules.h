@@ -12,17 +12,19 @@
 
 // The writes of one batch:
 // - an edge "users/<a>/following/<b>" or "users/<b>/followers/<a>" is written by <a> alone, only
-//   created (when absent) or deleted (when present), always with its mirror and both counter
-//   increments of exactly one in the same batch;
-// - "followerCount" and "followingCount" of a "users" document change only so: a write that sets
-//   them otherwise is refused, unless it creates the document with 0 or leaves them as stored;
+//   created (when absent) or deleted (when present), always with its mirror in the same batch;
+// - "followerCount" and "followingCount" of a "users" document change only by increments of one that
+//   add up, over the whole batch, to the edges it creates less those it deletes for that rider; a write
+//   that sets them otherwise (a value, another sentinel, a dotted path into them) is refused, unless
+//   it creates the document with 0 or leaves them as stored;
 // - "blockedUsers/<me>_<other>" is written and deleted by <me> alone, holding exactly
 //   "currentUserId" <me>, "blockedUserId" <other> and "createdAtEpochMillis".
 QCoro::Task<> checkSocialGraphWrites(DocumentDatabase &store, QList<WriteBatch::Write> writes, QString caller);
 
-// Another rider's "followers" and "following" lists are read (queried or listened to) as the owner's
-// "followListVisibility" allows: "EVERYONE", "FOLLOWERS" (the owner's followers) or, for "PRIVATE" and
-// any value the app does not offer, the owner alone.
+// Another rider's "followers" and "following" lists are read (queried, listened to, or entry by entry)
+// as the owner's "followListVisibility" allows: "EVERYONE", "FOLLOWERS" (the owner's followers) or, for
+// "PRIVATE" and any value the app does not offer, the owner alone. An entry naming the caller is
+// always theirs to read.
 QCoro::Task<> checkFollowListRead(DocumentDatabase &store, RuledDocumentDatabase::Read read, QString caller);
 
 // Both, on the clients' database.

@@ -116,6 +116,16 @@ QVariant valueAt(const QVariantMap &data, const QString &dottedPath)
 
 } // namespace
 
+bool AccessRequest::reachesInto(const QString &field) const
+{
+    const QString prefix = field + u'.';
+    for (auto it = data.cbegin(); it != data.cend(); ++it) {
+        if (it.key().startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
 QSet<QString> changedFieldsOf(const WriteBatch::Write &write, bool exists, const QVariantMap &stored)
 {
     using Kind = WriteBatch::Write::Kind;
@@ -167,6 +177,9 @@ void AccessTable::install(RuledDocumentDatabase &database, RuledFileStorage &sto
         [self](QList<WriteBatch::Write> writes, QString uid) { return self->checkWrites(std::move(writes), std::move(uid)); });
     database.addReadRule([self](RuledDocumentDatabase::Read read, QString uid) {
         return self->checkRead(std::move(read.document), std::move(read.query), std::move(uid));
+    });
+    database.addResultRule([self](QList<DocumentSnapshot> documents, QString uid) {
+        return self->shown(std::move(documents), std::move(uid));
     });
     storage.addRule([self](RuledFileStorage::Access access, QString uid) {
         return self->checkFile(std::move(access), std::move(uid));
@@ -245,6 +258,31 @@ QCoro::Task<> AccessTable::checkRead(std::optional<DocumentPath> document, std::
     }
     if (!allows(row->read, request))
         throw RuledDocumentDatabase::refused(deniedMessage);
+}
+
+QCoro::Task<QList<DocumentSnapshot>> AccessTable::shown(QList<DocumentSnapshot> documents, QString uid)
+{
+    std::optional<AccessRequest> caller;
+    for (DocumentSnapshot &document : documents) {
+        // A removed document of a query's changes still carries its last fields.
+        if (document.data.isEmpty())
+            continue;
+        QHash<QString, QString> captures;
+        const AccessRow *row = rowFor(m_documents, document.path.toString().split(u'/'), &captures);
+        if (!row || !row->view)
+            continue;
+        // The caller's record is read once for the whole result.
+        if (!caller)
+            caller = co_await this->request(uid, {}, {});
+        AccessRequest request = *caller;
+        request.operation = AccessRequest::Operation::Read;
+        request.captures = std::move(captures);
+        request.path = document.path.toString();
+        request.exists = true;
+        request.stored = document.data;
+        document.data = row->view(request);
+    }
+    co_return documents;
 }
 
 QCoro::Task<> AccessTable::checkFile(RuledFileStorage::Access access, QString uid)

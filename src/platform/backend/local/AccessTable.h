@@ -45,12 +45,18 @@ struct AccessRequest
     QList<WriteBatch::Write> batch;
 
     QString callerUid() const { return caller ? caller->uid : QString(); }
+    // Whether the write reaches into `field` by a dotted path ("field.x"), which replaces what the
+    // field holds as surely as writing it whole.
+    bool reachesInto(const QString &field) const;
     bool signedIn() const { return caller.has_value(); }
     QString capture(const QString &name) const { return captures.value(name); }
 };
 
 // Allows one operation; an empty check allows nobody (left to server functions).
 using AccessCheck = std::function<bool(const AccessRequest &)>;
+// What a permitted reader is given of a stored document (`request.stored`): the fields as they are,
+// or fewer.
+using AccessView = std::function<QVariantMap(const AccessRequest &)>;
 
 // One collection or file path and who may do what there. Segments of `pattern` are literal ids or
 // "{name}" captures; a query reads the collection of a document pattern.
@@ -63,6 +69,8 @@ struct AccessRow
     AccessCheck remove;
     // For a file row: the document (with the row's captures) that its checks see as `stored`.
     QString document;
+    // For a document row whose readers may see only part of it; empty gives every field.
+    AccessView view;
 };
 
 // The embedded backend's access rules as one table, applied to the clients' database and file store
@@ -85,6 +93,7 @@ private:
     QCoro::Task<> checkWrites(QList<WriteBatch::Write> writes, QString uid);
     QCoro::Task<> checkRead(std::optional<DocumentPath> document, std::optional<Query> query, QString uid);
     QCoro::Task<> checkFile(RuledFileStorage::Access access, QString uid);
+    QCoro::Task<QList<DocumentSnapshot>> shown(QList<DocumentSnapshot> documents, QString uid);
     QCoro::Task<AccessRequest> request(QString uid, QHash<QString, QString> captures, QString path);
 
     DocumentDatabase &m_store;

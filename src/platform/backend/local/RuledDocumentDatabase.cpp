@@ -60,6 +60,11 @@ void RuledDocumentDatabase::addReadRule(ReadRule rule)
     m_readRules.append(std::move(rule));
 }
 
+void RuledDocumentDatabase::addResultRule(ResultRule rule)
+{
+    m_resultRules.append(std::move(rule));
+}
+
 BackendError RuledDocumentDatabase::refused(const QString &message)
 {
     return BackendError(ErrorDomain::database, BackendCode::PermissionDenied, message);
@@ -78,6 +83,37 @@ QCoro::Task<> RuledDocumentDatabase::checkRead(Read read, QString uid)
         co_await rule(read, uid);
 }
 
+QCoro::Task<DocumentSnapshot> RuledDocumentDatabase::shown(DocumentSnapshot snapshot, QString uid)
+{
+    const QList<ResultRule> rules = m_resultRules;
+    for (const ResultRule &rule : rules) {
+        const QList<DocumentSnapshot> documents = co_await rule({snapshot}, uid);
+        snapshot = documents.value(0, snapshot);
+    }
+    co_return snapshot;
+}
+
+// The documents of the result and of its changes pass the rules together, then go back in place.
+QCoro::Task<QuerySnapshot> RuledDocumentDatabase::shown(QuerySnapshot snapshot, QString uid)
+{
+    const QList<ResultRule> rules = m_resultRules;
+    if (rules.isEmpty())
+        co_return snapshot;
+    QList<DocumentSnapshot> documents = snapshot.documents;
+    for (const DocumentChange &change : std::as_const(snapshot.changes))
+        documents.append(change.document);
+    for (const ResultRule &rule : rules)
+        documents = co_await rule(documents, uid);
+    if (documents.size() != snapshot.documents.size() + snapshot.changes.size())
+        throw BackendError(ErrorDomain::database, BackendCode::Internal, QStringLiteral("The read could not be checked."));
+    qsizetype next = 0;
+    for (DocumentSnapshot &document : snapshot.documents)
+        document = documents.at(next++);
+    for (DocumentChange &change : snapshot.changes)
+        change.document = documents.at(next++);
+    co_return snapshot;
+}
+
 QCoro::Task<> RuledDocumentDatabase::check(QList<WriteBatch::Write> writes)
 {
     const QString uid = callerUid();
@@ -93,20 +129,24 @@ QCoro::Task<> RuledDocumentDatabase::check(QList<WriteBatch::Write> writes)
 
 QCoro::Task<DocumentSnapshot> RuledDocumentDatabase::getDocument(DocumentPath path)
 {
-    if (!m_readRules.isEmpty()) {
-        Read read{path, std::nullopt};
-        co_await checkRead(std::move(read), callerUid());
-    }
-    co_return co_await m_inner->getDocument(std::move(path));
+    if (!checksReads())
+        co_return co_await m_inner->getDocument(std::move(path));
+    const QString uid = callerUid();
+    Read read{path, std::nullopt};
+    co_await checkRead(std::move(read), uid);
+    DocumentSnapshot snapshot = co_await m_inner->getDocument(std::move(path));
+    co_return co_await shown(std::move(snapshot), uid);
 }
 
 QCoro::Task<QuerySnapshot> RuledDocumentDatabase::getDocuments(Query query)
 {
-    if (!m_readRules.isEmpty()) {
-        Read read{std::nullopt, query};
-        co_await checkRead(std::move(read), callerUid());
-    }
-    co_return co_await m_inner->getDocuments(std::move(query));
+    if (!checksReads())
+        co_return co_await m_inner->getDocuments(std::move(query));
+    const QString uid = callerUid();
+    Read read{std::nullopt, query};
+    co_await checkRead(std::move(read), uid);
+    QuerySnapshot snapshot = co_await m_inner->getDocuments(std::move(query));
+    co_return co_await shown(std::move(snapshot), uid);
 }
 
 QCoro::Task<> RuledDocumentDatabase::set(DocumentPath path, QVariantMap data, SetMode mode)
@@ -139,7 +179,7 @@ QCoro::Task<> RuledDocumentDatabase::commit(WriteBatch batch)
 
 ListenerRegistration RuledDocumentDatabase::addSnapshotListener(DocumentPath path, DocumentListener listener)
 {
-    if (m_readRules.isEmpty())
+    if (!checksReads())
         return m_inner->addSnapshotListener(std::move(path), std::move(listener));
     auto state = std::make_shared<CheckedListener>();
     state->read = Read{std::move(path), std::nullopt};
@@ -150,7 +190,7 @@ ListenerRegistration RuledDocumentDatabase::addSnapshotListener(DocumentPath pat
 
 ListenerRegistration RuledDocumentDatabase::addSnapshotListener(Query query, QueryListener listener)
 {
-    if (m_readRules.isEmpty())
+    if (!checksReads())
         return m_inner->addSnapshotListener(std::move(query), std::move(listener));
     auto state = std::make_shared<CheckedListener>();
     state->read = Read{std::nullopt, std::move(query)};
@@ -219,11 +259,17 @@ QCoro::Task<> RuledDocumentDatabase::deliverChecked(RuledDocumentDatabase *self,
 {
     state->delivering = true;
     while (!state->removed && *alive && !state->pending.isEmpty()) {
-        const CheckedListener::Pending next = state->pending.takeFirst();
+        CheckedListener::Pending next = state->pending.takeFirst();
         std::optional<BackendError> refusal;
         if (!next.error) {
             try {
                 co_await self->checkRead(state->read, state->caller);
+                if (!*alive)
+                    break;
+                if (state->read.document)
+                    next.document = co_await self->shown(std::move(next.document), state->caller);
+                else
+                    next.query = co_await self->shown(std::move(next.query), state->caller);
             } catch (const BackendError &error) {
                 refusal = error;
             } catch (...) {

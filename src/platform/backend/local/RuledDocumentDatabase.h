@@ -19,7 +19,9 @@ class Auth;
 // delivery. A listener is checked when it is attached and again before each delivery, always for the
 // rider who attached it: one who left a group or lost a follow that a list's visibility needs gets
 // the refusal instead of the next snapshot, and nothing after it. Server functions use the database
-// underneath and are not checked.
+// underneath and are not checked. What a permitted read returns is shown to the result rules, which
+// may leave fields out of documents the caller may see only in part (another rider's record); a
+// listener's snapshots pass them as well.
 class RuledDocumentDatabase final : public DocumentDatabase
 {
 public:
@@ -35,6 +37,9 @@ public:
         std::optional<Query> query;
     };
     using ReadRule = std::function<QCoro::Task<>(Read read, QString callerUid)>;
+    // Returns the documents of a permitted read as the caller is given them (same order and count).
+    using ResultRule =
+        std::function<QCoro::Task<QList<DocumentSnapshot>>(QList<DocumentSnapshot> documents, QString callerUid)>;
 
     RuledDocumentDatabase(std::unique_ptr<DocumentDatabase> inner, const Auth &auth);
     ~RuledDocumentDatabase() override;
@@ -42,6 +47,7 @@ public:
     void addRule(Rule rule);
     void addBatchRule(BatchRule rule);
     void addReadRule(ReadRule rule);
+    void addResultRule(ResultRule rule);
     DocumentDatabase &inner() { return *m_inner; }
 
     QCoro::Task<DocumentSnapshot> getDocument(DocumentPath path) override;
@@ -59,6 +65,9 @@ public:
 private:
     QCoro::Task<> check(QList<WriteBatch::Write> writes);
     QCoro::Task<> checkRead(Read read, QString uid);
+    QCoro::Task<DocumentSnapshot> shown(DocumentSnapshot snapshot, QString uid);
+    QCoro::Task<QuerySnapshot> shown(QuerySnapshot snapshot, QString uid);
+    bool checksReads() const { return !m_readRules.isEmpty() || !m_resultRules.isEmpty(); }
     QString callerUid() const;
 
     struct CheckedListener;
@@ -73,6 +82,7 @@ private:
     QList<Rule> m_rules;
     QList<BatchRule> m_batchRules;
     QList<ReadRule> m_readRules;
+    QList<ResultRule> m_resultRules;
     // False once the database is gone, for the checks of listeners still running.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,0 +1,38 @@
+#include "AccessBasics.h"
+
+#include "session/User.h"
+
+#include "backend/FieldValue.h"
+#include "text/DictionaryReaders.h"
+
+namespace accessrules {
+
+bool isAdmin(const AccessRequest &request)
+{
+    return request.signedIn() && User::fromDocument(request.callerUid(), request.callerRecord).role == UserRole::admin;
+}
+
+bool isAuthor(const AccessRequest &request)
+{
+    return request.signedIn() && request.exists && str(request.stored, QStringLiteral("authorUid")) == request.callerUid();
+}
+
+bool authorOrAdmin(const AccessRequest &request)
+{
+    return isAuthor(request) || isAdmin(request);
+}
+
+bool changesOnly(const AccessRequest &request, const QSet<QString> &fields)
+{
+    return QSet<QString>(request.changedFields).subtract(fields).isEmpty();
+}
+
+std::optional<qint64> incrementOf(const QVariant &value)
+{
+    const FieldValue *change = FieldValue::from(value);
+    if (!change || change->kind != FieldValue::Kind::Increment || change->operand.typeId() != QMetaType::LongLong)
+        return std::nullopt;
+    return change->operand.toLongLong();
+}
+
+} // namespace accessrules

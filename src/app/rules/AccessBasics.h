@@ -1,0 +1,23 @@
+#pragma once
+
+#include "backend/local/AccessTable.h"
+
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// Questions the rows of the app's access table ask of a request.
+namespace accessrules {
+
+bool isAdmin(const AccessRequest &request);
+// The stored document names the caller as "authorUid".
+bool isAuthor(const AccessRequest &request);
+bool authorOrAdmin(const AccessRequest &request);
+// The write changes no top-level field outside `fields`.
+bool changesOnly(const AccessRequest &request, const QSet<QString> &fields);
+// The step of a whole-number increment; none for any other value or sentinel.
+std::optional<qint64> incrementOf(const QVariant &value);
+
+} // namespace accessrules

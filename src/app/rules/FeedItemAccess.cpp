@@ -1,0 +1,180 @@
+#include "FeedItemAccess.h"
+
+#include "AccessBasics.h"
+
+#include "session/User.h"
+
+#include "core/Clock.h"
+#include "text/DictionaryReaders.h"
+
+namespace accessrules {
+
+namespace {
+
+using WriteKind = WriteBatch::Write::Kind;
+
+const QString commentCountField = QStringLiteral("commentCount");
+const QString viewCountField = QStringLiteral("viewCount");
+
+// The composer's fields of a new post; everything else (report counts, moderation, spotlight) is
+// the server's.
+const QSet<QString> composerPostFields{QStringLiteral("authorUid"),
+                                       QStringLiteral("authorUsername"),
+                                       QStringLiteral("authorAvatarUrl"),
+                                       QStringLiteral("authorIsVerified"),
+                                       QStringLiteral("vehicleCategory"),
+                                       QStringLiteral("type"),
+                                       QStringLiteral("text"),
+                                       QStringLiteral("imageUrl"),
+                                       QStringLiteral("likeCount"),
+                                       QStringLiteral("commentCount"),
+                                       QStringLiteral("likedUids"),
+                                       QStringLiteral("createdAtEpochMillis"),
+                                       QStringLiteral("isHiddenByModerator"),
+                                       QStringLiteral("isSpotlight")};
+
+// How far a new post's time may lie from the backend's clock: search orders by it, so a post dated
+// ahead would stay on top.
+constexpr qint64 creationTimeSlackMs = 5 * 60 * 1000;
+
+bool isWholeNumber(const QVariant &value)
+{
+    return value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int;
+}
+
+bool removes(WriteKind kind)
+{
+    return kind == WriteKind::Delete || kind == WriteKind::DeleteExisting;
+}
+
+// What the batch adds up to on `field` of the document at `path`, and in how many writes; none when
+// one of them gives the field anything but an increment of one either way (larger steps could wrap
+// the sum around).
+struct CounterSteps
+{
+    qint64 total = 0;
+    int writes = 0;
+};
+
+std::optional<CounterSteps> counterStepsOf(const QList<WriteBatch::Write> &batch, const QString &path,
+                                           const QString &field)
+{
+    CounterSteps steps;
+    const QString nested = field + u'.';
+    for (const WriteBatch::Write &write : batch) {
+        if (removes(write.kind) || write.path.toString() != path)
+            continue;
+        for (auto it = write.data.cbegin(); it != write.data.cend(); ++it) {
+            if (it.key().startsWith(nested))
+                return std::nullopt;
+            if (it.key() != field)
+                continue;
+            const std::optional<qint64> step = incrementOf(it.value());
+            if (!step || (*step != 1 && *step != -1))
+                return std::nullopt;
+            steps.total += *step;
+            ++steps.writes;
+        }
+    }
+    return steps;
+}
+
+// Comments the batch adds to the item at `path`, less those it removes, each counted once however
+// often the batch names it (the comment rows let a batch add only new and remove only stored ones).
+qint64 commentsAddedBy(const QList<WriteBatch::Write> &batch, const QString &path)
+{
+    const QString prefix = path + QStringLiteral("/comments/");
+    QSet<QString> added;
+    QSet<QString> removed;
+    for (const WriteBatch::Write &write : batch) {
+        const QString written = write.path.toString();
+        if (!written.startsWith(prefix) || written.indexOf(u'/', prefix.size()) >= 0)
+            continue;
+        (removes(write.kind) ? removed : added).insert(written);
+    }
+    return qint64(added.size()) - qint64(removed.size());
+}
+
+bool countsCommentsOfBatch(const AccessRequest &request)
+{
+    if (!request.changedFields.contains(commentCountField))
+        return true;
+    const std::optional<CounterSteps> steps = counterStepsOf(request.batch, request.path, commentCountField);
+    return steps && steps->total == commentsAddedBy(request.batch, request.path);
+}
+
+// One view of a short per batch; repeated single counts are how the feed counts views.
+bool countsOneView(const AccessRequest &request)
+{
+    const std::optional<CounterSteps> steps = counterStepsOf(request.batch, request.path, viewCountField);
+    return steps && steps->writes == 1 && steps->total == 1;
+}
+
+bool isZeroOrAbsent(const QVariantMap &data, const QString &key)
+{
+    const QVariant value = data.value(key);
+    return !value.isValid() || (isWholeNumber(value) && value.toLongLong() == 0);
+}
+
+bool isUnsetOrAbsent(const QVariantMap &data, const QString &key)
+{
+    const QVariant value = data.value(key);
+    return !value.isValid() || value == QVariant(false);
+}
+
+bool carriesCallerAsAuthor(const QVariantMap &data, const User &caller)
+{
+    const QVariant avatar = data.value(QStringLiteral("authorAvatarUrl"));
+    const bool avatarMatches = caller.avatarUrl ? str(data, QStringLiteral("authorAvatarUrl")) == caller.avatarUrl
+                                                : (avatar.isNull() || avatar.typeId() == QMetaType::Nullptr);
+    return str(data, QStringLiteral("authorUid")) == caller.uid
+        && str(data, QStringLiteral("authorUsername")) == caller.username && avatarMatches
+        && data.value(QStringLiteral("authorIsVerified"), false) == QVariant(caller.isVerified);
+}
+
+bool createdNow(const QVariantMap &data, qint64 nowMs)
+{
+    const QVariant created = data.value(QStringLiteral("createdAtEpochMillis"));
+    return isWholeNumber(created) && qAbs(created.toLongLong() - nowMs) <= creationTimeSlackMs;
+}
+
+} // namespace
+
+AccessCheck newPostOfCaller(const Clock &clock)
+{
+    return [clock = &clock](const AccessRequest &request) {
+        if (!request.signedIn())
+            return false;
+        const User caller = User::fromDocument(request.callerUid(), request.callerRecord);
+        const QVariantMap &data = request.data;
+        const QStringList keys = data.keys();
+        const bool composerFieldsOnly = QSet<QString>(keys.cbegin(), keys.cend()).subtract(composerPostFields).isEmpty();
+        return !caller.isBanned && composerFieldsOnly && carriesCallerAsAuthor(data, caller)
+            && createdNow(data, clock->nowMs()) && isZeroOrAbsent(data, QStringLiteral("likeCount"))
+            && isZeroOrAbsent(data, commentCountField)
+            && data.value(QStringLiteral("likedUids"), QVariantList()).toList().isEmpty()
+            && isUnsetOrAbsent(data, QStringLiteral("isHiddenByModerator"))
+            && isUnsetOrAbsent(data, QStringLiteral("isSpotlight"));
+    };
+}
+
+AccessCheck feedItemUpdate(bool isPost)
+{
+    return [isPost](const AccessRequest &request) {
+        if (!request.signedIn() || !request.exists)
+            return false;
+        QSet<QString> allowed{commentCountField};
+        if (isAuthor(request)) {
+            allowed.insert(QStringLiteral("authorAvatarUrl"));
+            if (isPost)
+                allowed.insert(QStringLiteral("imageUrl"));
+        }
+        if (isAdmin(request))
+            allowed.insert(QStringLiteral("authorIsVerified"));
+        if (!isPost && request.changedFields.contains(viewCountField) && countsOneView(request))
+            allowed.insert(viewCountField);
+        return changesOnly(request, allowed) && countsCommentsOfBatch(request);
+    };
+}
+
+} // namespace accessrules

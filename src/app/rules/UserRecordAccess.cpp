@@ -1,0 +1,111 @@
+#include "UserRecordAccess.h"
+
+#include "AccessBasics.h"
+
+#include "session/AuthRepository.h"
+
+#include "device/Settings.h"
+#include "text/DictionaryReaders.h"
+
+namespace accessrules {
+
+namespace {
+
+const QString emailField = QStringLiteral("email");
+
+const QSet<QString> ownProfileFields{QStringLiteral("bio"),
+                                     QStringLiteral("avatarUrl"),
+                                     QStringLiteral("bannerUrl"),
+                                     QStringLiteral("vehicleCategories"),
+                                     QStringLiteral("followListVisibility"),
+                                     QStringLiteral("chatRequestsPrivacy")};
+// Moved only by follow batches, whose arithmetic the follow graph's rules check.
+const QSet<QString> followCounters{QStringLiteral("followerCount"), QStringLiteral("followingCount")};
+const QSet<QString> adminFields{QStringLiteral("isVerified"), QStringLiteral("isBanned")};
+// What only the rider (and the server) needs: no profile screen shows it of another rider.
+const QSet<QString> ownerOnlyFields{emailField, QStringLiteral("birthDateEpochDay"), QStringLiteral("ageMode"),
+                                   QStringLiteral("language"), QStringLiteral("fcmToken")};
+
+// The session raises an administrator address's record to "ADMIN" and sets any other "ADMIN" back to
+// "MEMBER"; nothing else moves a role but the server functions.
+bool roleChangeAllowed(const AccessRequest &request, const Settings &settings)
+{
+    const QString email = request.caller->email.toLower();
+    const QStringList admins = settings.textList(AuthRepository::adminEmailsSettingKey).value_or(QStringList());
+    bool adminAddress = false;
+    for (const QString &address : admins)
+        adminAddress = adminAddress || (!email.isEmpty() && address.trimmed().toLower() == email);
+    const std::optional<QString> role = str(request.data, QStringLiteral("role"));
+    if (role == QStringLiteral("ADMIN"))
+        return adminAddress && request.caller->emailVerified;
+    if (role == QStringLiteral("MEMBER"))
+        return !adminAddress && str(request.stored, QStringLiteral("role")) == QStringLiteral("ADMIN");
+    return false;
+}
+
+bool isOwnRecord(const AccessRequest &request)
+{
+    return request.signedIn() && request.capture(QStringLiteral("uid")) == request.callerUid();
+}
+
+// The fields of other riders' records that `request`'s caller is not shown.
+QSet<QString> hiddenFrom(const AccessRequest &request)
+{
+    QSet<QString> hidden = ownerOnlyFields;
+    if (isAdmin(request))
+        hidden.remove(emailField);
+    return hidden;
+}
+
+} // namespace
+
+AccessCheck userUpdate(const Settings &settings)
+{
+    return [settings = &settings](const AccessRequest &request) {
+        if (!request.signedIn() || !request.exists)
+            return false;
+        for (const QString &counter : followCounters) {
+            if (request.reachesInto(counter))
+                return false;
+        }
+        QSet<QString> allowed = followCounters;
+        const bool own = isOwnRecord(request);
+        if (own)
+            allowed.unite(ownProfileFields);
+        if (isAdmin(request))
+            allowed.unite(adminFields);
+        if (own && request.changedFields.contains(QStringLiteral("role")) && roleChangeAllowed(request, *settings))
+            allowed.insert(QStringLiteral("role"));
+        return changesOnly(request, allowed);
+    };
+}
+
+bool readsUserRecords(const AccessRequest &request)
+{
+    if (!request.signedIn())
+        return false;
+    if (!request.query)
+        return true;
+    const QSet<QString> hidden = hiddenFrom(request);
+    for (const Query::Filter &filter : request.query->filters()) {
+        if (hidden.contains(filter.field.section(u'.', 0, 0)))
+            return false;
+    }
+    for (const Query::Order &order : request.query->orders()) {
+        if (hidden.contains(order.field.section(u'.', 0, 0)))
+            return false;
+    }
+    return true;
+}
+
+QVariantMap userRecordView(const AccessRequest &request)
+{
+    if (isOwnRecord(request))
+        return request.stored;
+    QVariantMap shown = request.stored;
+    for (const QString &field : hiddenFrom(request))
+        shown.remove(field);
+    return shown;
+}
+
+} // namespace accessrules

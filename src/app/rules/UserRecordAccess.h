@@ -1,0 +1,23 @@
+#pragma once
+
+#include "backend/local/AccessTable.h"
+
+class Settings;
+
+// Who reads and changes rider records ("users/{uid}") through the app's clients.
+namespace accessrules {
+
+// The owner changes the profile fields, the administrator the tick and the ban, the session its own
+// role as `settings` allows; any rider moves the follow counters, which the follow graph's rules
+// hold to the edges of the batch. A dotted path into a field is a write of that field.
+AccessCheck userUpdate(const Settings &settings);
+
+// Any signed-in rider reads a record; a query may not filter or order by a field the caller is not
+// shown (it would tell the hidden value).
+bool readsUserRecords(const AccessRequest &request);
+
+// The record as the caller is given it: whole to its owner; to others without the address, birth
+// date, age mode, language and push token, except that the administrator's console keeps the address.
+QVariantMap userRecordView(const AccessRequest &request);
+
+} // namespace accessrules
