@@ -6,10 +6,7 @@ namespace {
 
 QCoro::Task<> eraseAssistant(DocumentDatabase *database, QString uid)
 {
-    const QList<DocumentSnapshot> chats =
-        co_await erasure::whereEqual(*database, QStringLiteral("aiChats"), QStringLiteral("ownerUid"), uid);
-    for (const DocumentSnapshot &chat : chats)
-        co_await database->deleteDocument(chat.path);
+    co_await erasure::deleteWhereEqual(*database, QStringLiteral("aiChats"), QStringLiteral("ownerUid"), uid);
     co_await database->deleteDocument(DocumentPath(QStringLiteral("aiUsage"), uid));
 }
 

@@ -33,11 +33,8 @@ QCoro::Task<> dropEdges(DocumentDatabase *database, QString uid, bool followersS
 
 QCoro::Task<> dropBlocks(DocumentDatabase *database, QString uid)
 {
-    for (const QString &field : {QStringLiteral("currentUserId"), QStringLiteral("blockedUserId")}) {
-        const QList<DocumentSnapshot> blocks = co_await erasure::whereEqual(*database, QStringLiteral("blockedUsers"), field, uid);
-        for (const DocumentSnapshot &block : blocks)
-            co_await database->deleteDocument(block.path);
-    }
+    for (const QString &field : {QStringLiteral("currentUserId"), QStringLiteral("blockedUserId")})
+        co_await erasure::deleteWhereEqual(*database, QStringLiteral("blockedUsers"), field, uid);
 }
 
 QCoro::Task<> eraseSocialGraph(DocumentDatabase *database, QString uid)

@@ -16,16 +16,10 @@ QCoro::Task<bool> hasRunningAlert(DocumentDatabase *database, QString uid)
 
 QCoro::Task<> eraseSafety(DocumentDatabase *database, QString uid)
 {
-    const QList<DocumentSnapshot> rides =
-        co_await erasure::whereEqual(*database, QStringLiteral("safetyRides"), QStringLiteral("ownerUid"), uid);
-    for (const DocumentSnapshot &ride : rides)
-        co_await database->deleteDocument(ride.path);
+    co_await erasure::deleteWhereEqual(*database, QStringLiteral("safetyRides"), QStringLiteral("ownerUid"), uid);
     if (co_await hasRunningAlert(database, uid))
         co_return;
-    const QList<DocumentSnapshot> contacts =
-        co_await erasure::whereEqual(*database, QStringLiteral("safetyContacts"), QStringLiteral("ownerUid"), uid);
-    for (const DocumentSnapshot &contact : contacts)
-        co_await database->deleteDocument(contact.path);
+    co_await erasure::deleteWhereEqual(*database, QStringLiteral("safetyContacts"), QStringLiteral("ownerUid"), uid);
     co_await database->deleteDocument(DocumentPath(QStringLiteral("safetyProfiles"), uid));
 }
 

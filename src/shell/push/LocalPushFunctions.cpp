@@ -12,10 +12,7 @@ namespace {
 
 QCoro::Task<> dropWaitingPushes(DocumentDatabase *database, QString uid)
 {
-    const QList<DocumentSnapshot> waiting =
-        co_await erasure::whereEqual(*database, LocalPushService::collection, QStringLiteral("recipientUid"), uid);
-    for (const DocumentSnapshot &push : waiting)
-        co_await database->deleteDocument(push.path);
+    co_await erasure::deleteWhereEqual(*database, LocalPushService::collection, QStringLiteral("recipientUid"), uid);
 }
 
 void requireToken(const QVariantMap &request)

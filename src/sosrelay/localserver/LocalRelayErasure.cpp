@@ -6,10 +6,7 @@ namespace {
 
 QCoro::Task<> eraseRelayKeys(DocumentDatabase *database, QString uid)
 {
-    const QList<DocumentSnapshot> keys =
-        co_await erasure::whereEqual(*database, QStringLiteral("safetyRelayKeys"), QStringLiteral("uid"), uid);
-    for (const DocumentSnapshot &key : keys)
-        co_await database->deleteDocument(key.path);
+    co_await erasure::deleteWhereEqual(*database, QStringLiteral("safetyRelayKeys"), QStringLiteral("uid"), uid);
 }
 
 } // namespace

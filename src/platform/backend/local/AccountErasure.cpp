@@ -58,6 +58,13 @@ QCoro::Task<QList<DocumentSnapshot>> whereEqual(DocumentDatabase &database, QStr
     co_return found.documents;
 }
 
+QCoro::Task<> deleteWhereEqual(DocumentDatabase &database, QString collection, QString field, QVariant value)
+{
+    const QList<DocumentSnapshot> found = co_await whereEqual(database, std::move(collection), std::move(field), std::move(value));
+    for (const DocumentSnapshot &document : found)
+        co_await database.deleteDocument(document.path);
+}
+
 QCoro::Task<> deleteFile(FileStorage &files, QString path)
 {
     try {

@@ -47,6 +47,8 @@ QCoro::Task<> deleteAll(DocumentDatabase &database, CollectionPath collection);
 // The documents of `collection` whose `field` equals `value`.
 QCoro::Task<QList<DocumentSnapshot>> whereEqual(DocumentDatabase &database, QString collection, QString field,
                                                 QVariant value);
+// Deletes the documents of `collection` whose `field` equals `value`.
+QCoro::Task<> deleteWhereEqual(DocumentDatabase &database, QString collection, QString field, QVariant value);
 // Deletes the file at `path`; a file that is already gone is no failure.
 QCoro::Task<> deleteFile(FileStorage &files, QString path);
 
