@@ -332,6 +332,7 @@ private Q_SLOTS:
         QVERIFY(stored(QStringLiteral("safetyContacts/anaContact")).exists);
         QVERIFY(stored(QStringLiteral("safetyProfiles/") + ana).exists);
         QVERIFY(stored(QStringLiteral("safetyIncidents/anaIncident")).exists);
+        QVERIFY(stored(QStringLiteral("safetyRelayKeys/anaKey")).exists);
         QVERIFY(!stored(QStringLiteral("safetyRides/anaRide")).exists);
         QVERIFY(!stored(QStringLiteral("users/") + ana).exists);
     }

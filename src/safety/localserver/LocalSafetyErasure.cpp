@@ -2,11 +2,9 @@
 
 #include "backend/local/AccountErasure.h"
 
-namespace {
-
-QCoro::Task<bool> hasRunningAlert(DocumentDatabase *database, QString uid)
+QCoro::Task<bool> hasActiveSafetyAlert(DocumentDatabase &database, QString uid)
 {
-    const QuerySnapshot running = co_await database->getDocuments(
+    const QuerySnapshot running = co_await database.getDocuments(
         Query(CollectionPath(QStringLiteral("safetyIncidents")))
             .where(QStringLiteral("ownerUid"), Query::Op::Equal, uid)
             .where(QStringLiteral("active"), Query::Op::Equal, true)
@@ -14,10 +12,12 @@ QCoro::Task<bool> hasRunningAlert(DocumentDatabase *database, QString uid)
     co_return !running.isEmpty();
 }
 
+namespace {
+
 QCoro::Task<> eraseSafety(DocumentDatabase *database, QString uid)
 {
     co_await erasure::deleteWhereEqual(*database, QStringLiteral("safetyRides"), QStringLiteral("ownerUid"), uid);
-    if (co_await hasRunningAlert(database, uid))
+    if (co_await hasActiveSafetyAlert(*database, uid))
         co_return;
     co_await erasure::deleteWhereEqual(*database, QStringLiteral("safetyContacts"), QStringLiteral("ownerUid"), uid);
     co_await database->deleteDocument(DocumentPath(QStringLiteral("safetyProfiles"), uid));

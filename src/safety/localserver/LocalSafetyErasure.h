@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <qcorotask.h>
+
 class AccountErasure;
 class DocumentDatabase;
 
@@ -10,3 +13,7 @@ class DocumentDatabase;
 // them; a deletion asked again after the alert has ended removes them. `database` must outlive the
 // step.
 void registerLocalSafetyErasure(AccountErasure &erasure, DocumentDatabase &database);
+
+// Whether one of the rider's alerts is still active (an expired one that nobody closed yet counts:
+// keeping a little longer is the safe side).
+QCoro::Task<bool> hasActiveSafetyAlert(DocumentDatabase &database, QString uid);

@@ -1,11 +1,15 @@
 #include "LocalRelayErasure.h"
 
+#include "localserver/LocalSafetyErasure.h"
+
 #include "backend/local/AccountErasure.h"
 
 namespace {
 
 QCoro::Task<> eraseRelayKeys(DocumentDatabase *database, QString uid)
 {
+    if (co_await hasActiveSafetyAlert(*database, uid))
+        co_return;
     co_await erasure::deleteWhereEqual(*database, QStringLiteral("safetyRelayKeys"), QStringLiteral("uid"), uid);
 }
 
