@@ -14,6 +14,7 @@
 #include "localserver/LocalGarageErasure.h"
 #include "localserver/LocalMediaErasure.h"
 #include "localserver/LocalRelayErasure.h"
+#include "localserver/LocalRepairErasure.h"
 #include "localserver/LocalSafetyErasure.h"
 #include "localserver/SocialGraphErasure.h"
 #include "localserver/LocalLegalDocuments.h"
@@ -233,6 +234,7 @@ AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services servi
     seedScooterCatalogue(*database, shippedScooterCatalogue());
     seedLocalRepairKnowledgeBase(*database, *clock);
     registerLocalRepairFunctions(*local.functions, *database, *clock);
+    registerLocalRepairErasure(*erasure, *database);
     registerLocalAssistantFunctions(*local.functions, *database, *clock);
     registerLocalAssistantErasure(*erasure, *database);
     registerLocalWishFunctions(*local.functions, *database, *clock);

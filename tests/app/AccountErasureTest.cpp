@@ -175,6 +175,8 @@ private:
         put(QStringLiteral("aiUsage/") + ana, {{QStringLiteral("count"), 3}});
         put(QStringLiteral("contentReports/byAna"), {{QStringLiteral("reporterUid"), ana}});
         put(QStringLiteral("hazardReports/byAna"), {{QStringLiteral("reporterUid"), ana}});
+        put(QStringLiteral("repairLookupRequests/askedByAna"), {{QStringLiteral("requesterUid"), ana},
+                                                                {QStringLiteral("status"), QStringLiteral("queued")}});
     }
 
 private Q_SLOTS:
@@ -254,6 +256,7 @@ private Q_SLOTS:
             {QStringLiteral("contentReports/byAna"), true, "a report the moderators still work on"},
             {QStringLiteral("hazardReports/byAna"), true, "a hazard other riders are warned of"},
             {QStringLiteral("legalConsents/") + ana, false, "her consent"},
+            {QStringLiteral("repairLookupRequests/askedByAna"), true, "a look-up others may wait for"},
         };
         for (const Expected &row : table)
             QVERIFY2(stored(row.path).exists == row.stays,
@@ -272,6 +275,7 @@ private Q_SLOTS:
         };
         for (const auto &[path, stays] : files)
             QVERIFY2(m_app.files->metadata(path).has_value() == stays, qPrintable(path));
+        QVERIFY(!stored(QStringLiteral("repairLookupRequests/askedByAna")).data.contains(QStringLiteral("requesterUid")));
     }
 
     void theOthersCountersAndListsFollow()
