@@ -1,5 +1,6 @@
 #include "AppPlatform.h"
 
+#include "data/localserver/LocalFeedErasure.h"
 #include "data/localserver/LocalFeedFunctions.h"
 #include "localserver/LocalCommentFunctions.h"
 #include "localserver/LocalGifService.h"
@@ -7,6 +8,15 @@
 #include "feedback/LocalFeedbackFunctions.h"
 #include "help/HelpPage.h"
 #include "localserver/LocalAccountFunctions.h"
+#include "localserver/LocalAssistantErasure.h"
+#include "localserver/LocalChatErasure.h"
+#include "localserver/LocalCommentErasure.h"
+#include "localserver/LocalGarageErasure.h"
+#include "localserver/LocalMediaErasure.h"
+#include "localserver/LocalRelayErasure.h"
+#include "localserver/LocalRepairErasure.h"
+#include "localserver/LocalSafetyErasure.h"
+#include "localserver/SocialGraphErasure.h"
 #include "localserver/LocalLegalDocuments.h"
 #include "localserver/LocalCommunityFunctions.h"
 #include "localserver/LocalModerationFunctions.h"
@@ -31,6 +41,7 @@
 
 #include "backend/database/LocalDocumentDatabase.h"
 #include "bluetooth/QtBluetoothStack.h"
+#include "backend/local/AccountErasure.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalBackend.h"
 #include "backend/local/LocalDocumentServer.h"
@@ -173,7 +184,11 @@ AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services servi
     if (!documents->start())
         documents.reset();
 
+    // Each subsystem adds how it erases a deleted rider's data, below, next to its functions.
+    auto erasure = std::make_shared<AccountErasure>();
     LocalAccountOptions accounts;
+    accounts.erasure = erasure;
+    accounts.files = local.storage;
     accounts.mailFolder = dir.filePath(QStringLiteral("mail"));
     accounts.announce = announceLocalMail;
     if (documents)
@@ -185,6 +200,8 @@ AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services servi
         services.settings->setValue(HelpPage::legalRootKey, accounts.legalBaseUrl);
     registerLocalAccountFunctions(*local.functions, *local.auth, *database, *clock, std::move(accounts));
     registerLocalPushFunctions(*local.functions);
+    registerLocalPushErasure(*erasure, *database);
+    registerSocialGraphErasure(*erasure, *database);
     registerLocalFeedbackFunctions(*local.functions, *database, *clock);
     registerLocalModerationFunctions(*local.functions, *database, *clock, local.storage);
     registerLocalHazardFunctions(*local.functions, *database, *local.storage, *clock);
@@ -193,11 +210,13 @@ AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services servi
     const SafetyAdminSettings safetyAdminDefaults;
     registerLocalPartnerFunctions(*local.functions, *database, *clock, safetyAdminDefaults);
     registerLocalFeedFunctions(*local.functions, *database, *clock);
+    registerLocalFeedErasure(*erasure, *database, *local.storage);
     registerLocalFriendFunctions(*local.functions, *database, *clock);
     registerLocalStoryFunctions(*local.functions, *database, *local.storage, *clock);
     auto videoHost = startVideoHost(dir, *clock, *database, *services.settings);
     if (videoHost)
         registerLocalShortUploadFunctions(*local.functions, *database, *clock, *videoHost);
+    registerLocalMediaErasure(*erasure, *database, *local.storage, videoHost.get());
     auto gifs = std::make_shared<LocalGifService>(local.storage);
     if (gifs->start())
         services.settings->setValue(StickerHosts::localOriginKey, gifs->origin().toString());
@@ -206,16 +225,22 @@ AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services servi
         gifs.reset();
     }
     registerLocalCommentFunctions(*local.functions, *database, *clock, *local.storage, gifs.get());
+    registerLocalCommentErasure(*erasure, *database, *local.storage);
     registerLocalChatFunctions(*local.functions, *database, *clock);
+    registerLocalChatErasure(*erasure, *database);
+    registerLocalGarageErasure(*erasure, *database, *local.storage);
     registerLocalStationFunctions(*local.functions, *database, StationDirectory::shipped());
     // The vehicle catalogue goes in at the first start; nothing waits for it.
     seedScooterCatalogue(*database, shippedScooterCatalogue());
     seedLocalRepairKnowledgeBase(*database, *clock);
     registerLocalRepairFunctions(*local.functions, *database, *clock);
+    registerLocalRepairErasure(*erasure, *database);
     registerLocalAssistantFunctions(*local.functions, *database, *clock);
+    registerLocalAssistantErasure(*erasure, *database);
     registerLocalWishFunctions(*local.functions, *database, *clock);
     registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,
                                 dir.filePath(QStringLiteral("backend/relay-server-key")));
+    registerLocalRelayErasure(*erasure, *database);
 
     auto pushes = std::make_shared<LocalPushService>(*database, *clock, *local.auth);
     LocalSafetyOptions safety;
@@ -228,12 +253,14 @@ AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services servi
             service->send(recipientUid, payload, terms);
     };
     registerLocalSafetyFunctions(*local.functions, *local.auth, *database, *clock, std::move(safety));
+    registerLocalSafetyErasure(*erasure, *database);
 
     services.backend = std::move(local.clients);
     AppPlatform app;
     app.platform = std::make_unique<Platform>(std::move(services));
     app.auth = local.auth;
     app.database = database;
+    app.files = local.storage;
     app.documents = std::move(documents);
     app.videoHost = std::move(videoHost);
     app.pushes = pushes;

@@ -15,6 +15,7 @@ class FakeLocationService;
 class FakeMotionService;
 class LocalAuth;
 class LocalDocumentServer;
+class LocalFileStorage;
 class LocalVideoHost;
 class LocalGifService;
 class LocalPushService;
@@ -37,6 +38,8 @@ struct AppPlatform
     std::unique_ptr<Platform> platform;
     LocalAuth *auth = nullptr;
     DocumentDatabase *database = nullptr;
+    // The file store itself, behind the clients' rules, as the server functions see it.
+    LocalFileStorage *files = nullptr;
     // Serves the installation's legal documents on the loopback interface; null when no port could
     // be had (the documents then have no address).
     std::shared_ptr<LocalDocumentServer> documents;

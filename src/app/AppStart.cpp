@@ -1,13 +1,13 @@
 #include "AppStart.h"
 
 #include "AppPlatform.h"
+#include "AppSessionHooks.h"
 #include "BackgroundUploadsLink.h"
 #include "CommentViews.h"
 #include "ComposerStart.h"
 #include "localserver/LocalLinkConsole.h"
 #include "localserver/LocalSafetyFunctions.h"
 
-#include "push/PushSessionHooks.h"
 #include "relay/OfflineSOS.h"
 #include "routing/AppDelegate.h"
 #include "session/AuthViewModel.h"
@@ -27,8 +27,9 @@ void prepareAppServices(const QString &dataDir)
     startComposer(dataDir);
     if (!platform.backend().configured)
         return;
-    // Sign-out withdraws the push registration and session tokens reach it.
-    installSessionHooks(std::make_shared<PushSessionHooks>());
+    // Sign-out withdraws the push registration, session tokens reach it, and a deletion takes the
+    // account's drafts along.
+    installSessionHooks(std::make_shared<AppSessionHooks>());
     // The one session object, before any screen asks for it.
     platform.shared<AuthViewModel>();
     // The offline relay replaces the safety engine's do-nothing one before anything runs.

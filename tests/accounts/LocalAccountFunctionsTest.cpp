@@ -6,6 +6,8 @@
 #include "TestRunner.h"
 
 #include "backend/database/LocalDocumentDatabase.h"
+#include "backend/local/AccountErasure.h"
+#include "backend/local/LocalFileStorage.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalDocumentServer.h"
 #include "backend/local/LocalFunctions.h"
@@ -200,6 +202,50 @@ private Q_SLOTS:
         QVERIFY(!awaitTask(m_platform.database->getDocument(DocumentPath(QStringLiteral("users"), uid))).exists);
         m_platform.auth->signOut();
         registerRider(newcomerEmailOnServer, QStringLiteral("Rider"));
+    }
+
+    // The subsystems' erasure runs before the record and the login go: a failing step keeps the
+    // account (so the rider can ask again) without keeping the other steps from running, and a
+    // deletion asked again completes, pictures included.
+    void aFailedErasureKeepsTheAccountToAskAgain()
+    {
+        const QString uid = registerRider(newcomerEmailOnServer, QStringLiteral("Rider"));
+        for (const QString &picture : {QStringLiteral("avatar.jpg"), QStringLiteral("banner.jpg")})
+            awaitTask(m_platform.storage->putData(QStringLiteral("users/%1/%2").arg(uid, picture), "jpeg", QStringLiteral("image/jpeg")));
+        QStringList erased;
+        bool feedBroken = true;
+        auto erasure = std::make_shared<AccountErasure>();
+        erasure->add(QStringLiteral("follow graph"), [&erased](QString who) -> QCoro::Task<> {
+            erased.append(QStringLiteral("follow graph ") + who);
+            co_return;
+        });
+        erasure->add(QStringLiteral("posts"), [&feedBroken](QString) -> QCoro::Task<> {
+            if (feedBroken)
+                throw BackendError(ErrorDomain::database, BackendCode::Unavailable, QStringLiteral("store busy"));
+            co_return;
+        });
+        erasure->add(QStringLiteral("garage"), [&erased](QString who) -> QCoro::Task<> {
+            erased.append(QStringLiteral("garage ") + who);
+            co_return;
+        });
+        LocalAccountOptions options;
+        options.erasure = erasure;
+        options.files = m_platform.storage;
+        registerLocalAccountFunctions(*m_platform.functions, *m_platform.auth, *m_platform.database, *m_platform.clock,
+                                      options);
+
+        QCOMPARE(failureCode(QStringLiteral("deleteAccount")), int(BackendCode::Internal));
+        QCOMPARE(erased, QStringList({QStringLiteral("follow graph ") + uid, QStringLiteral("garage ") + uid}));
+        QVERIFY(m_platform.auth->account(uid));
+        QVERIFY(awaitTask(m_platform.database->getDocument(DocumentPath(QStringLiteral("users"), uid))).exists);
+        QVERIFY(m_platform.storage->metadata(QStringLiteral("users/%1/avatar.jpg").arg(uid)));
+
+        feedBroken = false;
+        call(QStringLiteral("deleteAccount"));
+        QVERIFY(!m_platform.auth->account(uid));
+        QVERIFY(!awaitTask(m_platform.database->getDocument(DocumentPath(QStringLiteral("users"), uid))).exists);
+        QVERIFY(!m_platform.storage->metadata(QStringLiteral("users/%1/avatar.jpg").arg(uid)));
+        QVERIFY(!m_platform.storage->metadata(QStringLiteral("users/%1/banner.jpg").arg(uid)));
     }
 
     void callsWithoutAnAccountAreRefused_data()

@@ -10,6 +10,7 @@
 #include "repository/ChatErrors.h"
 #include "repository/ChatRepository.h"
 
+#include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
 #include "testing/TestClock.h"
 
@@ -167,6 +168,33 @@ private Q_SLOTS:
 
         for (ChatListViewModel *list : {&anaList, &benList})
             list->stop();
+    }
+
+    // Ana deletes her account after they talked: Ben still reads the chat under her name, the
+    // thread says she is gone and takes nothing more, and the backend refuses a write around it.
+    void aChatWithADeletedRiderIsReadOnly()
+    {
+        switchTo(p, "ana");
+        awaitTask(ChatRepository().send(ben, "Hallo Ben"));
+        switchTo(p, "ben");
+        awaitTask(ChatRepository().accept(Conversation::idFor(ana, ben)));
+        awaitTask(ChatRepository().send(ana, "Hallo Ana"));
+        awaitTask(p.database->deleteDocument(DocumentPath(QStringLiteral("users"), ana)));
+
+        ChatThreadViewModel thread;
+        thread.setOtherUid(ana);
+        awaitTask(thread.startListening());
+        QTRY_COMPARE(thread.messages()->rowCount(), 2);
+        QVERIFY(thread.otherDeleted());
+        QCOMPARE(thread.bottomBar(), QStringLiteral("gone"));
+        QCOMPARE(thread.otherUsername(), QStringLiteral("ana"));
+
+        QVERIFY(!awaitTask(thread.sendText("Bist du noch da?")));
+        TaskProbe<void> direct(ChatRepository().send(ana, "Bist du noch da?"));
+        QVERIFY(direct.waitDone());
+        QVERIFY(direct.failed());
+        settle();
+        QCOMPARE(thread.messages()->rowCount(), 2);
     }
 };
 

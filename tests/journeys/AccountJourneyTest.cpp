@@ -1,7 +1,11 @@
 #include "JourneyTestCase.h"
 #include "TestRunner.h"
 
+#include "backend/DocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
+#include "backend/local/LocalFileStorage.h"
+#include "drafts/ComposerDraft.h"
+#include "testing/TaskProbe.h"
 #include "backend/local/PasswordHash.h"
 #include "imagecache/CachedAsyncImage.h"
 
@@ -11,7 +15,8 @@
 
 // A newcomer's first visit: registration and the mail's link, a text post and a photo post, a like,
 // a comment and a sticker under the post, the profile's bio, and the sign-out through its
-// confirmation.
+// confirmation; back in, a caption left in the composer, and the account deleted through its
+// confirmation, which takes the posts, their picture, the comment and the draft along.
 class AccountJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
@@ -130,6 +135,35 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tap(QStringLiteral("logoutRow")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("logoutConfirmation/confirm")));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("signInButton")));
+
+        // Back in: a caption left in the composer stays as a draft.
+        JOURNEY_STEP(app, app.signIn(email));
+        const QString uid = app.backend().auth->currentAccount()->uid;
+        const QList<DocumentSnapshot> posts = awaitTask(app.backend().database->getDocuments(
+            Query(CollectionPath(QStringLiteral("posts"))).where(QStringLiteral("authorUid"), Query::Op::Equal, uid))).documents;
+        QCOMPARE(posts.size(), 2);
+        JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("composerPanel")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("kind_Text")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("captionField"), QStringLiteral("Morgen zum Stausee")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("cancelButton")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel")));
+        QCOMPARE(ComposerDraft::caption(uid), QStringLiteral("Morgen zum Stausee"));
+
+        // The deletion, through its confirmation: the rider is signed out, and nothing is left.
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton5")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("menuButton")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("deleteRow")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("deleteConfirmation/confirm")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("signInButton")));
+        QVERIFY(!app.backend().auth->account(uid));
+        QVERIFY(ComposerDraft::caption(uid).isEmpty());
+        for (const DocumentSnapshot &post : posts) {
+            QVERIFY(!awaitTask(app.backend().database->getDocument(post.path)).exists);
+            QVERIFY(!app.backend().files->metadata(QStringLiteral("posts/%1/image.jpg").arg(post.id)));
+            const QuerySnapshot comments = awaitTask(app.backend().database->getDocuments(Query(post.path.collection(QStringLiteral("comments")))));
+            QVERIFY(comments.isEmpty());
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 #include "TestRunner.h"
 #include "UploadFailures.h"
 #include "UploadTestBed.h"
+#include "localserver/LocalMediaErasure.h"
 
 #include "data/records/VideoUploadStatus.h"
 #include "data/repository/FeedRepository.h"
@@ -12,6 +13,8 @@
 
 #include "backend/BackendError.h"
 #include "backend/database/LocalDocumentDatabase.h"
+#include "backend/local/AccountErasure.h"
+#include "backend/local/LocalFileStorage.h"
 #include "backend/local/LocalFunctions.h"
 #include "testing/InMemorySettings.h"
 #include "testing/TestClock.h"
@@ -517,6 +520,34 @@ private Q_SLOTS:
         QVERIFY(image.loadFromData(picture, "JPG"));
         QCOMPARE(image.size(), QSize(64, 96));
         QVERIFY(qRed(image.pixel(10, 10)) > 200 && qGreen(image.pixel(10, 10)) < 60);
+    }
+
+    // The rider deletes the account: the published short goes, and the host answers for neither its
+    // movie nor its picture any more.
+    void aDeletedRidersShortLeavesTheHost()
+    {
+        const QString clip = bed->path(QStringLiteral("clip.mp4"));
+        QVERIFY(writeTestClip(clip));
+        const BunnyUploadCredentials credentials = bed->reserve(QStringLiteral("S1"));
+        QSignalSpy processed(bed->host.get(), &LocalVideoHost::videoProcessed);
+        QVERIFY(!upload(clip, credentials, bed->payloadFor(QStringLiteral("S1"), credentials)));
+        if (processed.isEmpty())
+            QVERIFY(processed.wait(15000));
+        const QUrl movie(credentials.videoUrl);
+        const QUrl picture(credentials.thumbnailUrl);
+        int status = 0;
+        bed->get(picture, {}, &status);
+        QCOMPARE(status, 200);
+
+        AccountErasure erasure;
+        registerLocalMediaErasure(erasure, *bed->p.database, *bed->p.storage, bed->host.get());
+        awaitTask(erasure.run(bed->uid));
+        QVERIFY(!awaitTask(bed->p.database->getDocument(DocumentPath("shorts", "S1"))).exists);
+        QVERIFY(!awaitTask(bed->p.database->getDocument(DocumentPath("shortUploadReservations", "S1"))).exists);
+        for (const QUrl &address : {movie, picture}) {
+            bed->get(address, {}, &status);
+            QCOMPARE(status, 404);
+        }
     }
 
     void aFileThatIsNoMovieIsMarkedFailedByTheHost()

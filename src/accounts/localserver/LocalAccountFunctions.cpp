@@ -4,6 +4,8 @@
 #include "UsernameRules.h"
 
 #include "backend/DocumentDatabase.h"
+#include "backend/FileStorage.h"
+#include "backend/local/AccountErasure.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
@@ -26,6 +28,8 @@ struct Server
     LocalMailbox mailbox;
     QString legalVersion;
     QString legalBaseUrl;
+    std::shared_ptr<const AccountErasure> erasure;
+    FileStorage *files = nullptr;
 };
 
 using ServerPtr = std::shared_ptr<const Server>;
@@ -212,6 +216,14 @@ QCoro::Task<QVariant> deleteAccount(ServerPtr server, QVariantMap request, CallC
 {
     Q_UNUSED(request);
     const QString uid = requireCaller(context);
+    // The rider's content goes first: should a step fail, the account is still there and the rider
+    // can ask again, rather than being signed out with half of it left behind.
+    if (server->erasure)
+        co_await server->erasure->run(uid);
+    if (server->files) {
+        for (const QString &picture : {QStringLiteral("avatar.jpg"), QStringLiteral("banner.jpg")})
+            co_await erasure::deleteFile(*server->files, QStringLiteral("users/%1/%2").arg(uid, picture));
+    }
     co_await server->database->deleteDocument(userPath(uid));
     co_await server->database->deleteDocument(consentPath(uid));
     co_await server->database->deleteDocument(codePath(uid));
@@ -350,7 +362,8 @@ void registerLocalAccountFunctions(LocalFunctions &functions, LocalAuth &auth, D
 {
     auto server = std::make_shared<const Server>(Server{&auth, &database, &clock,
                                                         LocalMailbox(options.mailFolder, options.announce),
-                                                        options.legalVersion, options.legalBaseUrl});
+                                                        options.legalVersion, options.legalBaseUrl,
+                                                        std::move(options.erasure), options.files});
     add(functions, server, QStringLiteral("checkUsernameAvailability"), checkUsernameAvailability);
     add(functions, server, QStringLiteral("createUserProfile"), createUserProfile);
     add(functions, server, QStringLiteral("resendVerificationEmail"), resendVerificationEmail);

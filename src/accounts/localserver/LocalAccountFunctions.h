@@ -7,8 +7,12 @@
 #include <QtGlobal>
 #include <qcorotask.h>
 
+#include <memory>
+
+class AccountErasure;
 class Clock;
 class DocumentDatabase;
+class FileStorage;
 class LocalAuth;
 class LocalFunctions;
 
@@ -23,6 +27,12 @@ struct LocalAccountOptions
     QString legalVersion = QStringLiteral("local-1");
     // The legal endpoint ("https://host/quillmereLegal"); empty gives no document addresses.
     QString legalBaseUrl;
+    // What the subsystems erase of a deleted rider; "deleteAccount" runs it before the record and
+    // the login go. Null erases nothing beyond the accounts' own data.
+    std::shared_ptr<const AccountErasure> erasure;
+    // The file store of the avatar and banner pictures, which a deletion removes; null leaves files
+    // alone. Must outlive the handlers.
+    FileStorage *files = nullptr;
 };
 
 // Registers the server functions that accounts and legal consent call ("checkUsernameAvailability",

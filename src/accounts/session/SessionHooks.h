@@ -6,8 +6,9 @@
 #include <memory>
 
 // What the session asks of subsystems that sit above it: the push device registration, the alarm
-// sound, the composer's drafts and what the safety engine keeps of a rider. Each of them installs its own implementation at start-up; until
-// then (and in tests that do not care) every hook does nothing.
+// sound, the composer's drafts and what the safety engine keeps of a rider. The app installs one
+// implementation that reaches all of them at start-up; until then (and in tests that do not care)
+// every hook does nothing.
 class SessionHooks
 {
 public:
@@ -20,7 +21,8 @@ public:
     virtual QCoro::Task<> registerPushToken(QString token);
     // Stops every alarm sound.
     virtual void stopAllAlarms();
-    // Deletes the composer drafts of the rider `uid`.
+    // Deletes the composer drafts (caption, picture, movie) of the rider `uid`; a deleted account's
+    // drafts must not stay on the device.
     virtual void clearComposerDrafts(QString uid);
     // Deletes what the device keeps of the rider `uid` beyond the drafts (ride log, cached safety
     // status); the account is gone.

@@ -1,6 +1,7 @@
 # The embedded backend's assistant functions (paths relative to src/assistant/).
 list(APPEND ASSISTANT_SOURCES
     localserver/LocalAssistantChats.cpp localserver/LocalAssistantChats.h
+    localserver/LocalAssistantErasure.cpp localserver/LocalAssistantErasure.h
     localserver/LocalAssistantFunctions.cpp localserver/LocalAssistantFunctions.h
     localserver/LocalAssistantLimits.h
     localserver/LocalAssistantReplies.cpp localserver/LocalAssistantReplies.h

@@ -59,6 +59,14 @@ QCoro::Task<> refuseIfBlocked(DocumentDatabase *database, QString blocker, QStri
         refuseChat(QStringLiteral("This rider does not take messages from you."));
 }
 
+// A chat with a rider whose account was deleted is read, never written to again.
+QCoro::Task<> refuseIfGone(DocumentDatabase *database, QString other)
+{
+    const bool present = co_await exists(database, SocialIds::userDocument(other));
+    if (!present)
+        refuseChat(QStringLiteral("This rider deleted their account."));
+}
+
 // Whether the addressee's choice lets `writer` send them a chat request.
 QCoro::Task<> refuseIfPrivate(DocumentDatabase *database, QString addressee, QString writer)
 {
@@ -165,6 +173,7 @@ QCoro::Task<> checkConversationDocument(DocumentDatabase *database, WriteBatch::
         if (conversation.status != QLatin1String("accepted"))
             refuseChat(QStringLiteral("The chat request is not accepted."));
         co_await refuseIfBlocked(database, other, uid);
+        co_await refuseIfGone(database, other);
     }
 }
 
@@ -192,6 +201,7 @@ QCoro::Task<> checkConversationMessage(DocumentDatabase *database, WriteBatch::W
         refuseChat(QStringLiteral("The chat request is not accepted."));
     }
     co_await refuseIfBlocked(database, other, uid);
+    co_await refuseIfGone(database, other);
 }
 
 bool isOwnArrayChange(const QVariant &value, const QString &uid, FieldValue::Kind kind)

@@ -13,7 +13,8 @@ class RuledDocumentDatabase;
 // the other has not blocked the writer; only "requestedTo" sets the status, to "accepted" or
 // "declined"; a rider moves only their own read mark; messages are only added, by their sender,
 // while the chat is accepted (the first, "request", with the conversation and as the same choice
-// allows); the last-message fields are the writer's own message's; nobody deletes one.
+// allows); the last-message fields are the writer's own message's; nobody deletes one; nothing is
+// added once the other rider's record is gone (the account was deleted).
 //
 // Groups ("groups/<id>"): created and deleted by the server only; the rider's own changes are
 // joining (from "invited"), declining and leaving, the own read mark, and, for members only, the

@@ -20,6 +20,7 @@ void ChatThreadViewModel::setOtherUid(const QString &uid)
         return;
     m_otherUid = uid;
     m_other = ChatParticipant{uid, {}, std::nullopt, false};
+    m_otherDeleted = false;
     Q_EMIT otherUidChanged();
     Q_EMIT otherChanged();
 }
@@ -38,6 +39,8 @@ QString ChatThreadViewModel::reportParent() const
 
 QString ChatThreadViewModel::bottomBar() const
 {
+    if (m_otherDeleted)
+        return QStringLiteral("gone");
     if (!m_conversation)
         return QStringLiteral("composer");
     const QString me = ChatRepository::signedInUid();
@@ -96,11 +99,14 @@ QCoro::Task<> ChatThreadViewModel::readOther(QPointer<ChatThreadViewModel> self,
     try {
         user = co_await AuthRepository().getUserById(uid);
     } catch (...) {
+        // Unknown is not gone: a failed read leaves the chat as it was.
         co_return;
     }
-    if (!self || !user || self->m_otherUid != uid)
+    if (!self || self->m_otherUid != uid)
         co_return;
-    self->setOther(ChatParticipant{uid, user->username, user->avatarUrl, user->isVerified});
+    self->setOtherDeleted(!user);
+    if (user)
+        self->setOther(ChatParticipant{uid, user->username, user->avatarUrl, user->isVerified});
 }
 
 void ChatThreadViewModel::stop()
@@ -138,6 +144,15 @@ void ChatThreadViewModel::setOther(const ChatParticipant &other)
         return;
     m_other = other;
     Q_EMIT otherChanged();
+}
+
+void ChatThreadViewModel::setOtherDeleted(bool deleted)
+{
+    if (deleted == m_otherDeleted)
+        return;
+    m_otherDeleted = deleted;
+    Q_EMIT otherChanged();
+    Q_EMIT conversationChanged();
 }
 
 void ChatThreadViewModel::setSending(bool sending)
@@ -186,7 +201,7 @@ QCoro::Task<> ChatThreadViewModel::runSend(QPointer<ChatThreadViewModel> self, Q
 
 QCoro::Task<bool> ChatThreadViewModel::sendText(QString text)
 {
-    if (m_isSending || text.trimmed().isEmpty())
+    if (m_isSending || m_otherDeleted || text.trimmed().isEmpty())
         co_return false;
     QPointer<ChatThreadViewModel> self(this);
     setSending(true);
@@ -216,6 +231,8 @@ void ChatThreadViewModel::sendLocation(double lat, double lng)
 
 QCoro::Task<> ChatThreadViewModel::sendPosition(double lat, double lng)
 {
+    if (m_otherDeleted)
+        co_return;
     QPointer<ChatThreadViewModel> self(this);
     QCoro::Task<> action = ChatRepository().shareLocation(m_otherUid, lat, lng);
     const QString failure = co_await chatActionFailure(std::move(action));

@@ -30,12 +30,15 @@ class ChatThreadViewModel : public QObject
     // False before the first delivery and while no conversation exists between the two riders.
     Q_PROPERTY(bool hasConversation READ hasConversation NOTIFY conversationChanged)
     // What the bottom of the screen offers: "composer", "decision" (a request to the rider),
-    // "pending" (the rider's request waits) or "declined" (the rider's request was declined).
+    // "pending" (the rider's request waits), "declined" (the rider's request was declined) or
+    // "gone" (the other rider deleted their account: the chat is read only).
     Q_PROPERTY(QString bottomBar READ bottomBar NOTIFY conversationChanged)
     // The other rider's username, avatar and tick; empty / false until known.
     Q_PROPERTY(QString otherUsername READ otherUsername NOTIFY otherChanged)
     Q_PROPERTY(QString otherAvatarUrl READ otherAvatarUrl NOTIFY otherChanged)
     Q_PROPERTY(bool otherVerified READ otherVerified NOTIFY otherChanged)
+    // The other rider's record was read and is gone: the account was deleted.
+    Q_PROPERTY(bool otherDeleted READ otherDeleted NOTIFY otherChanged)
     // A text send is in flight.
     Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged)
     // A failure to show once as an error toast; empty when there is none.
@@ -81,6 +84,7 @@ public:
     QString otherUsername() const { return m_other.username; }
     QString otherAvatarUrl() const { return m_other.avatarUrl.value_or(QString()); }
     bool otherVerified() const { return m_other.isVerified; }
+    bool otherDeleted() const { return m_otherDeleted; }
     bool isSending() const { return m_isSending; }
     QString errorToast() const { return m_errorToast; }
     void setErrorToast(const QString &text);
@@ -106,6 +110,7 @@ private:
     void applyConversation(const std::optional<Conversation> &conversation, const QString &id);
     void applyMessages(const QList<ChatMessage> &messages);
     void setOther(const ChatParticipant &other);
+    void setOtherDeleted(bool deleted);
     void setSending(bool sending);
     void setMessagesLoading(bool loading);
     static QCoro::Task<> readOther(QPointer<ChatThreadViewModel> self, QString uid);
@@ -116,6 +121,7 @@ private:
     MessageRows m_messages;
     bool m_messagesLoading = true;
     ChatParticipant m_other;
+    bool m_otherDeleted = false;
     bool m_isSending = false;
     QString m_errorToast;
     QString m_reportToast;

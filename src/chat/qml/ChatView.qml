@@ -5,7 +5,8 @@ import Quillmere.Design
 
 // One one-to-one chat: the messages (those the rider reported collapsed), and at the bottom what
 // the request allows: the decision bar for a request to the rider, a notice while the rider's own
-// request waits or after it was declined, the composer otherwise. Listens while it is shown.
+// request waits, after it was declined or once the other rider deleted their account, the composer
+// otherwise. Listens while it is shown.
 Item {
     id: root
 
@@ -14,6 +15,11 @@ Item {
 
     signal back()
     signal profileRequested(string uid)
+
+    readonly property string goneText: Texts.featureText(
+        "Dieses Konto wurde gelöscht. Du kannst den Verlauf noch lesen, aber keine Nachrichten mehr senden.",
+        "This account was deleted. You can still read the conversation but can no longer send messages.")
+    readonly property bool showsNotice: vm.bottomBar === "pending" || vm.bottomBar === "declined" || vm.bottomBar === "gone"
 
     ChatThreadViewModel {
         id: vm
@@ -71,7 +77,9 @@ Item {
             anchors.fill: parent
             visible: !vm.messagesLoading && vm.messages.count === 0
             systemImage: "text.bubble"
-            message: "Schreib @" + vm.otherUsername + " eine Nachricht. Die erste Nachricht wird als Chat-Anfrage gesendet – erst wenn sie angenommen wird, könnt ihr frei schreiben."
+            message: vm.otherDeleted
+                     ? root.goneText
+                     : "Schreib @" + vm.otherUsername + " eine Nachricht. Die erste Nachricht wird als Chat-Anfrage gesendet – erst wenn sie angenommen wird, könnt ihr frei schreiben."
         }
 
         ChatMessageList {
@@ -94,7 +102,7 @@ Item {
 
         Rectangle {
             anchors.fill: parent
-            visible: vm.bottomBar === "pending" || vm.bottomBar === "declined"
+            visible: root.showsNotice
             color: AppColor.barFill
         }
 
@@ -113,11 +121,12 @@ Item {
             id: notice
 
             objectName: "requestNotice"
-            visible: vm.bottomBar === "pending" || vm.bottomBar === "declined"
+            visible: root.showsNotice
             width: parent.width
             padding: QMSpacing.l
             horizontalAlignment: Text.AlignHCenter
-            text: vm.bottomBar === "pending"
+            text: vm.bottomBar === "gone" ? root.goneText
+                  : vm.bottomBar === "pending"
                   ? "Anfrage gesendet. Du kannst weiterschreiben, sobald @" + vm.otherUsername + " sie annimmt."
                   : "@" + vm.otherUsername + " hat deine Chat-Anfrage abgelehnt."
             textFormat: Text.PlainText

@@ -460,4 +460,25 @@ QUrl LocalVideoHost::thumbnailUrl(const QString &videoId) const
     return url;
 }
 
+void LocalVideoHost::removeVideo(const QString &videoId)
+{
+    if (!isVideoId(videoId))
+        return;
+    Server &server = *m_server;
+    bool uploadsChanged = false;
+    for (auto it = server.uploads.begin(); it != server.uploads.end();) {
+        if (it->videoId == videoId && !server.receiving.contains(it.key())) {
+            QFile::remove(server.partPath(it.key()));
+            it = server.uploads.erase(it);
+            uploadsChanged = true;
+        } else {
+            ++it;
+        }
+    }
+    if (uploadsChanged)
+        server.saveUploads();
+    QFile::remove(server.moviePath(videoId));
+    QFile::remove(server.picturePath(videoId));
+}
+
 #include "moc_LocalVideoHost.cpp"

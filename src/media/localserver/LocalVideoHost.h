@@ -58,6 +58,10 @@ public:
     QUrl playbackUrl(const QString &videoId) const;
     QUrl thumbnailUrl(const QString &videoId) const;
 
+    // Forgets the video `videoId`: its movie, its still picture and an upload of it still under way
+    // (a later part of that upload finds nothing to add to). Addresses of it answer 404 from now on.
+    void removeVideo(const QString &videoId);
+
 Q_SIGNALS:
     // The movie of `videoId` has arrived whole and its still picture is made (`playable`), or it
     // could not be read as a movie.

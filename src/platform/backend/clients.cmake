@@ -7,6 +7,7 @@ target_sources(quillmere_platform PRIVATE
     backend/Messaging.h
     backend/RemoteConfig.h
     backend/local/AccessTable.cpp backend/local/AccessTable.h
+    backend/local/AccountErasure.cpp backend/local/AccountErasure.h
     backend/local/AccountStore.cpp backend/local/AccountStore.h
     backend/local/BackendConfiguration.cpp backend/local/BackendConfiguration.h
     backend/local/CallableValue.cpp backend/local/CallableValue.h

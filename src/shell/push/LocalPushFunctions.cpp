@@ -3,10 +3,17 @@
 #include "PushDeviceRegistration.h"
 
 #include "backend/BackendError.h"
+#include "backend/local/AccountErasure.h"
 #include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
+#include "backend/local/LocalPushService.h"
 
 namespace {
+
+QCoro::Task<> dropWaitingPushes(DocumentDatabase *database, QString uid)
+{
+    co_await erasure::deleteWhereEqual(*database, LocalPushService::collection, QStringLiteral("recipientUid"), uid);
+}
 
 void requireToken(const QVariantMap &request)
 {
@@ -30,4 +37,9 @@ void registerLocalPushFunctions(LocalFunctions &functions)
                              requireToken(request);
                              return QVariant(QVariantMap{{QStringLiteral("ok"), true}});
                          }));
+}
+
+void registerLocalPushErasure(AccountErasure &erasure, DocumentDatabase &database)
+{
+    erasure.add(QStringLiteral("waiting pushes"), [database = &database](QString uid) { return dropWaitingPushes(database, uid); });
 }

@@ -4,8 +4,8 @@
 
 // The session's hooks into the shell and the safety engine: sign-out withdraws the push
 // registration, a session token is registered, alarms stop, and a deleted account's ride log and
-// safety status leave the device. Installed at start-up with installSessionHooks(). The composer's
-// drafts are not kept yet, so clearing them stays a no-op.
+// safety status leave the device. The composer sits above the shell, so its drafts are cleared by the
+// app's hooks, which build on these (src/app/AppSessionHooks.h) and are installed at start-up.
 class PushSessionHooks : public SessionHooks
 {
 public:

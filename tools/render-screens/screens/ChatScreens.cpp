@@ -242,6 +242,27 @@ const ScreenRegistration chatThreadLocation({
     },
 });
 
+// A chat whose other rider deleted the account: the history under the name it had, read only.
+const ScreenRegistration chatThreadGone({
+    QStringLiteral("chat-thread-gone"),
+    chatView,
+    [](RenderContext &context) {
+        TestPlatform &platform = context.platform;
+        installChatRules(platform);
+        ChatCast cast{platform, {}};
+        cast.add(QStringLiteral("jonas"));
+        cast.add(QStringLiteral("lena"));
+        const qint64 now = platform.clock->nowMs();
+        const QString id = cast.conversation(QStringLiteral("jonas"), QStringLiteral("lena"), QStringLiteral("accepted"),
+                                             QStringLiteral("lena"), QStringLiteral("Danke für die Tour!"), now - dayMs, now);
+        cast.message(id, QStringLiteral("request"), QStringLiteral("jonas"), QStringLiteral("Kommst du morgen mit zum Pass?"),
+                     now - 2 * dayMs);
+        cast.message(id, QStringLiteral("m2"), QStringLiteral("lena"), QStringLiteral("Danke für die Tour!"), now - dayMs);
+        awaitTask(platform.database->deleteDocument(DocumentPath(QStringLiteral("users"), cast.uids.value(QStringLiteral("jonas")))));
+        return QVariantMap{{QStringLiteral("otherUid"), cast.uids.value(QStringLiteral("jonas"))}};
+    },
+});
+
 // The feed header's messages button with three chats waiting.
 const ScreenRegistration entryButton({
     QStringLiteral("chat-entry-button"),

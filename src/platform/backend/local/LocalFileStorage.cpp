@@ -132,6 +132,17 @@ std::optional<StorageMetadata> LocalFileStorage::metadata(const QString &path) c
     return StorageMetadata{path, found->contentType, found->size};
 }
 
+QStringList LocalFileStorage::pathsUnder(const QString &folder) const
+{
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    QStringList paths;
+    for (auto it = m_objects.cbegin(); it != m_objects.cend(); ++it) {
+        if (it.key().startsWith(prefix))
+            paths.append(it.key());
+    }
+    return paths;
+}
+
 std::optional<QByteArray> LocalFileStorage::data(const QString &path) const
 {
     const auto found = m_objects.constFind(path);

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <optional>
 
@@ -40,6 +41,8 @@ public:
     static bool isValidPath(const QString &path);
 
     std::optional<StorageMetadata> metadata(const QString &path) const;
+    // The paths of every object below the folder `folder` ("garageImages/<uid>"), in no set order.
+    QStringList pathsUnder(const QString &folder) const;
     std::optional<QByteArray> data(const QString &path) const;
     // The bytes behind a current download address of this store; none for any other address.
     std::optional<QByteArray> dataForAddress(const QUrl &address) const;

@@ -1,0 +1,48 @@
+#include "LocalFeedErasure.h"
+
+#include "backend/FileStorage.h"
+#include "backend/local/AccountErasure.h"
+
+namespace {
+
+QCoro::Task<> erasePosts(DocumentDatabase *database, FileStorage *files, QString uid)
+{
+    const QList<DocumentSnapshot> posts =
+        co_await erasure::whereEqual(*database, QStringLiteral("posts"), QStringLiteral("authorUid"), uid);
+    for (const DocumentSnapshot &post : posts) {
+        co_await erasure::deleteAll(*database, post.path.collection(QStringLiteral("comments")));
+        co_await erasure::deleteFile(*files, QStringLiteral("posts/%1/image.jpg").arg(post.id));
+        co_await database->deleteDocument(post.path);
+    }
+}
+
+QCoro::Task<> withdrawLikes(DocumentDatabase *database, QString uid)
+{
+    for (const QString &collection : {QStringLiteral("posts"), QStringLiteral("shorts")}) {
+        const QuerySnapshot liked = co_await database->getDocuments(
+            Query(CollectionPath(collection)).where(QStringLiteral("likedUids"), Query::Op::ArrayContains, uid));
+        for (const DocumentSnapshot &item : liked.documents) {
+            QVariantList remaining;
+            for (const QVariant &liker : item.data.value(QStringLiteral("likedUids")).toList()) {
+                if (liker.toString() != uid)
+                    remaining.append(liker);
+            }
+            co_await database->update(item.path, {{QStringLiteral("likedUids"), remaining},
+                                                  {QStringLiteral("likeCount"), qint64(remaining.size())}});
+        }
+    }
+}
+
+QCoro::Task<> eraseFeed(DocumentDatabase *database, FileStorage *files, QString uid)
+{
+    co_await erasePosts(database, files, uid);
+    co_await withdrawLikes(database, uid);
+}
+
+} // namespace
+
+void registerLocalFeedErasure(AccountErasure &erasure, DocumentDatabase &database, FileStorage &files)
+{
+    erasure.add(QStringLiteral("posts and likes"),
+                [database = &database, files = &files](QString uid) { return eraseFeed(database, files, uid); });
+}

@@ -1,0 +1,346 @@
+#include "AppPlatform.h"
+#include "TestRunner.h"
+
+#include "backend/BackendError.h"
+#include "backend/DocumentDatabase.h"
+#include "backend/Functions.h"
+#include "backend/local/LocalAuth.h"
+#include "backend/local/LocalFileStorage.h"
+#include "testing/TaskProbe.h"
+#include "testing/TestClock.h"
+#include "testing/TestPlatform.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include <memory>
+
+namespace {
+
+const QString riderPassword = QStringLiteral("secret123");
+
+// A document to look for after the deletion, and whether it must be there.
+struct Expected
+{
+    QString path;
+    bool stays = false;
+    const char *why = "";
+};
+
+// "users/a/garage/b" as a document path.
+DocumentPath pathOf(const QString &path)
+{
+    const QStringList parts = path.split(u'/');
+    DocumentPath document(parts.at(0), parts.at(1));
+    for (int i = 2; i + 1 < parts.size(); i += 2)
+        document = document.collection(parts.at(i)).document(parts.at(i + 1));
+    return document;
+}
+
+QVariantMap countersOf(qint64 followers, qint64 following)
+{
+    return {{QStringLiteral("followerCount"), followers}, {QStringLiteral("followingCount"), following}};
+}
+
+QVariantMap followEdge(qint64 at)
+{
+    return {{QStringLiteral("createdAtEpochMillis"), at}};
+}
+
+} // namespace
+
+// The whole app backend as the app assembles it: a rider with content in every subsystem deletes the
+// account, and two other riders look at what is left.
+class AccountErasureTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    AppPlatform m_app;
+    TestPlatform m_devices;
+    QString ana;
+    QString ben;
+    QString cy;
+
+    QString registerRider(const QString &email, const QString &username)
+    {
+        const QString uid = awaitTask(m_app.auth->createAccount(email, riderPassword)).uid;
+        m_app.auth->markEmailVerified(uid);
+        const QDate today = QDateTime::fromMSecsSinceEpoch(m_devices.clock->nowMs(), QTimeZone::utc()).date();
+        awaitTask(Platform::current().backend().functions->call(
+            QStringLiteral("createUserProfile"),
+            {{QStringLiteral("username"), username},
+             {QStringLiteral("birthDateEpochDay"), QDate(1970, 1, 1).daysTo(today.addYears(-30))}}));
+        m_app.auth->signOut();
+        return uid;
+    }
+
+    void signIn(const QString &email)
+    {
+        m_app.auth->signOut();
+        awaitTask(m_app.auth->signInWithPassword(email, riderPassword));
+    }
+
+    void put(const QString &path, const QVariantMap &data)
+    {
+        awaitTask(m_app.database->set(pathOf(path), data, SetMode::Merge));
+    }
+
+    DocumentSnapshot stored(const QString &path) { return awaitTask(m_app.database->getDocument(pathOf(path))); }
+
+    void putFile(const QString &path)
+    {
+        awaitTask(m_app.files->putData(path, QByteArray("\xff\xd8\xff\xd9"), QStringLiteral("image/jpeg")));
+    }
+
+    // Ana has something in every place a rider leaves data; Ben and Cy are what she meets.
+    void seed()
+    {
+        const qint64 now = m_devices.clock->nowMs();
+        // Follows: Ana and Ben follow each other, Cy follows Ana, Ben follows Cy.
+        for (const auto &[follower, followed] : {std::pair{ana, ben}, {ben, ana}, {cy, ana}, {ben, cy}}) {
+            put(QStringLiteral("users/%1/following/%2").arg(follower, followed), followEdge(now));
+            put(QStringLiteral("users/%1/followers/%2").arg(followed, follower), followEdge(now));
+        }
+        put(QStringLiteral("users/") + ana, countersOf(2, 1));
+        put(QStringLiteral("users/") + ben, countersOf(1, 2));
+        put(QStringLiteral("users/") + cy, countersOf(1, 1));
+        put(QStringLiteral("blockedUsers/%1_%2").arg(ana, cy), {{QStringLiteral("currentUserId"), ana}, {QStringLiteral("blockedUserId"), cy}});
+        put(QStringLiteral("blockedUsers/%1_%2").arg(cy, ana), {{QStringLiteral("currentUserId"), cy}, {QStringLiteral("blockedUserId"), ana}});
+        put(QStringLiteral("blockedUsers/%1_%2").arg(ben, cy), {{QStringLiteral("currentUserId"), ben}, {QStringLiteral("blockedUserId"), cy}});
+        putFile(QStringLiteral("users/%1/avatar.jpg").arg(ana));
+        putFile(QStringLiteral("users/%1/banner.jpg").arg(ana));
+
+        // Ana's post with Ben's comment; Ben's post and short with Ana's comment and like.
+        put(QStringLiteral("posts/anaPost"), {{QStringLiteral("authorUid"), ana}, {QStringLiteral("commentCount"), 1}});
+        put(QStringLiteral("posts/anaPost/comments/fromBen"), {{QStringLiteral("authorUid"), ben}});
+        putFile(QStringLiteral("posts/anaPost/image.jpg"));
+        put(QStringLiteral("posts/benPost"), {{QStringLiteral("authorUid"), ben},
+                                              {QStringLiteral("commentCount"), 2},
+                                              {QStringLiteral("likedUids"), QVariantList{ana, ben}},
+                                              {QStringLiteral("likeCount"), 2}});
+        put(QStringLiteral("posts/benPost/comments/fromAna"), {{QStringLiteral("authorUid"), ana}});
+        put(QStringLiteral("posts/benPost/comments/fromBen"), {{QStringLiteral("authorUid"), ben}});
+        put(QStringLiteral("shorts/anaShort"), {{QStringLiteral("authorUid"), ana}, {QStringLiteral("commentCount"), 1}});
+        put(QStringLiteral("shorts/anaShort/comments/fromBen"), {{QStringLiteral("authorUid"), ben}});
+        put(QStringLiteral("shorts/benShort"), {{QStringLiteral("authorUid"), ben},
+                                                {QStringLiteral("commentCount"), 1},
+                                                {QStringLiteral("likedUids"), QVariantList{ana}},
+                                                {QStringLiteral("likeCount"), 1}});
+        put(QStringLiteral("shorts/benShort/comments/fromAna"), {{QStringLiteral("authorUid"), ana}});
+        put(QStringLiteral("shortUploadReservations/anaDraft"), {{QStringLiteral("ownerUid"), ana}});
+        put(QStringLiteral("stories/anaStory"), {{QStringLiteral("authorUid"), ana},
+                                                 {QStringLiteral("imagePath"), QStringLiteral("stories/%1/anaStory.jpg").arg(ana)}});
+        putFile(QStringLiteral("stories/%1/anaStory.jpg").arg(ana));
+        put(QStringLiteral("commentStickers/anaSticker"), {{QStringLiteral("ownerUid"), ana},
+                                                           {QStringLiteral("storagePath"), QStringLiteral("commentStickers/%1/s.png").arg(ana)}});
+        putFile(QStringLiteral("commentStickers/%1/s.png").arg(ana));
+
+        // Friends, positions, groups and chats.
+        const auto pair = [](const QString &a, const QString &b) { return a < b ? a + u'_' + b : b + u'_' + a; };
+        put(QStringLiteral("friendRelations/") + pair(ana, ben), {{QStringLiteral("members"), QVariantList{ana, ben}},
+                                                                   {QStringLiteral("status"), QStringLiteral("FRIENDS")}});
+        put(QStringLiteral("friendRelations/") + pair(ben, cy), {{QStringLiteral("members"), QVariantList{ben, cy}},
+                                                                  {QStringLiteral("status"), QStringLiteral("FRIENDS")}});
+        put(QStringLiteral("friendLocations/") + ana, {{QStringLiteral("latitude"), 52.5}, {QStringLiteral("longitude"), 13.4}});
+        put(QStringLiteral("friendLocations/") + ben, {{QStringLiteral("latitude"), 52.5}, {QStringLiteral("longitude"), 13.4}});
+        put(QStringLiteral("groups/ride"), {{QStringLiteral("members"), QVariantList{ana, ben}}, {QStringLiteral("invited"), QVariantList{cy}}});
+        put(QStringLiteral("groups/tour"), {{QStringLiteral("members"), QVariantList{ben}}, {QStringLiteral("invited"), QVariantList{ana}}});
+        put(QStringLiteral("conversations/") + pair(ana, ben),
+            {{QStringLiteral("participants"), QVariantList{std::min(ana, ben), std::max(ana, ben)}},
+             {QStringLiteral("status"), QStringLiteral("accepted")},
+             {QStringLiteral("requestedBy"), ana},
+             {QStringLiteral("requestedTo"), ben}});
+        put(QStringLiteral("conversations/%1/messages/request").arg(pair(ana, ben)),
+            {{QStringLiteral("senderUid"), ana}, {QStringLiteral("text"), QStringLiteral("Hallo")}});
+        put(QStringLiteral("localPushQueue/forAna"), {{QStringLiteral("recipientUid"), ana}});
+        put(QStringLiteral("localPushQueue/forBen"), {{QStringLiteral("recipientUid"), ben}});
+
+        // Safety, relay, garage, assistant, reports.
+        put(QStringLiteral("safetyProfiles/") + ana, {{QStringLiteral("firstName"), QStringLiteral("Ana")}});
+        put(QStringLiteral("safetyContacts/anaContact"), {{QStringLiteral("ownerUid"), ana}, {QStringLiteral("email"), QStringLiteral("mum@example.com")}});
+        put(QStringLiteral("safetyRides/anaRide"), {{QStringLiteral("ownerUid"), ana}, {QStringLiteral("open"), false}});
+        put(QStringLiteral("safetyIncidents/anaIncident"), {{QStringLiteral("ownerUid"), ana}, {QStringLiteral("active"), false}});
+        put(QStringLiteral("safetyRelayKeys/anaKey"), {{QStringLiteral("uid"), ana}});
+        put(QStringLiteral("safetyRelayKeys/benKey"), {{QStringLiteral("uid"), ben}});
+        put(QStringLiteral("users/%1/garage/scooter").arg(ana), {{QStringLiteral("ownerUid"), ana}});
+        putFile(QStringLiteral("garageImages/%1/scooter.jpg").arg(ana));
+        putFile(QStringLiteral("garageImages/%1/earlier.jpg").arg(ana));
+        putFile(QStringLiteral("garageImages/%1/scooter.jpg").arg(ben));
+        put(QStringLiteral("aiChats/anaChat"), {{QStringLiteral("ownerUid"), ana}});
+        put(QStringLiteral("aiUsage/") + ana, {{QStringLiteral("count"), 3}});
+        put(QStringLiteral("contentReports/byAna"), {{QStringLiteral("reporterUid"), ana}});
+        put(QStringLiteral("hazardReports/byAna"), {{QStringLiteral("reporterUid"), ana}});
+        put(QStringLiteral("repairLookupRequests/askedByAna"), {{QStringLiteral("requesterUid"), ana},
+                                                                {QStringLiteral("status"), QStringLiteral("queued")}});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        Platform::Services services;
+        m_devices = fillTestDevices(services);
+        AppBackendOptions options;
+        options.passwordIterations = 1000;
+        m_app = assembleAppPlatform(m_dir->path(), std::move(services), options);
+        Platform::install(std::move(m_app.platform));
+        ana = registerRider(QStringLiteral("ana@example.com"), QStringLiteral("ana_rides"));
+        ben = registerRider(QStringLiteral("ben@example.com"), QStringLiteral("ben_rides"));
+        cy = registerRider(QStringLiteral("cy@example.com"), QStringLiteral("cy_rides"));
+        seed();
+        signIn(QStringLiteral("ana@example.com"));
+    }
+
+    void cleanup()
+    {
+        m_app.videoHost.reset();
+        m_app.pushes.reset();
+        m_app.gifs.reset();
+        m_app.documents.reset();
+        Platform::uninstall();
+        m_dir.reset();
+    }
+
+    void aDeletedRiderLeavesNothingTheConfirmationNames()
+    {
+        awaitTask(Platform::current().backend().functions->call(QStringLiteral("deleteAccount"), {}));
+        QVERIFY(!m_app.auth->account(ana));
+
+        const QString pairAnaBen = ana < ben ? ana + u'_' + ben : ben + u'_' + ana;
+        const QString pairBenCy = ben < cy ? ben + u'_' + cy : cy + u'_' + ben;
+        const QList<Expected> table{
+            {QStringLiteral("users/") + ana, false, "the profile"},
+            {QStringLiteral("users/%1/followers/%2").arg(ana, ben), false, "her follower list"},
+            {QStringLiteral("users/%1/following/%2").arg(ana, ben), false, "her following list"},
+            {QStringLiteral("users/%1/followers/%2").arg(ben, ana), false, "Ben's follower entry of her"},
+            {QStringLiteral("users/%1/following/%2").arg(ben, ana), false, "Ben's following entry of her"},
+            {QStringLiteral("users/%1/following/%2").arg(cy, ana), false, "Cy's following entry of her"},
+            {QStringLiteral("users/%1/following/%2").arg(ben, cy), true, "a follow between others"},
+            {QStringLiteral("users/%1/followers/%2").arg(cy, ben), true, "its mirror"},
+            {QStringLiteral("blockedUsers/%1_%2").arg(ana, cy), false, "her block"},
+            {QStringLiteral("blockedUsers/%1_%2").arg(cy, ana), false, "a block of her"},
+            {QStringLiteral("blockedUsers/%1_%2").arg(ben, cy), true, "a block between others"},
+            {QStringLiteral("posts/anaPost"), false, "her post"},
+            {QStringLiteral("posts/anaPost/comments/fromBen"), false, "a comment under her post"},
+            {QStringLiteral("posts/benPost"), true, "another rider's post"},
+            {QStringLiteral("posts/benPost/comments/fromAna"), false, "her comment on a post"},
+            {QStringLiteral("posts/benPost/comments/fromBen"), true, "another rider's comment"},
+            {QStringLiteral("shorts/anaShort"), false, "her short video"},
+            {QStringLiteral("shorts/anaShort/comments/fromBen"), false, "a comment under her short"},
+            {QStringLiteral("shorts/benShort/comments/fromAna"), false, "her comment on a short"},
+            {QStringLiteral("shortUploadReservations/anaDraft"), false, "her upload reservation"},
+            {QStringLiteral("stories/anaStory"), false, "her story"},
+            {QStringLiteral("commentStickers/anaSticker"), false, "her own sticker"},
+            {QStringLiteral("friendRelations/") + pairAnaBen, false, "her friendship"},
+            {QStringLiteral("friendRelations/") + pairBenCy, true, "a friendship between others"},
+            {QStringLiteral("friendLocations/") + ana, false, "her live position"},
+            {QStringLiteral("friendLocations/") + ben, true, "another rider's live position"},
+            {QStringLiteral("conversations/") + pairAnaBen, true, "the chat Ben still reads"},
+            {QStringLiteral("conversations/%1/messages/request").arg(pairAnaBen), true, "its messages"},
+            {QStringLiteral("localPushQueue/forAna"), false, "a push waiting for her"},
+            {QStringLiteral("localPushQueue/forBen"), true, "a push waiting for another rider"},
+            {QStringLiteral("safetyProfiles/") + ana, false, "her emergency pass"},
+            {QStringLiteral("safetyContacts/anaContact"), false, "her safety contact"},
+            {QStringLiteral("safetyRides/anaRide"), false, "her ride"},
+            {QStringLiteral("safetyIncidents/anaIncident"), true, "an incident her contacts were told of"},
+            {QStringLiteral("safetyRelayKeys/anaKey"), false, "her relay key"},
+            {QStringLiteral("safetyRelayKeys/benKey"), true, "another rider's relay key"},
+            {QStringLiteral("users/%1/garage/scooter").arg(ana), false, "her garage"},
+            {QStringLiteral("aiChats/anaChat"), false, "her assistant chat"},
+            {QStringLiteral("aiUsage/") + ana, false, "her assistant usage"},
+            {QStringLiteral("contentReports/byAna"), true, "a report the moderators still work on"},
+            {QStringLiteral("hazardReports/byAna"), true, "a hazard other riders are warned of"},
+            {QStringLiteral("legalConsents/") + ana, false, "her consent"},
+            {QStringLiteral("repairLookupRequests/askedByAna"), true, "a look-up others may wait for"},
+        };
+        for (const Expected &row : table)
+            QVERIFY2(stored(row.path).exists == row.stays,
+                     qPrintable(QStringLiteral("%1 (%2) should %3").arg(row.path, QString::fromLatin1(row.why),
+                                                                        row.stays ? QStringLiteral("stay") : QStringLiteral("be gone"))));
+
+        const QList<std::pair<QString, bool>> files{
+            {QStringLiteral("users/%1/avatar.jpg").arg(ana), false},
+            {QStringLiteral("users/%1/banner.jpg").arg(ana), false},
+            {QStringLiteral("posts/anaPost/image.jpg"), false},
+            {QStringLiteral("stories/%1/anaStory.jpg").arg(ana), false},
+            {QStringLiteral("commentStickers/%1/s.png").arg(ana), false},
+            {QStringLiteral("garageImages/%1/scooter.jpg").arg(ana), false},
+            {QStringLiteral("garageImages/%1/earlier.jpg").arg(ana), false},
+            {QStringLiteral("garageImages/%1/scooter.jpg").arg(ben), true},
+        };
+        for (const auto &[path, stays] : files)
+            QVERIFY2(m_app.files->metadata(path).has_value() == stays, qPrintable(path));
+        QVERIFY(!stored(QStringLiteral("repairLookupRequests/askedByAna")).data.contains(QStringLiteral("requesterUid")));
+    }
+
+    void theOthersCountersAndListsFollow()
+    {
+        awaitTask(Platform::current().backend().functions->call(QStringLiteral("deleteAccount"), {}));
+
+        // Counters of the riders she followed or who followed her, and of the items she touched.
+        const QVariantMap benUser = stored(QStringLiteral("users/") + ben).data;
+        QCOMPARE(benUser.value(QStringLiteral("followerCount")).toLongLong(), 0);
+        QCOMPARE(benUser.value(QStringLiteral("followingCount")).toLongLong(), 1);
+        const QVariantMap cyUser = stored(QStringLiteral("users/") + cy).data;
+        QCOMPARE(cyUser.value(QStringLiteral("followerCount")).toLongLong(), 1);
+        QCOMPARE(cyUser.value(QStringLiteral("followingCount")).toLongLong(), 0);
+        const QVariantMap benPost = stored(QStringLiteral("posts/benPost")).data;
+        QCOMPARE(benPost.value(QStringLiteral("commentCount")).toLongLong(), 1);
+        QCOMPARE(benPost.value(QStringLiteral("likeCount")).toLongLong(), 1);
+        QCOMPARE(benPost.value(QStringLiteral("likedUids")).toStringList(), QStringList{ben});
+        const QVariantMap benShort = stored(QStringLiteral("shorts/benShort")).data;
+        QCOMPARE(benShort.value(QStringLiteral("commentCount")).toLongLong(), 0);
+        QCOMPARE(benShort.value(QStringLiteral("likeCount")).toLongLong(), 0);
+        QCOMPARE(stored(QStringLiteral("groups/ride")).data.value(QStringLiteral("members")).toStringList(), QStringList{ben});
+        QCOMPARE(stored(QStringLiteral("groups/ride")).data.value(QStringLiteral("invited")).toStringList(), QStringList{cy});
+        QCOMPARE(stored(QStringLiteral("groups/tour")).data.value(QStringLiteral("invited")).toStringList(), QStringList());
+
+        // What Ben sees: his follower list through the app's client, his friends through the function.
+        signIn(QStringLiteral("ben@example.com"));
+        DocumentDatabase &client = *Platform::current().backend().database;
+        const QuerySnapshot followers =
+            awaitTask(client.getDocuments(Query(DocumentPath(QStringLiteral("users"), ben).collection(QStringLiteral("followers")))));
+        QVERIFY(followers.isEmpty());
+        const QVariantMap friends =
+            awaitTask(Platform::current().backend().functions->call(QStringLiteral("listFriends"), {})).toMap();
+        const QVariantList confirmed = friends.value(QStringLiteral("friends")).toList();
+        QCOMPARE(confirmed.size(), 1);
+        QCOMPARE(confirmed.first().toMap().value(QStringLiteral("uid")).toString(), cy);
+    }
+
+    void aChatWithTheDeletedRiderTakesNoMoreMessages()
+    {
+        awaitTask(Platform::current().backend().functions->call(QStringLiteral("deleteAccount"), {}));
+        signIn(QStringLiteral("ben@example.com"));
+        const QString id = ana < ben ? ana + u'_' + ben : ben + u'_' + ana;
+        DocumentDatabase &client = *Platform::current().backend().database;
+        const DocumentPath message = DocumentPath(QStringLiteral("conversations"), id).collection(QStringLiteral("messages")).document(QStringLiteral("late"));
+        try {
+            awaitTask(client.set(message, {{QStringLiteral("senderUid"), ben}, {QStringLiteral("text"), QStringLiteral("Noch da?")}}));
+            QFAIL("a message to a deleted rider was stored");
+        } catch (const BackendError &error) {
+            QCOMPARE(error.code(), int(BackendCode::PermissionDenied));
+        }
+        QVERIFY(!stored(QStringLiteral("conversations/%1/messages/late").arg(id)).exists);
+    }
+
+    void aRunningAlertKeepsWhatReachesItsContacts()
+    {
+        put(QStringLiteral("safetyIncidents/anaIncident"), {{QStringLiteral("active"), true}});
+        awaitTask(Platform::current().backend().functions->call(QStringLiteral("deleteAccount"), {}));
+        QVERIFY(stored(QStringLiteral("safetyContacts/anaContact")).exists);
+        QVERIFY(stored(QStringLiteral("safetyProfiles/") + ana).exists);
+        QVERIFY(stored(QStringLiteral("safetyIncidents/anaIncident")).exists);
+        QVERIFY(stored(QStringLiteral("safetyRelayKeys/anaKey")).exists);
+        QVERIFY(!stored(QStringLiteral("safetyRides/anaRide")).exists);
+        QVERIFY(!stored(QStringLiteral("users/") + ana).exists);
+    }
+};
+
+QUILLMERE_TEST_MAIN(AccountErasureTest)
+#include "AccountErasureTest.moc"
