@@ -6,6 +6,7 @@
 #include "testing/TestPlatform.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -31,8 +32,9 @@ class QQuickItem;
 class JourneyApp
 {
 public:
-    // Passwords are stretched with `passwordIterations` (the tests' few, or as many as the app's).
-    explicit JourneyApp(int passwordIterations = TestPlatform::passwordIterations);
+    // Passwords are stretched with `passwordIterations` (the tests' few, or as many as the app's);
+    // riders registered with one of `adminEmails` are the app's administrators.
+    explicit JourneyApp(int passwordIterations = TestPlatform::passwordIterations, const QStringList &adminEmails = {});
     JourneyApp(const JourneyApp &) = delete;
     JourneyApp &operator=(const JourneyApp &) = delete;
     ~JourneyApp();
@@ -67,6 +69,8 @@ public:
     // The next file picker the rider opens answers with a fixture picture (a PNG in the data
     // folder), as if the rider had chosen it in the desktop's dialog, which is not shown.
     bool choosePictureNext();
+    // The picture queued by choosePictureNext() still waits: no picker has opened since.
+    bool pictureStillQueued();
 
     // Moves the test clock on by `ms`, running what falls due.
     void advance(qint64 ms);

@@ -436,13 +436,10 @@ Item {
         anchors.fill: parent
         visible: dialog.target !== null
 
-        Rectangle {
+        QMScrim {
             anchors.fill: parent
             color: Qt.rgba(0, 0, 0, 0.4)
-
-            TapHandler {
-                onTapped: root.moderatorTarget = null
-            }
+            onTapped: root.moderatorTarget = null
         }
 
         Rectangle {

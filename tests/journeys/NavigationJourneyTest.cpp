@@ -1,0 +1,136 @@
+#include "JourneyTestCase.h"
+#include "QmlScreen.h"
+#include "TestRunner.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <utility>
+
+namespace {
+
+const QString navigationAdmin = QStringLiteral("chief@example.com");
+
+// How many back buttons the rider sees at once.
+int visibleBackButtons(JourneyApp &app)
+{
+    return int(qmlscreen::visibleItems(app.window()->contentItem(), QStringLiteral("backButton")).size());
+}
+
+// The profile tab's stack holds `depth` screens and has stopped moving them.
+bool profileStackSettlesAt(JourneyApp &app, int depth)
+{
+    return app.waitUntil(
+        [&app, depth] {
+            QQuickItem *stack = app.find(QStringLiteral("profileStack"));
+            return stack && stack->property("depth").toInt() == depth && !stack->property("busy").toBool();
+        },
+        QStringLiteral("the profile tab shows %1 screens").arg(depth));
+}
+
+// The centre of `beneath` in the window, when it lies above the top edge of `panel` (on the dimmed
+// part of the screen around a sheet rising from the bottom); a null point otherwise.
+QPoint pointBesidePanel(JourneyApp &app, const QString &panel, const QString &beneath)
+{
+    QQuickItem *sheet = app.find(panel);
+    QQuickItem *control = app.find(beneath);
+    if (!sheet || !control)
+        return {};
+    const QPointF centre = control->mapToScene(QPointF(control->width() / 2, control->height() / 2));
+    return centre.y() < sheet->mapToScene(QPointF(0, 0)).y() ? centre.toPoint() : QPoint();
+}
+
+} // namespace
+
+// The ways back: a tap beside a sheet closes it and reaches nothing beneath, every screen the
+// settings menu pushes has one title bar whose back arrow returns to the menu, and a tab tapped
+// again returns to its first screen.
+class NavigationJourneyTest : public JourneyTestCase
+{
+    Q_OBJECT
+
+protected:
+    QStringList adminEmails() const override { return {navigationAdmin}; }
+
+private Q_SLOTS:
+    void tapBesideASheetClosesItAndReachesNothingBeneath()
+    {
+        JourneyApp &app = this->app();
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("storyteller@example.com"), QStringLiteral("Storyteller")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("ownStoryTile")));
+        // Should a tap slip through to "Your story", its picker would take this picture.
+        JOURNEY_STEP(app, app.choosePictureNext());
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("composerPanel")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("kind_Text")));
+        const QPoint besideComposer = pointBesidePanel(app, QStringLiteral("composerPanel"), QStringLiteral("searchButton"));
+        QVERIFY2(!besideComposer.isNull(), "the search button lies beneath the dimmed part around the composer");
+        app.tapAt(besideComposer);
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel")));
+        QVERIFY2(!app.find(QStringLiteral("searchSheet/searchField")), "the tap beside the composer opened the search");
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("kind_Text")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("captionField"), QStringLiteral("Erste Runde am See")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("publishButton")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel")));
+        JOURNEY_STEP(app, app.tapText(QStringLiteral("Beiträge")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("commentButton")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("commentsPanel")));
+        const QPoint besideComments = pointBesidePanel(app, QStringLiteral("commentsPanel"), QStringLiteral("ownStoryTile"));
+        QVERIFY2(!besideComments.isNull(), "the story tile lies beneath the dimmed part around the comments");
+        app.tapAt(besideComments);
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("commentsPanel")));
+        JOURNEY_STEP(app, app.pictureStillQueued());
+        QVERIFY(!app.find(QStringLiteral("storyCover")));
+    }
+
+    void everyScreenOfTheMenuHasOneBarAndAWayBack()
+    {
+        JourneyApp &app = this->app();
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(navigationAdmin, QStringLiteral("Chief")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton5")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("menuButton")));
+        JOURNEY_STEP(app, profileStackSettlesAt(app, 2));
+
+        // The administrator sees every row of the menu; the privacy settings leave by "Abbrechen".
+        const QString back = QStringLiteral("backButton");
+        const QList<std::pair<QString, QString>> rows{
+            {QStringLiteral("Nachrichten"), back},
+            {QStringLiteral("Anzeigename ändern"), back},
+            {QStringLiteral("Meine Fahrzeuge"), back},
+            {QStringLiteral("Privatsphäre"), QStringLiteral("cancelButton")},
+            {QStringLiteral("Blockierte Nutzer"), back},
+            {QStringLiteral("Hilfe & Über Quillmere"), back},
+            {QStringLiteral("Gemeldete Inhalte"), back},
+            {QStringLiteral("Meldungen moderieren"), back},
+            {QStringLiteral("Vorschläge prüfen"), back},
+            {QStringLiteral("Moderation"), back},
+            {QStringLiteral("Community-Abzeichen"), back},
+            {QStringLiteral("SOS-Verwaltung"), back},
+            {QStringLiteral("API-Anträge"), back},
+        };
+        for (const auto &[row, wayBack] : rows) {
+            JOURNEY_STEP(app, app.tapRow(row));
+            JOURNEY_STEP(app, profileStackSettlesAt(app, 3));
+            const int expectedBackButtons = wayBack == back ? 1 : 0;
+            QVERIFY2(visibleBackButtons(app) == expectedBackButtons,
+                     qPrintable(QStringLiteral("\"%1\" shows %2 back buttons").arg(row).arg(visibleBackButtons(app))));
+            JOURNEY_STEP(app, app.tap(wayBack));
+            JOURNEY_STEP(app, profileStackSettlesAt(app, 2));
+        }
+
+        // The profile tab tapped again leaves the pushed screens.
+        JOURNEY_STEP(app, app.tapRow(QStringLiteral("Blockierte Nutzer")));
+        JOURNEY_STEP(app, profileStackSettlesAt(app, 3));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton5")));
+        JOURNEY_STEP(app, profileStackSettlesAt(app, 1));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("menuButton")));
+    }
+};
+
+QUILLMERE_TEST_MAIN(NavigationJourneyTest)
+#include "NavigationJourneyTest.moc"
