@@ -130,6 +130,30 @@ private Q_SLOTS:
         JOURNEY_STEP(app, profileStackSettlesAt(app, 1));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("menuButton")));
     }
+
+    void theScooterConnectionLeadsBackToTheGarage()
+    {
+        JourneyApp &app = this->app();
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("tinkerer@example.com"), QStringLiteral("Tinkerer")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton1")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("emptyAddButton")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("addSheet/brandField"), QStringLiteral("Ondra")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("addSheet/modelField"), QStringLiteral("E2")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("addSheet/addButton")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("addSheet/addButton")));
+
+        // By its back arrow, and by the garage tab tapped again.
+        JOURNEY_STEP(app, app.tap(QStringLiteral("connectionRow")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("startSearch")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("backButton")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("startSearch")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("connectionRow")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("startSearch")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton1")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("startSearch")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("vehicleList")));
+    }
 };
 
 QUILLMERE_TEST_MAIN(NavigationJourneyTest)
