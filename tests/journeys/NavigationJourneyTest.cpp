@@ -40,6 +40,23 @@ QPoint pointBesidePanel(JourneyApp &app, const QString &panel, const QString &be
     return centre.y() < sheet->mapToScene(QPointF(0, 0)).y() ? centre.toPoint() : QPoint();
 }
 
+// The moderation console's card of the account `username`; null while none is shown.
+QQuickItem *userCardOf(JourneyApp &app, const QString &username)
+{
+    for (QQuickItem *card : qmlscreen::visibleItems(app.window()->contentItem(), QStringLiteral("userCard"))) {
+        if (card->property("modelData").toMap().value(QStringLiteral("username")).toString() == username)
+            return card;
+    }
+    return nullptr;
+}
+
+// The item named `name` on the card of `username`; null when the card does not show one.
+QQuickItem *onUserCard(JourneyApp &app, const QString &username, const QString &name)
+{
+    QQuickItem *card = userCardOf(app, username);
+    return card ? qmlscreen::theVisible(card, name) : nullptr;
+}
+
 } // namespace
 
 // The ways back: a tap beside a sheet closes it and reaches nothing beneath, every screen the
@@ -129,6 +146,38 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton5")));
         JOURNEY_STEP(app, profileStackSettlesAt(app, 1));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("menuButton")));
+    }
+
+    void theAdministratorsConsoleOffersNoBanOfOneself()
+    {
+        JourneyApp &app = this->app();
+        const QString mira = QStringLiteral("Mira");
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("mira@example.com"), mira));
+        JOURNEY_STEP(app, app.signOut());
+        JOURNEY_STEP(app, app.signUp(navigationAdmin, QStringLiteral("Chief")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton5")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("menuButton")));
+        JOURNEY_STEP(app, app.tapRow(QStringLiteral("Moderation")));
+        JOURNEY_STEP(app, app.waitUntil([&] { return userCardOf(app, mira) && userCardOf(app, QStringLiteral("Chief")); },
+                                        QStringLiteral("both accounts are listed")));
+        QVERIFY(onUserCard(app, mira, QStringLiteral("banButton")));
+        QVERIFY(!onUserCard(app, QStringLiteral("Chief"), QStringLiteral("banButton")));
+        QVERIFY(onUserCard(app, QStringLiteral("Chief"), QStringLiteral("tickButton")));
+
+        // A tap beside the moderator question closes it and gives no tick.
+        JOURNEY_STEP(app, app.tap(onUserCard(app, mira, QStringLiteral("moderatorButton")), QStringLiteral("Mira's moderator button")));
+        QQuickItem *dialog = app.waitFor(QStringLiteral("moderatorDialog/dialogTitle"));
+        QVERIFY(dialog);
+        QQuickItem *tick = onUserCard(app, QStringLiteral("Chief"), QStringLiteral("tickButton"));
+        QVERIFY(tick);
+        const QPointF onTick = tick->mapToScene(QPointF(tick->width() / 2, tick->height() / 2));
+        QVERIFY2(onTick.y() < dialog->mapToScene(QPointF(0, 0)).y() - 32, "the own tick button lies beside the question");
+        app.tapAt(onTick.toPoint());
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("moderatorDialog/dialogTitle")));
+        app.advance(1'000);
+        QVERIFY2(!userCardOf(app, QStringLiteral("Chief"))->property("modelData").toMap().value(QStringLiteral("isVerified")).toBool(),
+                 "the tap beside the question gave a tick");
     }
 
     void theScooterConnectionLeadsBackToTheGarage()

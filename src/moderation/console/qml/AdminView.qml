@@ -407,8 +407,10 @@ Item {
                         onAction: root.vm.startToggleVerified(userCard.modelData.uid)
                     }
 
+                    // The backend refuses a ban of oneself.
                     QuillmereSecondaryButton {
                         objectName: "banButton"
+                        visible: userCard.modelData.uid !== AuthViewModel.currentUser.uid
                         width: parent.width
                         title: userCard.modelData.isBanned ? "Entsperren" : "Sperren"
                         isDestructive: !userCard.modelData.isBanned
