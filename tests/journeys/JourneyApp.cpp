@@ -330,6 +330,14 @@ bool JourneyApp::choosePictureNext()
     return true;
 }
 
+bool JourneyApp::addFirstVehicle(const QString &brand, const QString &model)
+{
+    return tap(QStringLiteral("tabButton1")) && tap(QStringLiteral("emptyAddButton"))
+        && type(QStringLiteral("addSheet/brandField"), brand) && type(QStringLiteral("addSheet/modelField"), model)
+        && tap(QStringLiteral("addSheet/addButton")) && waitGone(QStringLiteral("addSheet/addButton"))
+        && waitFor(QStringLiteral("vehicleList"));
+}
+
 bool JourneyApp::pictureStillQueued()
 {
     const QList<QUrl> queued = FilePickerScript::current().takeNext();

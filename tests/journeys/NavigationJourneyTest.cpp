@@ -185,12 +185,7 @@ private Q_SLOTS:
         JourneyApp &app = this->app();
         JOURNEY_STEP(app, app.start());
         JOURNEY_STEP(app, app.signUp(QStringLiteral("tinkerer@example.com"), QStringLiteral("Tinkerer")));
-        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton1")));
-        JOURNEY_STEP(app, app.tap(QStringLiteral("emptyAddButton")));
-        JOURNEY_STEP(app, app.type(QStringLiteral("addSheet/brandField"), QStringLiteral("Ondra")));
-        JOURNEY_STEP(app, app.type(QStringLiteral("addSheet/modelField"), QStringLiteral("E2")));
-        JOURNEY_STEP(app, app.tap(QStringLiteral("addSheet/addButton")));
-        JOURNEY_STEP(app, app.waitGone(QStringLiteral("addSheet/addButton")));
+        JOURNEY_STEP(app, app.addFirstVehicle(QStringLiteral("Ondra"), QStringLiteral("E2")));
 
         // By its back arrow, and by the garage tab tapped again.
         JOURNEY_STEP(app, app.tap(QStringLiteral("connectionRow")));
