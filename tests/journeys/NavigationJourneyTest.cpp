@@ -178,6 +178,18 @@ private Q_SLOTS:
         app.advance(1'000);
         QVERIFY2(!userCardOf(app, QStringLiteral("Chief"))->property("modelData").toMap().value(QStringLiteral("isVerified")).toBool(),
                  "the tap beside the question gave a tick");
+
+        // The toast of a tick leaves the card's buttons in sight, the one that takes it back above all.
+        JOURNEY_STEP(app, app.tap(onUserCard(app, mira, QStringLiteral("tickButton")), QStringLiteral("Mira's tick button")));
+        QQuickItem *toast = app.waitFor(QStringLiteral("toast"));
+        QVERIFY(toast);
+        const QRectF toastArea = toast->mapRectToScene(QRectF(0, 0, toast->width(), toast->height()));
+        for (const QString &button : {QStringLiteral("moderatorButton"), QStringLiteral("tickButton"), QStringLiteral("banButton")}) {
+            QQuickItem *control = onUserCard(app, mira, button);
+            QVERIFY(control);
+            QVERIFY2(!toastArea.intersects(control->mapRectToScene(QRectF(0, 0, control->width(), control->height()))),
+                     qPrintable(QStringLiteral("the toast covers Mira's %1").arg(button)));
+        }
     }
 
     void theScooterConnectionLeadsBackToTheGarage()

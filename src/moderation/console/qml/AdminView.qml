@@ -421,8 +421,11 @@ Item {
         }
     }
 
+    // Over the title and the search, which the list never scrolls under: a card's buttons stay in
+    // sight when their toast comes.
     ToastModifier {
         anchors.fill: parent
+        atTop: true
         target: root.vm
         property: "toast"
     }
