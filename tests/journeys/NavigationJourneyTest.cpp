@@ -17,6 +17,16 @@ int visibleBackButtons(JourneyApp &app)
     return int(qmlscreen::visibleItems(app.window()->contentItem(), QStringLiteral("backButton")).size());
 }
 
+// A text cut short in the title bar at the top of the window; null when every one is whole.
+QQuickItem *cutTitle(JourneyApp &app)
+{
+    const QList<QQuickItem *> cut = qmlscreen::visibleItems(app.window()->contentItem(), [](QQuickItem *item) {
+        return item->inherits("QQuickText") && item->property("truncated").toBool()
+            && item->mapToScene(QPointF(0, item->height())).y() <= 44 + 8;
+    });
+    return cut.isEmpty() ? nullptr : cut.first();
+}
+
 // The profile tab's stack holds `depth` screens and has stopped moving them.
 bool profileStackSettlesAt(JourneyApp &app, int depth)
 {
@@ -136,6 +146,8 @@ private Q_SLOTS:
             const int expectedBackButtons = wayBack == back ? 1 : 0;
             QVERIFY2(visibleBackButtons(app) == expectedBackButtons,
                      qPrintable(QStringLiteral("\"%1\" shows %2 back buttons").arg(row).arg(visibleBackButtons(app))));
+            QQuickItem *cut = cutTitle(app);
+            QVERIFY2(!cut, qPrintable(QStringLiteral("\"%1\" cuts its title \"%2\"").arg(row, cut ? cut->property("text").toString() : QString())));
             JOURNEY_STEP(app, app.tap(wayBack));
             JOURNEY_STEP(app, profileStackSettlesAt(app, 2));
         }
