@@ -27,6 +27,16 @@ QQuickItem *cutTitle(JourneyApp &app)
     return cut.isEmpty() ? nullptr : cut.first();
 }
 
+// Something on screen turns as if work were under way: an activity indicator, or a page's refresh
+// symbol.
+bool somethingTurns(JourneyApp &app)
+{
+    return !qmlscreen::visibleItems(app.window()->contentItem(), [](QQuickItem *item) {
+                return QString::fromLatin1(item->metaObject()->className()).startsWith(QLatin1String("QMActivityIndicator"))
+                    || item->property("trailingTurning").toBool();
+            }).isEmpty();
+}
+
 // The profile tab's stack holds `depth` screens and has stopped moving them.
 bool profileStackSettlesAt(JourneyApp &app, int depth)
 {
@@ -151,6 +161,14 @@ private Q_SLOTS:
             JOURNEY_STEP(app, app.tap(wayBack));
             JOURNEY_STEP(app, profileStackSettlesAt(app, 2));
         }
+
+        // Nothing turns over the administrator's empty list of applications once it has loaded.
+        JOURNEY_STEP(app, app.tapRow(QStringLiteral("API-Anträge")));
+        JOURNEY_STEP(app, profileStackSettlesAt(app, 3));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("emptyText")));
+        JOURNEY_STEP(app, app.waitUntil([&app] { return !somethingTurns(app); }, QStringLiteral("nothing turns over the empty list")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("backButton")));
+        JOURNEY_STEP(app, profileStackSettlesAt(app, 2));
 
         // The profile tab tapped again leaves the pushed screens.
         JOURNEY_STEP(app, app.tapRow(QStringLiteral("Blockierte Nutzer")));
