@@ -169,6 +169,8 @@ const RuleRow accessRows[] = {
     {"rewrite ana's username", [](Riders r) { return clientDatabase().update(at(anaRecord(r)), {{"username", "boss"}}); },
      nobody},
     {"set isBanned on ana", [](Riders r) { return clientDatabase().update(at(anaRecord(r)), {{"isBanned", true}}); }, D},
+    {"set isBanned in the own record", [](Riders r) { return clientDatabase().update(ownRecord(r), {{"isBanned", true}}); },
+     nobody},
     {"set the verified tick on ana", [](Riders r) { return clientDatabase().update(at(anaRecord(r)), {{"isVerified", true}}); },
      D},
     {"set ana's follower count",

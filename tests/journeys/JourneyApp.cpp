@@ -3,11 +3,13 @@
 #include "AppStart.h"
 #include "localserver/LocalLinkConsole.h"
 #include "routing/AppDelegate.h"
+#include "session/AuthRepository.h"
 #include "session/AuthViewModel.h"
 #include "vehicles/VehicleCategory.h"
 
 #include "backend/local/LocalAuth.h"
 #include "pickers/FilePickerScript.h"
+#include "testing/InMemorySettings.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 
@@ -80,10 +82,13 @@ QQuickItem *topItemAt(QQuickItem *item, const QPointF &scenePoint)
 
 } // namespace
 
-JourneyApp::JourneyApp(int passwordIterations)
+JourneyApp::JourneyApp(int passwordIterations, const QStringList &adminEmails)
 {
     Platform::Services services;
     m_devices = fillTestDevices(services);
+    // Read once, when the session is made below.
+    if (!adminEmails.isEmpty())
+        m_devices.settings->setValue(AuthRepository::adminEmailsSettingKey, adminEmails);
     AppBackendOptions options;
     options.passwordIterations = passwordIterations;
     m_app = assembleAppPlatform(m_dir.path(), std::move(services), options);
@@ -98,6 +103,9 @@ JourneyApp::JourneyApp(int passwordIterations)
 JourneyApp::~JourneyApp()
 {
     m_screen.close();
+    // The screens' work that closing cancelled ends through the event queue (a sleep on the clock
+    // wakes by a queued call): let it end while the platform is still there.
+    QCoreApplication::processEvents();
     stopPresentingPushes(*m_app.pushes);
     m_delegate.reset();
     m_links.reset();
@@ -319,6 +327,23 @@ bool JourneyApp::choosePictureNext()
     if (!picture.save(file, "PNG"))
         return fail(QStringLiteral("the fixture picture cannot be written"));
     FilePickerScript::current().chooseNext({QUrl::fromLocalFile(file)});
+    return true;
+}
+
+bool JourneyApp::addFirstVehicle(const QString &brand, const QString &model)
+{
+    return tap(QStringLiteral("tabButton1")) && tap(QStringLiteral("emptyAddButton"))
+        && type(QStringLiteral("addSheet/brandField"), brand) && type(QStringLiteral("addSheet/modelField"), model)
+        && tap(QStringLiteral("addSheet/addButton")) && waitGone(QStringLiteral("addSheet/addButton"))
+        && waitFor(QStringLiteral("vehicleList"));
+}
+
+bool JourneyApp::pictureStillQueued()
+{
+    const QList<QUrl> queued = FilePickerScript::current().takeNext();
+    if (queued.isEmpty())
+        return fail(QStringLiteral("a file picker opened and took the queued picture"));
+    FilePickerScript::current().chooseNext(queued);
     return true;
 }
 

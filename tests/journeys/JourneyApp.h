@@ -6,6 +6,7 @@
 #include "testing/TestPlatform.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -31,8 +32,9 @@ class QQuickItem;
 class JourneyApp
 {
 public:
-    // Passwords are stretched with `passwordIterations` (the tests' few, or as many as the app's).
-    explicit JourneyApp(int passwordIterations = TestPlatform::passwordIterations);
+    // Passwords are stretched with `passwordIterations` (the tests' few, or as many as the app's);
+    // riders registered with one of `adminEmails` are the app's administrators.
+    explicit JourneyApp(int passwordIterations = TestPlatform::passwordIterations, const QStringList &adminEmails = {});
     JourneyApp(const JourneyApp &) = delete;
     JourneyApp &operator=(const JourneyApp &) = delete;
     ~JourneyApp();
@@ -67,6 +69,8 @@ public:
     // The next file picker the rider opens answers with a fixture picture (a PNG in the data
     // folder), as if the rider had chosen it in the desktop's dialog, which is not shown.
     bool choosePictureNext();
+    // The picture queued by choosePictureNext() still waits: no picker has opened since.
+    bool pictureStillQueued();
 
     // Moves the test clock on by `ms`, running what falls due.
     void advance(qint64 ms);
@@ -82,6 +86,9 @@ public:
     // address by the mail's link: the app shows the legal consent next. For journeys whose subject
     // starts after the registration.
     bool signUp(const QString &email, const QString &username);
+    // Puts a vehicle into the signed-in rider's garage through the garage tab's add sheet, while
+    // the garage is still empty: the first vehicle is the active one.
+    bool addFirstVehicle(const QString &brand, const QString &model);
     // Signs the rider out through the app's session (a journey's subject taps the settings instead).
     bool signOut();
     // Signs in through the sign-in screen, and accepts the legal terms when the app asks for them.

@@ -4,7 +4,7 @@
 
 void JourneyTestCase::init()
 {
-    m_app = std::make_unique<JourneyApp>(passwordIterations());
+    m_app = std::make_unique<JourneyApp>(passwordIterations(), adminEmails());
 }
 
 void JourneyTestCase::cleanup()

@@ -16,6 +16,8 @@ protected:
     JourneyApp &app() { return *m_app; }
     // How many iterations stretch a password in this class's journeys.
     virtual int passwordIterations() const { return TestPlatform::passwordIterations; }
+    // The addresses whose riders are the app's administrators in this class's journeys.
+    virtual QStringList adminEmails() const { return {}; }
 
 private Q_SLOTS:
     void init();

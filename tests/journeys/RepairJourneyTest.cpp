@@ -38,6 +38,22 @@ private Q_SLOTS:
                               QStringLiteral("the assistant answers"), 20'000));
         QVERIFY(!app.find(QStringLiteral("errorLine")));
     }
+
+    // The knowledge base is searched anew each time the tab comes back, and its cards make way.
+    void browseTheKnowledgeBaseAndComeBack()
+    {
+        JourneyApp &app = this->app();
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("browser@example.com"), QStringLiteral("Browser")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton2")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("modeDatabase")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("entryList/cardHeader")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton0")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton2")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("entryList/cardHeader")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("entryList/cardHeader")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("entryList/cardDetails")));
+    }
 };
 
 QUILLMERE_TEST_MAIN(RepairJourneyTest)

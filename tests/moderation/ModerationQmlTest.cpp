@@ -177,15 +177,23 @@ private Q_SLOTS:
                                    {QStringLiteral("isModerator"), true},
                                    {QStringLiteral("isVerified"), true},
                                    {QStringLiteral("isBanned"), true}}));
+        // Another administrator's account, as the store may hold one.
+        awaitTask(p.database->set(DocumentPath(QStringLiteral("users"), QStringLiteral("a2")),
+                                  {{QStringLiteral("username"), QStringLiteral("bossy")},
+                                   {QStringLiteral("usernameLower"), QStringLiteral("bossy")},
+                                   {QStringLiteral("role"), QStringLiteral("ADMIN")}}));
+        const QString ownUid = Platform::current().shared<AuthViewModel>().currentUser()->uid;
         QQuickItem *view = screen.showSource("import QtQuick\nimport Quillmere.Moderation\nAdminView {}");
         QVERIFY(view);
-        QTRY_COMPARE(qmlscreen::visibleItems(view, QStringLiteral("userCard")).size(), 2);
+        QTRY_COMPARE(qmlscreen::visibleItems(view, QStringLiteral("userCard")).size(), 3);
         for (QQuickItem *card : qmlscreen::visibleItems(view, QStringLiteral("userCard"))) {
             const bool admin = card->property("isAdminAccount").toBool();
+            // The backend refuses a ban of oneself: the own card offers none.
+            const bool own = card->property("modelData").toMap().value(QStringLiteral("uid")).toString() == ownUid;
             QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("adminChip")).size(), admin ? 1 : 0);
             QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("moderatorButton")).size(), admin ? 0 : 1);
             QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("tickButton")).size(), 1);
-            QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("banButton")).size(), 1);
+            QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("banButton")).size(), own ? 0 : 1);
             if (admin)
                 continue;
             // A banned, verified moderator.

@@ -28,6 +28,8 @@ ColumnLayout {
         currentIndex: root.model.selectedTab
 
         Repeater {
+            id: pages
+
             model: AppTabs.items()
 
             Loader {
@@ -110,7 +112,13 @@ ColumnLayout {
         opacity: Qt.inputMethod.visible ? 0 : 1
         selection: root.model.selectedTab
         rideActive: root.model.rideActive
-        onSelectionRequested: tab => root.model.selectedTab = tab
+        onSelectionRequested: tab => {
+            // A tap on the tab already shown leaves the screens its stack has pushed.
+            const page = tab === root.model.selectedTab ? pages.itemAt(tab) : null;
+            if (page && page.item && page.item.popToRoot)
+                page.item.popToRoot();
+            root.model.selectedTab = tab;
+        }
 
         Behavior on Layout.preferredHeight {
             NumberAnimation { duration: 420; easing.type: Easing.OutBack; easing.overshoot: 0.6 }

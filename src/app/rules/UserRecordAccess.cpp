@@ -74,6 +74,9 @@ AccessCheck userUpdate(const Settings &settings)
             allowed.unite(ownProfileFields);
         if (isAdmin(request))
             allowed.unite(adminFields);
+        // Nobody bans themself: the administrator would lock the only holder of the console out.
+        if (own)
+            allowed.remove(QStringLiteral("isBanned"));
         if (own && request.changedFields.contains(QStringLiteral("role")) && roleChangeAllowed(request, *settings))
             allowed.insert(QStringLiteral("role"));
         return changesOnly(request, allowed);

@@ -7,7 +7,7 @@ import Quillmere.Design
 //
 //     ChatActionSheet { anchors.fill: parent; shown: root.leaving; title: ...; actionTitle: ...; isDestructive: true
 //                       onConfirmed: vm.leaveGroup(); onDismissed: root.leaving = false }
-Rectangle {
+QMScrim {
     id: root
 
     property bool shown: false
@@ -21,10 +21,7 @@ Rectangle {
 
     visible: root.shown
     color: Qt.rgba(0, 0, 0, 0.35)
-
-    TapHandler {
-        onTapped: root.dismissed()
-    }
+    onTapped: root.dismissed()
 
     Rectangle {
         objectName: "actionSheet"

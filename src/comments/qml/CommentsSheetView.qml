@@ -45,15 +45,10 @@ Item {
         }
     }
 
-    Rectangle {
+    QMScrim {
         anchors.fill: parent
-        color: "black"
-        opacity: 0.3
-
-        TapHandler {
-            enabled: !root.sheet.isSending
-            onTapped: root.screen.closeComments()
-        }
+        closesOnTap: !root.sheet.isSending
+        onTapped: root.screen.closeComments()
     }
 
     Item {

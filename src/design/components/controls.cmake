@@ -23,6 +23,7 @@ list(APPEND DESIGN_QML
     components/qml/QMListRow.qml
     components/qml/QMPressBarrier.qml
     components/qml/QMPressStyle.qml
+    components/qml/QMScrim.qml
     components/qml/QMSearchField.qml
     components/qml/QMSectionHeader.qml
     components/qml/QMSymbol.qml

@@ -71,7 +71,7 @@ QList<ProfileMenuRow> administrationRows(const User &user)
                 featureText(QStringLiteral("Community-Abzeichen"), QStringLiteral("Community badges")),
                 featureText(QStringLiteral("Eigene Abzeichen erstellen und verwalten"),
                             QStringLiteral("Create and manage custom badges")),
-                {}, communityTools(QStringLiteral("badges")), false},
+                {}, communityTools(QStringLiteral("badges")), true},
                QStringLiteral("communityTools"));
     rows.append({QStringLiteral("sosAdministration"), QStringLiteral("shield.checkered"),
                  featureText(QStringLiteral("SOS-Verwaltung"), QStringLiteral("SOS administration")),
@@ -83,7 +83,7 @@ QList<ProfileMenuRow> administrationRows(const User &user)
                 featureText(QStringLiteral("API-Anträge"), QStringLiteral("API applications")),
                 featureText(QStringLiteral("Drittanbieter-Apps mit Testvideo prüfen"),
                             QStringLiteral("Review third-party apps with their test video")),
-                {}, {}, false},
+                {}, {}, true},
                QStringLiteral("partnerApplications"));
     return rows;
 }
@@ -115,7 +115,7 @@ QList<ProfileMenuGroup> profileMenuGroups(const std::optional<User> &user)
                {QStringLiteral("displayName"), QStringLiteral("pencil"),
                 featureText(QStringLiteral("Anzeigename ändern"), QStringLiteral("Change display name")),
                 featureText(QStringLiteral("Einmal alle 24 Stunden"), QStringLiteral("Once every 24 hours")),
-                {}, communityTools(QStringLiteral("name"), riderFields(*user)), false},
+                {}, communityTools(QStringLiteral("name"), riderFields(*user)), true},
                QStringLiteral("communityTools"));
     account.append({QStringLiteral("vehicleInterests"), QStringLiteral("scooter"),
                     featureText(QStringLiteral("Meine Fahrzeuge"), QStringLiteral("My vehicles")),
@@ -134,7 +134,7 @@ QList<ProfileMenuGroup> profileMenuGroups(const std::optional<User> &user)
                {QStringLiteral("blocked"), QStringLiteral("person.crop.circle.badge.xmark"),
                 featureText(QStringLiteral("Blockierte Nutzer"), QStringLiteral("Blocked profiles")),
                 featureText(QStringLiteral("Blockierungen ansehen und aufheben"), QStringLiteral("Review and remove blocks")),
-                {}, communityTools(QStringLiteral("blocked")), false},
+                {}, communityTools(QStringLiteral("blocked")), true},
                QStringLiteral("communityTools"));
     addGroup(groups, featureText(QStringLiteral("Privatsphäre"), QStringLiteral("Privacy")), std::move(privacy));
 

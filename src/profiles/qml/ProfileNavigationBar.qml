@@ -15,9 +15,10 @@ Item {
 
     implicitHeight: 44 + QMSpacing.s
 
+    // Centred between the back button and the trailing slot, and no narrower than they leave.
     Text {
         anchors.centerIn: parent
-        width: root.width - 2 * 88
+        width: root.width - 2 * (QMSpacing.s + 44 + QMSpacing.xs)
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight
         textFormat: Text.PlainText

@@ -54,18 +54,30 @@ Item {
             return;
         if (ownBar) {
             const page = stack.push(view, properties);
+            // Some screens pop themselves off the stack they find themselves on: a second pop
+            // would take the menu along.
+            const leave = () => {
+                if (stack.currentItem === page)
+                    stack.pop();
+            };
             if (page && page.back)
-                page.back.connect(() => stack.pop());
+                page.back.connect(leave);
             if (page && page.closeRequested)
-                page.closeRequested.connect(() => stack.pop());
+                page.closeRequested.connect(leave);
         } else {
             stack.push(framedPage, { source: view, arguments: properties, title: title });
         }
     }
 
+    // The profile tab was tapped again: back to the own profile.
+    function popToRoot() {
+        if (stack.depth > 1)
+            stack.pop(null);
+    }
+
     function openCommunityTools(mode: string) {
         root.push(root.communityToolsView, { mode: mode, user: mode === "name" ? AuthViewModel.currentUser : ({}), targetUid: "" },
-                  false, Texts.featureText("Anzeigename ändern", "Change display name"));
+                  true, "");
     }
 
     function openItem(kind: string, itemId: string, authorUid: string, ownDetail: bool) {

@@ -104,6 +104,8 @@ Rectangle {
         }
 
         Column {
+            id: details
+
             objectName: "cardDetails"
             width: parent.width
             spacing: 10
@@ -193,7 +195,8 @@ Rectangle {
                     required property int index
                     required property string modelData
 
-                    width: parent.width
+                    // A step leaves its column before it goes when the list is searched anew.
+                    width: details.width
                     spacing: 10
 
                     Rectangle {

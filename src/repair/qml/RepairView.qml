@@ -18,6 +18,12 @@ Item {
     property RepairViewModel model: RepairViewModel {}
     readonly property RepairViewModel vm: root.model
 
+    // The repair tab was tapped again: back to the tab's own page.
+    function popToRoot() {
+        if (stack.depth > 1)
+            stack.pop(null);
+    }
+
     Component.onCompleted: if (root.visible) root.vm.appear()
     onVisibleChanged: if (root.visible) root.vm.appear()
 

@@ -118,10 +118,13 @@ Item {
                     }
                 }
 
+                // The arrow's head, outlined as well as filled: the hardware renderer leaves a fill
+                // this small out, and the ring alone would read as a spinner that never stops.
                 ShapePath {
-                    strokeWidth: 0
-                    strokeColor: "transparent"
+                    strokeWidth: 2
+                    strokeColor: AppColor.accent
                     fillColor: AppColor.accent
+                    joinStyle: ShapePath.RoundJoin
                     startX: 15
                     startY: 1
 

@@ -30,6 +30,12 @@ Item {
         vm: model
     }
 
+    // The ride tab was tapped again: back to the hub.
+    function popToRoot() {
+        if (stack.depth > 1)
+            stack.pop(null);
+    }
+
     function open(component: Component) {
         stack.push(component);
     }

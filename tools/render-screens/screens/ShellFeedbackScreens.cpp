@@ -32,14 +32,14 @@ const ScreenRegistration rider({
     },
 });
 
-// The administrator's inbox: a new entry, a read one with an unknown category, and an archived one
-// that is not listed.
+// The administrator's inbox: a new entry from a long address, a read one with an unknown category,
+// and an archived one that is not listed.
 const ScreenRegistration administrator({
     QStringLiteral("shell-feedback-admin"),
     screen,
     [](RenderContext &context) {
         const QVariantList items{
-            entry(QStringLiteral("f1"), QStringLiteral("mara_rides"), QStringLiteral("idea"),
+            entry(QStringLiteral("f1"), QStringLiteral("mara.rides-leipzig@example.com"), QStringLiteral("bug"),
                   QStringLiteral("Bitte eine Nachtansicht für die Karte!"), QStringLiteral("NEW"), 1765700000000.0),
             entry(QStringLiteral("f2"), QStringLiteral("<b>ben</b>"), QStringLiteral("rant"),
                   QStringLiteral("Alles super, nur der Sturztest ist mir zu laut."), QStringLiteral("READ"), 1765600000000.0),

@@ -53,14 +53,9 @@ Item {
         }
     }
 
-    Rectangle {
+    QMScrim {
         anchors.fill: parent
-        color: "black"
-        opacity: 0.3
-
-        TapHandler {
-            onTapped: root.closeSheet()
-        }
+        onTapped: root.closeSheet()
     }
 
     Item {

@@ -18,6 +18,9 @@ Item {
     property alias property: timer.property
     // Draw the toast in the error style.
     property bool isError: false
+    // Float near the top instead: for a screen whose buttons fill its lower part, where the toast
+    // would hide the button it answers.
+    property bool atTop: false
     // The text on show; empty while there is no toast.
     readonly property alias message: timer.message
 
@@ -35,8 +38,7 @@ Item {
 
         objectName: "toast"
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 90
+        y: root.atTop ? 60 : root.height - 90 - bubble.height
         width: Math.min(label.implicitWidth, root.width - 2 * 24 - 2 * 18) + 2 * 18
         height: label.implicitHeight + 2 * 12
         radius: 14

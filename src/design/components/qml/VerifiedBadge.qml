@@ -32,7 +32,9 @@ Item {
 
         ShapePath {
             strokeColor: "transparent"
-            fillColor: root.green ? AppColor.verifiedGreen : "transparent"
+            // Opaque under the gradient too: the hardware renderer leaves a path whose fill colour
+            // is transparent unfilled, gradient or not (the software one draws the gradient).
+            fillColor: root.green ? AppColor.verifiedGreen : AppColor.gold
             fillGradient: root.green ? null : goldFill
 
             PathPolyline {

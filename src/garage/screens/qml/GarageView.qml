@@ -38,6 +38,12 @@ Item {
             root.vm.startLoad(root.uid);
     }
 
+    // The garage tab was tapped again: back to the garage itself.
+    function popToRoot() {
+        if (stack.depth > 1)
+            stack.pop(null);
+    }
+
     function choosePhoto(scooterId: string) {
         root.photoVehicleId = scooterId;
         photoDialog.open();
@@ -198,9 +204,9 @@ Item {
         id: connectionPage
 
         QMContentLoader {
-            source: GarageViewSlots.view("scooterConnection")
+            Component.onCompleted: setSource(GarageViewSlots.view("scooterConnection"), { canGoBack: true })
             onFailed: stack.pop()
-            onLoaded: if (item.closeRequested) item.closeRequested.connect(() => stack.pop())
+            onLoaded: item.back.connect(() => stack.pop())
         }
     }
 

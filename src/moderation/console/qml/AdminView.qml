@@ -407,8 +407,10 @@ Item {
                         onAction: root.vm.startToggleVerified(userCard.modelData.uid)
                     }
 
+                    // The backend refuses a ban of oneself.
                     QuillmereSecondaryButton {
                         objectName: "banButton"
+                        visible: userCard.modelData.uid !== AuthViewModel.currentUser.uid
                         width: parent.width
                         title: userCard.modelData.isBanned ? "Entsperren" : "Sperren"
                         isDestructive: !userCard.modelData.isBanned
@@ -419,8 +421,11 @@ Item {
         }
     }
 
+    // Over the title and the search, which the list never scrolls under: a card's buttons stay in
+    // sight when their toast comes.
     ToastModifier {
         anchors.fill: parent
+        atTop: true
         target: root.vm
         property: "toast"
     }
@@ -436,13 +441,10 @@ Item {
         anchors.fill: parent
         visible: dialog.target !== null
 
-        Rectangle {
+        QMScrim {
             anchors.fill: parent
             color: Qt.rgba(0, 0, 0, 0.4)
-
-            TapHandler {
-                onTapped: root.moderatorTarget = null
-            }
+            onTapped: root.moderatorTarget = null
         }
 
         Rectangle {

@@ -45,7 +45,8 @@ QMCard {
                 width: parent.width - time.implicitWidth - QMSpacing.s
                 text: root.headerText()
                 textFormat: Text.PlainText
-                elide: Text.ElideRight
+                // An address is one long word: it breaks where it must, and the category stays in sight.
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                 font.pixelSize: QMFont.footnote
                 font.weight: Font.DemiBold
                 color: root.isNew ? AppColor.accent : AppColor.textSecondary
