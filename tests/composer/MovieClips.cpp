@@ -25,8 +25,7 @@ bool make(const QString &path, const Clip &clip)
     if (clip.withSound)
         arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
                   << QStringLiteral("sine=frequency=440:sample_rate=44100:duration=") + seconds;
-    arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
-              << QStringLiteral("ultrafast") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+    arguments << clip.videoEncoding;
     if (clip.withSound)
         arguments << QStringLiteral("-c:a") << QStringLiteral("aac");
     if (clip.rotation == 0)
@@ -44,6 +43,30 @@ QString cached(const QString &folder, const QString &name, const Clip &clip)
     if (!QFileInfo::exists(path) && !make(path, clip))
         return {};
     return path;
+}
+
+QList<NamedClip> silentShapes()
+{
+    const auto silent = [](QStringList encoding) {
+        Clip clip{.seconds = 6, .withSound = false};
+        if (!encoding.isEmpty())
+            clip.videoEncoding = std::move(encoding);
+        return clip;
+    };
+    Clip odd = silent({QStringLiteral("-c:v"), QStringLiteral("mpeg4")});
+    odd.picture = QStringLiteral("testsrc=size=161x121:rate=25");
+    Clip portrait = silent({});
+    portrait.rotation = 90;
+    return {
+        {"H.264 4:2:0 in MP4", QStringLiteral("silent-420.mp4"), silent({})},
+        {"H.264 4:4:4, as the command line makes it from a test picture", QStringLiteral("silent-444.mp4"),
+         silent({QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast")})},
+        {"MPEG-4 of an odd frame size", QStringLiteral("silent-odd.mp4"), odd},
+        {"VP9 in WebM", QStringLiteral("silent.webm"),
+         silent({QStringLiteral("-c:v"), QStringLiteral("libvpx-vp9"), QStringLiteral("-deadline"), QStringLiteral("realtime"),
+                 QStringLiteral("-cpu-used"), QStringLiteral("8")})},
+        {"QuickTime, portrait noted by its rotation", QStringLiteral("silent-portrait.mov"), portrait},
+    };
 }
 
 QString firstFrame(const QString &path)

@@ -112,6 +112,29 @@ private Q_SLOTS:
         }
     }
 
+    void aSilentMovieOfAnyShapeIsCompressed_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<movieclips::Clip>("shape");
+        for (const movieclips::NamedClip &named : movieclips::silentShapes())
+            QTest::newRow(named.row) << named.fileName << named.clip;
+    }
+    void aSilentMovieOfAnyShapeIsCompressed()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(movieclips::Clip, shape);
+        const QString source = clip(fileName, shape);
+        QVERIFY(!source.isEmpty());
+        QCOMPARE(awaitTask(VideoPreparation::durationSeconds(source), 30'000), qint64(shape.seconds));
+        const QString compressed = awaitTask(VideoPreparation::compressToMP4(source), 60'000);
+        QVERIFY(compressed != source);
+        const MovieProbe probe = probeMovie(compressed);
+        QVERIFY(probe.hasVideo);
+        QVERIFY(!probe.hasAudio);
+        QVERIFY2(std::abs(probe.durationSeconds - shape.seconds) < 0.2, qPrintable(QString::number(probe.durationSeconds)));
+        QCOMPARE(std::abs(probe.rotationDegrees), double(shape.rotation));
+    }
+
     void aLargeMovieIsScaledToFit_data()
     {
         QTest::addColumn<QSize>("source");

@@ -317,7 +317,7 @@ QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
     QString picked;
     QString failure;
     try {
-        picked = co_await runInBackground(std::move(copy));
+        picked = co_await ComposerWork::runInBackground(std::move(copy));
     } catch (const std::exception &error) {
         failure = loadFailedPrefix + QString::fromStdString(error.what());
     }

@@ -194,7 +194,9 @@ private:
                 .arg(aspect.den)
                 .arg(rate.num)
                 .arg(rate.den)
-            + m_plan.videoChain(video->width, video->height) + QStringLiteral(",format=yuv420p,buffersink");
+            + m_plan.videoChain(video->width, video->height)
+            // H.264 in 4:2:0 takes even sides only: an odd one loses its last row or column.
+            + QStringLiteral(",scale=trunc(iw/2)*2:trunc(ih/2)*2,format=yuv420p,buffersink");
         if (hasAudio()) {
             AVCodecContext *audio = m_audio.decoder;
             AVChannelLayout layout{};
