@@ -37,6 +37,12 @@ bool make(const QString &path, const Clip &clip)
                       QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=%1").arg(clip.rotation), path});
 }
 
+bool makeSound(const QString &path, double seconds)
+{
+    return runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), path});
+}
+
 QString cached(const QString &folder, const QString &name, const Clip &clip)
 {
     const QString path = QDir(folder).filePath(name);

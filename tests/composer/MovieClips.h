@@ -22,6 +22,9 @@ struct Clip
                               QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
 };
 
+// Writes a sound file of a sine tone, without any picture, to `path`; false when ffmpeg failed.
+bool makeSound(const QString &path, double seconds);
+
 // A clip with the file name that gives its container, and a row name for a test table.
 struct NamedClip
 {

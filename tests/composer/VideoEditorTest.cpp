@@ -176,6 +176,9 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("edited-")));
             QVERIFY(path.endsWith(QStringLiteral(".mp4")));
             QVERIFY(TemporaryMovies::isTemporaryName(QFileInfo(path).fileName()));
+            // Readable by its owner alone, whatever the process's file-creation mask.
+            QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
     }
 
@@ -199,6 +202,18 @@ private Q_SLOTS:
         try {
             render(sound, {0, 1, 1.0, VideoFilter::none});
             QFAIL("a sound file rendered");
+        } catch (const VideoEditorError &error) {
+            QCOMPARE(error.kind(), VideoEditorError::Kind::noVideoTrack);
+        }
+        // A photo is a single picture, no movie.
+        const QString photo = QDir(clips.path()).filePath(QStringLiteral("photo.jpg"));
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(photo, "JPEG"));
+        QVERIFY(!probeMovie(photo).hasVideo);
+        try {
+            render(photo, {0, 1, 1.0, VideoFilter::none});
+            QFAIL("a photo rendered");
         } catch (const VideoEditorError &error) {
             QCOMPARE(error.kind(), VideoEditorError::Kind::noVideoTrack);
         }

@@ -106,6 +106,9 @@ private Q_SLOTS:
             QVERIFY(path.endsWith(QStringLiteral(".mp4")));
             QVERIFY(TemporaryMovies::isTemporaryName(QFileInfo(path).fileName()));
             QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(temporary->path()).absoluteFilePath());
+            // Readable by its owner alone, whatever the process's file-creation mask.
+            QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             const MovieProbe probe = probeMovie(path);
             QVERIFY(probe.hasVideo && probe.hasAudio);
             QVERIFY(std::abs(probe.durationSeconds - 2.0) < 0.2);

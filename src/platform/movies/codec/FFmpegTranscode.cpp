@@ -19,6 +19,7 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -53,6 +54,23 @@ struct MovieInput
     MovieInput &operator=(const MovieInput &) = delete;
 
     int best(AVMediaType type) const { return av_find_best_stream(context, type, -1, -1, nullptr, 0); }
+    // The moving picture, or -1: a still picture (a photo, whose demuxer shows it as a one-frame
+    // video) and a sound file's cover art are no movie.
+    int bestVideo() const
+    {
+        const std::string_view demuxer = context->iformat->name;
+        if (demuxer == "image2" || demuxer.ends_with("_pipe"))
+            return -1;
+        const int best = this->best(AVMEDIA_TYPE_VIDEO);
+        if (best < 0 || !(context->streams[best]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            return best;
+        for (unsigned i = 0; i < context->nb_streams; ++i) {
+            const AVStream *stream = context->streams[i];
+            if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                return int(i);
+        }
+        return -1;
+    }
     double startSeconds() const
     {
         return context->start_time == AV_NOPTS_VALUE ? 0.0 : double(context->start_time) / AV_TIME_BASE;
@@ -123,7 +141,7 @@ public:
 
     void run()
     {
-        m_video.inputIndex = m_in.best(AVMEDIA_TYPE_VIDEO);
+        m_video.inputIndex = m_in.bestVideo();
         if (m_video.inputIndex < 0)
             throw MovieWithoutVideo();
         m_audio.inputIndex = m_in.best(AVMEDIA_TYPE_AUDIO);
@@ -330,6 +348,13 @@ private:
         openVideoEncoder();
         if (hasAudio())
             openAudioEncoder();
+        // A rider's unpublished movie: readable by its owner alone before it holds a byte, whatever
+        // the process's file-creation mask.
+        QFile created(m_outputPath);
+        if (!created.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || !created.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw MovieError("create output file: " + created.errorString().toStdString());
+        created.close();
         requireMovieStep(avio_open(&m_out->pb, name.constData(), AVIO_FLAG_WRITE), "create output file");
         AVDictionary *options = nullptr;
         // The index goes first, so that playing can begin before the whole file has arrived.
@@ -508,7 +533,7 @@ MovieProbe probe(const QString &path)
 {
     MovieInput input(path);
     MovieProbe probe;
-    const int video = input.best(AVMEDIA_TYPE_VIDEO);
+    const int video = input.bestVideo();
     probe.hasVideo = video >= 0;
     probe.hasAudio = input.best(AVMEDIA_TYPE_AUDIO) >= 0;
     if (probe.hasVideo) {
