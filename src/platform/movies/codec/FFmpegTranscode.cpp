@@ -36,6 +36,14 @@ void requireMovieStep(int code, const char *step)
         throw MovieError(std::string(step) + ": " + movieErrorText(code));
 }
 
+// The encoders' statistics would fill the log at every rendering, and probing a file that is no
+// movie (a photo picked as one) warns of what it read; failures are reported as errors.
+void quietMovieLibraries()
+{
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
+}
+
 struct MovieInput
 {
     AVFormatContext *context = nullptr;
@@ -531,6 +539,7 @@ namespace FFmpegMovies {
 
 MovieProbe probe(const QString &path)
 {
+    quietMovieLibraries();
     MovieInput input(path);
     MovieProbe probe;
     const int video = input.bestVideo();
@@ -558,9 +567,7 @@ MovieProbe probe(const QString &path)
 void transcode(const QString &input, const QString &output, const TranscodePlan &plan,
                const std::atomic<bool> *cancel, const std::function<void(double)> &progress)
 {
-    // The encoders' statistics would fill the log at every rendering; failures are reported as errors.
-    static std::once_flag quietLibraries;
-    std::call_once(quietLibraries, [] { av_log_set_level(AV_LOG_ERROR); });
+    quietMovieLibraries();
     try {
         MovieTranscode transcode(input, output, plan, cancel, progress);
         transcode.run();
