@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTest>
 
 namespace movieclips {
 
@@ -73,6 +74,14 @@ QList<NamedClip> silentShapes()
                  QStringLiteral("-cpu-used"), QStringLiteral("8")})},
         {"QuickTime, portrait noted by its rotation", QStringLiteral("silent-portrait.mov"), portrait},
     };
+}
+
+void addSilentShapeRows()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<Clip>("shape");
+    for (const NamedClip &named : silentShapes())
+        QTest::newRow(named.row) << named.fileName << named.clip;
 }
 
 QString firstFrame(const QString &path)

@@ -36,6 +36,8 @@ struct NamedClip
 // Six-second movies without a sound track in the shapes riders bring them: other codecs, picture
 // formats and containers, an odd frame size, a portrait movie noted by its rotation.
 QList<NamedClip> silentShapes();
+// A test table of silentShapes(): the columns "fileName" (a QString) and "shape" (a Clip).
+void addSilentShapeRows();
 
 // Writes `clip` to `path` (an MP4); false when ffmpeg failed.
 bool make(const QString &path, const Clip &clip);

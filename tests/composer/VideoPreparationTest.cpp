@@ -117,10 +117,7 @@ private Q_SLOTS:
 
     void aSilentMovieOfAnyShapeIsCompressed_data()
     {
-        QTest::addColumn<QString>("fileName");
-        QTest::addColumn<movieclips::Clip>("shape");
-        for (const movieclips::NamedClip &named : movieclips::silentShapes())
-            QTest::newRow(named.row) << named.fileName << named.clip;
+        movieclips::addSilentShapeRows();
     }
     void aSilentMovieOfAnyShapeIsCompressed()
     {

@@ -77,6 +77,13 @@ class FilePickerDialogTest : public QObject
         return made;
     }
 
+    // A file picker with `properties` that opens on `folder`.
+    std::unique_ptr<PickerWindow> pickerWindowIn(const QString &folder, const QByteArray &properties = {})
+    {
+        return pickerWindow("FilePickerDialog { objectName: \"picker\"; title: \"Pick\"; " + properties + " currentFolder: \""
+                            + QUrl::fromLocalFile(folder).toEncoded() + "\" }");
+    }
+
     // Qt 6.4's fallback dialog never frees the tinted icons of its rows and folder bar (the pictures,
     // pixmaps and scene-graph textures that QQuickIconImage makes). LeakSanitizer's quick stacks end
     // inside QtGui and QtQuick, so no suppression could name the dialog without hiding every image
@@ -180,9 +187,7 @@ private Q_SLOTS:
         file.close();
         const QUrl fileUrl = QUrl::fromLocalFile(file.fileName());
 
-        const std::unique_ptr<PickerWindow> shown = pickerWindow(
-            "FilePickerDialog { objectName: \"picker\"; title: \"Pick\"; currentFolder: \""
-            + QUrl::fromLocalFile(folder.path()).toEncoded() + "\" }");
+        const std::unique_ptr<PickerWindow> shown = pickerWindowIn(folder.path());
         QVERIFY(shown && shown->picker);
         QVERIFY(QTest::qWaitForWindowExposed(shown->window.get()));
         QSignalSpy picked(shown->picker, SIGNAL(picked(QUrl)));
@@ -225,9 +230,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("ride");
         }
-        const std::unique_ptr<PickerWindow> shown = pickerWindow(
-            "FilePickerDialog { objectName: \"picker\"; title: \"Pick\"; nameFilters: [\"Pictures (*.jpg)\"]; currentFolder: \""
-            + QUrl::fromLocalFile(folder.path()).toEncoded() + "\" }");
+        const std::unique_ptr<PickerWindow> shown = pickerWindowIn(folder.path(), "nameFilters: [\"Pictures (*.jpg)\"];");
         QVERIFY(shown && shown->picker);
         QVERIFY(QTest::qWaitForWindowExposed(shown->window.get()));
         QSignalSpy picked(shown->picker, SIGNAL(picked(QUrl)));
