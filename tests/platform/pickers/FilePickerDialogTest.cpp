@@ -77,6 +77,13 @@ class FilePickerDialogTest : public QObject
         return made;
     }
 
+    // A file picker with `properties` that opens on `folder`.
+    std::unique_ptr<PickerWindow> pickerWindowIn(const QString &folder, const QByteArray &properties = {})
+    {
+        return pickerWindow("FilePickerDialog { objectName: \"picker\"; title: \"Pick\"; " + properties + " currentFolder: \""
+                            + QUrl::fromLocalFile(folder).toEncoded() + "\" }");
+    }
+
     // Qt 6.4's fallback dialog never frees the tinted icons of its rows and folder bar (the pictures,
     // pixmaps and scene-graph textures that QQuickIconImage makes). LeakSanitizer's quick stacks end
     // inside QtGui and QtQuick, so no suppression could name the dialog without hiding every image
@@ -180,9 +187,7 @@ private Q_SLOTS:
         file.close();
         const QUrl fileUrl = QUrl::fromLocalFile(file.fileName());
 
-        const std::unique_ptr<PickerWindow> shown = pickerWindow(
-            "FilePickerDialog { objectName: \"picker\"; title: \"Pick\"; currentFolder: \""
-            + QUrl::fromLocalFile(folder.path()).toEncoded() + "\" }");
+        const std::unique_ptr<PickerWindow> shown = pickerWindowIn(folder.path());
         QVERIFY(shown && shown->picker);
         QVERIFY(QTest::qWaitForWindowExposed(shown->window.get()));
         QSignalSpy picked(shown->picker, SIGNAL(picked(QUrl)));
@@ -210,6 +215,90 @@ private Q_SLOTS:
         QTRY_COMPARE(picked.size(), 1);
         QCOMPARE(picked.first().first().toUrl(), fileUrl);
         QCOMPARE(shown->picker->property("selectedFile").toUrl(), fileUrl);
+    }
+
+    void aPickerOpensAgainWithoutTheEarlierChoice()
+    {
+        // One picker for pictures and videos, as the composer has: a photo is picked, then the
+        // filter changes to videos and the picker opens again on the same folder.
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QUrl photo = QUrl::fromLocalFile(folder.filePath(QStringLiteral("ride.jpg")));
+        const QUrl movie = QUrl::fromLocalFile(folder.filePath(QStringLiteral("ride.mp4")));
+        for (const QUrl &url : {photo, movie}) {
+            QFile file(url.toLocalFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("ride");
+        }
+        const std::unique_ptr<PickerWindow> shown = pickerWindowIn(folder.path(), "nameFilters: [\"Pictures (*.jpg)\"];");
+        QVERIFY(shown && shown->picker);
+        QVERIFY(QTest::qWaitForWindowExposed(shown->window.get()));
+        QSignalSpy picked(shown->picker, SIGNAL(picked(QUrl)));
+        const QtDialogLeaksIgnored qtDialog;
+
+        // The dialog that is open now: its folder list fills in the background and may build its
+        // rows again, so each click finds its row (and the Open button beside it) afresh.
+        const auto rowOf = [&](const QString &fileName) {
+            return findItem(shown->window->contentItem(), [&](QQuickItem *item) {
+                return item->isVisible() && item->window() && item->property("fileName").toString() == fileName;
+            });
+        };
+        const auto openButtonBeside = [&](QQuickItem *row) {
+            QQuickItem *popup = row;
+            while (popup->parentItem() && !popup->inherits("QQuickPopupItem"))
+                popup = popup->parentItem();
+            return findItem(popup, [](QQuickItem *item) {
+                return item->inherits("QQuickAbstractButton") && item->property("text").toString() == QStringLiteral("Open");
+            });
+        };
+        // Waits until the folder list has settled on its one row.
+        const auto listed = [&](const QString &fileName) {
+            QQuickItem *list = nullptr;
+            QTRY_VERIFY((list = findItem(shown->window->contentItem(), [](QQuickItem *item) {
+                             return item->isVisible() && item->objectName() == QStringLiteral("fileDialogListView");
+                         })));
+            // The folder list model's Ready.
+            QTRY_COMPARE(list->property("model").value<QObject *>()->property("status").toInt(), 1);
+            QTRY_COMPARE(list->property("count").toInt(), 1);
+            QTRY_VERIFY(rowOf(fileName));
+        };
+        const auto clickRow = [&](const QString &fileName) {
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY((row = rowOf(fileName)));
+            clickItem(row);
+        };
+        const auto openEnabled = [&](const QString &fileName) {
+            QQuickItem *row = rowOf(fileName);
+            return row && openButtonBeside(row) && openButtonBeside(row)->isEnabled();
+        };
+        const auto clickOpen = [&](const QString &fileName) {
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY((row = rowOf(fileName)));
+            QQuickItem *open = openButtonBeside(row);
+            QVERIFY(open);
+            clickItem(open);
+        };
+
+        QVERIFY(QMetaObject::invokeMethod(shown->picker, "open"));
+        listed(QStringLiteral("ride.jpg"));
+        clickRow(QStringLiteral("ride.jpg"));
+        clickOpen(QStringLiteral("ride.jpg"));
+        QTRY_COMPARE(picked.size(), 1);
+        QCOMPARE(picked.last().first().toUrl(), photo);
+
+        shown->picker->setProperty("nameFilters", QStringList{QStringLiteral("Videos (*.mp4)")});
+        QVERIFY(QMetaObject::invokeMethod(shown->picker, "open"));
+        listed(QStringLiteral("ride.mp4"));
+        // Nothing is chosen before the rider chooses: Open waits for a file.
+        QVERIFY(!openEnabled(QStringLiteral("ride.mp4")));
+        clickOpen(QStringLiteral("ride.mp4"));
+        QCOMPARE(picked.size(), 1);
+        clickRow(QStringLiteral("ride.mp4"));
+        QTRY_VERIFY(openEnabled(QStringLiteral("ride.mp4")));
+        clickOpen(QStringLiteral("ride.mp4"));
+        QTRY_COMPARE(picked.size(), 2);
+        QCOMPARE(picked.last().first().toUrl(), movie);
+        QCOMPARE(shown->picker->property("selectedFile").toUrl(), movie);
     }
 
     void theInstalledFallbackCanOpen()
