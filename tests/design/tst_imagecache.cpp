@@ -1,4 +1,5 @@
 #include "backend/local/LocalFileStorage.h"
+#include "imagecache/BackgroundWork.h"
 #include "imagecache/QMImageCache.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestPlatform.h"
@@ -15,6 +16,7 @@
 #include <QTest>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -79,6 +81,18 @@ private Q_SLOTS:
     {
         m_server.reset();
         m_dir.reset();
+    }
+
+    // A pooled thread that let the exception go would end the whole app.
+    void aFailedBackgroundJobThrowsInItsAwaiter()
+    {
+        std::function<int()> job = []() -> int { throw std::runtime_error("unreadable picture"); };
+        try {
+            awaitTask(runInBackground(std::move(job)));
+            QFAIL("the job's failure did not reach its awaiter");
+        } catch (const std::runtime_error &error) {
+            QCOMPARE(QByteArray(error.what()), QByteArray("unreadable picture"));
+        }
     }
 
     void keyIsTheSha256OfTheEncodedAddress()

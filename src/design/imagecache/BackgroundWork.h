@@ -8,6 +8,7 @@
 #include <qcorotask.h>
 
 #include <coroutine>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,7 +16,9 @@
 namespace detail {
 
 // Runs a job on the global thread pool and resumes the awaiting coroutine on the main thread with
-// its result. The job must own everything it touches: the awaiting side may be gone when it ends.
+// its result, or with the exception it threw: an exception must never leave a pooled thread, where
+// it would end the process. The job must own everything it touches: the awaiting side may be gone
+// when it ends.
 template<typename T>
 class BackgroundAwaiter
 {
@@ -28,19 +31,29 @@ public:
     {
         m_state->waiter = waiter;
         QThreadPool::globalInstance()->start([state = m_state, job = std::move(m_job)] {
-            state->result.emplace(job());
+            try {
+                state->result.emplace(job());
+            } catch (...) {
+                state->error = std::current_exception();
+            }
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [state] { state->waiter.resume(); }, Qt::QueuedConnection);
         });
     }
 
-    T await_resume() { return std::move(*m_state->result); }
+    T await_resume()
+    {
+        if (m_state->error)
+            std::rethrow_exception(m_state->error);
+        return std::move(*m_state->result);
+    }
 
 private:
     struct State
     {
         std::coroutine_handle<> waiter;
         std::optional<T> result;
+        std::exception_ptr error;
     };
 
     std::function<T()> m_job;
