@@ -568,6 +568,8 @@ void RideSafetyMonitor::stopLocal()
     m_localAlert = false;
     ++m_alertGeneration;
     setDelivery(QString());
+    // Nothing is known any more of how an ended alert stands: screens show what the server lists.
+    setAlertStop(QString());
     m_rideAutomatic = false;
     setHasAlert(false);
     setCountdownEndsAt(QDateTime());
@@ -630,6 +632,14 @@ void RideSafetyMonitor::setDelivery(const QString &delivery)
         return;
     m_delivery = delivery;
     emit deliveryChanged();
+}
+
+void RideSafetyMonitor::setAlertStop(const QString &alertStop)
+{
+    if (m_alertStop == alertStop)
+        return;
+    m_alertStop = alertStop;
+    emit alertStopChanged();
 }
 
 #include "moc_RideSafetyMonitor.cpp"
