@@ -221,12 +221,27 @@ private Q_SLOTS:
         QCOMPARE(model.region().centerLatitude, 52.5);
     }
 
-    void withPermissionDeniedNothingIsSent()
+    // Without a position nothing is sent, and the rider is told why: a refused permission, or a
+    // device that has no location source at all (no permission could help there).
+    void withoutAPositionNothingIsSent_data()
     {
-        p.location->presetAuthorization(Authorization::Denied);
+        QTest::addColumn<bool>("hasSource");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("permission denied") << true << QStringLiteral("Ohne Standortberechtigung kann nichts freigegeben werden.");
+        QTest::newRow("no location source") << false << QStringLiteral("Dieses Gerät hat keine Standortquelle.");
+    }
+
+    void withoutAPositionNothingIsSent()
+    {
+        QFETCH(bool, hasSource);
+        QFETCH(QString, message);
+        if (hasSource)
+            p.location->presetAuthorization(Authorization::Denied);
+        else
+            p.location->removeSource();
         FriendsMapModel model;
         awaitTask(model.start(60));
-        QCOMPARE(model.message(), QStringLiteral("Ohne Standortberechtigung kann nichts freigegeben werden."));
+        QCOMPARE(model.message(), message);
         QVERIFY(!model.busy());
         backend->sharingUntil(p.clock->nowMs() + 10 * mapMinuteMs);
         awaitTask(model.load());

@@ -9,6 +9,7 @@
 #include "text/DictionaryReaders.h"
 #include "text/DoubleReader.h"
 #include "text/FeatureText.h"
+#include "text/LocationTexts.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -238,7 +239,7 @@ QCoro::Task<> FriendsMapModel::start(int durationMinutes)
     if (!self || !alive())
         co_return;
     if (!fix) {
-        setMessage(permissionText());
+        setMessage(Platform::current().location().hasSource() ? permissionText() : noLocationSourceText());
         setBusy(false);
         co_return;
     }

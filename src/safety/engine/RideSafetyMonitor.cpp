@@ -13,6 +13,7 @@
 #include "sensors/MotionService.h"
 #include "text/DictionaryReaders.h"
 #include "text/FeatureText.h"
+#include "text/LocationTexts.h"
 
 
 #include <cmath>
@@ -212,8 +213,10 @@ QCoro::Task<> RideSafetyMonitor::beginOn(Self self, Mode mode)
         co_return;
     }
     if (mode != Mode::alert && !LocationService::allowsUse(authorization)) {
-        self->setStatus(featureText(QStringLiteral("Für die Fahrt wird die Standortberechtigung benötigt."),
-                                    QStringLiteral("Location permission is required for a ride.")));
+        self->setStatus(location.hasSource()
+                            ? featureText(QStringLiteral("Für die Fahrt wird die Standortberechtigung benötigt."),
+                                          QStringLiteral("Location permission is required for a ride."))
+                            : noLocationSourceText());
         done();
         co_return;
     }
