@@ -1,5 +1,6 @@
 #include "TestRunner.h"
 
+#include "friends/FriendRepository.h"
 #include "friends/FriendsMapModel.h"
 
 #include "backend/local/FunctionRefusal.h"
@@ -204,6 +205,45 @@ private Q_SLOTS:
         QCOMPARE(fitted->centerLongitude, region.at(1).toDouble());
         QVERIFY(qFuzzyCompare(fitted->latitudeSpan, region.at(2).toDouble()));
         QVERIFY(qFuzzyCompare(fitted->longitudeSpan, region.at(3).toDouble()));
+    }
+
+    // The card and the map's "no confirmed friends" read the same: a request accepted on the card
+    // counts at once, before the map's next refresh, and the map reloads for the new friend's
+    // position. A change that leaves the count as it is costs no reload.
+    void theCardsRelationsCountAtOnce()
+    {
+        const auto overviewWith = [](const QVariantList &incoming, const QVariantList &friends) {
+            return QVariant(QVariantMap{{"incoming", incoming}, {"friends", friends}, {"outgoing", QVariantList()}});
+        };
+        const QVariantList ben{QVariantMap{{"uid", "ben"}, {"username", "ben_rides"}}};
+        auto overview = std::make_shared<QVariant>(overviewWith(ben, {}));
+        p.functions->setHandler("listFriends", LocalFunctions::PlainHandler([overview](const QVariantMap &, const CallContext &) {
+                                    return *overview;
+                                }));
+        p.functions->setHandler("respondFriendRequest", LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
+                                    return QVariant(QVariantMap{{"status", "FRIENDS"}});
+                                }));
+        FriendsManageModel card;
+        FriendsMapModel model;
+        model.setRelations(&card);
+        awaitTask(model.load());
+        awaitTask(card.loadOverview());
+        QCOMPARE(model.friendCount(), 0);
+        QCOMPARE(callsTo(p, "getFriendLocations"), 1);
+
+        // Ben accepted: the card lists him, and the map counts him without waiting for its refresh.
+        *overview = overviewWith({}, ben);
+        *backend->locations = QVariantMap{{"friendCount", 1}};
+        awaitTask(card.change([] { return FriendRepository::shared().respond(QStringLiteral("ben"), true); }));
+        QCOMPARE(card.friends().size(), 1);
+        QCOMPARE(model.friendCount(), 1);
+        QTRY_COMPARE(callsTo(p, "getFriendLocations"), 2);
+
+        // A change of the card that keeps the count (a new request to the rider) costs no reload.
+        *overview = overviewWith(QVariantList{QVariantMap{{"uid", "cleo"}, {"username", "cleo"}}}, ben);
+        awaitTask(card.loadOverview());
+        QCOMPARE(card.incoming().size(), 1);
+        QCOMPARE(callsTo(p, "getFriendLocations"), 2);
     }
 
     void theMapKeepsItsRegionWithoutPinsAndRefitsWhenTheCountChanges()

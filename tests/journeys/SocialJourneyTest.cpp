@@ -58,6 +58,50 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Wer kommt noch?")); },
                                         QStringLiteral("the message shows in the group")));
     }
+
+    // Anna asks Bruno for friendship on his profile; Bruno accepts on the friends map's card, and the
+    // text under the map stops saying that he has no confirmed friends in the same second.
+    void aFriendAcceptedOnTheCardCountsUnderTheMapAtOnce()
+    {
+        JourneyApp &app = this->app();
+        const QString bruno = QStringLiteral("bruno@example.com");
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(bruno, QStringLiteral("Bruno")));
+        JOURNEY_STEP(app, app.signOut());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("anna@example.com"), QStringLiteral("Anna")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("searchButton")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("searchSheet/searchField"), QStringLiteral("Bruno")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("resultRow")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("friendButton")));
+        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Angefragt – zurückziehen")); },
+                                        QStringLiteral("Anna's request is on its way")));
+        JOURNEY_STEP(app, app.signOut());
+
+        JOURNEY_STEP(app, app.signIn(bruno));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton3")));
+        JOURNEY_STEP(app, app.tapRow(QStringLiteral("Freunde-Karte")));
+        const QString noFriends = QStringLiteral("Noch keine bestätigten Freunde.");
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&] {
+                                  QQuickItem *empty = app.find(QStringLiteral("friendsMapEmpty"));
+                                  return app.find(QStringLiteral("incomingSection")) && empty
+                                      && empty->property("text").toString().startsWith(noFriends);
+                              },
+                              QStringLiteral("the card shows Anna's request and the map no confirmed friend")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("incomingSection/friendAction")));
+
+        // The same second: the test clock stands still while both are read.
+        app.setClockStep(0);
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&] {
+                                  QQuickItem *empty = app.find(QStringLiteral("friendsMapEmpty"));
+                                  return app.find(QStringLiteral("friendsSection")) && !app.find(QStringLiteral("incomingSection"))
+                                      && empty && !empty->property("text").toString().startsWith(noFriends);
+                              },
+                              QStringLiteral("the card lists Anna as a friend and the map no longer says there are none"), 2'000));
+        QCOMPARE(app.find(QStringLiteral("friendsMapEmpty"))->property("text").toString(),
+                 QStringLiteral("Gerade teilt kein Freund seinen Standort."));
+    }
 };
 
 QUILLMERE_TEST_MAIN(SocialJourneyTest)

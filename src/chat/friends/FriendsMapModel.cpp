@@ -171,6 +171,25 @@ void FriendsMapModel::reload()
     load();
 }
 
+void FriendsMapModel::setRelations(FriendsManageModel *relations)
+{
+    if (m_relations == relations)
+        return;
+    disconnect(m_relationsConnection);
+    m_relations = relations;
+    if (relations) {
+        m_relationsConnection = connect(relations, &FriendsManageModel::overviewChanged, this, [this] {
+            const int confirmed = int(m_relations->overview().friends.size());
+            if (confirmed == m_friendCount)
+                return;
+            setFriendCount(confirmed);
+            // A new friend may be sharing a position already.
+            reload();
+        });
+    }
+    Q_EMIT relationsChanged();
+}
+
 void FriendsMapModel::startSharing(int durationMinutes)
 {
     start(durationMinutes);
