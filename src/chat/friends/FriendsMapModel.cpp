@@ -183,8 +183,10 @@ void FriendsMapModel::setRelations(FriendsManageModel *relations)
             if (confirmed == m_friendCount)
                 return;
             setFriendCount(confirmed);
-            // A new friend may be sharing a position already.
-            reload();
+            // A new friend may be sharing a position already; a first load still on its way
+            // brings that by itself.
+            if (m_answered)
+                reload();
         });
     }
     Q_EMIT relationsChanged();
@@ -211,6 +213,7 @@ QCoro::Task<> FriendsMapModel::load()
         co_return;
     }
     const QVariantMap &answer = outcome.answer;
+    m_answered = true;
     setFriends(friendPins(answer.value(QStringLiteral("friends"))));
     const qint64 count = optInt(answer, QStringLiteral("friendCount")).value_or(0);
     setFriendCount(int(std::clamp<qint64>(count, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));

@@ -163,6 +163,8 @@ private:
     MapRegion m_region = startRegion;
     qint64 m_now = 0;
     bool m_wasSharing = false;
+    // A load has answered since the model was made.
+    bool m_answered = false;
     bool m_destroying = false;
     // The refresh cycle was ended and its last update has not gone out yet.
     bool m_leaving = false;

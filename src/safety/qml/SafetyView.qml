@@ -59,6 +59,7 @@ Item {
 
             title: Texts.featureText("Fahrt & Sicherheit", "Ride & safety")
             refreshable: true
+            settled: model.loaded
             trailingEnabled: !model.busy
             trailingBusy: model.busy
             toastTarget: model
