@@ -9,6 +9,7 @@
 #include "testing/TestClock.h"
 
 #include <QQuickItem>
+#include <QTest>
 
 namespace {
 
@@ -21,7 +22,7 @@ QString safetySample(const char *name)
 
 // Mara sets up her safety pass with Ben as the contact, who confirms by the mail's link. On a ride
 // she falls (a recorded fall), nobody cancels the countdown, she is told the mail to Ben went out, and Ben,
-// signing in on the same app afterwards, sees the alert.
+// signing in on the same app afterwards, sees the alert. And an SOS cancelled on its countdown.
 class SafetyJourneyTest : public JourneyTestCase
 {
     Q_OBJECT

@@ -2,27 +2,37 @@
 #include "TestRunner.h"
 
 #include <QQuickItem>
+#include <QTest>
 
 // Two riders meet: Anna finds Bruno, follows him and writes to him; Bruno, signed in on the same
-// app afterwards, accepts the request, answers, and starts a group with her.
+// app afterwards, accepts the request, answers, and starts a group with her. And a friendship asked
+// for on a profile and accepted on the friends map.
 class SocialJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
+
+    // Bruno and Anna register; Anna finds Bruno and opens his profile.
+    void annaOpensBrunosProfile(JourneyApp &app, const QString &bruno)
+    {
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(bruno, QStringLiteral("Bruno")));
+        JOURNEY_STEP(app, app.signOut());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("anna@example.com"), QStringLiteral("Anna")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("searchButton")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("searchSheet/searchField"), QStringLiteral("Bruno")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("resultRow")));
+    }
 
 private Q_SLOTS:
     void followRequestAcceptWriteAndGroup()
     {
         JourneyApp &app = this->app();
         const QString bruno = QStringLiteral("bruno@example.com");
-        JOURNEY_STEP(app, app.start());
-        JOURNEY_STEP(app, app.signUp(bruno, QStringLiteral("Bruno")));
-        JOURNEY_STEP(app, app.signOut());
-        JOURNEY_STEP(app, app.signUp(QStringLiteral("anna@example.com"), QStringLiteral("Anna")));
+        annaOpensBrunosProfile(app, bruno);
+        if (QTest::currentTestFailed())
+            return;
 
-        // Anna finds Bruno, follows him and writes to him.
-        JOURNEY_STEP(app, app.tap(QStringLiteral("searchButton")));
-        JOURNEY_STEP(app, app.type(QStringLiteral("searchSheet/searchField"), QStringLiteral("Bruno")));
-        JOURNEY_STEP(app, app.tap(QStringLiteral("resultRow")));
+        // Anna follows Bruno and writes to him.
         JOURNEY_STEP(app, app.tap(QStringLiteral("followButton")));
         JOURNEY_STEP(app, app.waitUntil(
                               [&app] {
@@ -65,13 +75,9 @@ private Q_SLOTS:
     {
         JourneyApp &app = this->app();
         const QString bruno = QStringLiteral("bruno@example.com");
-        JOURNEY_STEP(app, app.start());
-        JOURNEY_STEP(app, app.signUp(bruno, QStringLiteral("Bruno")));
-        JOURNEY_STEP(app, app.signOut());
-        JOURNEY_STEP(app, app.signUp(QStringLiteral("anna@example.com"), QStringLiteral("Anna")));
-        JOURNEY_STEP(app, app.tap(QStringLiteral("searchButton")));
-        JOURNEY_STEP(app, app.type(QStringLiteral("searchSheet/searchField"), QStringLiteral("Bruno")));
-        JOURNEY_STEP(app, app.tap(QStringLiteral("resultRow")));
+        annaOpensBrunosProfile(app, bruno);
+        if (QTest::currentTestFailed())
+            return;
         JOURNEY_STEP(app, app.tap(QStringLiteral("friendButton")));
         JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Angefragt – zurückziehen")); },
                                         QStringLiteral("Anna's request is on its way")));
