@@ -1,5 +1,6 @@
 #include "TestRunner.h"
 
+#include "friends/FriendRepository.h"
 #include "friends/FriendsMapModel.h"
 
 #include "backend/local/FunctionRefusal.h"
@@ -206,6 +207,45 @@ private Q_SLOTS:
         QVERIFY(qFuzzyCompare(fitted->longitudeSpan, region.at(3).toDouble()));
     }
 
+    // The card and the map's "no confirmed friends" read the same: a request accepted on the card
+    // counts at once, before the map's next refresh, and the map reloads for the new friend's
+    // position. A change that leaves the count as it is costs no reload.
+    void theCardsRelationsCountAtOnce()
+    {
+        const auto overviewWith = [](const QVariantList &incoming, const QVariantList &friends) {
+            return QVariant(QVariantMap{{"incoming", incoming}, {"friends", friends}, {"outgoing", QVariantList()}});
+        };
+        const QVariantList ben{QVariantMap{{"uid", "ben"}, {"username", "ben_rides"}}};
+        auto overview = std::make_shared<QVariant>(overviewWith(ben, {}));
+        p.functions->setHandler("listFriends", LocalFunctions::PlainHandler([overview](const QVariantMap &, const CallContext &) {
+                                    return *overview;
+                                }));
+        p.functions->setHandler("respondFriendRequest", LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
+                                    return QVariant(QVariantMap{{"status", "FRIENDS"}});
+                                }));
+        FriendsManageModel card;
+        FriendsMapModel model;
+        model.setRelations(&card);
+        awaitTask(model.load());
+        awaitTask(card.loadOverview());
+        QCOMPARE(model.friendCount(), 0);
+        QCOMPARE(callsTo(p, "getFriendLocations"), 1);
+
+        // Ben accepted: the card lists him, and the map counts him without waiting for its refresh.
+        *overview = overviewWith({}, ben);
+        *backend->locations = QVariantMap{{"friendCount", 1}};
+        awaitTask(card.change([] { return FriendRepository::shared().respond(QStringLiteral("ben"), true); }));
+        QCOMPARE(card.friends().size(), 1);
+        QCOMPARE(model.friendCount(), 1);
+        QTRY_COMPARE(callsTo(p, "getFriendLocations"), 2);
+
+        // A change of the card that keeps the count (a new request to the rider) costs no reload.
+        *overview = overviewWith(QVariantList{QVariantMap{{"uid", "cleo"}, {"username", "cleo"}}}, ben);
+        awaitTask(card.loadOverview());
+        QCOMPARE(card.incoming().size(), 1);
+        QCOMPARE(callsTo(p, "getFriendLocations"), 2);
+    }
+
     void theMapKeepsItsRegionWithoutPinsAndRefitsWhenTheCountChanges()
     {
         FriendsMapModel model;
@@ -221,12 +261,27 @@ private Q_SLOTS:
         QCOMPARE(model.region().centerLatitude, 52.5);
     }
 
-    void withPermissionDeniedNothingIsSent()
+    // Without a position nothing is sent, and the rider is told why: a refused permission, or a
+    // device that has no location source at all (no permission could help there).
+    void withoutAPositionNothingIsSent_data()
     {
-        p.location->presetAuthorization(Authorization::Denied);
+        QTest::addColumn<bool>("hasSource");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("permission denied") << true << QStringLiteral("Ohne Standortberechtigung kann nichts freigegeben werden.");
+        QTest::newRow("no location source") << false << QStringLiteral("Dieses Gerät hat keine Standortquelle.");
+    }
+
+    void withoutAPositionNothingIsSent()
+    {
+        QFETCH(bool, hasSource);
+        QFETCH(QString, message);
+        if (hasSource)
+            p.location->presetAuthorization(Authorization::Denied);
+        else
+            p.location->removeSource();
         FriendsMapModel model;
         awaitTask(model.start(60));
-        QCOMPARE(model.message(), QStringLiteral("Ohne Standortberechtigung kann nichts freigegeben werden."));
+        QCOMPARE(model.message(), message);
         QVERIFY(!model.busy());
         backend->sharingUntil(p.clock->nowMs() + 10 * mapMinuteMs);
         awaitTask(model.load());

@@ -118,6 +118,28 @@ private Q_SLOTS:
         QCOMPARE(model.liveUntil(), 0.0);
     }
 
+    // Without any location source no switch could help: the rider is told that, and nothing is sent.
+    void aDeviceWithoutLocationSourceSaysSo_data()
+    {
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("send once") << 0;
+        QTest::newRow("share live") << 60;
+    }
+
+    void aDeviceWithoutLocationSourceSaysSo()
+    {
+        QFETCH(int, minutes);
+        p.setLanguage("en");
+        p.location->removeSource();
+        LocationShareModel model;
+        QSignalSpy failed(&model, &LocationShareModel::failed);
+        model.share(minutes);
+        QTRY_VERIFY(!model.busy());
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("This device has no location source."));
+        QVERIFY(p.functions->callsTo("shareFriendLocation").isEmpty());
+    }
+
     void aLiveShareSendsItsMinutesAndThenRoundsFifteenSecondsApart()
     {
         const qint64 end = p.clock->nowMs() + 60 * shareMinuteMs;

@@ -415,6 +415,47 @@ private Q_SLOTS:
         QTRY_COMPARE(pixelsOf(m_window->grabWindow(), mark), 0);
     }
 
+    // Symbols that stand side by side, or stand for two states of one button, must read apart: of
+    // the pixels either inks, the two share less than half.
+    void symbolsShownTogetherDrawApart_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("send and share position in a chat's composer") << "paperplane.fill" << "location.fill";
+        QTest::newRow("share position, and while a live share runs") << "location.fill" << "location.fill.viewfinder";
+        QTest::newRow("the outlined send symbol and share position") << "paperplane" << "location.fill";
+    }
+
+    void symbolsShownTogetherDrawApart()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QQuickItem *symbol = show("Rectangle { anchors.fill: parent; color: 'white'\n"
+                                  "QMSymbol { objectName: 'subject'; size: 192; color: 'black' } }");
+        QVERIFY(symbol);
+        const auto inkOf = [&](const QString &name) {
+            symbol->setProperty("name", name);
+            QTest::qWait(50);
+            const QImage picture = m_window->grabWindow();
+            QList<bool> ink;
+            for (int y = 0; y < 192; ++y) {
+                for (int x = 0; x < 192; ++x)
+                    ink.append(qGray(picture.pixel(x, y)) < 128);
+            }
+            return ink;
+        };
+        const QList<bool> a = inkOf(first);
+        const QList<bool> b = inkOf(second);
+        int both = 0;
+        int either = 0;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            both += a[i] && b[i];
+            either += a[i] || b[i];
+        }
+        QVERIFY(either > 0);
+        QVERIFY2(both * 2 < either, qPrintable(QStringLiteral("%1 of %2 inked pixels shared").arg(both).arg(either)));
+    }
+
     void sealShapeCorners()
     {
         // Outer radius from the shorter side, the first tip at the top edge's centre.

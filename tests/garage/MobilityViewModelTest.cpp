@@ -356,6 +356,7 @@ private Q_SLOTS:
 
     void everyFailureEndsBusy_data()
     {
+        // The rider's decision, or -1 for a device without any location source.
         QTest::addColumn<int>("authorization");
         QTest::addColumn<QVariant>("prompt");
         QTest::addColumn<bool>("locationFails");
@@ -366,6 +367,8 @@ private Q_SLOTS:
             << int(LocationService::Authorization::Denied) << none << false << false
             << "Dieses Gerät gibt deinen Standort nicht frei. Erlaube den Standortzugriff in den Systemeinstellungen, um "
                "deine Umgebung zu suchen.";
+        QTest::newRow("no location source says so, not that access was refused")
+            << -1 << none << false << false << "Dieses Gerät hat keine Standortquelle.";
         QTest::newRow("refused at the prompt says nothing")
             << int(LocationService::Authorization::NotDetermined) << QVariant(int(LocationService::Authorization::Denied))
             << false << false << "";
@@ -384,7 +387,10 @@ private Q_SLOTS:
         QFETCH(bool, locationFails);
         QFETCH(bool, searchFails);
         QFETCH(QString, message);
-        p.location->presetAuthorization(LocationService::Authorization(authorization));
+        if (authorization < 0)
+            p.location->removeSource();
+        else
+            p.location->presetAuthorization(LocationService::Authorization(authorization));
         if (prompt.isValid())
             p.location->setPromptAnswer(LocationService::Authorization(prompt.toInt()));
         if (locationFails)

@@ -104,6 +104,20 @@ private Q_SLOTS:
         QVERIFY(!model.busy());
     }
 
+    // A device without any location source is no refused permission: the rider is told so.
+    void aDeviceWithoutLocationSourceSaysSo()
+    {
+        HazardFixture f;
+        f.p.setLanguage(QStringLiteral("de"));
+        f.signUp(QStringLiteral("rider@example.com"));
+        f.p.location->removeSource();
+        HazardsModel model;
+        TaskProbe<void> probe(model.load());
+        QVERIFY(probe.waitDone());
+        QCOMPARE(model.message(), QStringLiteral("Dieses Gerät hat keine Standortquelle."));
+        QVERIFY(!model.busy());
+    }
+
     void undecidedAccessWaitsThenAsksAgainNextTime()
     {
         HazardFixture f;

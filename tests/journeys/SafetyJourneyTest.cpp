@@ -9,6 +9,7 @@
 #include "testing/TestClock.h"
 
 #include <QQuickItem>
+#include <QTest>
 
 namespace {
 
@@ -19,28 +20,24 @@ QString safetySample(const char *name)
 
 } // namespace
 
-// Mara sets up her safety pass with Ben as the contact, who confirms by the mail's link; on a ride
+// Mara sets up her safety pass with Ben as the contact, who confirms by the mail's link. On a ride
 // she falls (a recorded fall), nobody cancels the countdown, she is told the mail to Ben went out, and Ben,
-// signing in on the same app afterwards, sees the alert.
+// signing in on the same app afterwards, sees the alert. And an SOS cancelled on its countdown.
 class SafetyJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
 
-private Q_SLOTS:
-    void aFallAlertsTheConfirmedContact()
+    // Ben and Mara register; Mara sets up her safety pass with her name and Ben as the contact, who
+    // confirms by his mail's link, and is back on the hub.
+    void setUpMarasPassWithBen(JourneyApp &app, const QString &ben)
     {
-        JourneyApp &app = this->app();
-        const QString ben = QStringLiteral("ben@example.com");
         app.devices().location->presetAuthorization(LocationService::Authorization::AuthorizedAlways);
         app.devices().notifications->presetPermission(Notifications::Permission::Authorized);
-        // The recorded fall holds raw accelerometer samples only.
-        app.devices().motion->setDeviceMotionAvailable(false);
         JOURNEY_STEP(app, app.start());
         JOURNEY_STEP(app, app.signUp(ben, QStringLiteral("Ben")));
         JOURNEY_STEP(app, app.signOut());
         JOURNEY_STEP(app, app.signUp(QStringLiteral("mara@example.com"), QStringLiteral("Mara")));
 
-        // The safety pass: her name, and Ben confirmed by his mail's link.
         JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton3")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("setUpPass")));
         JOURNEY_STEP(app, app.type(QStringLiteral("firstName"), QStringLiteral("Mara")));
@@ -58,6 +55,18 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Kontakt bestätigt")); },
                                         QStringLiteral("the open pass shows the contact confirmed")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("backButton")));
+    }
+
+private Q_SLOTS:
+    void aFallAlertsTheConfirmedContact()
+    {
+        JourneyApp &app = this->app();
+        const QString ben = QStringLiteral("ben@example.com");
+        // The recorded fall holds raw accelerometer samples only.
+        app.devices().motion->setDeviceMotionAvailable(false);
+        setUpMarasPassWithBen(app, ben);
+        if (QTest::currentTestFailed())
+            return;
 
         // A ride with fall detection, and the recorded fall.
         JOURNEY_STEP(app, app.tapRow(QStringLiteral("Fahrt & Sturzerkennung")));
@@ -103,6 +112,51 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.signIn(ben));
         JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Mara Lindqvist")); },
                                         QStringLiteral("Ben's received-alert sheet shows Mara's alert")));
+    }
+
+    // Mara triggers an SOS by hand and cancels its countdown once the server has taken it: the hub
+    // behind the countdown shows the ready SOS button at once, with no running incident, and keeps
+    // showing it after the server has ended the alert.
+    void aCancelledCountdownLeavesTheHubAtOnce()
+    {
+        JourneyApp &app = this->app();
+        setUpMarasPassWithBen(app, QStringLiteral("ben@example.com"));
+        if (QTest::currentTestFailed())
+            return;
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("sosCard/sosButton/sosCircle")));
+        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("SOS jetzt auslösen?")); },
+                                        QStringLiteral("a tap on the SOS button asks to confirm")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("confirmChoice")));
+        // The first SOS asks for the rider's consent.
+        const QString consentTitle = QStringLiteral("Private Sicherheitsmeldung erlauben?");
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&] { return app.find(QStringLiteral("countdownCover/secondsLeft")) || app.findText(consentTitle); },
+                              QStringLiteral("the SOS starts or asks for consent")));
+        if (app.findText(consentTitle))
+            JOURNEY_STEP(app, app.tap(QStringLiteral("confirmChoice")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("countdownCover/secondsLeft")));
+        // Behind the countdown the hub has fetched the status that lists the incident.
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("activeIncident")));
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("countdownCover/cancelButton")));
+        const auto readyAtOnce = [&app] {
+            return !app.find(QStringLiteral("countdownCover/secondsLeft")) && !app.find(QStringLiteral("activeIncident"))
+                && !app.find(QStringLiteral("sosCard/incidentStatus")) && !app.find(QStringLiteral("sosCard/stopSharing"))
+                && app.find(QStringLiteral("sosCard/sosButton"));
+        };
+        // The same second: the test clock stands still while the hub is read.
+        app.setClockStep(0);
+        JOURNEY_STEP(app, app.waitUntil(readyAtOnce, QStringLiteral("the hub shows the SOS button and no incident in the second of the cancel"), 2'000));
+
+        // The server's stop lands and the hub reloads; nothing of the alert comes back.
+        app.setClockStep(100);
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&app] { return app.findText(QStringLiteral("Sicherheitsmeldung beendet.")); },
+                              QStringLiteral("the hub says the safety alert has ended")));
+        // Past the hub's next status round.
+        app.advance(6'000);
+        JOURNEY_STEP(app, app.waitUntil(readyAtOnce, QStringLiteral("the hub still shows no incident after the reload")));
     }
 };
 

@@ -2,27 +2,37 @@
 #include "TestRunner.h"
 
 #include <QQuickItem>
+#include <QTest>
 
 // Two riders meet: Anna finds Bruno, follows him and writes to him; Bruno, signed in on the same
-// app afterwards, accepts the request, answers, and starts a group with her.
+// app afterwards, accepts the request, answers, and starts a group with her. And a friendship asked
+// for on a profile and accepted on the friends map.
 class SocialJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
+
+    // Bruno and Anna register; Anna finds Bruno and opens his profile.
+    void annaOpensBrunosProfile(JourneyApp &app, const QString &bruno)
+    {
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(bruno, QStringLiteral("Bruno")));
+        JOURNEY_STEP(app, app.signOut());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("anna@example.com"), QStringLiteral("Anna")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("searchButton")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("searchSheet/searchField"), QStringLiteral("Bruno")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("resultRow")));
+    }
 
 private Q_SLOTS:
     void followRequestAcceptWriteAndGroup()
     {
         JourneyApp &app = this->app();
         const QString bruno = QStringLiteral("bruno@example.com");
-        JOURNEY_STEP(app, app.start());
-        JOURNEY_STEP(app, app.signUp(bruno, QStringLiteral("Bruno")));
-        JOURNEY_STEP(app, app.signOut());
-        JOURNEY_STEP(app, app.signUp(QStringLiteral("anna@example.com"), QStringLiteral("Anna")));
+        annaOpensBrunosProfile(app, bruno);
+        if (QTest::currentTestFailed())
+            return;
 
-        // Anna finds Bruno, follows him and writes to him.
-        JOURNEY_STEP(app, app.tap(QStringLiteral("searchButton")));
-        JOURNEY_STEP(app, app.type(QStringLiteral("searchSheet/searchField"), QStringLiteral("Bruno")));
-        JOURNEY_STEP(app, app.tap(QStringLiteral("resultRow")));
+        // Anna follows Bruno and writes to him.
         JOURNEY_STEP(app, app.tap(QStringLiteral("followButton")));
         JOURNEY_STEP(app, app.waitUntil(
                               [&app] {
@@ -57,6 +67,46 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tap(QStringLiteral("composer/sendButton")));
         JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Wer kommt noch?")); },
                                         QStringLiteral("the message shows in the group")));
+    }
+
+    // Anna asks Bruno for friendship on his profile; Bruno accepts on the friends map's card, and the
+    // text under the map stops saying that he has no confirmed friends in the same second.
+    void aFriendAcceptedOnTheCardCountsUnderTheMapAtOnce()
+    {
+        JourneyApp &app = this->app();
+        const QString bruno = QStringLiteral("bruno@example.com");
+        annaOpensBrunosProfile(app, bruno);
+        if (QTest::currentTestFailed())
+            return;
+        JOURNEY_STEP(app, app.tap(QStringLiteral("friendButton")));
+        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Angefragt – zurückziehen")); },
+                                        QStringLiteral("Anna's request is on its way")));
+        JOURNEY_STEP(app, app.signOut());
+
+        JOURNEY_STEP(app, app.signIn(bruno));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton3")));
+        JOURNEY_STEP(app, app.tapRow(QStringLiteral("Freunde-Karte")));
+        const QString noFriends = QStringLiteral("Noch keine bestätigten Freunde.");
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&] {
+                                  QQuickItem *empty = app.find(QStringLiteral("friendsMapEmpty"));
+                                  return app.find(QStringLiteral("incomingSection")) && empty
+                                      && empty->property("text").toString().startsWith(noFriends);
+                              },
+                              QStringLiteral("the card shows Anna's request and the map no confirmed friend")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("incomingSection/friendAction")));
+
+        // The same second: the test clock stands still while both are read.
+        app.setClockStep(0);
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&] {
+                                  QQuickItem *empty = app.find(QStringLiteral("friendsMapEmpty"));
+                                  return app.find(QStringLiteral("friendsSection")) && !app.find(QStringLiteral("incomingSection"))
+                                      && empty && !empty->property("text").toString().startsWith(noFriends);
+                              },
+                              QStringLiteral("the card lists Anna as a friend and the map no longer says there are none"), 2'000));
+        QCOMPARE(app.find(QStringLiteral("friendsMapEmpty"))->property("text").toString(),
+                 QStringLiteral("Gerade teilt kein Freund seinen Standort."));
     }
 };
 

@@ -160,6 +160,30 @@ private Q_SLOTS:
         QCOMPARE(f.callsTo(startRide).size(), 1);
     }
 
+    // A ride without a position does not start, and the rider reads why: a refused permission, or a
+    // device with no location source at all, where no permission could help.
+    void aRideWithoutPositionSaysWhy_data()
+    {
+        QTest::addColumn<bool>("hasSource");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("permission denied") << true << QStringLiteral("Location permission is required for a ride.");
+        QTest::newRow("no location source") << false << QStringLiteral("This device has no location source.");
+    }
+
+    void aRideWithoutPositionSaysWhy()
+    {
+        QFETCH(bool, hasSource);
+        QFETCH(QString, status);
+        if (hasSource)
+            f.p.location->presetAuthorization(Authorization::Denied);
+        else
+            f.p.location->removeSource();
+        f.begin(Mode::ride);
+        QVERIFY(!monitor().rideActive());
+        QCOMPARE(monitor().status(), status);
+        QVERIFY(f.callsTo(startRide).isEmpty());
+    }
+
     void automaticModeAsksForTheAlwaysPermission()
     {
         allowAutomaticRides();

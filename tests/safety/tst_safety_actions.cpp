@@ -1,6 +1,7 @@
 #include "MonitorFixture.h"
 #include "TestRunner.h"
 
+#include "HubIncident.h"
 #include "SafetyActions.h"
 #include "SafetyStatusPoller.h"
 
@@ -136,6 +137,62 @@ private Q_SLOTS:
         QVERIFY(!f.monitor().hasAlert());
         QCOMPARE(vm.message(), QStringLiteral("This action could not be completed. Please check the setup and try again."));
         QVERIFY(!vm.busy());
+    }
+
+    // "I am safe" on the countdown: the hub drops the incident the status still lists at once, and
+    // keeps it dropped while a status fetched before the stop landed still lists it. Only a stop the
+    // server refused brings it back, for the rider to try again; another incident always shows.
+    void theHubDropsAnIncidentEndedHereUnlessTheStopFails_data()
+    {
+        QTest::addColumn<bool>("serverEnds");
+        QTest::newRow("the server ends the alert") << true;
+        QTest::newRow("the server refuses the stop") << false;
+    }
+
+    void theHubDropsAnIncidentEndedHereUnlessTheStopFails()
+    {
+        QFETCH(bool, serverEnds);
+        const QVariantMap listed{{QStringLiteral("id"), QStringLiteral("Inc1234567")}};
+        f.status.insert(QStringLiteral("consentAccepted"), true);
+        f.answer(QStringLiteral("triggerSafetyAlert"), [](const QVariantMap &) {
+            return QVariant(QVariantMap{{QStringLiteral("incidentId"), QStringLiteral("Inc1234567")}});
+        });
+        // The server answers the stop a second later, so that the hub can be read while it is on its way.
+        TestClock *clock = f.p.clock;
+        f.p.functions->setHandler(QStringLiteral("stopSafetyAlert"),
+                                  LocalFunctions::Handler([clock, serverEnds](QVariantMap, CallContext) -> QCoro::Task<QVariant> {
+                                      co_await clock->sleep(1000);
+                                      if (!serverEnds)
+                                          throw BackendError(ErrorDomain::functions, BackendCode::PermissionDenied,
+                                                             QStringLiteral("refused by the server"));
+                                      co_return QVariant(QVariantMap());
+                                  }));
+        SafetyViewModel vm;
+        HubIncident shown;
+        shown.setVm(&vm);
+        f.begin(RideSafetyMonitor::Mode::alert);
+        f.status.insert(QStringLiteral("incident"), listed);
+        awaitTask(vm.refreshNow());
+        QCOMPARE(shown.incident(), listed);
+
+        TaskProbe<void> cancelled(f.monitor().cancelAlert());
+        QCOMPARE(f.monitor().alertStop(), QStringLiteral("ENDING"));
+        QVERIFY(shown.incident().isEmpty());
+        // A status fetched while the stop is on its way still lists the incident.
+        awaitTask(vm.refreshNow());
+        QVERIFY(shown.incident().isEmpty());
+        f.p.clock->advance(1000);
+        QVERIFY(cancelled.waitDone());
+        QCOMPARE(f.monitor().alertStop(), serverEnds ? QStringLiteral("ENDED") : QStringLiteral("NOT_ENDED"));
+        // A status that still lists the incident: a late copy, or the truth after a refusal.
+        awaitTask(vm.refreshNow());
+        QCOMPARE(shown.incident().isEmpty(), serverEnds);
+
+        // Any other incident shows whatever became of this one.
+        const QVariantMap another{{QStringLiteral("id"), QStringLiteral("Inc7654321")}};
+        f.status.insert(QStringLiteral("incident"), another);
+        awaitTask(vm.refreshNow());
+        QCOMPARE(shown.incident(), another);
     }
 
     void iAmSafeStopsTheIncidentTheStatusStillLists_data()

@@ -9,6 +9,7 @@
 #include "text/DictionaryReaders.h"
 #include "text/DoubleReader.h"
 #include "text/FeatureText.h"
+#include "text/LocationTexts.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -170,6 +171,27 @@ void FriendsMapModel::reload()
     load();
 }
 
+void FriendsMapModel::setRelations(FriendsManageModel *relations)
+{
+    if (m_relations == relations)
+        return;
+    disconnect(m_relationsConnection);
+    m_relations = relations;
+    if (relations) {
+        m_relationsConnection = connect(relations, &FriendsManageModel::overviewChanged, this, [this] {
+            const int confirmed = int(m_relations->overview().friends.size());
+            if (confirmed == m_friendCount)
+                return;
+            setFriendCount(confirmed);
+            // A new friend may be sharing a position already; a first load still on its way
+            // brings that by itself.
+            if (m_answered)
+                reload();
+        });
+    }
+    Q_EMIT relationsChanged();
+}
+
 void FriendsMapModel::startSharing(int durationMinutes)
 {
     start(durationMinutes);
@@ -191,6 +213,7 @@ QCoro::Task<> FriendsMapModel::load()
         co_return;
     }
     const QVariantMap &answer = outcome.answer;
+    m_answered = true;
     setFriends(friendPins(answer.value(QStringLiteral("friends"))));
     const qint64 count = optInt(answer, QStringLiteral("friendCount")).value_or(0);
     setFriendCount(int(std::clamp<qint64>(count, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
@@ -238,7 +261,7 @@ QCoro::Task<> FriendsMapModel::start(int durationMinutes)
     if (!self || !alive())
         co_return;
     if (!fix) {
-        setMessage(permissionText());
+        setMessage(Platform::current().location().hasSource() ? permissionText() : noLocationSourceText());
         setBusy(false);
         co_return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FriendsManageModel.h"
 #include "location/PositionWait.h"
 
 #include "core/Clock.h"
@@ -66,6 +67,11 @@ class FriendsMapModel : public QObject
     Q_PROPERTY(QVariantMap region READ regionData NOTIFY regionChanged)
     // Milliseconds since 1970, advanced every second while the map is shown, so ages count up.
     Q_PROPERTY(double now READ now NOTIFY nowChanged)
+    // The friends card shown with the map; null for none. The screen says "no confirmed friends"
+    // from `friendCount`, so whenever the card's relations change (a request accepted, a friend
+    // removed) the count takes the card's confirmed friends at once and the map reloads: the two
+    // never tell the rider different things until the next refresh.
+    Q_PROPERTY(FriendsManageModel *relations READ relations WRITE setRelations NOTIFY relationsChanged)
 
 public:
     static constexpr qint64 refreshIntervalMs = 30'000;
@@ -107,6 +113,8 @@ public:
     QVariantMap regionData() const;
     const MapRegion &region() const { return m_region; }
     double now() const { return double(m_now); }
+    FriendsManageModel *relations() const { return m_relations; }
+    void setRelations(FriendsManageModel *relations);
 
 Q_SIGNALS:
     void friendsChanged();
@@ -117,6 +125,7 @@ Q_SIGNALS:
     void messageChanged();
     void regionChanged();
     void nowChanged();
+    void relationsChanged();
 
 private:
     // Callers pausing after the permission prompt, each resumed once: by its timer, or by the
@@ -144,6 +153,8 @@ private:
     // The last update of a share after the map is gone: needs nothing of the model.
     static QCoro::Task<> farewellUpdate(double expiresAt);
 
+    QPointer<FriendsManageModel> m_relations;
+    QMetaObject::Connection m_relationsConnection;
     QList<FriendPin> m_friends;
     int m_friendCount = 0;
     double m_myExpiresAt = 0;
@@ -152,6 +163,8 @@ private:
     MapRegion m_region = startRegion;
     qint64 m_now = 0;
     bool m_wasSharing = false;
+    // A load has answered since the model was made.
+    bool m_answered = false;
     bool m_destroying = false;
     // The refresh cycle was ended and its last update has not gone out yet.
     bool m_leaving = false;

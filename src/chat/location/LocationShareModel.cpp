@@ -7,6 +7,8 @@
 #include "text/DictionaryReaders.h"
 #include "text/DoubleReader.h"
 #include "text/FeatureText.h"
+#include "text/LocationTexts.h"
+#include "sensors/LocationService.h"
 
 LocationShareModel::LocationShareModel(QObject *parent) : QObject(parent), m_fetcher(new CurrentLocationOnce(this)) {}
 
@@ -14,6 +16,8 @@ LocationShareModel::~LocationShareModel() = default;
 
 QString LocationShareModel::failureText()
 {
+    if (!Platform::current().location().hasSource())
+        return noLocationSourceText();
     return featureText(QStringLiteral("Standort konnte nicht ermittelt werden. Bitte Standortdienste einschalten."),
                        QStringLiteral("Could not determine your location. Please turn on location services."));
 }

@@ -11,6 +11,7 @@
 #include "places/PlaceSearch.h"
 #include "text/DictionaryReaders.h"
 #include "text/FeatureText.h"
+#include "text/LocationTexts.h"
 
 #include <QPointer>
 #include <QSet>
@@ -32,10 +33,11 @@ QVariantMap mobilityRequest(const LocationFix &fix)
     return {{QStringLiteral("latitude"), fix.latitude}, {QStringLiteral("longitude"), fix.longitude}};
 }
 
-// The desktop counts the position as refused both when the system refuses it and when it has no
-// positioning source at all; the text fits either.
+// A device without any positioning source says so; otherwise the position was refused.
 QString mobilityLocationDenied()
 {
+    if (!Platform::current().location().hasSource())
+        return noLocationSourceText();
     return featureText(QStringLiteral("Dieses Gerät gibt deinen Standort nicht frei. Erlaube den Standortzugriff in den "
                                       "Systemeinstellungen, um deine Umgebung zu suchen."),
                        QStringLiteral("This device does not share your location. Allow location access in the system "
@@ -214,7 +216,7 @@ QCoro::Task<> MobilityViewModel::requestFix(quint64 generation)
         co_return;
     if (const auto *error = std::get_if<LocationError>(&outcome)) {
         setBusy(false);
-        if (error->code == LocationError::Code::Denied)
+        if (error->code == LocationError::Code::Denied || error->code == LocationError::Code::NoSource)
             setMessage(mobilityLocationDenied());
         else if (error->code != LocationError::Code::Closed)
             setMessage(featureText(QStringLiteral("Dein Standort ist gerade nicht verfügbar. Bitte erneut versuchen."),

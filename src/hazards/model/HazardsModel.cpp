@@ -12,6 +12,7 @@
 #include "sensors/LocationService.h"
 #include "text/DictionaryReaders.h"
 #include "text/FeatureText.h"
+#include "text/LocationTexts.h"
 #include "text/Graphemes.h"
 
 #include <QDateTime>
@@ -159,8 +160,10 @@ QCoro::Task<bool> HazardsModel::withPosition(Body body)
         setMoving(measurement->speedMps > HazardGate::standingSpeedMps);
     switch (HazardGate::verdict(measurement)) {
     case HazardGate::Verdict::NoPosition:
-        setMessage(featureText(QStringLiteral("Für Meldungen wird dein Standort benötigt."),
-                               QStringLiteral("Your location is required for reports.")));
+        setMessage(Platform::current().location().hasSource()
+                       ? featureText(QStringLiteral("Für Meldungen wird dein Standort benötigt."),
+                                     QStringLiteral("Your location is required for reports."))
+                       : noLocationSourceText());
         setBusy(false);
         co_return false;
     case HazardGate::Verdict::UnknownSpeed:

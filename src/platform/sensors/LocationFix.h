@@ -31,6 +31,7 @@ struct LocationFix
 struct LocationError
 {
     enum class Code {
+        NoSource,    // the device has no positioning source at all: no permission can help
         Denied,      // the rider has not allowed location access
         Unavailable, // the device has no location service, or it is switched off
         Unknown,     // no position could be determined just now (includes a one-shot request timing out)

@@ -181,6 +181,8 @@ QCoro::Task<LocationOutcome> LocationService::requestLocation(LocationAccuracy a
     Q_ASSERT(thread() == QThread::currentThread());
     if (m_closed)
         co_return error(LocationError::Code::Closed, "The location service has shut down.");
+    if (!m_hasSource)
+        co_return error(LocationError::Code::NoSource, "This device has no location source.");
     if (!m_servicesEnabled)
         co_return error(LocationError::Code::Unavailable, "Location services are not available on this device.");
     if (!allowsUse(m_authorization))

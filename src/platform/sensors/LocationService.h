@@ -64,6 +64,10 @@ public:
     static bool allowsUse(Authorization authorization);
     // False when the device has no location service or it is switched off.
     bool servicesEnabled() const { return m_servicesEnabled; }
+    // False when the device has no positioning source at all (a desktop without one): services
+    // then count as off and access as denied, but it is no choice of the rider's, and saying
+    // "allow location" would send the rider looking for a switch that does not exist.
+    bool hasSource() const { return m_hasSource; }
 
     // Asks the rider for when-in-use access; only an undecided rider is asked. The answer arrives
     // later through authorizationChanged(), never inside this call.
@@ -78,8 +82,8 @@ public:
     // What the device is asked for on behalf of all running consumers; none while nobody listens.
     std::optional<LocationUpdateOptions> updateDemand() const;
 
-    // One current fix. Fails at once with Unavailable when location services are off and with
-    // Denied without access. Every request is answered, at the latest with Closed when the service
+    // One current fix. Fails at once with NoSource on a device without a positioning source, with
+    // Unavailable when location services are off and with Denied without access. Every request is answered, at the latest with Closed when the service
     // goes away; requests made while one is outstanding share its answer.
     QCoro::Task<LocationOutcome> requestLocation(LocationAccuracy accuracy);
 
@@ -105,6 +109,7 @@ protected:
     // A change from elsewhere: announced when it differs.
     void setAuthorization(Authorization authorization);
     void setServicesEnabled(bool enabled) { m_servicesEnabled = enabled; }
+    void setHasSource(bool hasSource) { m_hasSource = hasSource; }
 
     // To every running stream.
     void deliverFix(const LocationFix &fix);
@@ -125,6 +130,7 @@ private:
 
     Authorization m_authorization = Authorization::NotDetermined;
     bool m_servicesEnabled = true;
+    bool m_hasSource = true;
     bool m_closed = false;
     QList<LocationUpdates *> m_streams;
     std::optional<LocationUpdateOptions> m_demand;

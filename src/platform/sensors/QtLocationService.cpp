@@ -54,6 +54,7 @@ QtLocationService::QtLocationService(Clock &clock, const QString &sourceName, QO
     }
     if (!m_updates) {
         qCInfo(lcSensors) << "no usable positioning source; location services count as off";
+        setHasSource(false);
         setServicesEnabled(false);
         setAuthorization(Authorization::Denied);
         return;

@@ -9,8 +9,9 @@ class QGeoPositionInfo;
 
 // Positions from Qt Positioning, for the app on a real machine. A desktop has no permission prompt:
 // while a positioning source exists, a request for access is granted (the desktop's own location
-// service may still refuse, which then counts as denied). Without a usable source the location
-// services count as off and access as denied, and nothing is ever delivered.
+// service may still refuse, which then counts as denied). Without a usable source the service says
+// so (hasSource() false), the location services count as off and access as denied, and nothing is
+// ever delivered.
 class QtLocationService final : public LocationService
 {
     Q_OBJECT

@@ -164,4 +164,11 @@ void FakeLocationService::replayDue()
     scheduleReplay();
 }
 
+void FakeLocationService::removeSource()
+{
+    setHasSource(false);
+    setServicesEnabled(false);
+    setAuthorization(Authorization::Denied);
+}
+
 #include "moc_FakeLocationService.cpp"

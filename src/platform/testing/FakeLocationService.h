@@ -23,6 +23,9 @@ public:
     // when it differs. Services default to on, the rider to undecided.
     void presetAuthorization(Authorization authorization) { setAuthorization(authorization); }
     using LocationService::setServicesEnabled;
+    // A device without any positioning source, as a desktop may be: also switches the services off
+    // and denies access, as the desktop's service does.
+    void removeSource();
     // The rider's answer to every later prompt, given on the clock right after the prompt (advance
     // it by 0 to deliver). None leaves prompts open until answerOpenPrompt().
     void setPromptAnswer(std::optional<Authorization> answer) { m_promptAnswer = answer; }

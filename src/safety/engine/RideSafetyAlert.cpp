@@ -88,6 +88,7 @@ void RideSafetyMonitor::startLocalAlert(bool automatic)
     m_alertStartedMs = now;
     m_dispatchAtMs = now + delayMs;
     m_alertEndMs = now + alertLifetimeMs;
+    setAlertStop(QString());
     setHasAlert(true);
     setCountdownIsFall(automatic);
     setCountdownEndsAt(QDateTime::fromMSecsSinceEpoch(wallMs() + delayMs, Qt::UTC));
@@ -362,6 +363,7 @@ QCoro::Task<> RideSafetyMonitor::uploadPosition(Self self, quint64 generation, Q
     self->setStatus(featureText(QStringLiteral("Sicherheitsmeldung beendet."), QStringLiteral("Safety alert ended.")));
     if (!self->m_rideId && !self->m_watching)
         self->stopLocal();
+    self->setAlertStop(QStringLiteral("ENDED"));
 }
 
 QCoro::Task<> RideSafetyMonitor::expireAlert(Self self)
@@ -406,6 +408,7 @@ QCoro::Task<std::optional<RemoteStop>> RideSafetyMonitor::cancelAlertOn(Self sel
     // Nothing runs on the device any more: sensors and the tick stop now, not after the server.
     if (!self->m_rideId && !self->m_watching)
         self->stopLocal();
+    self->setAlertStop(QStringLiteral("ENDING"));
     self->setStatus(featureText(QStringLiteral("Sicherheitsmeldung wird beendet …"), QStringLiteral("Ending safety alert …")));
 
     std::shared_ptr<StopWork> work = self->m_stopWork;
@@ -448,16 +451,23 @@ QCoro::Task<> RideSafetyMonitor::runStopWork(Self self, std::shared_ptr<StopWork
     if (self) {
         if (self->m_stopWork == work)
             self->m_stopWork.reset();
+        QString alertStop;
         if (work->outcome && !self->m_localAlert && self->isRider(work->uid)) {
             const RemoteStop &stop = *work->outcome;
             if (stop.outcome == RemoteStop::Outcome::ended) {
                 self->m_unsettledStop.reset();
+                alertStop = QStringLiteral("ENDED");
                 self->setStatus(featureText(QStringLiteral("Sicherheitsmeldung beendet."), QStringLiteral("Safety alert ended.")));
             } else if (stop.outcome == RemoteStop::Outcome::refused || stop.outcome == RemoteStop::Outcome::unreachable) {
                 self->m_unsettledStop = UnsettledStop{work->uid, stop.incident};
+                alertStop = QStringLiteral("NOT_ENDED");
                 self->setStatus(notEndedText(stop));
             }
         }
+        // A new alert owns the field; otherwise an outcome that says nothing of the server (another
+        // rider signed in meanwhile) leaves nothing known.
+        if (!self->m_localAlert)
+            self->setAlertStop(alertStop);
     }
     work->finished->settle();
 }

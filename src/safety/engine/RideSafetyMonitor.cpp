@@ -13,6 +13,7 @@
 #include "sensors/MotionService.h"
 #include "text/DictionaryReaders.h"
 #include "text/FeatureText.h"
+#include "text/LocationTexts.h"
 
 
 #include <cmath>
@@ -212,8 +213,10 @@ QCoro::Task<> RideSafetyMonitor::beginOn(Self self, Mode mode)
         co_return;
     }
     if (mode != Mode::alert && !LocationService::allowsUse(authorization)) {
-        self->setStatus(featureText(QStringLiteral("Für die Fahrt wird die Standortberechtigung benötigt."),
-                                    QStringLiteral("Location permission is required for a ride.")));
+        self->setStatus(location.hasSource()
+                            ? featureText(QStringLiteral("Für die Fahrt wird die Standortberechtigung benötigt."),
+                                          QStringLiteral("Location permission is required for a ride."))
+                            : noLocationSourceText());
         done();
         co_return;
     }
@@ -568,6 +571,8 @@ void RideSafetyMonitor::stopLocal()
     m_localAlert = false;
     ++m_alertGeneration;
     setDelivery(QString());
+    // Nothing is known any more of how an ended alert stands: screens show what the server lists.
+    setAlertStop(QString());
     m_rideAutomatic = false;
     setHasAlert(false);
     setCountdownEndsAt(QDateTime());
@@ -630,6 +635,14 @@ void RideSafetyMonitor::setDelivery(const QString &delivery)
         return;
     m_delivery = delivery;
     emit deliveryChanged();
+}
+
+void RideSafetyMonitor::setAlertStop(const QString &alertStop)
+{
+    if (m_alertStop == alertStop)
+        return;
+    m_alertStop = alertStop;
+    emit alertStopChanged();
 }
 
 #include "moc_RideSafetyMonitor.cpp"

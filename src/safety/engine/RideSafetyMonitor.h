@@ -50,6 +50,11 @@ class RideSafetyMonitor : public QObject
     Q_PROPERTY(bool alarmSilent READ alarmSilent NOTIFY alarmSilentChanged)
     // Submission state of the own alert: empty (no alert), "PENDING", "RETRYING" or "CONFIRMED".
     Q_PROPERTY(QString delivery READ delivery NOTIFY deliveryChanged)
+    // How the last own alert that was ended on this phone ("I am safe", its expiry) stands on the
+    // server: "ENDING" while the stop is on its way, "ENDED" once the server ended it (or ended it
+    // by itself), "NOT_ENDED" when the server refused or could not be reached, so the alert may
+    // still run there. Empty before any alert ended, and again when a new alert starts.
+    Q_PROPERTY(QString alertStop READ alertStop NOTIFY alertStopChanged)
     // A ride is being monitored.
     Q_PROPERTY(bool rideActive READ rideActive NOTIFY rideActiveChanged)
     // The live readiness of fall detection (see RideCheck::toVariantMap); empty while no ride runs.
@@ -84,6 +89,7 @@ public:
     bool countdownIsFall() const { return m_countdownIsFall; }
     bool alarmSilent() const { return m_alarmSilent; }
     QString delivery() const { return m_delivery; }
+    QString alertStop() const { return m_alertStop; }
     bool rideActive() const { return m_rideId.has_value(); }
     const std::optional<RideCheck> &rideCheck() const { return m_rideCheck; }
     QVariantMap rideCheckData() const;
@@ -144,6 +150,7 @@ Q_SIGNALS:
     void countdownIsFallChanged();
     void alarmSilentChanged();
     void deliveryChanged();
+    void alertStopChanged();
     void rideActiveChanged();
     void rideCheckChanged();
 
@@ -230,6 +237,7 @@ private:
     // Reads again whether the countdown's alarm can be heard.
     void checkAlarm();
     void setDelivery(const QString &delivery);
+    void setAlertStop(const QString &alertStop);
 
     qint64 uptimeMs() const;
     qint64 wallMs() const;
@@ -240,6 +248,7 @@ private:
     bool m_countdownIsFall = false;
     bool m_alarmSilent = false;
     QString m_delivery;
+    QString m_alertStop;
 
     std::unique_ptr<LocationUpdates> m_locationUpdates;
     std::unique_ptr<MotionUpdates> m_motionUpdates;

@@ -66,7 +66,7 @@ QCoro::Task<> SafetyViewModel::perform(Action action)
 QCoro::Task<> SafetyViewModel::refresh()
 {
     const Self self(this);
-    return performOn(self, [self] { return refreshOn(self); });
+    return performOn(self, [self] { return refreshMarkingLoaded(self); });
 }
 
 QCoro::Task<> SafetyViewModel::refreshNow()
@@ -199,11 +199,33 @@ QCoro::Task<> SafetyViewModel::rebuildOn(Self self)
     }
 }
 
+QCoro::Task<> SafetyViewModel::refreshMarkingLoaded(Self self)
+{
+    try {
+        co_await refreshOn(self);
+    } catch (...) {
+        if (self)
+            self->setLoaded();
+        throw;
+    }
+    if (self)
+        self->setLoaded();
+}
+
 void SafetyViewModel::setStatus(const QVariantMap &status)
 {
     m_safety = status;
     m_postal = m_safety;
     Q_EMIT safetyChanged();
+    setLoaded();
+}
+
+void SafetyViewModel::setLoaded()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    Q_EMIT loadedChanged();
 }
 
 void SafetyViewModel::setBusy(bool busy)

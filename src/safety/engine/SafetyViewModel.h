@@ -25,6 +25,10 @@ class SafetyViewModel : public QObject
     Q_PROPERTY(QVariantMap safety READ safety NOTIFY safetyChanged)
     // The same dictionary, from which the legal links are read; always assigned with `safety`.
     Q_PROPERTY(QVariantMap postal READ postal NOTIFY safetyChanged)
+    // A status stands on the screens: the cached one from the start, or the first answer; also true
+    // once the first fetch ended without one (failed, or dropped), so that the screens then show
+    // what they have. Until then a screen's layout may still change as the status arrives.
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
     // True while an action started through perform() or fallDetection() runs.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     // The last failure or result text of an action; empty when there is none.
@@ -50,6 +54,7 @@ public:
     QVariantMap safety() const { return m_safety; }
     QVariantMap postal() const { return m_postal; }
     bool busy() const { return m_busy; }
+    bool loaded() const { return m_loaded; }
     QString message() const { return m_message; }
     QString searchCollection() const { return m_searchCollection; }
     QString searchCursor() const { return m_searchCursor; }
@@ -96,6 +101,7 @@ public:
 Q_SIGNALS:
     void safetyChanged();
     void busyChanged();
+    void loadedChanged();
     void messageChanged();
     void searchProgressChanged();
 
@@ -104,18 +110,22 @@ private:
 
     static QCoro::Task<> performOn(Self self, Action action);
     static QCoro::Task<> refreshOn(Self self);
+    // refreshOn(), after which the model counts as loaded however the fetch ended.
+    static QCoro::Task<> refreshMarkingLoaded(Self self);
     static QCoro::Task<> callThenRefresh(Self self, QString name, QVariantMap payload);
     static QCoro::Task<> fallDetectionOn(Self self, bool enabled);
     static QCoro::Task<> rebuildOn(Self self);
 
     void setStatus(const QVariantMap &status);
     void setBusy(bool busy);
+    void setLoaded();
     void setMessage(const QString &message);
     void setSearchProgress(QString collection, QString cursor, qint64 indexed);
 
     QVariantMap m_postal;
     QVariantMap m_safety;
     bool m_busy = false;
+    bool m_loaded = false;
     QString m_message;
     QString m_searchCollection = QStringLiteral("shorts");
     QString m_searchCursor;

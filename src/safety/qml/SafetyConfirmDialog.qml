@@ -96,7 +96,10 @@ Popup {
                     color: choice.modelData.confirm && root.destructive ? AppColor.error : AppColor.accent
                 }
 
+                // Holds the touch from its press on: the dialog closes at the release, and the
+                // release must not then reach the control that lies beneath.
                 TapHandler {
+                    gesturePolicy: TapHandler.WithinBounds
                     onTapped: {
                         root.close();
                         if (choice.modelData.confirm)

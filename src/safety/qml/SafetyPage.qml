@@ -22,6 +22,9 @@ Item {
     readonly property bool trailingTurning: turn.running
     // The screen's status model, whose message shows as a toast; null for none.
     property QtObject toastTarget: null
+    // The content has what decides its layout (its status has arrived). Until then it stays hidden
+    // and takes no tap: what a rider aims at must not move away under the finger as it loads.
+    property bool settled: true
     // Padding of the content column.
     property real contentPadding: QMSpacing.xl
     // The content of the scrolling column.
@@ -176,7 +179,20 @@ Item {
             y: root.contentPadding
             width: scroller.width - 2 * root.contentPadding
             spacing: QMSpacing.xl
+            visible: root.settled
         }
+    }
+
+    Text {
+        objectName: "pageLoading"
+        visible: !root.settled
+        anchors.top: bar.bottom
+        anchors.topMargin: root.contentPadding
+        anchors.horizontalCenter: parent.horizontalCenter
+        textFormat: Text.PlainText
+        text: Texts.featureText("Wird geladen …", "Loading …")
+        font.pixelSize: QMFont.subheadline
+        color: AppColor.textSecondary
     }
 
     ToastModifier {

@@ -12,6 +12,8 @@ Item {
     required property string title
     // The red variant for alarming actions.
     property bool danger: false
+    // A symbol before the label; empty for none.
+    property string symbol: ""
 
     signal clicked()
 
@@ -29,11 +31,26 @@ Item {
         color: root.danger ? AppColor.error : AppColor.brand
         scale: tap.pressed && root.enabled ? 0.985 : 1
 
+        QMSymbol {
+            objectName: "buttonSymbol"
+            visible: root.symbol.length > 0
+            x: label.x + (label.width - label.contentWidth) / 2 - label.symbolRoom
+            anchors.verticalCenter: parent.verticalCenter
+            name: root.symbol
+            size: QMFont.headline
+            weight: Font.DemiBold
+            color: label.color
+        }
+
         Text {
             id: label
 
+            // What the symbol takes before the label; the two stay centred together.
+            readonly property real symbolRoom: root.symbol.length > 0 ? QMFont.headline + QMSpacing.s : 0
+
             anchors.centerIn: parent
-            width: parent.width - 2 * QMSpacing.l
+            anchors.horizontalCenterOffset: label.symbolRoom / 2
+            width: parent.width - 2 * QMSpacing.l - label.symbolRoom
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             textFormat: Text.PlainText

@@ -22,6 +22,7 @@ SafetyPage {
 
     title: Texts.featureText("Fahrt & Sicherheit", "Ride & safety")
     toastTarget: root.vm
+    settled: root.vm.loaded
 
     SafetyActions {
         id: actions

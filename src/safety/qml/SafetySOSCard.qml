@@ -12,7 +12,8 @@ Item {
     // The hub's status model.
     required property SafetyViewModel vm
 
-    readonly property var incident: SafetyRules.incident(root.vm.safety)
+    // The incident to follow; the hub leaves out one the rider has just ended here.
+    property var incident: SafetyRules.incident(root.vm.safety)
     // Whether the relay could send offline; read again with every status.
     readonly property bool canStartOffline: {
         root.vm.safety;
@@ -55,7 +56,7 @@ Item {
 
         Text {
             objectName: "alertNotOnServer"
-            visible: root.showsIncident && root.notOnServer && text.length > 0
+            visible: root.showsIncident && (root.notOnServer || RideSafetyMonitor.alertStop === "NOT_ENDED") && text.length > 0
             width: parent.width
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
@@ -80,6 +81,19 @@ Item {
         }
 
         // The ready face.
+        Text {
+            objectName: "alertStopLine"
+            visible: !root.showsIncident && text.length > 0
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: SosTexts.alertStopLine(RideSafetyMonitor.alertStop)
+            font.pixelSize: QMFont.subheadline
+            font.weight: Font.DemiBold
+            color: AppColor.textSecondary
+        }
+
         SosHoldButton {
             objectName: "sosButton"
             visible: !root.showsIncident

@@ -24,6 +24,12 @@ Item {
         active: root.visible && stack.depth === 1
     }
 
+    HubIncident {
+        id: shownIncident
+
+        vm: model
+    }
+
     SafetyActions {
         id: actions
 
@@ -55,10 +61,11 @@ Item {
             id: page
 
             readonly property var status: model.safety
-            readonly property var incident: SafetyRules.incident(page.status)
+            readonly property var incident: shownIncident.incident
 
             title: Texts.featureText("Fahrt & Sicherheit", "Ride & safety")
             refreshable: true
+            settled: model.loaded
             trailingEnabled: !model.busy
             trailingBusy: model.busy
             toastTarget: model
@@ -113,6 +120,7 @@ Item {
                 objectName: "sosCard"
                 width: parent.width
                 vm: model
+                incident: shownIncident.incident
             }
 
             SafetyPrimaryStyle {

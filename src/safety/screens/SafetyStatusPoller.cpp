@@ -12,6 +12,11 @@ SafetyStatusPoller::SafetyStatusPoller(QObject *parent) : QObject(parent)
         if (m_active && m_vm && monitor.hasAlert() && !monitor.countdownEndsAt().isValid())
             m_vm->startRefresh();
     });
+    // The server has ended the alert the rider ended here: the status says so at once.
+    connect(&monitor, &RideSafetyMonitor::alertStopChanged, this, [this, &monitor] {
+        if (m_active && m_vm && monitor.alertStop() == QLatin1String("ENDED"))
+            m_vm->startRefresh();
+    });
 }
 
 void SafetyStatusPoller::setVm(SafetyViewModel *vm)

@@ -11,7 +11,8 @@
 // Keeps the hub's status fresh while the hub's root screen is shown: one fetch when it becomes
 // active, then one every 5 s for as long as the status lists an incident or an own alert runs on
 // this phone (whose incident the status may not show yet), and one as soon as the alert's countdown
-// is over, so that the rider reads at once what became of it. The emergency pass also follows its
+// is over or the server has ended an alert the rider ended here, so that the rider reads at once
+// what became of it. The emergency pass also follows its
 // open invitations: a contact confirms by mail, outside the app. A round while the model is busy is
 // skipped, not queued. Runs on the platform clock; main thread only.
 class SafetyStatusPoller : public QObject

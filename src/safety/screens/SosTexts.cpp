@@ -80,6 +80,15 @@ QVariantMap SosTexts::incidentLine(const QVariantMap &incident, double serverNow
     return QVariantMap{{QStringLiteral("text"), text}, {QStringLiteral("counting"), counting}};
 }
 
+QString SosTexts::alertStopLine(const QString &alertStop)
+{
+    if (alertStop == QLatin1String("ENDING"))
+        return featureText(QStringLiteral("Sicherheitsmeldung wird beendet …"), QStringLiteral("Ending safety alert …"));
+    if (alertStop == QLatin1String("ENDED"))
+        return featureText(QStringLiteral("Sicherheitsmeldung beendet."), QStringLiteral("Safety alert ended."));
+    return QString();
+}
+
 QString SosTexts::caretakerLine(const QVariantMap &incident)
 {
     const QVariant value = incident.value(QStringLiteral("caretakers"));

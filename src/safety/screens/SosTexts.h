@@ -32,6 +32,9 @@ public:
     // The incident's line on the SOS card, `elapsedMs` after the status (made at the server's
     // `serverNow`) arrived: {"text", "counting"}; counting while the contacts are not alerted yet.
     Q_INVOKABLE static QVariantMap incidentLine(const QVariantMap &incident, double serverNow, qint64 elapsedMs);
+    // The SOS card's line after the rider ended the own alert here, for the monitor's `alertStop`:
+    // ending, or ended; empty otherwise (a failed stop brings the incident back with its own words).
+    Q_INVOKABLE static QString alertStopLine(const QString &alertStop);
     // "Taking care: Anna, Ben"; empty when nobody takes care.
     Q_INVOKABLE static QString caretakerLine(const QVariantMap &incident);
 };

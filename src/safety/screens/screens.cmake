@@ -2,6 +2,7 @@
 list(APPEND SAFETY_SOURCES
     screens/FallTest.cpp screens/FallTest.h
     screens/FallTestSession.cpp screens/FallTestSession.h
+    screens/HubIncident.cpp screens/HubIncident.h
     screens/RideCheckTexts.cpp screens/RideCheckTexts.h
     screens/RideLogModel.cpp screens/RideLogModel.h
     screens/SafetyActions.cpp screens/SafetyActions.h

@@ -23,6 +23,8 @@ private Q_SLOTS:
         QtLocationService location(clock, QStringLiteral("no-such-positioning-plugin"));
         QSignalSpy changed(&location, &LocationService::authorizationChanged);
 
+        // The screens tell the rider that no source exists rather than ask for a permission.
+        QVERIFY(!location.hasSource());
         QVERIFY(!location.servicesEnabled());
         QCOMPARE(location.authorization(), Authorization::Denied);
 
@@ -33,7 +35,7 @@ private Q_SLOTS:
 
         TaskProbe<LocationOutcome> probe(location.requestLocation(LocationAccuracy::HundredMeters));
         QVERIFY(probe.isDone());
-        QCOMPARE(std::get<LocationError>(probe.value()).code, LocationError::Code::Unavailable);
+        QCOMPARE(std::get<LocationError>(probe.value()).code, LocationError::Code::NoSource);
 
         auto updates = location.startUpdates({LocationAccuracy::NearestTenMeters, true});
         QVERIFY(updates->isRunning());

@@ -54,5 +54,28 @@ const ScreenRegistration alerting({
     },
 });
 
+// The rider said "I am safe" and the server ended the alert: the ready face again, with the word
+// that the alert has ended.
+const ScreenRegistration alertEnded({
+    QStringLiteral("safety-hub-alert-ended"),
+    hub,
+    [](RenderContext &context) {
+        serve(context, readyStatus());
+        context.platform.functions->setHandler(
+            QStringLiteral("triggerSafetyAlert"), LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
+                return QVariant(QVariantMap{{QStringLiteral("incidentId"), QStringLiteral("Inc7Qm2Lx9Pa4Rt")}});
+            }));
+        context.platform.functions->setHandler(
+            QStringLiteral("stopSafetyAlert"),
+            LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) { return QVariant(QVariantMap{}); }));
+        context.platform.location->presetAuthorization(LocationService::Authorization::AuthorizedAlways);
+        context.platform.notifications->presetPermission(Notifications::Permission::Authorized);
+        TaskProbe<void> started(RideSafetyMonitor::shared().begin(RideSafetyMonitor::Mode::alert));
+        context.platform.clock->advance(0);
+        awaitTask(RideSafetyMonitor::shared().cancelAlert());
+        return QVariantMap{};
+    },
+});
+
 } // namespace SCREENS_FILE
 } // namespace

@@ -22,6 +22,8 @@ SafetyPage {
 
     FriendsMapModel {
         id: ownModel
+
+        relations: friendsCard.model
     }
 
     Component.onCompleted: {
@@ -47,6 +49,8 @@ SafetyPage {
         BetaBadge {}
 
         FriendsManageView {
+            id: friendsCard
+
             objectName: "friendsCard"
             width: parent.width
         }

@@ -130,9 +130,11 @@ QtObject {
         "square.grid.3x3.fill": { fill: true, path: "M 3 3 L 8.5 3 L 8.5 8.5 L 3 8.5 Z M 9.3 3 L 14.7 3 L 14.7 8.5 L 9.3 8.5 Z M 15.5 3 L 21 3 L 21 8.5 L 15.5 8.5 Z M 3 9.3 L 8.5 9.3 L 8.5 14.7 L 3 14.7 Z M 9.3 9.3 L 14.7 9.3 L 14.7 14.7 L 9.3 14.7 Z M 15.5 9.3 L 21 9.3 L 21 14.7 L 15.5 14.7 Z M 3 15.5 L 8.5 15.5 L 8.5 21 L 3 21 Z M 9.3 15.5 L 14.7 15.5 L 14.7 21 L 9.3 21 Z M 15.5 15.5 L 21 15.5 L 21 21 L 15.5 21 Z" },
         "photo.on.rectangle": { path: "M 6 7 L 21 7 L 21 19 L 6 19 Z M 3 4 L 18 4 L 18 7 M 3 4 L 3 16 L 6 16 M 6 17 L 11 12 L 14 15 L 16 13 L 21 18 M 17.5 10 A 1.3 1.3 0 1 1 14.9 10 A 1.3 1.3 0 1 1 17.5 10 Z" },
         "xmark": { path: "M 5.5 5.5 L 18.5 18.5 M 18.5 5.5 L 5.5 18.5" },
-        "paperplane.fill": { fill: true, path: "M 2.5 10.5 L 21.5 2.5 L 14.5 21.5 L 11 13 Z" },
-        "location.fill": { fill: true, path: "M 20.5 3.5 L 3.5 11 L 11.3 12.7 L 13 20.5 Z" },
-        "location.fill.viewfinder": { fill: true, path: "M 16.5 7.5 L 7.5 11.4 L 11.6 12.4 L 12.6 16.5 Z M 3 8 L 3 3 L 8 3 L 8 4.6 L 4.6 4.6 L 4.6 8 Z M 16 3 L 21 3 L 21 8 L 19.4 8 L 19.4 4.6 L 16 4.6 Z M 3 16 L 4.6 16 L 4.6 19.4 L 8 19.4 L 8 21 L 3 21 Z M 21 16 L 21 21 L 16 21 L 16 19.4 L 19.4 19.4 L 19.4 16 Z" }
+        // Send: a paper dart flying to the right; position: a map pin with its hole (the even-odd fill
+        // leaves inner shapes open). Side by side in a chat's composer they must not be confused.
+        "paperplane.fill": { fill: true, path: "M 2.5 3 L 22 12 L 2.5 21 L 2.5 13.6 L 15 12 L 2.5 10.4 Z" },
+        "location.fill": { fill: true, path: "M 12 22 C 10 19.5 4.5 14 4.5 9.5 A 7.5 7.5 0 0 1 19.5 9.5 C 19.5 14 14 19.5 12 22 Z M 14.8 9.5 A 2.8 2.8 0 1 0 9.2 9.5 A 2.8 2.8 0 1 0 14.8 9.5 Z" },
+        "location.fill.viewfinder": { fill: true, path: "M 12 18 C 10.8 16.5 7.6 13.4 7.6 10.6 A 4.4 4.4 0 0 1 16.4 10.6 C 16.4 13.4 13.2 16.5 12 18 Z M 13.5 10.6 A 1.5 1.5 0 1 0 10.5 10.6 A 1.5 1.5 0 1 0 13.5 10.6 Z M 3 8 L 3 3 L 8 3 L 8 4.6 L 4.6 4.6 L 4.6 8 Z M 16 3 L 21 3 L 21 8 L 19.4 8 L 19.4 4.6 L 16 4.6 Z M 3 16 L 4.6 16 L 4.6 19.4 L 8 19.4 L 8 21 L 3 21 Z M 21 16 L 21 21 L 16 21 L 16 19.4 L 19.4 19.4 L 19.4 16 Z" }
     })
     readonly property var missing: ({ path: "M 17 12 A 5 5 0 1 1 7 12 A 5 5 0 1 1 17 12 Z" })
 

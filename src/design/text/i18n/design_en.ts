@@ -163,5 +163,10 @@
         <extracomment>Group invite line of the invitation card; %1 is the group's name</extracomment>
         <translation>You have been invited to the group “%1”.</translation>
     </message>
+    <message>
+        <source>Dieses Gerät hat keine Standortquelle.</source>
+        <extracomment>Shown wherever a position is needed (sharing it, reports, stations, rides) on a device that has no location source</extracomment>
+        <translation>This device has no location source.</translation>
+    </message>
 </context>
 </TS>

@@ -136,6 +136,7 @@ Column {
         objectName: "searchButton"
         width: root.width
         enabled: !root.vm.busy
+        symbol: "location.fill"
         title: root.vm.busy ? Texts.featureText("Suche läuft …", "Searching …")
                             : Texts.featureText("In meiner Nähe suchen", "Search nearby")
         onClicked: {
