@@ -82,6 +82,8 @@ public:
     // address by the mail's link: the app shows the legal consent next. For journeys whose subject
     // starts after the registration.
     bool signUp(const QString &email, const QString &username);
+    // The same up to the consent cover, which it leaves shown.
+    bool signUpUntilConsent(const QString &email, const QString &username);
     // Signs the rider out through the app's session (a journey's subject taps the settings instead).
     bool signOut();
     // Signs in through the sign-in screen, and accepts the legal terms when the app asks for them.
