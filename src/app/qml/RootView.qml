@@ -89,6 +89,7 @@ Item {
                 objectName: "updateRequired"
                 anchors.fill: parent
                 z: 10
+                enabled: root.model.unopenedLink.address === ""
                 active: root.model.showsUpdateRequired || opacity > 0
                 opacity: root.model.showsUpdateRequired ? 1 : 0
 
