@@ -86,7 +86,6 @@ Item {
                     textFormat: TextEdit.PlainText
                     text: root.notice.address
                     font.pixelSize: QMFont.footnote
-                    font.family: "monospace"
                     color: AppColor.textPrimary
                     selectionColor: AppColor.accent
                     selectedTextColor: AppColor.onAccent
