@@ -388,8 +388,23 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(m_platform.auth->signInWithPassword(newcomerEmailOnServer, chosen)).uid, uid);
     }
 
-    // Under the pipe's name lies something else: it is neither read nor replaced, and the script
-    // finds no app to hand a link to.
+    // The pipe goes with the app: the script then says at once that no app reads it.
+    void thePipeIsRemovedWithTheConsole()
+    {
+        QTemporaryDir data;
+        const QString path = data.filePath(QStringLiteral("mail-links"));
+        {
+            LocalLinkConsole console(*m_platform.auth, *m_platform.database, *m_platform.clock, {});
+            QVERIFY(console.listenToPipe(path));
+            QVERIFY(QFileInfo(path).exists());
+        }
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(QProcess::execute(QStringLiteral(QUILLMERE_OPEN_LINK_SCRIPT),
+                                   {QStringLiteral("quillmere-local://verify-email?x=1"), QStringLiteral("--data-dir"), data.path()}),
+                 1);
+    }
+
+    // Under the pipe's name lies something else: it is neither read nor replaced nor removed.
     void onlyAPipeOfItsOwnIsRead()
     {
         QTemporaryDir data;
@@ -398,13 +413,12 @@ private Q_SLOTS:
         QVERIFY(notAPipe.open(QIODevice::WriteOnly));
         notAPipe.write("kept\n");
         notAPipe.close();
-        LocalLinkConsole console(*m_platform.auth, *m_platform.database, *m_platform.clock, {});
-        QVERIFY(!console.listenToPipe(path));
+        {
+            LocalLinkConsole console(*m_platform.auth, *m_platform.database, *m_platform.clock, {});
+            QVERIFY(!console.listenToPipe(path));
+        }
         QVERIFY(notAPipe.open(QIODevice::ReadOnly));
         QCOMPARE(notAPipe.readAll(), QByteArray("kept\n"));
-        QCOMPARE(QProcess::execute(QStringLiteral(QUILLMERE_OPEN_LINK_SCRIPT),
-                                   {QStringLiteral("quillmere-local://verify-email?x=1"), QStringLiteral("--data-dir"), data.path()}),
-                 1);
     }
 
     void resetLinksWorkOnceWithinTheirHour_data()

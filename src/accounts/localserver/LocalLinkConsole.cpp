@@ -26,8 +26,11 @@ LocalLinkConsole::~LocalLinkConsole()
     // The terminal must not stay silent after the app has gone.
     setEcho(true);
     m_pipe.notifier.reset();
-    if (m_pipe.owned)
+    if (m_pipe.owned) {
         ::close(m_pipe.descriptor);
+        // Gone with the app, so that scripts/open-link says at once that no app reads it.
+        ::unlink(m_pipePath.constData());
+    }
 }
 
 void LocalLinkConsole::listen()
@@ -57,6 +60,7 @@ bool LocalLinkConsole::listenToPipe(const QString &path)
     }
     m_pipe.descriptor = descriptor;
     m_pipe.owned = true;
+    m_pipePath = name;
     watch(m_pipe);
     return true;
 }

@@ -42,8 +42,9 @@ public:
     // Starts reading standard input.
     void listen();
     // Also reads lines written into the named pipe at `path`, made readable and writable by its
-    // owner only when it does not exist yet. False (and nothing read) when something else than a
-    // named pipe has that name, or the pipe cannot be made or opened.
+    // owner only when it does not exist yet, and removed with the console. False (and nothing read
+    // or removed) when something else than a named pipe has that name, or the pipe cannot be made
+    // or opened.
     bool listenToPipe(const QString &path);
 
     // Handles one typed line; true when it completed an action (an address confirmed, a password
@@ -79,6 +80,7 @@ private:
     LocalMailbox::Announce m_announce;
     LineSource m_terminal;
     LineSource m_pipe;
+    QByteArray m_pipePath;
     QUrl m_resetLink;
     bool m_echoHidden = false;
     QList<Opener> m_openers;
