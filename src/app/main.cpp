@@ -30,8 +30,12 @@
 
 namespace {
 
-// Tells the person at the terminal where the app keeps its data and where its mails appear.
-void announceStart(const QString &dataDir, const AppPlatform &appPlatform)
+// The named pipe in the data folder that takes mail links from outside a terminal.
+const QString mailLinksPipe = QStringLiteral("mail-links");
+
+// Tells the person at the terminal where the app keeps its data and where its mails appear, and
+// `linkPipe` (when listened to) for links from elsewhere.
+void announceStart(const QString &dataDir, const AppPlatform &appPlatform, const QString &linkPipe)
 {
     const QString folder = QDir::toNativeSeparators(QDir(dataDir).absolutePath());
     QString line = featureText(
@@ -40,6 +44,10 @@ void announceStart(const QString &dataDir, const AppPlatform &appPlatform)
         QStringLiteral("Quillmere: embedded local backend ready. Data in %1, mails in %2 and here in the terminal; "
                        "paste a mail's link here to open it."))
                        .arg(folder, QDir::toNativeSeparators(QDir(dataDir).absoluteFilePath(QStringLiteral("mail"))));
+    if (!linkPipe.isEmpty())
+        line += featureText(QStringLiteral(" Ohne Terminal: scripts/open-link LINK (schreibt in %1)."),
+                            QStringLiteral(" Without a terminal: scripts/open-link LINK (writes into %1)."))
+                    .arg(QDir::toNativeSeparators(linkPipe));
     if (appPlatform.documents)
         line += featureText(QStringLiteral(" Rechtstexte: %1"), QStringLiteral(" Legal documents: %1"))
                     .arg(HelpPage::defaultLegalRoot());
@@ -144,10 +152,12 @@ int main(int argc, char *argv[])
 
     int exitCode = 1;
     {
-        // A link of a local mail pasted into this terminal does what opening the mail's link would.
+        // A link of a local mail pasted into this terminal, or written into the data folder's pipe
+        // (scripts/open-link), does what opening the mail's link would.
         std::unique_ptr<LocalLinkConsole> mailLinks = makeMailLinks(appPlatform);
         mailLinks->listen();
-        announceStart(dataDir, appPlatform);
+        const QString linkPipe = QDir(dataDir).absoluteFilePath(mailLinksPipe);
+        announceStart(dataDir, appPlatform, mailLinks->listenToPipe(linkPipe) ? linkPipe : QString());
 
         // Receives the platform's push and application events for the whole process; activation
         // reaches it through the application's state.

@@ -18,8 +18,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -398,6 +400,71 @@ private Q_SLOTS:
         // Used up: the same link asks for nothing any more.
         QVERIFY(!awaitTask(console.handleLine(mailed)));
         QVERIFY(!console.awaitsPassword());
+    }
+
+    // An app started without a terminal: scripts/open-link hands the mail's links to the pipe in
+    // its data folder, the reset's new password as the next line.
+    void linksHandedOverByTheScriptReachTheApp()
+    {
+        m_platform.setLanguage(QStringLiteral("en"));
+        const QString uid = registerRider(newcomerEmailOnServer, QStringLiteral("Rider"));
+        QTemporaryDir data;
+        QStringList replies;
+        LocalLinkConsole console(*m_platform.auth, *m_platform.database, *m_platform.clock,
+                                 [&replies](const QString &line) { replies.append(line); });
+        QVERIFY(console.listenToPipe(data.filePath(QStringLiteral("mail-links"))));
+        QVERIFY(QFileInfo(data.filePath(QStringLiteral("mail-links"))).permissions()
+                == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser));
+        const auto handOver = [&data](const QString &link, const QByteArray &typed = {}) {
+            QProcess script;
+            script.start(QStringLiteral(QUILLMERE_OPEN_LINK_SCRIPT), {link, QStringLiteral("--data-dir"), data.path()});
+            script.write(typed);
+            script.closeWriteChannel();
+            return script.waitForFinished(20'000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+        };
+
+        QVERIFY(handOver(linkIn(m_announced.last()).toString()));
+        QTRY_VERIFY(m_platform.auth->account(uid)->emailVerified);
+
+        m_platform.auth->signOut();
+        call(QStringLiteral("sendPasswordResetEmail"), {{QStringLiteral("email"), newcomerEmailOnServer}});
+        const QString chosen = QStringLiteral("piped-secret-7");
+        QVERIFY(handOver(resetLinkIn(m_announced.last()).toString(), chosen.toUtf8() + '\n'));
+        QTRY_VERIFY(!replies.isEmpty() && replies.last().contains(QStringLiteral("password changed")));
+        QCOMPARE(awaitTask(m_platform.auth->signInWithPassword(newcomerEmailOnServer, chosen)).uid, uid);
+    }
+
+    // The pipe goes with the app: the script then says at once that no app reads it.
+    void thePipeIsRemovedWithTheConsole()
+    {
+        QTemporaryDir data;
+        const QString path = data.filePath(QStringLiteral("mail-links"));
+        {
+            LocalLinkConsole console(*m_platform.auth, *m_platform.database, *m_platform.clock, {});
+            QVERIFY(console.listenToPipe(path));
+            QVERIFY(QFileInfo(path).exists());
+        }
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(QProcess::execute(QStringLiteral(QUILLMERE_OPEN_LINK_SCRIPT),
+                                   {QStringLiteral("quillmere-local://verify-email?x=1"), QStringLiteral("--data-dir"), data.path()}),
+                 1);
+    }
+
+    // Under the pipe's name lies something else: it is neither read nor replaced nor removed.
+    void onlyAPipeOfItsOwnIsRead()
+    {
+        QTemporaryDir data;
+        const QString path = data.filePath(QStringLiteral("mail-links"));
+        QFile notAPipe(path);
+        QVERIFY(notAPipe.open(QIODevice::WriteOnly));
+        notAPipe.write("kept\n");
+        notAPipe.close();
+        {
+            LocalLinkConsole console(*m_platform.auth, *m_platform.database, *m_platform.clock, {});
+            QVERIFY(!console.listenToPipe(path));
+        }
+        QVERIFY(notAPipe.open(QIODevice::ReadOnly));
+        QCOMPARE(notAPipe.readAll(), QByteArray("kept\n"));
     }
 
     void resetLinksWorkOnceWithinTheirHour_data()

@@ -14,6 +14,9 @@ quillmere_add_test(accounts_legal_consent_test
 quillmere_add_test(accounts_local_functions_test
     SOURCES LocalAccountFunctionsTest.cpp
     LIBRARIES quillmere_accounts quillmere_platform_testing Qt6::Network)
+# The command that hands a mail's link to an app started without a terminal.
+target_compile_definitions(accounts_local_functions_test PRIVATE
+    QUILLMERE_OPEN_LINK_SCRIPT="${PROJECT_SOURCE_DIR}/scripts/open-link")
 quillmere_add_test(accounts_session_qml_test
     SOURCES SessionQmlTest.cpp
     LIBRARIES quillmere_accounts quillmere_platform_testing)

@@ -386,6 +386,11 @@ bool JourneyApp::openMailLink(const QUrl &link)
 
 bool JourneyApp::signUp(const QString &email, const QString &username)
 {
+    return signUpUntilConsent(email, username) && acceptTerms();
+}
+
+bool JourneyApp::signUpUntilConsent(const QString &email, const QString &username)
+{
     AuthViewModel &session = Platform::current().shared<AuthViewModel>();
     awaitTask(session.registerAccount(email, QString::fromLatin1(password), username, 11'000, {VehicleCategory::moped}));
     if (!m_app.auth->currentAccount())
@@ -393,7 +398,7 @@ bool JourneyApp::signUp(const QString &email, const QString &username)
     if (!openMailLink(mailLink(email)))
         return false;
     awaitTask(session.checkEmailVerifiedAndContinue());
-    return acceptTerms();
+    return waitFor(QStringLiteral("acceptButton")) != nullptr;
 }
 
 bool JourneyApp::signOut()

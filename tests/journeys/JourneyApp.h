@@ -86,6 +86,8 @@ public:
     // address by the mail's link: the app shows the legal consent next. For journeys whose subject
     // starts after the registration.
     bool signUp(const QString &email, const QString &username);
+    // The same up to the consent cover, which it leaves shown.
+    bool signUpUntilConsent(const QString &email, const QString &username);
     // Puts a vehicle into the signed-in rider's garage through the garage tab's add sheet, while
     // the garage is still empty: the first vehicle is the active one.
     bool addFirstVehicle(const QString &brand, const QString &model);

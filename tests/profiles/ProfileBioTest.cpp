@@ -3,6 +3,9 @@
 #include "LinkFinder.h"
 #include "bio/ProfileBioText.h"
 
+#include "testing/RecordingUrlOpener.h"
+#include "testing/TestPlatform.h"
+
 #include <QTest>
 
 class ProfileBioTest : public QObject
@@ -48,6 +51,28 @@ private Q_SLOTS:
         QCOMPARE(ProfileBioText::markupOf("<a href=\"javascript:x\">klick</a>"),
                  QStringLiteral("&lt;a href=&quot;javascript:x&quot;&gt;klick&lt;/a&gt;"));
         QCOMPARE(ProfileBioText::markupOf(""), QString());
+    }
+
+    // A tapped link goes to the platform's opener (which tells the rider when nothing opens it);
+    // nothing but a web address with a host is handed on.
+    void aTappedLinkGoesToThePlatformsOpener_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("handedOn");
+        QTest::newRow("https") << "https://a.example/?x=1&y=2" << true;
+        QTest::newRow("http") << "http://a.example" << true;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("local file") << "file:///etc/passwd" << false;
+        QTest::newRow("no host") << "https:///x" << false;
+    }
+
+    void aTappedLinkGoesToThePlatformsOpener()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, handedOn);
+        TestPlatform p = TestPlatform::install();
+        QCOMPARE(ProfileBioText().open(link), handedOn);
+        QCOMPARE(p.urlOpener->opened(), handedOn ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
     }
 };
 

@@ -85,6 +85,24 @@ std::unique_ptr<leveldb::DB> openRaw(const QString &folder)
     return std::unique_ptr<leveldb::DB>(raw);
 }
 
+// LevelDB opened as the store opens it (its options, Bloom filter included).
+std::unique_ptr<leveldb::DB> openLikeTheStore(const QString &folder)
+{
+    std::unique_ptr<leveldb::DB> db;
+    if (!LevelDbRecovery::open(folder, &db).ok())
+        throw std::runtime_error("cannot open a LevelDB database");
+    return db;
+}
+
+// A LevelDB filled a moment ago goes on compacting in the background for a while after it is opened
+// again, and reads timed meanwhile pay for it. Before anything is timed, each LevelDB side (the
+// store, the store without indexes, the raw references) is compacted to its end, with the options
+// it is read with, so that all are measured settled alike.
+void settle(const QString &folder, std::unique_ptr<leveldb::DB> (*open)(const QString &))
+{
+    open(folder)->CompactRange(nullptr, nullptr);
+}
+
 std::string collectionKey(const CollectionPath &collection, const QString &id = {})
 {
     return collection.toString().toStdString() + '\0' + id.toStdString();
@@ -142,9 +160,9 @@ const char *nameOf(Store store)
 }
 
 // A database of `count` short videos in `store`, filled once per run and kept for every benchmark.
-// A LevelDB store is opened again after the fill, as the app finds it after a start: what the fill
-// left in LevelDB's write buffer then lies in a table file. (Left in the buffer, a small store is
-// read from memory alone, which no start leaves it in.)
+// A LevelDB store is closed after the fill, settled, and opened again, as the app finds it after a
+// start: what the fill left in LevelDB's write buffer then lies in a table file. (Left in the buffer,
+// a small store is read from memory alone, which no start leaves it in.)
 LocalDocumentDatabase &shortsIn(Store store, int count)
 {
     static RealClock clock;
@@ -164,6 +182,7 @@ LocalDocumentDatabase &shortsIn(Store store, int count)
         fillShorts(*db, count);
         if (store != memory) {
             db.reset();
+            settle(folder, store == levelDb ? openLikeTheStore : openRaw);
             db = open();
         }
     }
@@ -204,15 +223,6 @@ BENCHMARK(BM_QueryFollowedAuthorsWithLimit)
     ->ArgsProduct({{levelDb, unindexedLevelDb, memory}, {10'000, 100'000}})
     ->Unit(benchmark::kMillisecond);
 
-// LevelDB opened as the store opens it (its options, Bloom filter included).
-std::unique_ptr<leveldb::DB> openLikeTheStore(const QString &folder)
-{
-    std::unique_ptr<leveldb::DB> db;
-    if (!LevelDbRecovery::open(folder, &db).ok())
-        throw std::runtime_error("cannot open a LevelDB database");
-    return db;
-}
-
 std::string bigEndian(quint64 value)
 {
     std::string bytes;
@@ -222,11 +232,17 @@ std::string bigEndian(quint64 value)
 }
 
 // LevelDB alone with the records of `count` shorts ("d" + id), a time-ordered index of them ("i" +
-// time + id) and an (author, time) index ("a" + author + NUL + time + id), filled and opened again
-// as the stores above are.
-std::unique_ptr<leveldb::DB> rawShorts(const QTemporaryDir &folder, int count)
+// time + id) and an (author, time) index ("a" + author + NUL + time + id), filled once per run,
+// settled and opened again as the stores above are, and kept for every reference benchmark.
+leveldb::DB &rawShorts(int count)
 {
-    std::unique_ptr<leveldb::DB> db = openLikeTheStore(folder.path());
+    static QTemporaryDir folders;
+    static std::map<int, std::unique_ptr<leveldb::DB>> made;
+    std::unique_ptr<leveldb::DB> &db = made[count];
+    if (db)
+        return *db;
+    const QString folder = folders.filePath(QStringLiteral("raw-%1").arg(count));
+    db = openLikeTheStore(folder);
     QRandomGenerator random(42);
     for (int first = 0; first < count; first += WriteBatch::maxWrites) {
         leveldb::WriteBatch batch;
@@ -242,7 +258,9 @@ std::unique_ptr<leveldb::DB> rawShorts(const QTemporaryDir &folder, int count)
         db->Write(leveldb::WriteOptions(), &batch);
     }
     db.reset();
-    return openLikeTheStore(folder.path());
+    settle(folder, openLikeTheStore);
+    db = openLikeTheStore(folder);
+    return *db;
 }
 
 // The reference: LevelDB alone, reading the newest 30 entries of the time-ordered index and the 30
@@ -253,15 +271,14 @@ void BM_RawLevelDbNewest30(benchmark::State &state)
     const int count = int(state.range(0));
     leveldb::ReadOptions reading;
     reading.verify_checksums = state.range(1) != 0;
-    QTemporaryDir folder;
-    std::unique_ptr<leveldb::DB> db = rawShorts(folder, count);
+    leveldb::DB &db = rawShorts(count);
     for (auto _ : state) {
-        std::unique_ptr<leveldb::Iterator> it(db->NewIterator(reading));
+        std::unique_ptr<leveldb::Iterator> it(db.NewIterator(reading));
         std::vector<std::string> records;
         it->SeekToLast(); // the index sorts after the documents
         for (; it->Valid() && records.size() < 30; it->Prev()) {
             std::string record;
-            db->Get(reading, std::string("d").append(it->value().data(), it->value().size()), &record);
+            db.Get(reading, std::string("d").append(it->value().data(), it->value().size()), &record);
             records.push_back(std::move(record));
         }
         benchmark::DoNotOptimize(records);
@@ -275,8 +292,7 @@ BENCHMARK(BM_RawLevelDbNewest30)->ArgsProduct({{10'000, 100'000}, {0, 1}})->Unit
 // (without decoding them), checksums verified.
 void BM_RawLevelDbFollowedNewest30(benchmark::State &state)
 {
-    QTemporaryDir folder;
-    std::unique_ptr<leveldb::DB> db = rawShorts(folder, int(state.range(0)));
+    leveldb::DB &db = rawShorts(int(state.range(0)));
     leveldb::ReadOptions reading;
     reading.verify_checksums = true;
     std::vector<std::string> prefixes;
@@ -285,7 +301,7 @@ void BM_RawLevelDbFollowedNewest30(benchmark::State &state)
     for (auto _ : state) {
         std::vector<std::unique_ptr<leveldb::Iterator>> walks;
         for (const std::string &prefix : prefixes) {
-            std::unique_ptr<leveldb::Iterator> it(db->NewIterator(reading));
+            std::unique_ptr<leveldb::Iterator> it(db.NewIterator(reading));
             it->Seek(prefix + '\xff');
             it->Valid() ? it->Prev() : it->SeekToLast();
             walks.push_back(std::move(it));
@@ -312,7 +328,7 @@ void BM_RawLevelDbFollowedNewest30(benchmark::State &state)
             if (!newest)
                 break;
             std::string record;
-            db->Get(reading, std::string("d").append(walks[*newest]->value().data(), walks[*newest]->value().size()), &record);
+            db.Get(reading, std::string("d").append(walks[*newest]->value().data(), walks[*newest]->value().size()), &record);
             records.push_back(std::move(record));
             walks[*newest]->Prev();
         }

@@ -1,6 +1,8 @@
 // Cost of ranking a batch of feed items on the device: the first read of the short-video list or
 // of the post list after a load scores every item and spreads the authors. A load brings 30 items
 // of a kind; a filter change can reveal everything loaded so far, so larger batches are measured too.
+// Besides the warmed passes, a fresh ranking's first read and the first ranking of a process (as
+// after a start) are timed.
 
 #include "FeedDiversity.h"
 #include "FeedItem.h"
@@ -16,6 +18,8 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -137,6 +141,25 @@ void rankVideosFresh(benchmark::State &state)
     state.SetComplexityN(count);
 }
 
+// The first ranking of a process, as after the app starts: every array of the pass comes fresh from
+// the system, page by page. Only the first ranking of a process is one, so each size is timed once,
+// alone in its process (README: --benchmark_filter=rankVideosFirst/100000/); the pages the pass
+// faulted in are counted beside the time.
+void rankVideosFirst(benchmark::State &state)
+{
+    const int count = static_cast<int>(state.range(0));
+    RankingInput input(count, true);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    for (auto _ : state) {
+        FeedRanking ranking(input.settings, input.clock, seededUniformSource(3));
+        benchmark::DoNotOptimize(input.rank(ranking, true).size());
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    state.counters["pageFaults"] = double(after.ru_minflt - before.ru_minflt);
+}
+
 // A read of a list whose items are all placed already: what every redraw of the feed costs.
 void readPlaced(benchmark::State &state)
 {
@@ -201,6 +224,7 @@ BENCHMARK(rankVideos)->Arg(30)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benc
 BENCHMARK(rankPosts)->Arg(30)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(rankVideosAndCopy)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(rankVideosFresh)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(rankVideosFirst)->Arg(10'000)->Arg(100'000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(spreadAuthors)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(readPlaced)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity();
 

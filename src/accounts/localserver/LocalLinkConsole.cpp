@@ -4,10 +4,14 @@
 
 #include "text/FeatureText.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,37 +25,75 @@ LocalLinkConsole::~LocalLinkConsole()
 {
     // The terminal must not stay silent after the app has gone.
     setEcho(true);
+    m_pipe.notifier.reset();
+    if (m_pipe.owned) {
+        ::close(m_pipe.descriptor);
+        // Gone with the app, so that scripts/open-link says at once that no app reads it.
+        ::unlink(m_pipePath.constData());
+    }
 }
 
 void LocalLinkConsole::listen()
 {
-    if (m_notifier)
+    if (m_terminal.notifier)
         return;
-    m_notifier = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &LocalLinkConsole::readAvailable);
+    m_terminal.descriptor = STDIN_FILENO;
+    watch(m_terminal);
 }
 
-void LocalLinkConsole::readAvailable()
+bool LocalLinkConsole::listenToPipe(const QString &path)
+{
+    if (m_pipe.notifier)
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkfifo(name.constData(), S_IRUSR | S_IWUSR) != 0 && errno != EEXIST)
+        return false;
+    // Opened for writing too, so that the pipe never reads as closed between two writers (which
+    // would wake the notifier for ever); O_NOFOLLOW and the check below refuse anything but a pipe.
+    const int descriptor = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return false;
+    struct stat status{};
+    if (::fstat(descriptor, &status) != 0 || !S_ISFIFO(status.st_mode) || status.st_uid != ::geteuid()) {
+        ::close(descriptor);
+        return false;
+    }
+    m_pipe.descriptor = descriptor;
+    m_pipe.owned = true;
+    m_pipePath = name;
+    watch(m_pipe);
+    return true;
+}
+
+void LocalLinkConsole::watch(LineSource &source)
+{
+    source.notifier = std::make_unique<QSocketNotifier>(source.descriptor, QSocketNotifier::Read);
+    connect(source.notifier.get(), &QSocketNotifier::activated, this, [this, &source] { readAvailable(source); });
+}
+
+void LocalLinkConsole::readAvailable(LineSource &source)
 {
     char buffer[4096];
-    const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    const ssize_t count = ::read(source.descriptor, buffer, sizeof buffer);
+    if (count < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
     if (count <= 0) {
         // Closed or unreadable: stop asking, or the notifier would fire forever.
-        m_notifier->setEnabled(false);
+        source.notifier->setEnabled(false);
         return;
     }
-    m_pending.append(buffer, count);
+    source.pending.append(buffer, count);
     qsizetype end;
-    while ((end = m_pending.indexOf('\n')) >= 0) {
-        QString line = QString::fromUtf8(m_pending.left(end));
+    while ((end = source.pending.indexOf('\n')) >= 0) {
+        QString line = QString::fromUtf8(source.pending.left(end));
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        m_pending.remove(0, end + 1);
+        source.pending.remove(0, end + 1);
         handleLine(line);
     }
     // A line longer than any link is no link.
-    if (m_pending.size() > 8192)
-        m_pending.clear();
+    if (source.pending.size() > 8192)
+        source.pending.clear();
 }
 
 void LocalLinkConsole::addOpener(Opener opener)

@@ -21,7 +21,9 @@ class QSocketNotifier;
 // password reset link asks for the new password on the next line, with the terminal's echo off,
 // as the hosted backend's link would open a page that asks for it; any other local link goes to the
 // openers other parts added. Answers are announced in the
-// device language. Nothing happens when standard input is closed or not readable.
+// device language. Nothing happens when standard input is closed or not readable. An app started
+// without a terminal takes the same lines from a named pipe in its data folder (listenToPipe),
+// which scripts/open-link writes.
 class LocalLinkConsole : public QObject
 {
     Q_OBJECT
@@ -39,6 +41,11 @@ public:
 
     // Starts reading standard input.
     void listen();
+    // Also reads lines written into the named pipe at `path`, made readable and writable by its
+    // owner only when it does not exist yet, and removed with the console. False (and nothing read
+    // or removed) when something else than a named pipe has that name, or the pipe cannot be made
+    // or opened.
+    bool listenToPipe(const QString &path);
 
     // Handles one typed line; true when it completed an action (an address confirmed, a password
     // set).
@@ -48,7 +55,17 @@ public:
     bool awaitsPassword() const { return !m_resetLink.isEmpty(); }
 
 private:
-    void readAvailable();
+    // One source of lines: the descriptor and what it sent after its last complete line.
+    struct LineSource
+    {
+        int descriptor = -1;
+        bool owned = false;
+        std::unique_ptr<QSocketNotifier> notifier;
+        QByteArray pending;
+    };
+
+    void watch(LineSource &source);
+    void readAvailable(LineSource &source);
     QCoro::Task<bool> confirmAddress(QUrl link);
     QCoro::Task<bool> beginReset(QUrl link);
     QCoro::Task<bool> finishReset(QString password);
@@ -61,8 +78,9 @@ private:
     DocumentDatabase &m_database;
     Clock &m_clock;
     LocalMailbox::Announce m_announce;
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    QByteArray m_pending;
+    LineSource m_terminal;
+    LineSource m_pipe;
+    QByteArray m_pipePath;
     QUrl m_resetLink;
     bool m_echoHidden = false;
     QList<Opener> m_openers;

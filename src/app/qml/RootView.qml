@@ -50,9 +50,12 @@ Item {
 
             // The gate comes from a file of its own, loaded in the background: the first frame (the
             // launch animation) waits for none of its screens, and the gate is empty until it ends.
+            // Pointer handlers beneath a layer still see its taps: the gate takes none while the
+            // notice of an unopened address lies over it.
             Loader {
                 anchors.fill: parent
                 asynchronous: true
+                enabled: root.model.unopenedLink.address === ""
                 Component.onCompleted: setSource(Qt.resolvedUrl("SessionGate.qml"), {model: root.model})
             }
 
@@ -86,6 +89,7 @@ Item {
                 objectName: "updateRequired"
                 anchors.fill: parent
                 z: 10
+                enabled: root.model.unopenedLink.address === ""
                 active: root.model.showsUpdateRequired || opacity > 0
                 opacity: root.model.showsUpdateRequired ? 1 : 0
 
@@ -108,6 +112,7 @@ Item {
                 objectName: "receivedAlertSheet"
                 anchors.fill: parent
                 z: 20
+                enabled: root.model.unopenedLink.address === ""
                 active: root.model.showsReceivedAlert
                 Component.onCompleted: setSource(Qt.resolvedUrl("ReceivedAlertSheet.qml"), {model: root.model})
             }
@@ -142,6 +147,19 @@ Item {
                         root.model.updateNotice.openDownload();
                     }
                     onLater: root.model.updateNotice.dismiss()
+                }
+            }
+
+            // An outside address the system refused, with the address to open elsewhere: above the
+            // screens that open addresses, below the countdown cover, which stays within reach.
+            Loader {
+                objectName: "unopenedLinkAlert"
+                anchors.fill: parent
+                z: 25
+                active: root.model.unopenedLink.address !== ""
+
+                sourceComponent: UnopenedLinkAlert {
+                    notice: root.model.unopenedLink
                 }
             }
 

@@ -45,7 +45,8 @@ QCoro::Task<QVariant> answerProblemHint(DocumentDatabase *database, QVariantMap 
         throw refuse(BackendCode::InvalidArgument, QStringLiteral("Die Beschreibung ist zu lang."));
     const bool german = hintRequestText(request, QStringLiteral("lang")) == QLatin1String("de");
     const LocalRetrieval::Vehicle vehicle{hintRequestText(request, QStringLiteral("category")),
-                                          hintRequestText(request, QStringLiteral("brand")), QString()};
+                                          hintRequestText(request, QStringLiteral("brand")),
+                                          hintRequestText(request, QStringLiteral("model"))};
 
     const QuerySnapshot entries = co_await database->getDocuments(Query(CollectionPath(QStringLiteral("repairEntries"))));
     QList<QVariantMap> data;

@@ -31,12 +31,13 @@ QString entryLabel(const QVariantMap &entry, bool german)
     return label;
 }
 
-QString generalAdvice(bool german)
+// What to do when no entry fits: nothing about a fault the rider did not describe.
+QString nextStepWithoutMatch(bool german)
 {
-    return german ? QStringLiteral("Prüfe zuerst Ladestand, Stecker und Kabel auf sichtbare Schäden und starte das "
-                                   "Fahrzeug neu. Bei Bremsen, Akku oder Hochspannung hilft eine Fachwerkstatt.")
-                  : QStringLiteral("First check the charge level, plugs and cables for visible damage and restart the "
-                                   "vehicle. For brakes, batteries or high voltage, consult a qualified workshop.");
+    return german ? QStringLiteral("Beschreib bitte genauer, was passiert und wann, oder nenne den Fehlercode aus dem "
+                                   "Display. Bei Bremsen, Akku oder Hochspannung hilft eine Fachwerkstatt.")
+                  : QStringLiteral("Please describe more precisely what happens and when, or give the error code shown "
+                                   "on the display. For brakes, batteries or high voltage, consult a qualified workshop.");
 }
 
 QString numberedSteps(const QStringList &steps)
@@ -81,7 +82,7 @@ QString chatReply(const QString &question, const QList<LocalRetrieval::Match> &m
     if (matches.isEmpty()) {
         parts.append(german ? QStringLiteral("Dazu finde ich in der Wissensdatenbank keinen passenden Eintrag.")
                             : QStringLiteral("I find no matching entry in the knowledge base."));
-        parts.append(generalAdvice(german));
+        parts.append(nextStepWithoutMatch(german));
     } else {
         const QVariantMap &best = matches.first().entry;
         parts.append((german ? QStringLiteral("Am besten passt %1.") : QStringLiteral("The best match is %1."))
@@ -112,12 +113,16 @@ QString problemHint(const QList<LocalRetrieval::Match> &matches, bool german)
     if (matches.isEmpty())
         return (german ? QStringLiteral("Dazu kennt die Wissensdatenbank noch keinen passenden Eintrag. ")
                        : QStringLiteral("The knowledge base has no matching entry yet. "))
-               + generalAdvice(german);
+               + nextStepWithoutMatch(german);
     const QVariantMap &entry = matches.first().entry;
     const QString title = entryText(entry, "title");
     const QString code = entryText(entry, "errorCode");
-    QString hint = german ? QStringLiteral("Das klingt nach „%1“ (bekannt als Fehlercode %2). ").arg(title, code)
-                          : QStringLiteral("This sounds like \"%1\" (known as error code %2). ").arg(title, code);
+    QString hint;
+    if (code.isEmpty())
+        hint = german ? QStringLiteral("Das klingt nach „%1“. ").arg(title) : QStringLiteral("This sounds like \"%1\". ").arg(title);
+    else
+        hint = german ? QStringLiteral("Das klingt nach „%1“ (bekannt als Fehlercode %2). ").arg(title, code)
+                      : QStringLiteral("This sounds like \"%1\" (known as error code %2). ").arg(title, code);
     hint += entryText(entry, "description");
     const QStringList steps = LocalRetrieval::steps(entry);
     if (!steps.isEmpty())

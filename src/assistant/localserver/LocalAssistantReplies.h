@@ -28,7 +28,7 @@ QString chatReply(const QString &question, const QList<LocalRetrieval::Match> &m
                   int imageCount);
 
 // The short hint of the repair tab: the best entry's title, code, description and first step, or
-// general advice.
+// that no entry fits and what would help to find one.
 QString problemHint(const QList<LocalRetrieval::Match> &matches, bool german);
 
 // The first message of a chat that continues a full one.

@@ -1,5 +1,7 @@
 #include "LocalRepairRetrieval.h"
 
+#include "RepairWordForms.h"
+
 #include "text/DictionaryReaders.h"
 
 #include <QRegularExpression>
@@ -15,62 +17,78 @@ QSet<QString> tokens(const QString &text)
     return QSet<QString>(parts.begin(), parts.end());
 }
 
-QSet<QString> words(const QString &text)
+Question readQuestion(const QString &text)
 {
-    static const QSet<QString> fillers{QStringLiteral("dass"), QStringLiteral("eine"), QStringLiteral("einen"),
-                                       QStringLiteral("einem"), QStringLiteral("nicht"), QStringLiteral("wird"),
-                                       QStringLiteral("oder"), QStringLiteral("auch"), QStringLiteral("noch"),
-                                       QStringLiteral("beim"), QStringLiteral("nach"), QStringLiteral("immer"),
-                                       QStringLiteral("mein"), QStringLiteral("meine"), QStringLiteral("meinem"),
-                                       QStringLiteral("habe"), QStringLiteral("kann"), QStringLiteral("what"),
-                                       QStringLiteral("with"), QStringLiteral("from"), QStringLiteral("when"),
-                                       QStringLiteral("that"), QStringLiteral("this"), QStringLiteral("does"),
-                                       QStringLiteral("have"), QStringLiteral("your")};
-    QSet<QString> result;
-    for (const QString &word : tokens(text)) {
-        if (word.size() >= 4 && !fillers.contains(word))
-            result.insert(word);
+    Question question;
+    question.tokens = tokens(text);
+    for (const QString &token : std::as_const(question.tokens)) {
+        const QStringList stems = WordForms::meanings(token);
+        // "Bremse" and "Bremsen" in one question are one word.
+        if (!stems.isEmpty() && !question.words.contains(stems))
+            question.words.append(stems);
+    }
+    return question;
+}
+
+namespace {
+
+QStringList entryStems(const QVariantMap &entry, const QString &key)
+{
+    QStringList result;
+    for (const QString &token : tokens(str(entry, key).value_or(QString()))) {
+        const QString stem = WordForms::tellingStem(token);
+        if (!stem.isEmpty())
+            result.append(stem);
     }
     return result;
 }
 
-int score(const QVariantMap &entry, const QSet<QString> &questionWords, const QSet<QString> &questionTokens,
-          const Vehicle &vehicle)
+bool holdsAForm(const QStringList &entryWords, const QStringList &questionStems)
 {
-    const QString haystack = str(entry, QStringLiteral("title")).value_or(QString()) + QLatin1Char(' ')
-                             + str(entry, QStringLiteral("description")).value_or(QString()) + QLatin1Char(' ')
-                             + str(entry, QStringLiteral("errorCode")).value_or(QString());
-    const QSet<QString> entryWords = words(haystack);
-    int shared = 0;
-    for (const QString &word : questionWords) {
-        if (entryWords.contains(word))
-            ++shared;
+    return std::any_of(entryWords.begin(), entryWords.end(), [&questionStems](const QString &entryWord) {
+        return std::any_of(questionStems.begin(), questionStems.end(),
+                           [&entryWord](const QString &stem) { return WordForms::sameWord(stem, entryWord); });
+    });
+}
+
+} // namespace
+
+int score(const QVariantMap &entry, const Question &question, const Vehicle &vehicle)
+{
+    const QStringList title = entryStems(entry, QStringLiteral("title"));
+    const QStringList description = entryStems(entry, QStringLiteral("description"));
+    int total = 0;
+    for (const QStringList &stems : question.words) {
+        if (holdsAForm(title, stems))
+            total += titleWeight;
+        else if (holdsAForm(description, stems))
+            total += descriptionWeight;
     }
     // An error code is short ("E10"), so it is compared as a token of its own.
     const QString code = str(entry, QStringLiteral("errorCode")).value_or(QString()).toLower();
-    const bool namesCode = code.size() >= 2 && questionTokens.contains(code);
-    if (shared == 0 && !namesCode)
+    if (code.size() >= 2 && question.tokens.contains(code))
+        total += codeWeight;
+    if (total == 0)
         return 0;
     const auto same = [&entry](const QString &key, const QString &value) {
         return !value.isEmpty() && str(entry, key).value_or(QString()).compare(value, Qt::CaseInsensitive) == 0;
     };
-    int total = shared * 4 + (namesCode ? codeWeight : 0);
     if (!vehicle.category.isEmpty() && str(entry, QStringLiteral("vehicleCategory")) == vehicle.category)
-        total += 2;
-    if (same(QStringLiteral("brand"), vehicle.brand))
-        total += 1;
-    if (same(QStringLiteral("model"), vehicle.model))
-        total += 1;
+        total += vehicleWeight;
+    if (same(QStringLiteral("brand"), vehicle.brand)) {
+        total += vehicleWeight;
+        if (same(QStringLiteral("model"), vehicle.model))
+            total += vehicleWeight;
+    }
     return total;
 }
 
 QList<Match> bestEntries(const QList<QVariantMap> &entries, const QString &question, const Vehicle &vehicle, int count)
 {
-    const QSet<QString> questionWords = words(question);
-    const QSet<QString> questionTokens = tokens(question);
+    const Question asked = readQuestion(question);
     QList<Match> matches;
     for (const QVariantMap &entry : entries) {
-        const int entryScore = score(entry, questionWords, questionTokens, vehicle);
+        const int entryScore = score(entry, asked, vehicle);
         if (entryScore > 0)
             matches.append({entryScore, entry});
     }

@@ -7,6 +7,7 @@ list(APPEND ASSISTANT_SOURCES
     localserver/LocalAssistantReplies.cpp localserver/LocalAssistantReplies.h
     localserver/LocalAssistantUsage.cpp localserver/LocalAssistantUsage.h
     localserver/LocalRepairRetrieval.cpp localserver/LocalRepairRetrieval.h
+    localserver/RepairWordForms.cpp localserver/RepairWordForms.h
     localserver/LocalWishFunctions.cpp localserver/LocalWishFunctions.h
     localserver/LocalWishStatus.cpp localserver/LocalWishStatus.h
     localserver/LocalWishStore.cpp localserver/LocalWishStore.h

@@ -2,7 +2,7 @@
 
 #include <QDesktopServices>
 
-bool DesktopUrlOpener::open(const QUrl &url)
+bool DesktopUrlOpener::handOver(const QUrl &url)
 {
     return QDesktopServices::openUrl(url);
 }

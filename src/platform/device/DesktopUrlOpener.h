@@ -5,6 +5,6 @@
 // Hands addresses to the desktop's handlers (browser, mail program) through QDesktopServices.
 class DesktopUrlOpener final : public UrlOpener
 {
-public:
-    bool open(const QUrl &url) override;
+protected:
+    bool handOver(const QUrl &url) override;
 };

@@ -26,7 +26,8 @@ target_sources(quillmere_platform PRIVATE
     device/SystemClipboard.cpp device/SystemClipboard.h
     device/SystemDeviceLocale.cpp device/SystemDeviceLocale.h
     device/UnavailableKeychain.h
-    device/UrlOpener.h
+    device/UnopenedAddress.cpp device/UnopenedAddress.h
+    device/UrlOpener.cpp device/UrlOpener.h
 )
 target_sources(quillmere_platform_testing PRIVATE
     testing/FakeClipboard.cpp testing/FakeClipboard.h

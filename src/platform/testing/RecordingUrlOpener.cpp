@@ -1,6 +1,6 @@
 #include "RecordingUrlOpener.h"
 
-bool RecordingUrlOpener::open(const QUrl &url)
+bool RecordingUrlOpener::handOver(const QUrl &url)
 {
     m_opened.append(url);
     return m_accepted;

@@ -8,11 +8,12 @@
 class RecordingUrlOpener final : public UrlOpener
 {
 public:
-    bool open(const QUrl &url) override;
-
     // Every address asked for, in order, also those answered with false.
     QList<QUrl> opened() const { return m_opened; }
     void setAnswer(bool accepted) { m_accepted = accepted; }
+
+protected:
+    bool handOver(const QUrl &url) override;
 
 private:
     QList<QUrl> m_opened;

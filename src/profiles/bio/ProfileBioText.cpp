@@ -2,6 +2,11 @@
 
 #include "LinkFinder.h"
 
+#include "Platform.h"
+#include "device/UrlOpener.h"
+
+#include <QUrl>
+
 namespace {
 
 // Escaped for a styled text; line breaks stay line breaks.
@@ -32,6 +37,13 @@ QString ProfileBioText::markupOf(const QString &text)
     }
     markup += escaped(text.mid(done));
     return markup;
+}
+
+bool ProfileBioText::open(const QString &link) const
+{
+    const QUrl url(link, QUrl::StrictMode);
+    const bool web = url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
+    return web && !url.host().isEmpty() && Platform::current().urlOpener().open(url);
 }
 
 #include "moc_ProfileBioText.cpp"

@@ -25,6 +25,10 @@ public:
 
     static QString markupOf(const QString &text);
 
+    // A tapped link of the markup, handed to the platform's opener (which tells the rider when
+    // nothing opens it); false for anything but an http or https address with a host.
+    Q_INVOKABLE bool open(const QString &link) const;
+
 Q_SIGNALS:
     void textChanged();
 

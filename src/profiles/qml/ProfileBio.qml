@@ -23,7 +23,7 @@ Text {
     font.pixelSize: QMFont.subheadline
     color: AppColor.textPrimary
     linkColor: AppColor.paletteAccent
-    onLinkActivated: link => Qt.openUrlExternally(link)
+    onLinkActivated: link => root.formatter.open(link)
 
     HoverHandler {
         enabled: root.hoveredLink !== ""

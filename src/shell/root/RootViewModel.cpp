@@ -32,7 +32,8 @@ ReceivedSafetyRouter &receivedSafety()
 RootViewModel::RootViewModel(QObject *parent)
     : QObject(parent),
       m_updateNotice(new UpdateNoticeViewModel(this)),
-      m_legalConsent(new LegalConsentViewModel(this))
+      m_legalConsent(new LegalConsentViewModel(this)),
+      m_unopenedLink(new UnopenedLinkNotice(this))
 {
     AuthViewModel &auth = session();
     connect(&auth, &AuthViewModel::currentUserChanged, this, &RootViewModel::onSessionChanged);

@@ -3,6 +3,8 @@
 #include "tabs/AppTab.h"
 #include "RootGate.h"
 
+#include "links/UnopenedLinkNotice.h"
+
 #include "session/LegalConsentViewModel.h"
 #include "update/UpdateNoticeViewModel.h"
 
@@ -50,6 +52,8 @@ class RootViewModel : public QObject
     Q_PROPERTY(QString uid READ uid NOTIFY uidChanged)
     Q_PROPERTY(UpdateNoticeViewModel *updateNotice READ updateNotice CONSTANT)
     Q_PROPERTY(LegalConsentViewModel *legalConsent READ legalConsent CONSTANT)
+    // The notice about an outside address the system did not open; over every gate and tab.
+    Q_PROPERTY(UnopenedLinkNotice *unopenedLink READ unopenedLink CONSTANT)
 
 public:
     // The device setting that names the host of shared links.
@@ -76,6 +80,7 @@ public:
     QString uid() const { return m_uid; }
     UpdateNoticeViewModel *updateNotice() const { return m_updateNotice; }
     LegalConsentViewModel *legalConsent() const { return m_legalConsent; }
+    UnopenedLinkNotice *unopenedLink() const { return m_unopenedLink; }
 
     static QString shareHost();
 
@@ -118,6 +123,7 @@ private:
 
     UpdateNoticeViewModel *m_updateNotice = nullptr;
     LegalConsentViewModel *m_legalConsent = nullptr;
+    UnopenedLinkNotice *m_unopenedLink = nullptr;
     bool m_splashFinished = false;
     int m_selectedTab = int(AppTab::Feed);
     QString m_uid;

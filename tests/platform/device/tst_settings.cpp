@@ -315,6 +315,22 @@ private Q_SLOTS:
                                                 QStringLiteral("other"), QStringLiteral("plain")}));
     }
 
+    // The line README gives a newcomer for naming administrators, typed into a new settings file.
+    void aListWrittenByHandAsReadmeShowsReads()
+    {
+        Store settings("file");
+        settings.restart();
+        {
+            QFile file(settings.filePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nquillmere.adminEmails=\"{\\\"kind\\\":\\\"textList\\\",\\\"value\\\":"
+                       "[\\\"chefin@example.com\\\",\\\"ops@example.com\\\"]}\"\n");
+        }
+        settings.restart();
+        QCOMPARE(settings->textList(QStringLiteral("quillmere.adminEmails")),
+                 (QStringList{QStringLiteral("chefin@example.com"), QStringLiteral("ops@example.com")}));
+    }
+
     // Qt drops what it cannot parse at its next write; the file as it was is kept beside it first.
     void unparsableFileIsKeptBeforeItIsWrittenOver()
     {

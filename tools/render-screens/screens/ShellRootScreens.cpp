@@ -4,8 +4,10 @@
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
+#include "device/UrlOpener.h"
 #include "engine/ReceivedSafetyRouter.h"
 #include "session/AuthViewModel.h"
+#include "testing/RecordingUrlOpener.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestPlatform.h"
 
@@ -151,6 +153,19 @@ const ScreenRegistration receivedAlert({
                                    {QStringLiteral("pending"), true}};
             }));
         Platform::current().shared<ReceivedSafetyRouter>().open(QStringLiteral("Inc4Rd8Wq2Zt6Hm"));
+        return pastSplash();
+    },
+});
+
+// The consent cover's terms on a desktop without a browser: the address to open elsewhere.
+const ScreenRegistration unopenedLink({
+    QStringLiteral("shell-root-unopened-link"),
+    rootView,
+    [](RenderContext &context) {
+        answerConsent(context, true);
+        signIn(context, true);
+        context.platform.urlOpener->setAnswer(false);
+        Platform::current().urlOpener().open(QUrl(QStringLiteral("https://quillmere.app/quillmereLegal/nutzungsbedingungen")));
         return pastSplash();
     },
 });
