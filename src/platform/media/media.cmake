@@ -2,6 +2,7 @@
 # test double; and the decoding of raster pictures within an allocation limit.
 target_sources(quillmere_platform PRIVATE
     media/AudioOutputs.cpp media/AudioOutputs.h
+    media/LoopbackVideoAddress.cpp media/LoopbackVideoAddress.h
     media/MediaBackend.cpp media/MediaBackend.h
     media/QtVideoPlayback.cpp media/QtVideoPlayback.h
     media/RasterImageDecoding.cpp media/RasterImageDecoding.h
