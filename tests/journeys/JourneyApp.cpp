@@ -7,6 +7,8 @@
 #include "vehicles/VehicleCategory.h"
 
 #include "backend/local/LocalAuth.h"
+#include "media/MediaBackend.h"
+#include "media/QtVideoPlayback.h"
 #include "pickers/FilePickerScript.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
@@ -80,15 +82,29 @@ QQuickItem *topItemAt(QQuickItem *item, const QPointF &scenePoint)
 
 } // namespace
 
-JourneyApp::JourneyApp(int passwordIterations)
+JourneyApp::JourneyApp(int passwordIterations) : JourneyApp(Options{passwordIterations, {}, false}) {}
+
+JourneyApp::JourneyApp(const Options &options)
 {
+    if (options.dataDir.isEmpty()) {
+        m_ownDir = std::make_unique<QTemporaryDir>();
+        m_dataDir = m_ownDir->path();
+    } else {
+        m_dataDir = options.dataDir;
+    }
     Platform::Services services;
     m_devices = fillTestDevices(services);
-    AppBackendOptions options;
-    options.passwordIterations = passwordIterations;
-    m_app = assembleAppPlatform(m_dir.path(), std::move(services), options);
+    if (options.realVideoPlayers) {
+        // As the app does before its first player: Qt picks its backend once per process.
+        MediaBackend::chooseDefault();
+        services.videoPlayers = std::make_unique<QtVideoPlaybackFactory>(m_devices.clock);
+        m_devices.videoPlayers = nullptr;
+    }
+    AppBackendOptions backend;
+    backend.passwordIterations = options.passwordIterations;
+    m_app = assembleAppPlatform(m_dataDir, std::move(services), backend);
     Platform::install(std::move(m_app.platform));
-    prepareAppServices(m_dir.path());
+    prepareAppServices(m_dataDir);
     m_links = makeMailLinks(m_app);
     m_delegate = std::make_unique<AppDelegate>();
     m_delegate->didFinishLaunching();
@@ -315,11 +331,16 @@ bool JourneyApp::choosePictureNext()
     // A picture a phone's camera might take: wider than the composer keeps, so it is scaled too.
     QImage picture(2400, 1600, QImage::Format_RGB32);
     picture.fill(QColor(0x2f, 0x80, 0xed));
-    const QString file = QDir(m_dir.path()).filePath(QStringLiteral("ride.png"));
+    const QString file = QDir(m_dataDir).filePath(QStringLiteral("ride.png"));
     if (!picture.save(file, "PNG"))
         return fail(QStringLiteral("the fixture picture cannot be written"));
-    FilePickerScript::current().chooseNext({QUrl::fromLocalFile(file)});
+    chooseFileNext(file);
     return true;
+}
+
+void JourneyApp::chooseFileNext(const QString &file)
+{
+    FilePickerScript::current().chooseNext({QUrl::fromLocalFile(file)});
 }
 
 void JourneyApp::advance(qint64 ms)
@@ -330,7 +351,7 @@ void JourneyApp::advance(qint64 ms)
 
 QUrl JourneyApp::mailLink(const QString &address)
 {
-    const QDir mail(QDir(m_dir.path()).filePath(QStringLiteral("mail")));
+    const QDir mail(QDir(m_dataDir).filePath(QStringLiteral("mail")));
     QUrl link;
     waitUntil(
         [&] {

@@ -31,8 +31,20 @@ class QQuickItem;
 class JourneyApp
 {
 public:
+    struct Options
+    {
+        // Passwords are stretched this often (the tests' few, or as many as the app's).
+        int passwordIterations = TestPlatform::passwordIterations;
+        // The data folder; empty for a temporary one of its own. A folder of an earlier app is
+        // the app started again.
+        QString dataDir;
+        // Movies play through Qt Multimedia, as in the app, instead of the fake player.
+        bool realVideoPlayers = false;
+    };
+
     // Passwords are stretched with `passwordIterations` (the tests' few, or as many as the app's).
     explicit JourneyApp(int passwordIterations = TestPlatform::passwordIterations);
+    explicit JourneyApp(const Options &options);
     JourneyApp(const JourneyApp &) = delete;
     JourneyApp &operator=(const JourneyApp &) = delete;
     ~JourneyApp();
@@ -67,6 +79,8 @@ public:
     // The next file picker the rider opens answers with a fixture picture (a PNG in the data
     // folder), as if the rider had chosen it in the desktop's dialog, which is not shown.
     bool choosePictureNext();
+    // The next file picker the rider opens answers with `file`.
+    void chooseFileNext(const QString &file);
 
     // Moves the test clock on by `ms`, running what falls due.
     void advance(qint64 ms);
@@ -96,7 +110,7 @@ public:
     TestPlatform &devices() { return m_devices; }
     AppPlatform &backend() { return m_app; }
     QQuickWindow *window() const { return m_screen.window(); }
-    QString dataDir() const { return m_dir.path(); }
+    QString dataDir() const { return m_dataDir; }
 
     static constexpr int defaultTimeoutMs = 10'000;
     static constexpr const char *password = "secret123";
@@ -109,7 +123,8 @@ private:
     QPointF waitUntilAtRest(QQuickItem *item);
 
     QmlMessageGuard m_guard;
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_ownDir;
+    QString m_dataDir;
     TestPlatform m_devices;
     AppPlatform m_app;
     std::unique_ptr<LocalLinkConsole> m_links;
