@@ -376,6 +376,91 @@ private Q_SLOTS:
         QVERIFY(!ComposerDraft::video(QStringLiteral("mara-uid")));
     }
 
+    void aFileWithoutAVideoTrackIsRefusedAndTheMovieKept_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("a photo picked earlier") << QStringLiteral("photo.jpg");
+        QTest::newRow("a sound file") << QStringLiteral("tone.m4a");
+        QTest::newRow("text named like a movie") << QStringLiteral("notes.mov");
+    }
+    void aFileWithoutAVideoTrackIsRefusedAndTheMovieKept()
+    {
+        QFETCH(QString, fileName);
+        const QString path = QDir(clips.path()).filePath(fileName);
+        if (fileName.endsWith(QStringLiteral(".jpg")))
+            writeClipFile(fileName, cameraJpeg(QSize(640, 480)));
+        else if (fileName.endsWith(QStringLiteral(".m4a")))
+            QVERIFY(movieclips::makeSound(path, 2));
+        else
+            writeClipFile(fileName, "a route along the dyke");
+
+        // Without a movie before, none comes.
+        auto fresh = openSheet();
+        awaitTask(fresh->loadPickedVideoTask(path), 10'000);
+        QCOMPARE(fresh->errorText(), QStringLiteral("Das Video konnte nicht geladen werden."));
+        QCOMPARE(fresh->videoPath(), QString());
+        QVERIFY(!ComposerDraft::video(me));
+        fresh.reset();
+
+        auto sheet = openSheet();
+        awaitTask(sheet->loadPickedVideoTask(movieClip()), 10'000);
+        const QString draft = sheet->videoPath();
+        QVERIFY(!draft.isEmpty());
+        awaitTask(sheet->loadPickedVideoTask(path), 10'000);
+        QCOMPARE(sheet->errorText(), QStringLiteral("Das Video konnte nicht geladen werden."));
+        QVERIFY(!sheet->isLoadingMedia());
+        QCOMPARE(sheet->videoPath(), draft);
+        QFile kept(draft);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QFile clip(movieClip());
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), clip.readAll());
+        QCOMPARE(temporaryFiles(), QStringList());
+    }
+
+    void everyFileTheSheetWritesIsForItsOwnerOnly()
+    {
+        const auto ownerOnly = [](const QString &path) {
+            return QFileInfo(path).permissions() == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        };
+        const auto ownerOnlyFolder = [](const QString &path) {
+            return (QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                     | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther))
+                == 0;
+        };
+        // The rider's own files are readable by everyone, as a camera folder's are.
+        const QString picked = movieClip();
+        const QFileDevice::Permissions everyoneReads = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+            | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(picked, everyoneReads));
+        const QString photo = writeClipFile(QStringLiteral("camera.jpg"), cameraJpeg(QSize(800, 600)));
+        QVERIFY(QFile::setPermissions(photo, everyoneReads));
+
+        auto sheet = openSheet();
+        awaitTask(sheet->loadPickedVideoTask(picked), 10'000);
+        sheet->setCaption(QStringLiteral("Abendrunde"));
+        sheet->setKindRaw(QStringLiteral("Bild"));
+        awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(photo)), 10'000);
+        const QDir draft(ComposerDraft::folder(me));
+        for (const QString &name : {QStringLiteral("video.mov"), QStringLiteral("caption.txt"), QStringLiteral("image.jpg")})
+            QVERIFY2(ownerOnly(draft.filePath(name)), qPrintable(name));
+        QVERIFY(ownerOnlyFolder(draft.path()));
+        QVERIFY(ownerOnlyFolder(QFileInfo(draft.path()).absolutePath()));
+        QVERIFY(ownerOnly(sheet->imageSource().toLocalFile()));
+        sheet->setKindRaw(QStringLiteral("Video"));
+        sheet->submit();
+        QCOMPARE(calls.size(), 1);
+        QVERIFY(ownerOnly(calls.first().path));
+
+        // Signed out, the picked copy in the temporary folder is the sheet's own file.
+        Platform::current().shared<AuthViewModel>().logout();
+        QVERIFY(waitFor([] { return !Platform::current().shared<AuthViewModel>().hasCurrentUser(); }));
+        sheet->open(QStringLiteral("MOPED"));
+        awaitTask(sheet->loadPickedVideoTask(picked), 10'000);
+        QVERIFY(QFileInfo(sheet->videoPath()).fileName().startsWith(QStringLiteral("picked-")));
+        QVERIFY(ownerOnly(sheet->videoPath()));
+    }
+
     void aFailedDraftSaveKeepsThePickedMovieAndSaysSo()
     {
         auto sheet = openSheet();

@@ -1,4 +1,5 @@
 #include "MovieClips.h"
+#include "PictureCacheWork.h"
 #include "TestRunner.h"
 
 #include "drafts/ComposerFolders.h"
@@ -98,6 +99,26 @@ private Q_SLOTS:
         QVERIFY(!probe.hasAudio);
     }
 
+    void aSilentMovieOfAnyShapeTakesTheRidersEdit_data()
+    {
+        movieclips::addSilentShapeRows();
+    }
+    void aSilentMovieOfAnyShapeTakesTheRidersEdit()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(movieclips::Clip, shape);
+        const QString source = clip(fileName, shape);
+        QVERIFY(!source.isEmpty());
+        // 0:01 to 0:04 at 1.5 times the speed, in warm colours.
+        const MovieProbe probe = probeMovie(render(source, {1.0, 4.0, 1.5, VideoFilter::warm}));
+        QVERIFY(probe.hasVideo);
+        QVERIFY(!probe.hasAudio);
+        QVERIFY2(std::abs(probe.durationSeconds - 2.0) < 0.2, qPrintable(QString::number(probe.durationSeconds)));
+        QCOMPARE(probe.width % 2, 0);
+        QCOMPARE(probe.height % 2, 0);
+        QCOMPARE(std::abs(probe.rotationDegrees), double(shape.rotation));
+    }
+
     void aPortraitMovieKeepsItsRotation()
     {
         const QString source = clip(QStringLiteral("portrait.mp4"), {.seconds = 2, .withSound = false, .rotation = 90});
@@ -152,6 +173,9 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("edited-")));
             QVERIFY(path.endsWith(QStringLiteral(".mp4")));
             QVERIFY(TemporaryMovies::isTemporaryName(QFileInfo(path).fileName()));
+            // Readable by its owner alone, whatever the process's file-creation mask.
+            QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
     }
 
@@ -178,7 +202,58 @@ private Q_SLOTS:
         } catch (const VideoEditorError &error) {
             QCOMPARE(error.kind(), VideoEditorError::Kind::noVideoTrack);
         }
+        // A photo is a single picture, no movie.
+        const QString photo = QDir(clips.path()).filePath(QStringLiteral("photo.jpg"));
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(photo, "JPEG"));
+        QVERIFY(!probeMovie(photo).hasVideo);
+        try {
+            render(photo, {0, 1, 1.0, VideoFilter::none});
+            QFAIL("a photo rendered");
+        } catch (const VideoEditorError &error) {
+            QCOMPARE(error.kind(), VideoEditorError::Kind::noVideoTrack);
+        }
         QCOMPARE(QDir(temporary->path()).entryList(QDir::Files).size(), 0);
+    }
+
+    void aFailedRenderingReachesTheEditorWithTheEditKept()
+    {
+        // The app links the picture cache's background helper beside the composer's own: a failed
+        // rendering must come back to the editor whichever of them the linker keeps.
+        QCOMPARE(awaitTask(textThroughPictureCacheWork(QStringLiteral("linked"))), QStringLiteral("linked"));
+        const QString source = QDir(clips.path()).filePath(QStringLiteral("vanishing.mp4"));
+        QVERIFY(movieclips::make(source, {.seconds = 6, .withSound = false}));
+        VideoEditorModel editor;
+        editor.setSource(QUrl::fromLocalFile(source));
+        awaitTask(editor.loading(), 30'000);
+        editor.setStart(1.0);
+        editor.setEnd(4.0);
+        editor.setSpeed(1.5);
+        editor.setFilterRaw(QStringLiteral("warm"));
+        // The movie goes while the editor is open: the rendering cannot read it.
+        QVERIFY(QFile::remove(source));
+        QSignalSpy done(&editor, &VideoEditorModel::done);
+        // (rendering, failed) at each change; a rendering that fails at once may end inside finish().
+        QList<std::pair<bool, bool>> states;
+        connect(&editor, &VideoEditorModel::exportingChanged, this,
+                [&] { states.append({editor.exporting(), editor.failed()}); });
+
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            states.clear();
+            editor.finish();
+            awaitTask(editor.rendering(), 60'000);
+            // Trying again clears the earlier failure while it renders.
+            const QList<std::pair<bool, bool>> renderedThenFailed{{true, false}, {false, true}};
+            QCOMPARE(states, renderedThenFailed);
+            QCOMPARE(done.size(), 0);
+            QCOMPARE(editor.start(), 1.0);
+            QCOMPARE(editor.end(), 4.0);
+            QCOMPARE(editor.speed(), 1.5);
+            QCOMPARE(editor.filterRaw(), QStringLiteral("warm"));
+            QVERIFY(editor.canFinish());
+            QCOMPARE(QDir(temporary->path()).entryList(QDir::Files).size(), 0);
+        }
     }
 
     void aCancelledRenderingLeavesNoFileAndNoFailure()

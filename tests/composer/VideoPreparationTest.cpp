@@ -106,10 +106,33 @@ private Q_SLOTS:
             QVERIFY(path.endsWith(QStringLiteral(".mp4")));
             QVERIFY(TemporaryMovies::isTemporaryName(QFileInfo(path).fileName()));
             QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(temporary->path()).absoluteFilePath());
+            // Readable by its owner alone, whatever the process's file-creation mask.
+            QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             const MovieProbe probe = probeMovie(path);
             QVERIFY(probe.hasVideo && probe.hasAudio);
             QVERIFY(std::abs(probe.durationSeconds - 2.0) < 0.2);
         }
+    }
+
+    void aSilentMovieOfAnyShapeIsCompressed_data()
+    {
+        movieclips::addSilentShapeRows();
+    }
+    void aSilentMovieOfAnyShapeIsCompressed()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(movieclips::Clip, shape);
+        const QString source = clip(fileName, shape);
+        QVERIFY(!source.isEmpty());
+        QCOMPARE(awaitTask(VideoPreparation::durationSeconds(source), 30'000), qint64(shape.seconds));
+        const QString compressed = awaitTask(VideoPreparation::compressToMP4(source), 60'000);
+        QVERIFY(compressed != source);
+        const MovieProbe probe = probeMovie(compressed);
+        QVERIFY(probe.hasVideo);
+        QVERIFY(!probe.hasAudio);
+        QVERIFY2(std::abs(probe.durationSeconds - shape.seconds) < 0.2, qPrintable(QString::number(probe.durationSeconds)));
+        QCOMPARE(std::abs(probe.rotationDegrees), double(shape.rotation));
     }
 
     void aLargeMovieIsScaledToFit_data()

@@ -1,6 +1,9 @@
 #include "ComposerDraft.h"
 
 #include "ComposerFolders.h"
+#include "OwnerOnlyFiles.h"
+
+#include "core/PrivateFiles.h"
 
 #include "text/Graphemes.h"
 
@@ -56,13 +59,12 @@ QString folder(const QString &uid)
 {
     const QString path =
         QDir(ComposerFolders::current().applicationSupport).filePath(draftsFolder + u'/' + folderName(uid));
-    QDir().mkpath(path);
+    // Both the parent and the account's folder: the parent's list of names tells who has a draft.
+    makePrivateFolder(QFileInfo(path).absolutePath());
+    makePrivateFolder(path);
     const QString marker = QDir(path).filePath(backupExclusionName);
-    if (!QFileInfo::exists(marker)) {
-        QFile file(marker);
-        if (file.open(QIODevice::WriteOnly))
-            file.close();
-    }
+    if (!QFileInfo::exists(marker))
+        OwnerOnlyFiles::write(marker, {});
     return path;
 }
 
@@ -74,10 +76,8 @@ std::optional<QString> saveVideo(const QString &path, const QString &uid)
         return destination;
     const QString incoming = draft.filePath(incomingName);
     QFile::remove(incoming);
-    if (!QFile::copy(path, incoming)) {
-        QFile::remove(incoming);
+    if (!OwnerOnlyFiles::copy(path, incoming))
         return std::nullopt;
-    }
     // rename(2) replaces the earlier draft in one step: there is never a moment without a draft movie.
     if (std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(destination).constData()) != 0) {
         QFile::remove(incoming);

@@ -3,4 +3,5 @@
 list(APPEND COMPOSER_SOURCES
     drafts/ComposerDraft.cpp drafts/ComposerDraft.h
     drafts/ComposerFolders.cpp drafts/ComposerFolders.h
+    drafts/OwnerOnlyFiles.cpp drafts/OwnerOnlyFiles.h
     drafts/TemporaryMovies.cpp drafts/TemporaryMovies.h)

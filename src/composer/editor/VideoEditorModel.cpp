@@ -61,7 +61,7 @@ QCoro::Task<> VideoEditorModel::runLoad(Self self, QString path, int generation)
             return 0.0;
         }
     };
-    const double seconds = co_await runInBackground(std::move(measure));
+    const double seconds = co_await ComposerWork::runInBackground(std::move(measure));
     if (!self || generation != self->m_loadGeneration)
         co_return;
     self->m_loading = false;

@@ -3,6 +3,7 @@
 #include "PickedVideo.h"
 
 #include "drafts/ComposerDraft.h"
+#include "drafts/OwnerOnlyFiles.h"
 #include "drafts/TemporaryMovies.h"
 #include "video/MovieWork.h"
 
@@ -15,7 +16,6 @@
 
 #include "Platform.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -221,11 +221,8 @@ void CreatePostSheet::setImage(std::optional<QByteArray> jpeg)
     if (m_imageData) {
         // A new name for every picture: the view never shows an earlier one from its cache.
         const QString preview = TemporaryMovies::newPath(TemporaryMovies::pickedPrefix, QStringLiteral(".jpg"));
-        QFile file(preview);
-        if (file.open(QIODevice::WriteOnly) && file.write(*m_imageData) == m_imageData->size() && file.flush())
+        if (OwnerOnlyFiles::write(preview, *m_imageData))
             m_imagePreview = preview;
-        else
-            QFile::remove(preview);
     }
     Q_EMIT mediaChanged();
 }
@@ -313,11 +310,20 @@ QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
 {
     self->setLoading(+1);
     self->setErrorText({});
-    std::function<QString()> copy = [sourcePath] { return PickedVideo::import(sourcePath); };
+    // A file without a video track (a photo picked earlier, a sound file) yields nothing.
+    std::function<QString()> copy = [sourcePath] {
+        const QString picked = PickedVideo::import(sourcePath);
+        if (PickedVideo::isMovie(picked))
+            return picked;
+        TemporaryMovies::remove(picked);
+        return QString();
+    };
     QString picked;
     QString failure;
     try {
-        picked = co_await runInBackground(std::move(copy));
+        picked = co_await ComposerWork::runInBackground(std::move(copy));
+        if (picked.isEmpty())
+            failure = QStringLiteral("Das Video konnte nicht geladen werden.");
     } catch (const std::exception &error) {
         failure = loadFailedPrefix + QString::fromStdString(error.what());
     }
@@ -388,8 +394,7 @@ void CreatePostSheet::submit()
     case ComposerKind::video: {
         // The upload takes a copy of its own, so that the draft movie stays until the post is out.
         const QString copy = TemporaryMovies::newPath(TemporaryMovies::uploadPrefix, QStringLiteral(".mov"));
-        if (!QFile::copy(m_videoPath, copy)) {
-            QFile::remove(copy);
+        if (!OwnerOnlyFiles::copy(m_videoPath, copy)) {
             setErrorText(featureText(QStringLiteral("Entwurf konnte nicht geöffnet werden."),
                                      QStringLiteral("Could not open your draft.")));
             return;

@@ -1,20 +1,28 @@
 #include "PickedVideo.h"
 
+#include "drafts/OwnerOnlyFiles.h"
 #include "drafts/TemporaryMovies.h"
+#include "video/MovieTranscoder.h"
 
-#include <QFile>
 
 namespace PickedVideo {
 
 QString import(const QString &sourcePath)
 {
     const QString destination = TemporaryMovies::newPath(TemporaryMovies::pickedPrefix, QStringLiteral(".mov"));
-    QFile source(sourcePath);
-    if (!source.copy(destination)) {
-        QFile::remove(destination);
-        throw ImportError(source.errorString().toStdString());
-    }
+    QString error;
+    if (!OwnerOnlyFiles::copy(sourcePath, destination, &error))
+        throw ImportError(error.toStdString());
     return destination;
+}
+
+bool isMovie(const QString &path)
+{
+    try {
+        return probeMovie(path).hasVideo;
+    } catch (const MovieError &) {
+        return false;
+    }
 }
 
 } // namespace PickedVideo

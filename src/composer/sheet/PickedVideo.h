@@ -15,7 +15,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The copy's path. Each import makes a new file; the source is only read. Any thread.
+// The copy's path. Each import makes a new file, readable by its owner alone; the source is only
+// read. Any thread.
 QString import(const QString &sourcePath);
+
+// Whether the file at `path` holds a moving picture the composer can work on; a photo, a sound file
+// or anything else without a video track does not. Any thread.
+bool isMovie(const QString &path);
 
 } // namespace PickedVideo

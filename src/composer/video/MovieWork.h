@@ -25,8 +25,13 @@ struct MovieWorkControl
 // `receiver`, and drops it once `receiver` is gone.
 std::function<void(double)> progressOnThreadOf(QObject *receiver, std::function<void(double)> onProgress);
 
+// Kept in a namespace of its own: the picture cache has a helper of the same name and signature
+// that lets a job's exception escape its worker, and two templates of one name are one function to
+// the linker, which keeps either in a program that links both.
+namespace ComposerWork {
+
 // Runs `work` on the thread pool and resumes on the awaiting thread with its result, or rethrows
-// its exception there. The UI thread never waits for the work.
+// its exception there. The UI thread never waits for the work, and no exception leaves the worker.
 template<typename T>
 QCoro::Task<T> runInBackground(std::function<T()> work)
 {
@@ -43,3 +48,5 @@ QCoro::Task<T> runInBackground(std::function<T()> work)
         std::rethrow_exception(outcome.second);
     co_return std::move(*outcome.first);
 }
+
+} // namespace ComposerWork

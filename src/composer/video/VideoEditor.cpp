@@ -71,7 +71,8 @@ QCoro::Task<QString> exportMovie(QString path, Edit edit, std::shared_ptr<MovieW
             throw VideoEditorError(VideoEditorError::Kind::exportFailed);
         TranscodePlan plan;
         plan.videoChain = [range, duration = probe.durationSeconds](int, int) { return videoChain(range, duration); };
-        plan.audioChain = audioChain(range, probe.durationSeconds);
+        if (probe.hasAudio)
+            plan.audioChain = audioChain(range, probe.durationSeconds);
         plan.readFrom = range.start;
         plan.readUntil = range.end;
         plan.outputSeconds = (range.end - range.start) / range.speed;
@@ -87,7 +88,7 @@ QCoro::Task<QString> exportMovie(QString path, Edit edit, std::shared_ptr<MovieW
         }
         return output;
     };
-    co_return co_await runInBackground(std::move(render));
+    co_return co_await ComposerWork::runInBackground(std::move(render));
 }
 
 } // namespace VideoEditor

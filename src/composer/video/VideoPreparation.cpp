@@ -28,7 +28,7 @@ QCoro::Task<qint64> durationSeconds(QString path)
             return 0.0;
         }
     };
-    const double seconds = co_await runInBackground(std::move(measure));
+    const double seconds = co_await ComposerWork::runInBackground(std::move(measure));
     co_return wholeSeconds(seconds);
 }
 
@@ -64,7 +64,7 @@ QCoro::Task<QString> compressToMP4(QString path, std::shared_ptr<MovieWorkContro
             return false;
         }
     };
-    const bool compressed = co_await runInBackground(std::move(compress));
+    const bool compressed = co_await ComposerWork::runInBackground(std::move(compress));
     co_return compressed ? output : path;
 }
 

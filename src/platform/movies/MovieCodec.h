@@ -14,6 +14,7 @@ struct MovieProbe
 {
     // Seconds as the container states them (the longest stream when it states none); 0 when unknown.
     double durationSeconds = 0;
+    // A moving picture: a photo or a sound file's cover art is none.
     bool hasVideo = false;
     bool hasAudio = false;
     // The stored picture size, before any rotation is applied for display.

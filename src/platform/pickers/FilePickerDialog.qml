@@ -9,16 +9,23 @@ import Quillmere.Pickers
 // opening it; the screen goes on as after a cancelled pick. A choice a test scripted
 // (FilePickerScript) answers open() in place of the dialog, as the dialog's Open would.
 //
+// Each open() shows a dialog of its own: Qt's dialog offers its last choice again as the next
+// one's selection, with Open enabled and another file highlighted, so that one picker used for
+// pictures and then for videos would hand over the earlier picture. Only the folder is kept.
+//
 //     FilePickerDialog { id: picker; title: "…"; nameFilters: ["Videos (*.mp4)"]; onPicked: file => model.load(file) }
 //     … picker.open()
 Item {
     id: root
 
-    property alias title: dialog.title
-    property alias nameFilters: dialog.nameFilters
-    property alias fileMode: dialog.fileMode
-    // The folder the dialog shows as it opens.
-    property alias currentFolder: dialog.currentFolder
+    property string title
+    // The filters the dialog offers, as "Name (*.ext *.ext)"; read as the dialog opens.
+    property var nameFilters: []
+    // FileDialog.OpenFile or FileDialog.OpenFiles.
+    property int fileMode: FileDialog.OpenFile
+    // The folder the dialog shows as it opens; the folder of the last dialog once one has closed
+    // (empty: the dialog's own choice).
+    property url currentFolder
     // The chosen file, and every chosen file of an OpenFiles dialog.
     readonly property alias selectedFile: chosen.file
     readonly property alias selectedFiles: chosen.files
@@ -37,6 +44,19 @@ Item {
             return;
         }
         if (!FileDialogSupport.canOpen()) {
+            notice.open();
+            root.unavailable();
+            return;
+        }
+        const settings = {
+            title: root.title,
+            nameFilters: root.nameFilters,
+            fileMode: root.fileMode
+        };
+        if (root.currentFolder.toString() !== "")
+            settings.currentFolder = root.currentFolder;
+        const dialog = dialogComponent.createObject(root, settings);
+        if (dialog === null) {
             notice.open();
             root.unavailable();
             return;
@@ -61,11 +81,26 @@ Item {
         property var files: []
     }
 
-    FileDialog {
-        id: dialog
+    Component {
+        id: dialogComponent
 
-        fileMode: FileDialog.OpenFile
-        onAccepted: root.choose(dialog.selectedFile, dialog.selectedFiles)
+        FileDialog {
+            id: dialog
+
+            // Gone once it has closed; the next open() makes a new one.
+            function finish() {
+                root.currentFolder = dialog.currentFolder;
+                dialog.destroy();
+            }
+
+            onAccepted: {
+                const file = dialog.selectedFile;
+                const files = dialog.selectedFiles;
+                dialog.finish();
+                root.choose(file, files);
+            }
+            onRejected: dialog.finish()
+        }
     }
 
     Popup {

@@ -77,6 +77,13 @@ class FilePickerDialogTest : public QObject
         return made;
     }
 
+    // A file picker with `properties` that opens on `folder`.
+    std::unique_ptr<PickerWindow> pickerWindowIn(const QString &folder, const QByteArray &properties = {})
+    {
+        return pickerWindow("FilePickerDialog { objectName: \"picker\"; title: \"Pick\"; " + properties + " currentFolder: \""
+                            + QUrl::fromLocalFile(folder).toEncoded() + "\" }");
+    }
+
     // Qt 6.4's fallback dialog never frees the tinted icons of its rows and folder bar (the pictures,
     // pixmaps and scene-graph textures that QQuickIconImage makes). LeakSanitizer's quick stacks end
     // inside QtGui and QtQuick, so no suppression could name the dialog without hiding every image
@@ -180,9 +187,7 @@ private Q_SLOTS:
         file.close();
         const QUrl fileUrl = QUrl::fromLocalFile(file.fileName());
 
-        const std::unique_ptr<PickerWindow> shown = pickerWindow(
-            "FilePickerDialog { objectName: \"picker\"; title: \"Pick\"; currentFolder: \""
-            + QUrl::fromLocalFile(folder.path()).toEncoded() + "\" }");
+        const std::unique_ptr<PickerWindow> shown = pickerWindowIn(folder.path());
         QVERIFY(shown && shown->picker);
         QVERIFY(QTest::qWaitForWindowExposed(shown->window.get()));
         QSignalSpy picked(shown->picker, SIGNAL(picked(QUrl)));
@@ -210,6 +215,62 @@ private Q_SLOTS:
         QTRY_COMPARE(picked.size(), 1);
         QCOMPARE(picked.first().first().toUrl(), fileUrl);
         QCOMPARE(shown->picker->property("selectedFile").toUrl(), fileUrl);
+    }
+
+    void aPickerOpensAgainWithoutTheEarlierChoice()
+    {
+        // One picker for pictures and videos, as the composer has: a photo is picked, then the
+        // filter changes to videos and the picker opens again on the same folder.
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QUrl photo = QUrl::fromLocalFile(folder.filePath(QStringLiteral("ride.jpg")));
+        const QUrl movie = QUrl::fromLocalFile(folder.filePath(QStringLiteral("ride.mp4")));
+        for (const QUrl &url : {photo, movie}) {
+            QFile file(url.toLocalFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("ride");
+        }
+        const std::unique_ptr<PickerWindow> shown = pickerWindowIn(folder.path(), "nameFilters: [\"Pictures (*.jpg)\"];");
+        QVERIFY(shown && shown->picker);
+        QVERIFY(QTest::qWaitForWindowExposed(shown->window.get()));
+        QSignalSpy picked(shown->picker, SIGNAL(picked(QUrl)));
+        const QtDialogLeaksIgnored qtDialog;
+
+        // The one file each filter shows, in the dialog that is open now, and its Open button.
+        const auto openShowing = [&](const QString &fileName, QQuickItem **row, QQuickItem **openButton) {
+            QVERIFY(QMetaObject::invokeMethod(shown->picker, "open"));
+            QTRY_VERIFY((*row = findItem(shown->window->contentItem(), [&](QQuickItem *item) {
+                             return item->isVisible() && item->property("fileName").toString() == fileName;
+                         })));
+            QQuickItem *popup = *row;
+            while (popup->parentItem() && popup->parentItem() != shown->window->contentItem()
+                   && !popup->inherits("QQuickPopupItem"))
+                popup = popup->parentItem();
+            *openButton = findItem(popup, [](QQuickItem *item) {
+                return item->inherits("QQuickAbstractButton") && item->property("text").toString() == QStringLiteral("Open");
+            });
+            QVERIFY(*openButton);
+        };
+
+        QQuickItem *row = nullptr;
+        QQuickItem *openButton = nullptr;
+        openShowing(QStringLiteral("ride.jpg"), &row, &openButton);
+        clickItem(row);
+        clickItem(openButton);
+        QTRY_COMPARE(picked.size(), 1);
+        QCOMPARE(picked.last().first().toUrl(), photo);
+
+        shown->picker->setProperty("nameFilters", QStringList{QStringLiteral("Videos (*.mp4)")});
+        openShowing(QStringLiteral("ride.mp4"), &row, &openButton);
+        // Nothing is chosen before the rider chooses: Open waits for a file.
+        QVERIFY(!openButton->isEnabled());
+        clickItem(openButton);
+        clickItem(row);
+        QVERIFY(openButton->isEnabled());
+        clickItem(openButton);
+        QTRY_COMPARE(picked.size(), 2);
+        QCOMPARE(picked.last().first().toUrl(), movie);
+        QCOMPARE(shown->picker->property("selectedFile").toUrl(), movie);
     }
 
     void theInstalledFallbackCanOpen()

@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -88,6 +89,18 @@ const ScreenRegistration pickedVideo({
     },
 });
 
+// A photo picked as the video: refused, with the message under the caption.
+const ScreenRegistration refusedVideo({
+    QStringLiteral("composer-video-refused"),
+    sheetView,
+    [](RenderContext &context) {
+        return composerWith(context, [](CreatePostSheet &sheet) {
+            awaitTask(sheet.loadPickedVideoTask(roadPhoto()), 10'000);
+            sheet.setCaption(QStringLiteral("Feierabendrunde am Deich #EScooter"));
+        });
+    },
+});
+
 const ScreenRegistration overLimit({
     QStringLiteral("composer-caption-over-limit"),
     sheetView,
@@ -138,6 +151,33 @@ const ScreenRegistration editor({
         model->setEnd(7.5);
         model->setSpeed(2.0);
         model->setFilterRaw(QStringLiteral("warm"));
+        return QVariantMap{{QStringLiteral("source"), QUrl::fromLocalFile(clip)},
+                           {QStringLiteral("model"), QVariant::fromValue(model)},
+                           {QStringLiteral("livePreview"), false}};
+    },
+});
+
+// The editor after a rendering failed (the movie went while the editor was open): the failure text
+// over the rider's kept choices, done enabled for another try.
+const ScreenRegistration editorFailed({
+    QStringLiteral("video-editor-failed"),
+    editorView,
+    [](RenderContext &context) {
+        composerWith(context, [](CreatePostSheet &) {});
+        const QString clip = renderClip();
+        const QString vanishing = QDir(ComposerFolders::current().temporary).filePath(QStringLiteral("vanishing.mp4"));
+        QFile::remove(vanishing);
+        QFile::copy(clip, vanishing);
+        auto *model = new VideoEditorModel(&Platform::current().shared<AuthViewModel>());
+        model->setSource(QUrl::fromLocalFile(vanishing));
+        awaitTask(model->loading(), 10'000);
+        model->setStart(1.0);
+        model->setEnd(4.0);
+        model->setSpeed(1.5);
+        model->setFilterRaw(QStringLiteral("warm"));
+        QFile::remove(vanishing);
+        model->finish();
+        awaitTask(model->rendering(), 10'000);
         return QVariantMap{{QStringLiteral("source"), QUrl::fromLocalFile(clip)},
                            {QStringLiteral("model"), QVariant::fromValue(model)},
                            {QStringLiteral("livePreview"), false}};

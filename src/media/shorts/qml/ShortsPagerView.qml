@@ -73,8 +73,15 @@ Item {
             if (laidOut)
                 list.contentY = list.originY + index * list.height;
             list.landing = false;
+            if (!laidOut)
+                return;
+            // A page the list has not built yet is null: the jump is tried again once it is built.
+            // (An explicit comparison: where the bindings are compiled to C++, `!page` let a null
+            // page through.)
             const page = list.itemAtIndex(index);
-            if (!laidOut || !page || Math.abs(page.y - list.contentY) >= 0.5)
+            if (page === null)
+                return;
+            if (Math.abs(page.y - list.contentY) >= 0.5)
                 return;
             list.pendingJump = -1;
             pagerState.setScroll(list.contentY - list.originY, list.height);

@@ -19,6 +19,7 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -33,6 +34,14 @@ void requireMovieStep(int code, const char *step)
 {
     if (code < 0)
         throw MovieError(std::string(step) + ": " + movieErrorText(code));
+}
+
+// The encoders' statistics would fill the log at every rendering, and probing a file that is no
+// movie (a photo picked as one) warns of what it read; failures are reported as errors.
+void quietMovieLibraries()
+{
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
 struct MovieInput
@@ -53,6 +62,23 @@ struct MovieInput
     MovieInput &operator=(const MovieInput &) = delete;
 
     int best(AVMediaType type) const { return av_find_best_stream(context, type, -1, -1, nullptr, 0); }
+    // The moving picture, or -1: a still picture (a photo, whose demuxer shows it as a one-frame
+    // video) and a sound file's cover art are no movie.
+    int bestVideo() const
+    {
+        const std::string_view demuxer = context->iformat->name;
+        if (demuxer == "image2" || demuxer.ends_with("_pipe"))
+            return -1;
+        const int best = this->best(AVMEDIA_TYPE_VIDEO);
+        if (best < 0 || !(context->streams[best]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            return best;
+        for (unsigned i = 0; i < context->nb_streams; ++i) {
+            const AVStream *stream = context->streams[i];
+            if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                return int(i);
+        }
+        return -1;
+    }
     double startSeconds() const
     {
         return context->start_time == AV_NOPTS_VALUE ? 0.0 : double(context->start_time) / AV_TIME_BASE;
@@ -123,7 +149,7 @@ public:
 
     void run()
     {
-        m_video.inputIndex = m_in.best(AVMEDIA_TYPE_VIDEO);
+        m_video.inputIndex = m_in.bestVideo();
         if (m_video.inputIndex < 0)
             throw MovieWithoutVideo();
         m_audio.inputIndex = m_in.best(AVMEDIA_TYPE_AUDIO);
@@ -194,7 +220,9 @@ private:
                 .arg(aspect.den)
                 .arg(rate.num)
                 .arg(rate.den)
-            + m_plan.videoChain(video->width, video->height) + QStringLiteral(",format=yuv420p,buffersink");
+            + m_plan.videoChain(video->width, video->height)
+            // H.264 in 4:2:0 takes even sides only: an odd one loses its last row or column.
+            + QStringLiteral(",scale=trunc(iw/2)*2:trunc(ih/2)*2,format=yuv420p,buffersink");
         if (hasAudio()) {
             AVCodecContext *audio = m_audio.decoder;
             AVChannelLayout layout{};
@@ -328,6 +356,13 @@ private:
         openVideoEncoder();
         if (hasAudio())
             openAudioEncoder();
+        // A rider's unpublished movie: readable by its owner alone before it holds a byte, whatever
+        // the process's file-creation mask.
+        QFile created(m_outputPath);
+        if (!created.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || !created.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw MovieError("create output file: " + created.errorString().toStdString());
+        created.close();
         requireMovieStep(avio_open(&m_out->pb, name.constData(), AVIO_FLAG_WRITE), "create output file");
         AVDictionary *options = nullptr;
         // The index goes first, so that playing can begin before the whole file has arrived.
@@ -504,9 +539,10 @@ namespace FFmpegMovies {
 
 MovieProbe probe(const QString &path)
 {
+    quietMovieLibraries();
     MovieInput input(path);
     MovieProbe probe;
-    const int video = input.best(AVMEDIA_TYPE_VIDEO);
+    const int video = input.bestVideo();
     probe.hasVideo = video >= 0;
     probe.hasAudio = input.best(AVMEDIA_TYPE_AUDIO) >= 0;
     if (probe.hasVideo) {
@@ -531,9 +567,7 @@ MovieProbe probe(const QString &path)
 void transcode(const QString &input, const QString &output, const TranscodePlan &plan,
                const std::atomic<bool> *cancel, const std::function<void(double)> &progress)
 {
-    // The encoders' statistics would fill the log at every rendering; failures are reported as errors.
-    static std::once_flag quietLibraries;
-    std::call_once(quietLibraries, [] { av_log_set_level(AV_LOG_ERROR); });
+    quietMovieLibraries();
     try {
         MovieTranscode transcode(input, output, plan, cancel, progress);
         transcode.run();
