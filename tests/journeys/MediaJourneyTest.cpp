@@ -83,7 +83,8 @@ QString mediaJourneyPlayerError(JourneyApp &app)
 
 // A rider's own movies through the app with the real media backend: one with sound and one
 // without are picked, trimmed, sped up and coloured, and exported; the one with sound is published
-// as a short and plays in the video tab from the embedded video host. The app started again on the
+// as a short and plays in the video tab from the embedded video host, and from the own profile's
+// grid. The app started again on the
 // same data folder, with the host's old port held by another program, reaches its tabs at once and
 // still plays the short. A movie that cannot be rendered leaves the editor in its failure state.
 class MediaJourneyTest : public QObject
@@ -157,16 +158,22 @@ class MediaJourneyTest : public QObject
                 QStringLiteral("the composer holds the rendered movie"));
     }
 
-    // The video tab shows the newest short and plays it until a picture is there or it fails.
-    static bool watchShort(JourneyApp &app)
+    // The shown short plays until a picture is there or it fails.
+    static bool waitForPicture(JourneyApp &app)
     {
         // Real decoding takes real time: the test clock runs at its pace meanwhile.
         app.setClockStep(10);
-        const bool shown = app.tap(QStringLiteral("forYouTab"))
-            && app.waitUntil([&app] { return mediaJourneyPlayerShowsAFrame(app) || !mediaJourneyPlayerError(app).isEmpty(); },
-                             QStringLiteral("the short's first picture or its failure shows"), 60'000);
+        const bool shown =
+            app.waitUntil([&app] { return mediaJourneyPlayerShowsAFrame(app) || !mediaJourneyPlayerError(app).isEmpty(); },
+                          QStringLiteral("the short's first picture or its failure shows"), 60'000);
         app.setClockStep(100);
         return shown;
+    }
+
+    // The video tab shows the newest short and plays it.
+    static bool watchShort(JourneyApp &app)
+    {
+        return app.tap(QStringLiteral("forYouTab")) && waitForPicture(app);
     }
 
 private Q_SLOTS:
@@ -203,6 +210,12 @@ private Q_SLOTS:
             JOURNEY_STEP(app, app.tap(QStringLiteral("publishButton")));
             JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel"), 60'000));
             JOURNEY_STEP(app, watchShort(app));
+            QCOMPARE(mediaJourneyPlayerError(app), QString());
+
+            // The own profile's grid opens the short on a screen of its own, where it plays too.
+            JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton5")));
+            JOURNEY_STEP(app, app.tap(QStringLiteral("tile")));
+            JOURNEY_STEP(app, waitForPicture(app));
             QCOMPARE(mediaJourneyPlayerError(app), QString());
             firstPort = quint16(app.backend().videoHost->origin().port());
             const QStringList warnings = app.qmlWarnings();
