@@ -16,6 +16,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -306,6 +310,52 @@ private Q_SLOTS:
         QCOMPARE(done.size(), 1);
         const MovieProbe probe = probeMovie(done.at(0).at(0).toUrl().toLocalFile());
         QVERIFY(std::abs(probe.durationSeconds - 1.0) < 0.2);
+    }
+
+    void tapsOnTheEditorNeverReachTheScreenBelow()
+    {
+        // The editor covers the composer, which lies over the feed: a tap on the editor's Done or on
+        // an empty part of it must not also press what lies there below (the feed's messages button
+        // sits under Done, and opening it closed the composer with the rendering).
+        const QString source = clip(QStringLiteral("ten.mp4"), {.seconds = 10, .withSound = true});
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\n"
+                          "import Quillmere.Composer\n"
+                          "Item {\n"
+                          "    width: 390; height: 844\n"
+                          "    property int tapsBelow: 0\n"
+                          "    MouseArea { anchors.fill: parent; onClicked: parent.tapsBelow += 1 }\n"
+                          "    VideoEditorView { objectName: \"editor\"; anchors.fill: parent; livePreview: false; source: \""
+                              + QUrl::fromLocalFile(source).toEncoded() + "\" }\n"
+                          "}\n",
+                          QUrl(QStringLiteral("qrc:/editorOverScreen.qml")));
+        std::unique_ptr<QQuickItem> screen(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(screen, qPrintable(component.errorString()));
+        QQuickWindow window;
+        window.resize(390, 844);
+        screen->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *editor = screen->findChild<QQuickItem *>(QStringLiteral("editor"));
+        QVERIFY(editor);
+        auto *model = editor->property("model").value<VideoEditorModel *>();
+        QVERIFY(model);
+        awaitTask(model->loading(), 30'000);
+        QVERIFY(model->canFinish());
+        QSignalSpy done(model, &VideoEditorModel::done);
+
+        const auto tapAt = [&](QPointF point) {
+            QTest::mouseClick(&window, Qt::LeftButton, {}, point.toPoint());
+        };
+        tapAt(QPointF(195, 250));
+        auto *doneButton = editor->findChild<QQuickItem *>(QStringLiteral("editorDone"));
+        QVERIFY(doneButton);
+        tapAt(doneButton->mapToScene(QPointF(doneButton->width() / 2, doneButton->height() / 2)));
+        awaitTask(model->rendering(), 60'000);
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(screen->property("tapsBelow").toInt(), 0);
     }
 
     void theSlidersKeepARangeOfASecondWhereTheMovieAllows()

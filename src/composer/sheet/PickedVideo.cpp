@@ -4,7 +4,6 @@
 #include "drafts/TemporaryMovies.h"
 #include "video/MovieTranscoder.h"
 
-
 namespace PickedVideo {
 
 QString import(const QString &sourcePath)

@@ -236,38 +236,66 @@ private Q_SLOTS:
         QSignalSpy picked(shown->picker, SIGNAL(picked(QUrl)));
         const QtDialogLeaksIgnored qtDialog;
 
-        // The one file each filter shows, in the dialog that is open now, and its Open button.
-        const auto openShowing = [&](const QString &fileName, QQuickItem **row, QQuickItem **openButton) {
-            QVERIFY(QMetaObject::invokeMethod(shown->picker, "open"));
-            QTRY_VERIFY((*row = findItem(shown->window->contentItem(), [&](QQuickItem *item) {
-                             return item->isVisible() && item->property("fileName").toString() == fileName;
-                         })));
-            QQuickItem *popup = *row;
-            while (popup->parentItem() && popup->parentItem() != shown->window->contentItem()
-                   && !popup->inherits("QQuickPopupItem"))
+        // The dialog that is open now: its folder list fills in the background and may build its
+        // rows again, so each click finds its row (and the Open button beside it) afresh.
+        const auto rowOf = [&](const QString &fileName) {
+            return findItem(shown->window->contentItem(), [&](QQuickItem *item) {
+                return item->isVisible() && item->window() && item->property("fileName").toString() == fileName;
+            });
+        };
+        const auto openButtonBeside = [&](QQuickItem *row) {
+            QQuickItem *popup = row;
+            while (popup->parentItem() && !popup->inherits("QQuickPopupItem"))
                 popup = popup->parentItem();
-            *openButton = findItem(popup, [](QQuickItem *item) {
+            return findItem(popup, [](QQuickItem *item) {
                 return item->inherits("QQuickAbstractButton") && item->property("text").toString() == QStringLiteral("Open");
             });
-            QVERIFY(*openButton);
+        };
+        // Waits until the folder list has settled on its one row.
+        const auto listed = [&](const QString &fileName) {
+            QQuickItem *list = nullptr;
+            QTRY_VERIFY((list = findItem(shown->window->contentItem(), [](QQuickItem *item) {
+                             return item->isVisible() && item->objectName() == QStringLiteral("fileDialogListView");
+                         })));
+            // The folder list model's Ready.
+            QTRY_COMPARE(list->property("model").value<QObject *>()->property("status").toInt(), 1);
+            QTRY_COMPARE(list->property("count").toInt(), 1);
+            QTRY_VERIFY(rowOf(fileName));
+        };
+        const auto clickRow = [&](const QString &fileName) {
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY((row = rowOf(fileName)));
+            clickItem(row);
+        };
+        const auto openEnabled = [&](const QString &fileName) {
+            QQuickItem *row = rowOf(fileName);
+            return row && openButtonBeside(row) && openButtonBeside(row)->isEnabled();
+        };
+        const auto clickOpen = [&](const QString &fileName) {
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY((row = rowOf(fileName)));
+            QQuickItem *open = openButtonBeside(row);
+            QVERIFY(open);
+            clickItem(open);
         };
 
-        QQuickItem *row = nullptr;
-        QQuickItem *openButton = nullptr;
-        openShowing(QStringLiteral("ride.jpg"), &row, &openButton);
-        clickItem(row);
-        clickItem(openButton);
+        QVERIFY(QMetaObject::invokeMethod(shown->picker, "open"));
+        listed(QStringLiteral("ride.jpg"));
+        clickRow(QStringLiteral("ride.jpg"));
+        clickOpen(QStringLiteral("ride.jpg"));
         QTRY_COMPARE(picked.size(), 1);
         QCOMPARE(picked.last().first().toUrl(), photo);
 
         shown->picker->setProperty("nameFilters", QStringList{QStringLiteral("Videos (*.mp4)")});
-        openShowing(QStringLiteral("ride.mp4"), &row, &openButton);
+        QVERIFY(QMetaObject::invokeMethod(shown->picker, "open"));
+        listed(QStringLiteral("ride.mp4"));
         // Nothing is chosen before the rider chooses: Open waits for a file.
-        QVERIFY(!openButton->isEnabled());
-        clickItem(openButton);
-        clickItem(row);
-        QVERIFY(openButton->isEnabled());
-        clickItem(openButton);
+        QVERIFY(!openEnabled(QStringLiteral("ride.mp4")));
+        clickOpen(QStringLiteral("ride.mp4"));
+        QCOMPARE(picked.size(), 1);
+        clickRow(QStringLiteral("ride.mp4"));
+        QTRY_VERIFY(openEnabled(QStringLiteral("ride.mp4")));
+        clickOpen(QStringLiteral("ride.mp4"));
         QTRY_COMPARE(picked.size(), 2);
         QCOMPARE(picked.last().first().toUrl(), movie);
         QCOMPARE(shown->picker->property("selectedFile").toUrl(), movie);

@@ -30,6 +30,14 @@ Rectangle {
 
     color: "black"
 
+    // The editor covers the composer and the feed: a tap on it, on a button or beside one, must not
+    // also press what lies below (the feed's messages button sits under Done).
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onWheel: wheel => wheel.accepted = true
+    }
+
     Connections {
         target: root.model
 
