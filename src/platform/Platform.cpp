@@ -48,7 +48,7 @@ Platform::Platform(Services services) : m_services(std::move(services))
     if (!m_services.bluetooth)
         m_services.bluetooth = std::make_unique<NoBluetooth>();
     if (!m_services.videoPlayers)
-        m_services.videoPlayers = std::make_unique<QtVideoPlaybackFactory>();
+        m_services.videoPlayers = std::make_unique<QtVideoPlaybackFactory>(m_services.clock.get());
     if (!m_services.shareSheet)
         m_services.shareSheet = std::make_unique<ClipboardShareSheet>(*m_services.clipboard);
 }

@@ -10,6 +10,7 @@
 #include "backend/local/LocalFileStorage.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalDocumentServer.h"
+#include "testing/BlockingHttpGet.h"
 #include "backend/local/LocalFunctions.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
@@ -535,6 +536,11 @@ private Q_SLOTS:
         QCOMPARE(fetch(QUrl(root + QStringLiteral("/unknown"))).status, 404);
         QCOMPARE(fetch(QUrl(server.origin().toString() + QStringLiteral("/quillmereLegal/%2E%2E/datenschutz"))).status, 404);
         QCOMPARE(fetch(QUrl(root + QStringLiteral("/datenschutz%2F"))).status, 404);
+
+        // A reader that waits on the main thread, as a web view opening the page may, is answered.
+        const BlockingHttpAnswer waited = blockingHttpGet(QUrl(root + QStringLiteral("/impressum")));
+        QCOMPARE(waited.status, 200);
+        QVERIFY(waited.body.startsWith("<!DOCTYPE html>"));
     }
 
     void foreignLinksAreNotConfirmations_data()

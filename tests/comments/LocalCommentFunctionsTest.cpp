@@ -4,6 +4,7 @@
 #include "localserver/LocalCommentFunctions.h"
 #include "localserver/LocalCommentRules.h"
 #include "localserver/LocalGifService.h"
+#include "testing/BlockingHttpGet.h"
 #include "picker/CommentStickerPicker.h"
 #include "stickers/StickerHTTPClient.h"
 #include "stickers/StickerHosts.h"
@@ -203,6 +204,11 @@ private Q_SLOTS:
         const std::optional<DecodedSticker> picture = StickerImage::decode(awaitTask(client.load(QUrl(url))));
         QVERIFY(picture);
         QVERIFY(picture->isAnimated());
+
+        // A reader that waits on the main thread is answered too: the service does not need it.
+        const BlockingHttpAnswer waited = blockingHttpGet(QUrl(url));
+        QCOMPARE(waited.status, 200);
+        QVERIFY(waited.body.startsWith("GIF89a"));
     }
 
     void ownStickersAreCheckedStoredAndListed()
@@ -216,6 +222,9 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(library.media(made.id)), made.imageUrl);
         StickerHTTPClient client(StickerHTTPClient::imageLimit);
         QCOMPARE(awaitTask(client.load(QUrl(made.imageUrl))), pngOf({512, 384}));
+        const BlockingHttpAnswer waited = blockingHttpGet(QUrl(made.imageUrl));
+        QCOMPARE(waited.status, 200);
+        QCOMPARE(waited.body, pngOf({512, 384}));
 
         QVERIFY_THROWS_EXCEPTION(BackendError, awaitTask(library.create(pngOf({513, 100}))));
         QVERIFY_THROWS_EXCEPTION(BackendError, awaitTask(library.create(QByteArray("no picture"))));

@@ -4,6 +4,8 @@
 
 #include "Platform.h"
 #include "backend/FieldValue.h"
+#include "device/Settings.h"
+#include "media/LoopbackVideoAddress.h"
 #include "testing/TestPlatform.h"
 
 #include <QSignalSpy>
@@ -181,6 +183,44 @@ private Q_SLOTS:
         ShortVideo moreLikes = video;
         moreLikes.likeCount += 1;
         QVERIFY(!(moreLikes == video));
+    }
+
+    // The embedded video host may listen on another port than at the last run; its stored
+    // addresses are read with the current one, and nothing else is touched.
+    void storedAddressesOfTheEmbeddedHostFollowItsPort_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("read");
+        const QString movie = QStringLiteral("http://127.0.0.1:40000/play/S1/video.mp4");
+        QTest::newRow("the host moved") << movie << "http://127.0.0.1:41234" << "http://127.0.0.1:41234/play/S1/video.mp4";
+        QTest::newRow("its picture too") << "http://127.0.0.1:40000/play/S1/thumbnail.jpg" << "http://127.0.0.1:41234"
+                                         << "http://127.0.0.1:41234/play/S1/thumbnail.jpg";
+        QTest::newRow("the same port") << movie << "http://127.0.0.1:40000" << movie;
+        QTest::newRow("no host this run") << movie << "" << movie;
+        QTest::newRow("a remote upload host") << movie << "https://video.example.com" << movie;
+        QTest::newRow("a remote address") << "https://cdn.example.com/play/S1/video.mp4" << "http://127.0.0.1:41234"
+                                          << "https://cdn.example.com/play/S1/video.mp4";
+        QTest::newRow("another loopback path") << "http://127.0.0.1:40000/media/x.gif" << "http://127.0.0.1:41234"
+                                               << "http://127.0.0.1:40000/media/x.gif";
+        QTest::newRow("another loopback name") << "http://localhost:40000/play/S1/video.mp4" << "http://127.0.0.1:41234"
+                                               << "http://localhost:40000/play/S1/video.mp4";
+        QTest::newRow("a user part") << "http://a@127.0.0.1:40000/play/S1/video.mp4" << "http://127.0.0.1:41234"
+                                     << "http://a@127.0.0.1:40000/play/S1/video.mp4";
+        QTest::newRow("an origin with a path") << movie << "http://127.0.0.1:41234/x" << movie;
+    }
+
+    void storedAddressesOfTheEmbeddedHostFollowItsPort()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, origin);
+        QFETCH(QString, read);
+        if (!origin.isEmpty())
+            Platform::current().settings().setValue(LoopbackVideoAddress::originKey, origin);
+        const ShortVideo video = ShortVideo::fromDocument(
+            QStringLiteral("S1"), {{QStringLiteral("videoUrl"), stored}, {QStringLiteral("thumbnailUrl"), stored}});
+        QCOMPARE(video.videoUrl, read);
+        QCOMPARE(video.thumbnailUrl, std::optional(read));
     }
 
     void feedItemsReadTheirRecord()

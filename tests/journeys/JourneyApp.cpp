@@ -8,6 +8,8 @@
 #include "vehicles/VehicleCategory.h"
 
 #include "backend/local/LocalAuth.h"
+#include "media/MediaBackend.h"
+#include "media/QtVideoPlayback.h"
 #include "pickers/FilePickerScript.h"
 #include "testing/InMemorySettings.h"
 #include "testing/TaskProbe.h"
@@ -83,17 +85,34 @@ QQuickItem *topItemAt(QQuickItem *item, const QPointF &scenePoint)
 } // namespace
 
 JourneyApp::JourneyApp(int passwordIterations, const QStringList &adminEmails)
+    : JourneyApp(Options{passwordIterations, adminEmails, {}, false})
 {
+}
+
+JourneyApp::JourneyApp(const Options &options)
+{
+    if (options.dataDir.isEmpty()) {
+        m_ownDir = std::make_unique<QTemporaryDir>();
+        m_dataDir = m_ownDir->path();
+    } else {
+        m_dataDir = options.dataDir;
+    }
     Platform::Services services;
     m_devices = fillTestDevices(services);
     // Read once, when the session is made below.
-    if (!adminEmails.isEmpty())
-        m_devices.settings->setValue(AuthRepository::adminEmailsSettingKey, adminEmails);
-    AppBackendOptions options;
-    options.passwordIterations = passwordIterations;
-    m_app = assembleAppPlatform(m_dir.path(), std::move(services), options);
+    if (!options.adminEmails.isEmpty())
+        m_devices.settings->setValue(AuthRepository::adminEmailsSettingKey, options.adminEmails);
+    if (options.realVideoPlayers) {
+        // As the app does before its first player: Qt picks its backend once per process.
+        MediaBackend::chooseDefault();
+        services.videoPlayers = std::make_unique<QtVideoPlaybackFactory>(m_devices.clock);
+        m_devices.videoPlayers = nullptr;
+    }
+    AppBackendOptions backend;
+    backend.passwordIterations = options.passwordIterations;
+    m_app = assembleAppPlatform(m_dataDir, std::move(services), backend);
     Platform::install(std::move(m_app.platform));
-    prepareAppServices(m_dir.path());
+    prepareAppServices(m_dataDir);
     m_links = makeMailLinks(m_app);
     m_delegate = std::make_unique<AppDelegate>();
     m_delegate->didFinishLaunching();
@@ -323,10 +342,10 @@ bool JourneyApp::choosePictureNext()
     // A picture a phone's camera might take: wider than the composer keeps, so it is scaled too.
     QImage picture(2400, 1600, QImage::Format_RGB32);
     picture.fill(QColor(0x2f, 0x80, 0xed));
-    const QString file = QDir(m_dir.path()).filePath(QStringLiteral("ride.png"));
+    const QString file = QDir(m_dataDir).filePath(QStringLiteral("ride.png"));
     if (!picture.save(file, "PNG"))
         return fail(QStringLiteral("the fixture picture cannot be written"));
-    FilePickerScript::current().chooseNext({QUrl::fromLocalFile(file)});
+    chooseFileNext(file);
     return true;
 }
 
@@ -347,6 +366,11 @@ bool JourneyApp::pictureStillQueued()
     return true;
 }
 
+void JourneyApp::chooseFileNext(const QString &file)
+{
+    FilePickerScript::current().chooseNext({QUrl::fromLocalFile(file)});
+}
+
 void JourneyApp::advance(qint64 ms)
 {
     m_devices.clock->advance(ms);
@@ -355,7 +379,7 @@ void JourneyApp::advance(qint64 ms)
 
 QUrl JourneyApp::mailLink(const QString &address)
 {
-    const QDir mail(QDir(m_dir.path()).filePath(QStringLiteral("mail")));
+    const QDir mail(QDir(m_dataDir).filePath(QStringLiteral("mail")));
     QUrl link;
     waitUntil(
         [&] {

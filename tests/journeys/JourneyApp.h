@@ -32,9 +32,23 @@ class QQuickItem;
 class JourneyApp
 {
 public:
+    struct Options
+    {
+        // Passwords are stretched this often (the tests' few, or as many as the app's).
+        int passwordIterations = TestPlatform::passwordIterations;
+        // Riders registered with one of these addresses are the app's administrators.
+        QStringList adminEmails;
+        // The data folder; empty for a temporary one of its own. A folder of an earlier app is
+        // the app started again.
+        QString dataDir;
+        // Movies play through Qt Multimedia, as in the app, instead of the fake player.
+        bool realVideoPlayers = false;
+    };
+
     // Passwords are stretched with `passwordIterations` (the tests' few, or as many as the app's);
     // riders registered with one of `adminEmails` are the app's administrators.
     explicit JourneyApp(int passwordIterations = TestPlatform::passwordIterations, const QStringList &adminEmails = {});
+    explicit JourneyApp(const Options &options);
     JourneyApp(const JourneyApp &) = delete;
     JourneyApp &operator=(const JourneyApp &) = delete;
     ~JourneyApp();
@@ -71,6 +85,8 @@ public:
     bool choosePictureNext();
     // The picture queued by choosePictureNext() still waits: no picker has opened since.
     bool pictureStillQueued();
+    // The next file picker the rider opens answers with `file`.
+    void chooseFileNext(const QString &file);
 
     // Moves the test clock on by `ms`, running what falls due.
     void advance(qint64 ms);
@@ -105,7 +121,7 @@ public:
     TestPlatform &devices() { return m_devices; }
     AppPlatform &backend() { return m_app; }
     QQuickWindow *window() const { return m_screen.window(); }
-    QString dataDir() const { return m_dir.path(); }
+    QString dataDir() const { return m_dataDir; }
 
     static constexpr int defaultTimeoutMs = 10'000;
     static constexpr const char *password = "secret123";
@@ -118,7 +134,8 @@ private:
     QPointF waitUntilAtRest(QQuickItem *item);
 
     QmlMessageGuard m_guard;
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_ownDir;
+    QString m_dataDir;
     TestPlatform m_devices;
     AppPlatform m_app;
     std::unique_ptr<LocalLinkConsole> m_links;

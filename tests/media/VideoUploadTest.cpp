@@ -16,6 +16,7 @@
 #include "backend/local/AccountErasure.h"
 #include "backend/local/LocalFileStorage.h"
 #include "backend/local/LocalFunctions.h"
+#include "testing/BlockingHttpGet.h"
 #include "testing/InMemorySettings.h"
 #include "testing/TestClock.h"
 #include "testing/TaskProbe.h"
@@ -35,6 +36,11 @@
 #include <QTest>
 
 #include <tuple>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+}
 
 namespace {
 
@@ -548,6 +554,43 @@ private Q_SLOTS:
             bed->get(address, {}, &status);
             QCOMPARE(status, 404);
         }
+    }
+
+    // A player opens the movie's address on the main thread and waits there (Qt's media backend
+    // reads the start of the movie before setSource() returns): the host answers without that
+    // thread, the movie as the media library reads it and then its picture.
+    void aPlayerWaitingOnTheMainThreadIsAnswered()
+    {
+        const QString clip = bed->path(QStringLiteral("clip.mp4"));
+        QVERIFY(writeTestClip(clip, 64, 96, 10));
+        const BunnyUploadCredentials credentials = bed->reserve(QStringLiteral("S1"));
+        QSignalSpy processed(bed->host.get(), &LocalVideoHost::videoProcessed);
+        QVERIFY(!upload(clip, credentials, bed->payloadFor(QStringLiteral("S1"), credentials)));
+
+        AVDictionary *options = nullptr;
+        av_dict_set(&options, "rw_timeout", "5000000", 0); // microseconds: a silent host fails, never hangs
+        AVFormatContext *context = nullptr;
+        const int opened = avformat_open_input(&context, credentials.videoUrl.toUtf8().constData(), nullptr, &options);
+        av_dict_free(&options);
+        QCOMPARE(opened, 0);
+        const int found = avformat_find_stream_info(context, nullptr);
+        const int stream = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        const QSize size = stream >= 0 ? QSize(context->streams[stream]->codecpar->width, context->streams[stream]->codecpar->height)
+                                       : QSize();
+        avformat_close_input(&context);
+        QVERIFY(found >= 0);
+        QCOMPARE(size, QSize(64, 96));
+
+        QFile original(clip);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const BlockingHttpAnswer movie = blockingHttpGet(QUrl(credentials.videoUrl));
+        QCOMPARE(movie.status, 200);
+        QCOMPARE(movie.body, original.readAll());
+        if (processed.isEmpty())
+            QVERIFY(processed.wait(15000));
+        const BlockingHttpAnswer picture = blockingHttpGet(QUrl(credentials.thumbnailUrl));
+        QCOMPARE(picture.status, 200);
+        QCOMPARE(QImage::fromData(picture.body, "JPG").size(), QSize(64, 96));
     }
 
     void aFileThatIsNoMovieIsMarkedFailedByTheHost()

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QUrlQuery>
 
@@ -142,26 +143,39 @@ private:
 
 LocalGifService::LocalGifService(LocalFileStorage *files, QObject *parent)
     : QObject(parent),
-      m_listener(std::make_unique<LoopbackHttpListener>([this, files] { return std::make_unique<Server>(*this, files); })),
+      m_listener(std::make_unique<LoopbackHttpListener>([this, files] { return std::make_unique<Server>(*this, files); },
+                                                        QStringLiteral("GIF service"))),
       m_apiKey(randomAlphanumeric(32))
 {
 }
 
-LocalGifService::~LocalGifService() = default;
+LocalGifService::~LocalGifService()
+{
+    // The serving thread reads the members below: it ends first.
+    m_listener.reset();
+}
 
 bool LocalGifService::start()
 {
-    if (!m_origin.isEmpty())
+    if (!origin().isEmpty())
         return true;
     const quint16 port = m_listener->listen();
     if (port == 0)
         return false;
+    const QMutexLocker locked(&m_lock);
     m_origin = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
     return true;
 }
 
+QUrl LocalGifService::origin() const
+{
+    const QMutexLocker locked(&m_lock);
+    return m_origin;
+}
+
 const QList<LocalGifService::Sticker> &LocalGifService::stickers() const
 {
+    const QMutexLocker locked(&m_lock);
     if (!m_stickers)
         m_stickers = seedStickers();
     return *m_stickers;
@@ -171,14 +185,14 @@ QString LocalGifService::imageUrl(const QString &serviceId) const
 {
     for (const Sticker &sticker : stickers()) {
         if (sticker.id == serviceId)
-            return m_origin.toString() + QStringLiteral("/media/") + serviceId + QStringLiteral(".gif");
+            return origin().toString() + QStringLiteral("/media/") + serviceId + QStringLiteral(".gif");
     }
     return {};
 }
 
 QString LocalGifService::fileUrl(const QString &path) const
 {
-    return m_origin.toString() + QStringLiteral("/files/") + path;
+    return origin().toString() + QStringLiteral("/files/") + path;
 }
 
 QList<LocalGifService::Sticker> LocalGifService::seedStickers()

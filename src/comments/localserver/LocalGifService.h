@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -17,7 +18,9 @@ class LoopbackHttpListener;
 // answering the service's trending, search and sticker requests (under "/v1/") for a small set of
 // animated stickers drawn when first asked for, serving their pictures, and serving the riders' own stickers
 // from the local file store. Requests need the key that "getCommentStickerConfig" hands out. Other
-// machines cannot reach it; nothing a request names is looked up on disk.
+// machines cannot reach it; nothing a request names is looked up on disk. It answers from a thread of
+// its own, so a reader on the main thread may wait for an answer; the members below may be called
+// from any thread.
 class LocalGifService final : public QObject
 {
     Q_OBJECT
@@ -36,10 +39,10 @@ public:
     // Starts listening on 127.0.0.1 at a free port; false when no port could be had.
     bool start();
     // "http://127.0.0.1:<port>" once started; empty before.
-    QUrl origin() const { return m_origin; }
+    QUrl origin() const;
     // The service key riders are handed; a new one at every start of the app.
     const QString &apiKey() const { return m_apiKey; }
-    // Drawn at the first call (not at start, where nobody looks at them yet). Main thread.
+    // Drawn at the first call (not at start, where nobody looks at them yet); never changed after.
     const QList<Sticker> &stickers() const;
     // The picture address of a seeded sticker ("<origin>/media/<id>.gif"), or empty.
     QString imageUrl(const QString &serviceId) const;
@@ -53,6 +56,8 @@ private:
     class Server;
     // Makes the server when the first client connects.
     std::unique_ptr<LoopbackHttpListener> m_listener;
+    // Guards the stickers' first drawing and the origin, which the serving thread reads.
+    mutable QMutex m_lock;
     mutable std::optional<QList<Sticker>> m_stickers;
     QString m_apiKey;
     QUrl m_origin;

@@ -15,8 +15,9 @@ import Quillmere.Comments
 Item {
     id: root
 
-    // The host screen: its feed state holds the comments, and it closes the sheet and opens authors.
-    required property FeedScreenState screen
+    // The host screen (the feed tab's or a linked item's): its feed state holds the comments, and it
+    // closes the sheet and opens authors.
+    required property FeedItemActions screen
     // The sheet's state: made with the sheet unless one is given (the screen renderer gives one).
     property CommentsSheet sheet: CommentsSheet {
         feed: root.screen.feed

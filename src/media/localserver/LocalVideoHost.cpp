@@ -15,12 +15,15 @@
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QMessageAuthenticationCode>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 Q_LOGGING_CATEGORY(videoHostLog, "quillmere.media.videohost")
 
@@ -101,6 +104,10 @@ std::optional<ByteRange> parseRange(const QByteArray &header, qint64 size, bool 
 
 } // namespace
 
+// Lives on the host's own thread from start() on: it answers every request there, so a client
+// that waits for an answer on the main thread (a player opening a movie) never waits for itself.
+// It touches nothing of the main thread's: the signing key and folder are fixed before it serves,
+// the clock is only read, and the documents are written by the owner once the movie is in.
 class LocalVideoHost::Server final : public QObject
 {
 public:
@@ -111,31 +118,44 @@ public:
         qint64 offset = 0;
     };
 
-    Server(LocalVideoHost &owner, QString folder, Clock &clock, DocumentDatabase &database)
-        : owner(owner), folder(std::move(folder)), clock(clock), database(database)
+    Server(LocalVideoHost &owner, QString folder, const Clock &clock)
+        : owner(owner), folder(std::move(folder)), clock(clock)
     {
-        connect(&tcp, &QTcpServer::newConnection, this, &Server::accept);
     }
 
-    // Connections hold answers that reach into the members below: they go first.
-    ~Server() override { qDeleteAll(findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly)); }
+    // Connections hold answers that reach into the members below: they go first. Once the listening
+    // socket is gone, they are the only children.
+    ~Server() override
+    {
+        delete tcp;
+        qDeleteAll(children());
+    }
 
     LocalVideoHost &owner;
-    QString folder;
-    Clock &clock;
-    DocumentDatabase &database;
-    QTcpServer tcp;
+    const QString folder;
+    const Clock &clock;
+    QTcpServer *tcp = nullptr;
     QByteArray key;
     QHash<QString, Upload> uploads;
     // Uploads whose body is arriving now: a second body for one of them would interleave with it.
     QSet<QString> receiving;
-    QUrl origin;
+    mutable QMutex receivedLock;
     QList<LocalVideoHost::ReceivedRequest> received;
 
     QString path(const QString &name) const { return QDir(folder).filePath(name); }
     QString moviePath(const QString &videoId) const { return path(QStringLiteral("videos/%1.mp4").arg(videoId)); }
     QString picturePath(const QString &videoId) const { return path(QStringLiteral("pictures/%1.jpg").arg(videoId)); }
     QString partPath(const QString &uploadId) const { return path(QStringLiteral("parts/%1").arg(uploadId)); }
+
+    // On the host's thread: the port, or 0 when neither the preferred one nor any other could be had.
+    quint16 listen(quint16 preferredPort)
+    {
+        tcp = new QTcpServer(this);
+        connect(tcp, &QTcpServer::newConnection, this, &Server::accept);
+        const bool listening = (preferredPort != 0 && tcp->listen(QHostAddress::LocalHost, preferredPort))
+                               || tcp->listen(QHostAddress::LocalHost, 0);
+        return listening ? tcp->serverPort() : 0;
+    }
 
     // The signing key and the open uploads of earlier runs, so transfers resent after a restart
     // still pass.
@@ -207,7 +227,7 @@ public:
 private:
     void accept()
     {
-        while (QTcpSocket *socket = tcp.nextPendingConnection()) {
+        while (QTcpSocket *socket = tcp->nextPendingConnection()) {
             new HttpConnection(socket, LocalVideoHost::maxUploadBytes,
                                [this](const HttpRequestHead &head, qint64 length) { return dispatch(head, length); },
                                this);
@@ -224,6 +244,7 @@ private:
             HttpAnswer made = answer(bytes, stored);
             entry.bodySize = bytes;
             entry.status = made.status;
+            const QMutexLocker locked(&receivedLock);
             received.append(entry);
             if (received.size() > 100)
                 received.removeFirst();
@@ -324,7 +345,14 @@ private:
             return HttpAnswer{500, {}, {}, {}, 0};
         uploads.erase(found);
         saveUploads();
-        process(QPointer<LocalVideoHost>(&owner), upload.videoId, moviePath(upload.videoId), picturePath(upload.videoId));
+        // The documents are the main thread's; the owner outlives this thread, and a call still
+        // queued when it goes is dropped with it.
+        QMetaObject::invokeMethod(
+            &owner,
+            [owner = &owner, videoId = upload.videoId, movie = moviePath(upload.videoId), picture = picturePath(upload.videoId)] {
+                process(QPointer<LocalVideoHost>(owner), videoId, movie, picture);
+            },
+            Qt::QueuedConnection);
         return HttpAnswer{204, headers, {}, {}, 0};
     }
 
@@ -376,7 +404,7 @@ private:
         const bool playable = co_await runInBackground(std::move(job));
         if (!owner)
             co_return;
-        DocumentDatabase &database = owner->m_server->database;
+        DocumentDatabase &database = owner->m_database;
         const QString status = playable ? QStringLiteral("ready") : QStringLiteral("failed");
         try {
             // The reservation first, then the short: the finalisation writes the short first and
@@ -401,11 +429,22 @@ private:
 };
 
 LocalVideoHost::LocalVideoHost(QString folder, Clock &clock, DocumentDatabase &database, QObject *parent)
-    : QObject(parent), m_server(std::make_unique<Server>(*this, std::move(folder), clock, database))
+    : QObject(parent), m_database(database), m_server(new Server(*this, std::move(folder), clock))
 {
+    m_thread.setObjectName(QStringLiteral("video host"));
 }
 
-LocalVideoHost::~LocalVideoHost() = default;
+LocalVideoHost::~LocalVideoHost()
+{
+    if (!m_thread.isRunning()) {
+        delete m_server;
+        return;
+    }
+    // Deleted on its own thread, where its sockets live, as that thread's loop ends.
+    m_server->deleteLater();
+    m_thread.quit();
+    m_thread.wait();
+}
 
 QByteArray LocalVideoHost::ReceivedRequest::header(const QByteArray &name) const
 {
@@ -418,27 +457,34 @@ QByteArray LocalVideoHost::ReceivedRequest::header(const QByteArray &name) const
 
 QList<LocalVideoHost::ReceivedRequest> LocalVideoHost::received() const
 {
+    const QMutexLocker locked(&m_server->receivedLock);
     return m_server->received;
 }
 
 bool LocalVideoHost::start(quint16 preferredPort)
 {
-    if (!m_server->origin.isEmpty())
+    if (!m_origin.isEmpty())
         return true;
+    if (m_thread.isRunning())
+        return false; // a first start failed after loading; the host is not usable
+    // Loaded before the thread runs, so the key is fixed before any request can read it.
     if (!m_server->load())
         return false;
-    QTcpServer &tcp = m_server->tcp;
-    const bool listening = (preferredPort != 0 && tcp.listen(QHostAddress::LocalHost, preferredPort))
-                           || tcp.listen(QHostAddress::LocalHost, 0);
-    if (!listening)
+    m_server->moveToThread(&m_thread);
+    m_thread.start();
+    quint16 port = 0;
+    Server *server = m_server;
+    QMetaObject::invokeMethod(
+        m_server, [server, preferredPort, &port] { port = server->listen(preferredPort); }, Qt::BlockingQueuedConnection);
+    if (port == 0)
         return false;
-    m_server->origin = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(tcp.serverPort()));
+    m_origin = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
     return true;
 }
 
 QUrl LocalVideoHost::origin() const
 {
-    return m_server->origin;
+    return m_origin;
 }
 
 QString LocalVideoHost::sign(const QString &library, qint64 expiration, const QString &videoId) const
@@ -448,14 +494,14 @@ QString LocalVideoHost::sign(const QString &library, qint64 expiration, const QS
 
 QUrl LocalVideoHost::playbackUrl(const QString &videoId) const
 {
-    QUrl url = m_server->origin;
+    QUrl url = m_origin;
     url.setPath(playPrefix + videoId + QStringLiteral("/video.mp4"));
     return url;
 }
 
 QUrl LocalVideoHost::thumbnailUrl(const QString &videoId) const
 {
-    QUrl url = m_server->origin;
+    QUrl url = m_origin;
     url.setPath(playPrefix + videoId + QStringLiteral("/thumbnail.jpg"));
     return url;
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <QUrl>
 
 #include <QList>
@@ -18,6 +19,8 @@ class DocumentDatabase;
 // function "prepareBunnyShortUpload" issued, keeps each finished movie in its folder, serves it back
 // with range requests for playback, makes its still picture from the first frame, and then marks
 // the short ready (or failed, when the file is no movie). Other machines cannot reach it.
+// It serves from a thread of its own, as a remote host would, so that a client on the main thread
+// may wait for its answers; its signal and the documents it writes stay on the main thread.
 class LocalVideoHost final : public QObject
 {
     Q_OBJECT
@@ -28,7 +31,7 @@ public:
     static constexpr qint64 maxUploadBytes = qint64(1) << 30;
 
     // Keeps its signing key, upload table, movies and pictures in `folder`. `clock` and `database`
-    // must outlive the host.
+    // must outlive the host; the host's thread only reads the clock's time.
     LocalVideoHost(QString folder, Clock &clock, DocumentDatabase &database, QObject *parent = nullptr);
     ~LocalVideoHost() override;
 
@@ -50,7 +53,8 @@ public:
 
         QByteArray header(const QByteArray &name) const;
     };
-    // The latest requests, oldest first (at most the last 100).
+    // The latest requests, oldest first (at most the last 100); a request is listed before its
+    // answer leaves.
     QList<ReceivedRequest> received() const;
 
     // The signature of an upload permission, as the upload must carry it in "AuthorizationSignature".
@@ -69,5 +73,10 @@ Q_SIGNALS:
 
 private:
     class Server;
-    std::unique_ptr<Server> m_server;
+
+    DocumentDatabase &m_database;
+    QThread m_thread;
+    // Lives on m_thread once started; deleted there.
+    Server *m_server;
+    QUrl m_origin;
 };

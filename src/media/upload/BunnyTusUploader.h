@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/LoopbackVideoAddress.h"
 #include "data/records/BunnyUploadCredentials.h"
 
 #include <QByteArray>
@@ -22,7 +23,7 @@ class BunnyTusUploader
 public:
     // The setting that names the video host's upload host: a host name reached over https, or the
     // origin "http://127.0.0.1:<port>" of the embedded backend's own host on this machine.
-    static inline const QString uploadHostKey = QStringLiteral("quillmere.videoUploadHost");
+    static inline const QString &uploadHostKey = LoopbackVideoAddress::originKey;
     static constexpr qint64 requestTimeoutMs = 60'000;
 
     BunnyTusUploader() = delete;

@@ -27,7 +27,9 @@ private:
     std::function<void()> m_stop;
 };
 
-// The only source of "now", of sleeps and of timers in logic. Everything runs on the main thread.
+// The only source of "now", of sleeps and of timers in logic. Everything runs on the main thread,
+// except reading the time: nowMs() and uptimeMs() may be called from any thread (a loopback host
+// checking an expiry on its own thread).
 class Clock
 {
 public:

@@ -1,82 +1,233 @@
 #include "QtVideoPlayback.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
-#include <QVideoFrame>
+#include "AudioOutputs.h"
 
-QtVideoPlayback::QtVideoPlayback()
-    : m_player(new QMediaPlayer(this)), m_audio(new QAudioOutput(this))
+#include <QAudioOutput>
+#include <QList>
+#include <QMediaPlayer>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <atomic>
+
+namespace {
+
+// The threads of players that are gone, kept until they have ended: a thread can be inside
+// setSource() for as long as a silent host keeps the connection open, and the main thread must not
+// wait for it. Whatever has not ended at the process's end is waited for a little, then left.
+class RetiredPlayerThreads
 {
-    // Never muted: the sound follows the system's output like any film.
-    m_player->setAudioOutput(m_audio);
-    watch(&m_ownSink);
-    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
-        if (error != QMediaPlayer::NoError)
+public:
+    static RetiredPlayerThreads &shared()
+    {
+        static RetiredPlayerThreads threads;
+        return threads;
+    }
+
+    RetiredPlayerThreads(const RetiredPlayerThreads &) = delete;
+    RetiredPlayerThreads &operator=(const RetiredPlayerThreads &) = delete;
+
+    ~RetiredPlayerThreads()
+    {
+        for (QThread *thread : std::as_const(m_threads)) {
+            if (thread->wait(3000))
+                delete thread;
+        }
+    }
+
+    void retire(QThread *thread)
+    {
+        for (auto it = m_threads.begin(); it != m_threads.end();) {
+            if ((*it)->isFinished()) {
+                delete *it;
+                it = m_threads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        thread->quit();
+        m_threads.append(thread);
+    }
+
+private:
+    RetiredPlayerThreads() = default;
+
+    QList<QThread *> m_threads;
+};
+
+} // namespace
+
+// The QMediaPlayer and everything it owns, on the player's own thread. Pictures reach the main
+// thread through one waiting slot, so a busy main thread takes the newest picture, never a queue of
+// old ones. Each load has a number, so that the signals of an earlier load are told apart.
+class QtVideoPlayback::Engine final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // On the engine's thread, before any other call.
+    void setUp()
+    {
+        m_player = new QMediaPlayer(this);
+        m_ownSink = new QVideoSink(this);
+        m_player->setVideoSink(m_ownSink);
+        // The sink is told of pictures on the backend's rendering thread.
+        connect(m_ownSink, &QVideoSink::videoFrameChanged, this, &Engine::keepFrame, Qt::DirectConnection);
+        connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
+            if (error != QMediaPlayer::NoError)
+                Q_EMIT failed(m_generation);
+        });
+        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::InvalidMedia)
+                Q_EMIT failed(m_generation);
+            else if (status == QMediaPlayer::EndOfMedia)
+                Q_EMIT ended(m_generation);
+        });
+    }
+
+    void load(const QUrl &url, quint64 generation)
+    {
+        m_generation = generation;
+        m_player->setSource(url);
+        // Decoding the first picture needs the pipeline running; pausing at once leaves it on that picture.
+        m_player->pause();
+    }
+
+    void play() { m_player->play(); }
+    void pause() { m_player->pause(); }
+    void stop() { m_player->stop(); }
+    void setRate(double rate) { m_player->setPlaybackRate(rate); }
+    void seekToStart() { m_player->setPosition(0); }
+
+    // A null device takes the output away: the video goes on without sound.
+    void setAudioDevice(const QAudioDevice &device)
+    {
+        QAudioOutput *earlier = m_player->audioOutput();
+        // Never muted: the sound follows the system's output like any film.
+        m_player->setAudioOutput(device.isNull() ? nullptr : new QAudioOutput(device, this));
+        delete earlier;
+    }
+
+    // Any thread: the newest picture and the load it belongs to.
+    std::pair<QVideoFrame, quint64> takeFrame()
+    {
+        const QMutexLocker locked(&m_frameLock);
+        m_framePosted = false;
+        return {std::exchange(m_frame, QVideoFrame()), m_frameGeneration};
+    }
+
+Q_SIGNALS:
+    void frameWaiting();
+    void failed(quint64 generation);
+    void ended(quint64 generation);
+
+private:
+    void keepFrame(const QVideoFrame &frame)
+    {
+        if (!frame.isValid())
+            return;
+        const QMutexLocker locked(&m_frameLock);
+        m_frame = frame;
+        m_frameGeneration = m_generation;
+        if (!std::exchange(m_framePosted, true))
+            Q_EMIT frameWaiting();
+    }
+
+    QMediaPlayer *m_player = nullptr;
+    QVideoSink *m_ownSink = nullptr;
+    std::atomic<quint64> m_generation = 0;
+    QMutex m_frameLock;
+    QVideoFrame m_frame;
+    quint64 m_frameGeneration = 0;
+    bool m_framePosted = false;
+};
+
+QtVideoPlayback::QtVideoPlayback(Clock *clock) : m_clock(clock), m_thread(new QThread), m_engine(new Engine)
+{
+    m_thread->setObjectName(QStringLiteral("video player"));
+    m_engine->moveToThread(m_thread);
+    connect(m_engine, &Engine::frameWaiting, this, &QtVideoPlayback::takeFrame);
+    connect(m_engine, &Engine::failed, this, [this](quint64 generation) {
+        if (generation == m_generation)
             fail();
     });
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::InvalidMedia)
-            fail();
-        else if (status == QMediaPlayer::EndOfMedia)
+    connect(m_engine, &Engine::ended, this, [this](quint64 generation) {
+        if (generation == m_generation && !m_failed)
             Q_EMIT endOfMedia();
     });
+    m_thread->start();
+    QMetaObject::invokeMethod(m_engine, &Engine::setUp, Qt::QueuedConnection);
+    followAudioOutputs();
+    connect(&AudioOutputs::shared(), &AudioOutputs::changed, this, &QtVideoPlayback::followAudioOutputs);
 }
 
 QtVideoPlayback::~QtVideoPlayback()
 {
-    disconnect(m_frames);
-    m_player->stop();
+    disconnect(m_engine, nullptr, this, nullptr);
+    QMetaObject::invokeMethod(m_engine, &Engine::stop, Qt::QueuedConnection);
+    // Deleted on its thread as that thread ends.
+    m_engine->deleteLater();
+    RetiredPlayerThreads::shared().retire(m_thread);
 }
 
 void QtVideoPlayback::load(const QUrl &url)
 {
+    ++m_generation;
     m_sawFrame = false;
     m_failed = false;
-    m_player->setSource(url);
-    // Decoding the first picture needs the pipeline running; pausing at once leaves it on that picture.
-    m_player->pause();
+    QMetaObject::invokeMethod(m_engine, [engine = m_engine, url, generation = m_generation] { engine->load(url, generation); },
+                              Qt::QueuedConnection);
+    m_deadline.stop();
+    if (m_clock) {
+        m_deadline = m_clock->schedule(loadTimeoutMs, [this] {
+            if (!m_sawFrame)
+                fail();
+        });
+    }
 }
 
 void QtVideoPlayback::play()
 {
     if (!m_failed)
-        m_player->play();
+        QMetaObject::invokeMethod(m_engine, &Engine::play, Qt::QueuedConnection);
 }
 
 void QtVideoPlayback::pause()
 {
     if (!m_failed)
-        m_player->pause();
+        QMetaObject::invokeMethod(m_engine, &Engine::pause, Qt::QueuedConnection);
 }
 
 void QtVideoPlayback::setRate(double rate)
 {
-    m_player->setPlaybackRate(rate);
+    QMetaObject::invokeMethod(m_engine, [engine = m_engine, rate] { engine->setRate(rate); }, Qt::QueuedConnection);
 }
 
 void QtVideoPlayback::seekToStart()
 {
-    m_player->setPosition(0);
+    QMetaObject::invokeMethod(m_engine, &Engine::seekToStart, Qt::QueuedConnection);
 }
 
 void QtVideoPlayback::setVideoSink(QVideoSink *sink)
 {
-    watch(sink ? sink : &m_ownSink);
+    m_sink = sink;
 }
 
-void QtVideoPlayback::watch(QVideoSink *sink)
+void QtVideoPlayback::takeFrame()
 {
-    if (m_sink == sink)
+    const auto [frame, generation] = m_engine->takeFrame();
+    if (generation != m_generation || !frame.isValid() || m_failed)
         return;
-    disconnect(m_frames);
-    m_sink = sink;
-    m_player->setVideoSink(sink);
-    m_frames = connect(sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
-        if (m_sawFrame || !frame.isValid())
-            return;
+    if (m_sink)
+        m_sink->setVideoFrame(frame);
+    if (!m_sawFrame) {
         m_sawFrame = true;
+        m_deadline.stop();
         Q_EMIT firstFrame();
-    });
+    }
 }
 
 void QtVideoPlayback::fail()
@@ -84,7 +235,19 @@ void QtVideoPlayback::fail()
     if (m_failed)
         return;
     m_failed = true;
+    m_deadline.stop();
+    // A player that timed out may still be waiting for its host; whatever it gets later is dropped.
+    QMetaObject::invokeMethod(m_engine, &Engine::stop, Qt::QueuedConnection);
     Q_EMIT failed();
 }
 
+void QtVideoPlayback::followAudioOutputs()
+{
+    const QAudioDevice output = AudioOutputs::shared().output();
+    m_audio = !output.isNull();
+    QMetaObject::invokeMethod(m_engine, [engine = m_engine, output] { engine->setAudioDevice(output); },
+                              Qt::QueuedConnection);
+}
+
 #include "moc_QtVideoPlayback.cpp"
+#include "QtVideoPlayback.moc"

@@ -2,21 +2,29 @@
 
 #include "VideoPlayback.h"
 
+#include "core/Clock.h"
+
 #include <QPointer>
-#include <QVideoSink>
+#include <QUrl>
 
-class QAudioOutput;
-class QMediaPlayer;
+class QThread;
+class QVideoSink;
 
-// Plays through Qt Multimedia: a QMediaPlayer whose sound goes to the default output and whose
-// pictures go to the given sink, or to a sink of its own while none is given (so that the first
-// picture is still noticed).
+// Plays through Qt Multimedia. Qt's FFmpeg backend (6.4) opens a movie inside setSource(), on the
+// calling thread, and waits there for the host as long as the host takes; so each player runs on a
+// thread of its own, and the main thread only sends it commands and takes its pictures, which go to
+// the given sink. A load that shows neither a picture nor a failure within `loadTimeoutMs` on the
+// clock counts as failed. Sound goes to the default output while the device lists one, and the
+// video plays silently while it lists none.
 class QtVideoPlayback final : public VideoPlayback
 {
     Q_OBJECT
 
 public:
-    QtVideoPlayback();
+    static constexpr qint64 loadTimeoutMs = 15000;
+
+    // Without a clock, a load has no time-out.
+    explicit QtVideoPlayback(Clock *clock = nullptr);
     ~QtVideoPlayback() override;
 
     void load(const QUrl &url) override;
@@ -26,21 +34,35 @@ public:
     void seekToStart() override;
     void setVideoSink(QVideoSink *sink) override;
 
-private:
-    void watch(QVideoSink *sink);
-    void fail();
+    // Whether the player has an audio output attached now (as far as its thread has been told).
+    bool hasAudioOutput() const { return m_audio; }
 
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_audio = nullptr;
-    QVideoSink m_ownSink;
+private:
+    class Engine;
+
+    void takeFrame();
+    void fail();
+    void followAudioOutputs();
+
+    Clock *m_clock;
+    QThread *m_thread;
+    // Lives on m_thread; reached only through queued calls and its signals.
+    Engine *m_engine;
     QPointer<QVideoSink> m_sink;
-    QMetaObject::Connection m_frames;
+    TimerHandle m_deadline;
+    quint64 m_generation = 0;
     bool m_sawFrame = false;
     bool m_failed = false;
+    bool m_audio = false;
 };
 
 class QtVideoPlaybackFactory final : public VideoPlaybackFactory
 {
 public:
-    std::unique_ptr<VideoPlayback> create() override { return std::make_unique<QtVideoPlayback>(); }
+    explicit QtVideoPlaybackFactory(Clock *clock = nullptr) : m_clock(clock) {}
+
+    std::unique_ptr<VideoPlayback> create() override { return std::make_unique<QtVideoPlayback>(m_clock); }
+
+private:
+    Clock *m_clock;
 };

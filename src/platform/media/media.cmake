@@ -1,6 +1,8 @@
 # Video playback: the interface, the Qt Multimedia implementation with its backend choice, and the
 # test double; and the decoding of raster pictures within an allocation limit.
 target_sources(quillmere_platform PRIVATE
+    media/AudioOutputs.cpp media/AudioOutputs.h
+    media/LoopbackVideoAddress.cpp media/LoopbackVideoAddress.h
     media/MediaBackend.cpp media/MediaBackend.h
     media/QtVideoPlayback.cpp media/QtVideoPlayback.h
     media/RasterImageDecoding.cpp media/RasterImageDecoding.h

@@ -2,10 +2,11 @@
 
 #include "SensorsLog.h"
 
+#include "media/AudioOutputs.h"
+
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFile>
-#include <QMediaDevices>
 #include <QMediaPlayer>
 
 #include <algorithm>
@@ -32,23 +33,36 @@ bool QtAlarmPlayer::ensurePlayer()
 {
     if (m_player)
         return true;
-    if (QMediaDevices::audioOutputs().isEmpty()) {
+    if (!AudioOutputs::shared().available()) {
         qCInfo(lcSensors) << "no audio output; the alarm stays silent";
         m_silent = true;
         return false;
     }
-    m_output = std::make_unique<QAudioOutput>();
-    m_output->setVolume(float(m_volume));
     m_player = std::make_unique<QMediaPlayer>();
-    m_player->setAudioOutput(m_output.get());
     m_player->setLoops(QMediaPlayer::Infinite);
     QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, m_player.get(),
                      [this](QMediaPlayer::Error error, const QString &message) {
                          qCInfo(lcSensors) << "alarm sound failed:" << error << message;
-                         m_silent = true;
+                         m_failed = m_silent = true;
                      });
+    QObject::connect(&AudioOutputs::shared(), &AudioOutputs::changed, m_player.get(), [this] { followOutputs(); });
+    followOutputs();
     m_player->setSource(m_source);
     return true;
+}
+
+void QtAlarmPlayer::followOutputs()
+{
+    const QAudioDevice device = AudioOutputs::shared().output();
+    std::unique_ptr<QAudioOutput> output;
+    if (!device.isNull()) {
+        output = std::make_unique<QAudioOutput>(device);
+        output->setVolume(float(m_volume));
+    }
+    // The new output (or none) first: the earlier one must outlive the player's use of it.
+    m_player->setAudioOutput(output.get());
+    m_output = std::move(output);
+    m_silent = m_failed || !m_output;
 }
 
 void QtAlarmPlayer::play()

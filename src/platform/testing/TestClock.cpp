@@ -1,6 +1,7 @@
 #include "TestClock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 struct TestClock::Queue
@@ -14,8 +15,9 @@ struct TestClock::Queue
         Key key;
     };
 
-    qint64 wallOffset = 0; // wall time minus uptime
-    qint64 uptime = 0;
+    // Atomic, so that another thread may read the time while a test advances it.
+    std::atomic<qint64> wallOffset = 0; // wall time minus uptime
+    std::atomic<qint64> uptime = 0;
     quint64 nextOrder = 0;
     quint64 nextId = 1;
     std::map<Key, quint64> due;      // what runs next, in order

@@ -1,26 +1,45 @@
 #include "TestRunner.h"
 
+#include "localserver/LocalVideoHost.h"
+
+#include "backend/database/LocalDocumentDatabase.h"
+#include "media/AudioOutputs.h"
 #include "media/MediaBackend.h"
 #include "media/QtVideoPlayback.h"
+#include "testing/TestClock.h"
+#include "testing/TestPlatform.h"
 
+#include <QFile>
+#include <QHostAddress>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
 
-// One real clip, made here with the ffmpeg command from its test source, played through Qt
-// Multimedia offscreen until its first picture arrives. Where the machine cannot make or decode
-// the clip, the test says why and is skipped.
+// Real clips, made here with the ffmpeg command from its test sources (one silent, one with sound),
+// played through Qt Multimedia offscreen until their first picture arrives, from a file and from
+// the embedded backend's video host. Where the machine cannot make or decode a clip, the test says
+// why and is skipped.
 class RealClipPlaybackTest : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir folder;
     QString clip;
+    QString soundClip;
     QString backend;
+
+    // Plays `url` until its first picture or its failure; false when neither came.
+    static bool reachesFirstFrameOrFailure(QtVideoPlayback &playback, const QUrl &url, QSignalSpy &first, QSignalSpy &failed)
+    {
+        playback.load(url);
+        return QTest::qWaitFor([&] { return !first.isEmpty() || !failed.isEmpty(); }, 30'000);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -40,6 +59,15 @@ private Q_SLOTS:
         QVERIFY(make.waitForFinished(60'000));
         if (make.exitCode() != 0)
             QSKIP(qPrintable(QStringLiteral("ffmpeg could not make the clip: ") + QString::fromLocal8Bit(make.readAllStandardError())));
+        soundClip = folder.filePath(QStringLiteral("sound.mp4"));
+        make.start(ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("testsrc=size=180x320:rate=15"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                            QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=44100"),
+                            QStringLiteral("-t"), QStringLiteral("1"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                            QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-y"), soundClip});
+        QVERIFY(make.waitForFinished(60'000));
+        QCOMPARE(make.exitCode(), 0);
     }
 
     void theFirstPictureArrives()
@@ -75,6 +103,70 @@ private Q_SLOTS:
         playback.play();
         QTRY_VERIFY_WITH_TIMEOUT(ended.size() >= 2, 30'000);
         QVERIFY(failed.isEmpty());
+    }
+
+    // Qt's FFmpeg backend crashed on its audio thread when a movie with sound played while the
+    // system listed no audio output (as on CI's machine): without one, the movie plays silently to
+    // its end; with one, the sound goes there.
+    void aMovieWithSoundPlaysWhateverTheAudioOutputs()
+    {
+        QtVideoPlayback playback;
+        QCOMPARE(playback.hasAudioOutput(), AudioOutputs::shared().available());
+        QSignalSpy first(&playback, &VideoPlayback::firstFrame);
+        QSignalSpy failed(&playback, &VideoPlayback::failed);
+        QSignalSpy ended(&playback, &VideoPlayback::endOfMedia);
+        QVERIFY(reachesFirstFrameOrFailure(playback, QUrl::fromLocalFile(soundClip), first, failed));
+        if (first.isEmpty())
+            QSKIP("the media backend cannot decode the clip here");
+        playback.play();
+        QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 30'000));
+        QVERIFY(failed.isEmpty());
+    }
+
+    // The player opens its address on a thread of its own: the embedded video host, which answers
+    // on its own thread, and a test that waits on this one both keep going.
+    void aMovieOfTheEmbeddedVideoHostPlays()
+    {
+        TestPlatform p = TestPlatform::install();
+        const auto uninstall = qScopeGuard([] { Platform::uninstall(); });
+        const QString hostFolder = folder.filePath(QStringLiteral("host"));
+        LocalVideoHost host(hostFolder, *p.clock, *p.database);
+        QVERIFY(host.start());
+        QVERIFY(QFile::copy(soundClip, hostFolder + QStringLiteral("/videos/S1.mp4")));
+        {
+            QtVideoPlayback playback(p.clock);
+            QVideoSink sink;
+            playback.setVideoSink(&sink);
+            QSignalSpy first(&playback, &VideoPlayback::firstFrame);
+            QSignalSpy failed(&playback, &VideoPlayback::failed);
+            QVERIFY(reachesFirstFrameOrFailure(playback, host.playbackUrl(QStringLiteral("S1")), first, failed));
+            if (first.isEmpty())
+                QSKIP("the media backend cannot play the host's clip here");
+            QCOMPARE(sink.videoFrame().size(), QSize(180, 320));
+        }
+    }
+
+    // A host that takes the connection and never answers: the main thread stays free, and the load
+    // fails when the time-out has passed on the clock, not before.
+    void aSilentHostFailsAtTheTimeOut()
+    {
+        auto silent = std::make_unique<QTcpServer>();
+        QVERIFY(silent->listen(QHostAddress::LocalHost));
+        TestClock clock;
+        QtVideoPlayback playback(&clock);
+        QSignalSpy first(&playback, &VideoPlayback::firstFrame);
+        QSignalSpy failed(&playback, &VideoPlayback::failed);
+        playback.load(QUrl(QStringLiteral("http://127.0.0.1:%1/play/S1/video.mp4").arg(silent->serverPort())));
+        // The connection arrives: the player's thread is now waiting for the answer.
+        QVERIFY(QTest::qWaitFor([&] { return silent->hasPendingConnections(); }, 10'000));
+        clock.advance(QtVideoPlayback::loadTimeoutMs - 1);
+        QCoreApplication::processEvents();
+        QVERIFY(failed.isEmpty());
+        clock.advance(1);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(first.isEmpty());
+        // Closing the connections lets the player's thread end.
+        silent.reset();
     }
 };
 

@@ -290,7 +290,8 @@ Rectangle {
 
                 source: root.source
                 videoOutput: output
-                audioOutput: AudioOutput {}
+                // Silent while the device lists no output: Qt's backend cannot play sound into none.
+                audioOutput: SoundOutput.available ? sound : null
                 playbackRate: root.model.speed
                 onMediaStatusChanged: {
                     if (player.mediaStatus === MediaPlayer.LoadedMedia && !root.model.exporting)
@@ -306,6 +307,12 @@ Rectangle {
                             && root.model.previewMustLoop(player.position / 1000))
                         player.seekToStart();
                 }
+            }
+
+            AudioOutput {
+                id: sound
+
+                device: SoundOutput.device
             }
         }
     }

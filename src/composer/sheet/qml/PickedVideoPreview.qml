@@ -59,8 +59,15 @@ Item {
 
                     source: root.source
                     videoOutput: output
-                    audioOutput: AudioOutput {}
+                    // Silent while the device lists no output: Qt's backend cannot play sound into none.
+                    audioOutput: SoundOutput.available ? sound : null
                     Component.onCompleted: player.play()
+                }
+
+                AudioOutput {
+                    id: sound
+
+                    device: SoundOutput.device
                 }
             }
         }

@@ -2,6 +2,7 @@
 
 #include "RecordFields.h"
 
+#include "media/LoopbackVideoAddress.h"
 #include "text/DictionaryReaders.h"
 
 ShortVideo ShortVideo::fromDocument(const QString &id, const QVariantMap &data)
@@ -14,8 +15,11 @@ ShortVideo ShortVideo::fromDocument(const QString &id, const QVariantMap &data)
     video.authorAvatarUrl = str(data, QStringLiteral("authorAvatarUrl"));
     video.authorIsVerified = F::flag(data, QStringLiteral("authorIsVerified"));
     video.vehicleCategory = VehicleCategory::read(data, QStringLiteral("vehicleCategory"));
-    video.videoUrl = F::text(data, QStringLiteral("videoUrl"));
+    // The embedded host's addresses name the port it had when they were made.
+    video.videoUrl = LoopbackVideoAddress::resolved(F::text(data, QStringLiteral("videoUrl")));
     video.thumbnailUrl = str(data, QStringLiteral("thumbnailUrl"));
+    if (video.thumbnailUrl)
+        video.thumbnailUrl = LoopbackVideoAddress::resolved(*video.thumbnailUrl);
     video.bunnyLibraryId = str(data, QStringLiteral("bunnyLibraryId"));
     video.bunnyVideoId = str(data, QStringLiteral("bunnyVideoId"));
     video.caption = F::text(data, QStringLiteral("caption"));

@@ -10,8 +10,8 @@ import Quillmere.Media
 Column {
     id: root
 
-    // The feed screen's state.
-    required property FeedScreenState screen
+    // The showing screen's state (the feed tab's or a linked item's).
+    required property FeedItemActions screen
     // The short's row (FeedItemListModel's roles).
     property string key
     property string itemId

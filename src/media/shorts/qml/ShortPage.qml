@@ -15,8 +15,8 @@ import Quillmere.Media
 Item {
     id: root
 
-    // The feed screen's state.
-    required property FeedScreenState screen
+    // The showing screen's state (the feed tab's or a linked item's).
+    required property FeedItemActions screen
     // The host is shown and uncovered.
     property bool isFeedActive: false
     // The pager's active page.

@@ -15,8 +15,9 @@ import Quillmere.Media
 Item {
     id: root
 
-    // The feed screen's state: its `videos` are the pages, its `feed` the feed state.
-    required property FeedScreenState screen
+    // The showing screen's state (the feed tab's or a linked item's): its `videos` are the pages,
+    // its `feed` the feed state.
+    required property FeedItemActions screen
     readonly property ShortsPagerState pager: pagerState
 
     Component.onCompleted: pagerState.appear()

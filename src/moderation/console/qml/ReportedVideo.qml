@@ -22,7 +22,14 @@ Rectangle {
         source: root.source
         loops: MediaPlayer.Infinite
         videoOutput: output
-        audioOutput: AudioOutput {}
+        // Silent while the device lists no output: Qt's backend cannot play sound into none.
+        audioOutput: SoundOutput.available ? sound : null
+    }
+
+    AudioOutput {
+        id: sound
+
+        device: SoundOutput.device
     }
 
     VideoOutput {

@@ -5,11 +5,12 @@
 #include <QAbstractHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QMutexLocker>
 
 class LocalDocumentServer::Server final : public QAbstractHttpServer
 {
 public:
-    explicit Server(const QHash<QString, Document> &documents) : m_documents(documents) {}
+    explicit Server(const LocalDocumentServer &documents) : m_documents(documents) {}
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
@@ -21,8 +22,8 @@ protected:
             return true;
         }
         // The path exactly as registered; "..", encoded slashes or a query never reach anything else.
-        const auto found = m_documents.constFind(request.url().path(QUrl::FullyEncoded));
-        if (found == m_documents.constEnd()) {
+        const std::optional<Document> found = m_documents.document(request.url().path(QUrl::FullyEncoded));
+        if (!found) {
             responder.write(Status::NotFound);
             return true;
         }
@@ -36,11 +37,13 @@ protected:
     }
 
 private:
-    const QHash<QString, Document> &m_documents;
+    const LocalDocumentServer &m_documents;
 };
 
 LocalDocumentServer::LocalDocumentServer(QObject *parent)
-    : QObject(parent), m_listener(std::make_unique<LoopbackHttpListener>([this] { return std::make_unique<Server>(m_documents); }))
+    : QObject(parent),
+      m_listener(std::make_unique<LoopbackHttpListener>([this] { return std::make_unique<Server>(*this); },
+                                                        QStringLiteral("document server")))
 {
 }
 
@@ -48,7 +51,15 @@ LocalDocumentServer::~LocalDocumentServer() = default;
 
 void LocalDocumentServer::addDocument(const QString &path, const QByteArray &mimeType, const QByteArray &body)
 {
+    const QMutexLocker locked(&m_documentsLock);
     m_documents.insert(path, Document{mimeType, body});
+}
+
+std::optional<LocalDocumentServer::Document> LocalDocumentServer::document(const QString &path) const
+{
+    const QMutexLocker locked(&m_documentsLock);
+    const auto found = m_documents.constFind(path);
+    return found == m_documents.constEnd() ? std::nullopt : std::optional(*found);
 }
 
 bool LocalDocumentServer::start()

@@ -2,17 +2,20 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class LoopbackHttpListener;
 
 // A web server on the loopback interface that serves a fixed set of documents, as the hosted
 // backend serves its pages (the legal documents). Only a GET of a registered path answers; nothing
-// a request names is ever looked up on disk. Other machines cannot reach it.
+// a request names is ever looked up on disk. Other machines cannot reach it. It answers from a
+// thread of its own, so a reader on the main thread may wait for a document.
 class LocalDocumentServer final : public QObject
 {
     Q_OBJECT
@@ -37,6 +40,10 @@ private:
     };
     class Server;
 
+    // Any thread: the document under `path`, if there is one.
+    std::optional<Document> document(const QString &path) const;
+
+    mutable QMutex m_documentsLock;
     QHash<QString, Document> m_documents;
     // Makes the server when the first reader connects.
     std::unique_ptr<LoopbackHttpListener> m_listener;

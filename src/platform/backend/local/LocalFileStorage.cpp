@@ -66,6 +66,7 @@ QCoro::Task<StorageMetadata> LocalFileStorage::putData(QString path, QByteArray 
 
     if (m_folder.isEmpty()) {
         entry.data = data;
+        const QWriteLocker locked(&m_objectsLock);
         m_objects.insert(path, entry);
         co_return StorageMetadata{path, entry.contentType, entry.size};
     }
@@ -85,7 +86,10 @@ QCoro::Task<StorageMetadata> LocalFileStorage::putData(QString path, QByteArray 
         QFile::remove(blobPath(entry.blob));
         throw;
     }
-    m_objects = std::move(objects);
+    {
+        const QWriteLocker locked(&m_objectsLock);
+        m_objects = std::move(objects);
+    }
     if (!replacedBlob.isEmpty())
         QFile::remove(blobPath(replacedBlob));
     co_return StorageMetadata{path, entry.contentType, entry.size};
@@ -116,9 +120,13 @@ QCoro::Task<> LocalFileStorage::deleteObject(QString path)
         QHash<QString, Entry> objects = m_objects;
         objects.remove(path);
         saveIndex(objects);
-        m_objects = std::move(objects);
+        {
+            const QWriteLocker locked(&m_objectsLock);
+            m_objects = std::move(objects);
+        }
         QFile::remove(blobPath(blob));
     } else {
+        const QWriteLocker locked(&m_objectsLock);
         m_objects.remove(path);
     }
     co_return;
@@ -126,6 +134,7 @@ QCoro::Task<> LocalFileStorage::deleteObject(QString path)
 
 std::optional<StorageMetadata> LocalFileStorage::metadata(const QString &path) const
 {
+    const QReadLocker locked(&m_objectsLock);
     const auto found = m_objects.constFind(path);
     if (found == m_objects.constEnd())
         return std::nullopt;
@@ -145,12 +154,17 @@ QStringList LocalFileStorage::pathsUnder(const QString &folder) const
 
 std::optional<QByteArray> LocalFileStorage::data(const QString &path) const
 {
-    const auto found = m_objects.constFind(path);
-    if (found == m_objects.constEnd())
-        return std::nullopt;
-    if (m_folder.isEmpty())
-        return found->data;
-    QFile file(blobPath(found->blob));
+    QString blob;
+    {
+        const QReadLocker locked(&m_objectsLock);
+        const auto found = m_objects.constFind(path);
+        if (found == m_objects.constEnd())
+            return std::nullopt;
+        if (m_folder.isEmpty())
+            return found->data;
+        blob = found->blob;
+    }
+    QFile file(blobPath(blob));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();

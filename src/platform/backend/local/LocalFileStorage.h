@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QReadWriteLock>
 #include <QStringList>
 
 #include <optional>
@@ -40,6 +41,8 @@ public:
     // characters, of at most maxPathBytes.
     static bool isValidPath(const QString &path);
 
+    // These two may be called from any thread (a loopback server serving stored files); everything
+    // else runs on the main thread.
     std::optional<StorageMetadata> metadata(const QString &path) const;
     // The paths of every object below the folder `folder` ("garageImages/<uid>"), in no set order.
     QStringList pathsUnder(const QString &folder) const;
@@ -71,5 +74,8 @@ private:
     QString m_folder;
     QString m_loadError;
     QHash<QString, Entry> m_objects;
+    // Held for writing while m_objects changes (on the main thread) and for reading by the readers
+    // that may run elsewhere.
+    mutable QReadWriteLock m_objectsLock;
     InjectedFailures m_failures{ErrorDomain::storage};
 };

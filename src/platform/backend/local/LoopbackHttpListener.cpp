@@ -22,27 +22,53 @@ private:
     LoopbackHttpListener &m_listener;
 };
 
-LoopbackHttpListener::LoopbackHttpListener(ServerFactory makeServer, QObject *parent)
+LoopbackHttpListener::LoopbackHttpListener(ServerFactory makeServer, const QString &threadName, QObject *parent)
     : QObject(parent), m_makeServer(std::move(makeServer))
 {
+    m_thread.setObjectName(threadName);
 }
 
 LoopbackHttpListener::~LoopbackHttpListener()
 {
-    // The server owns the socket once it serves; before that, this object does.
-    if (!m_server)
-        delete m_socket;
+    if (!m_home)
+        return;
+    QMetaObject::invokeMethod(
+        m_home,
+        [this] {
+            // The server owns the socket once it serves; before that, this object does.
+            if (!m_server)
+                delete m_socket;
+            m_server.reset();
+            m_socket = nullptr;
+        },
+        Qt::BlockingQueuedConnection);
+    m_home->deleteLater();
+    m_thread.quit();
+    m_thread.wait();
 }
 
 quint16 LoopbackHttpListener::listen()
 {
-    if (m_socket)
-        return m_socket->serverPort();
-    auto socket = std::make_unique<Socket>(*this);
-    if (!socket->listen(QHostAddress::LocalHost))
-        return 0;
-    m_socket = socket.release();
-    return m_socket->serverPort();
+    if (m_port != 0)
+        return m_port;
+    if (!m_home) {
+        m_home = new QObject;
+        m_home->moveToThread(&m_thread);
+        m_thread.start();
+    }
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        m_home,
+        [this, &port] {
+            auto socket = std::make_unique<Socket>(*this);
+            if (!socket->listen(QHostAddress::LocalHost))
+                return;
+            m_socket = socket.release();
+            port = m_socket->serverPort();
+        },
+        Qt::BlockingQueuedConnection);
+    m_port = port;
+    return port;
 }
 
 void LoopbackHttpListener::serve()

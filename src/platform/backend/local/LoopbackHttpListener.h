@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -10,6 +12,10 @@ class QAbstractHttpServer;
 // Listens on the loopback interface at once and makes its HTTP server when the first connection
 // arrives. Constructing Qt's HTTP server loads Qt's TLS backend and reads the system's certificates
 // (10 to 20 ms), which a start that only needs to know the port should not wait for.
+//
+// The socket and the server live on a thread of their own, as a remote host would: a client on
+// the main thread may wait for an answer without waiting for itself. The factory therefore runs on
+// that thread, and the server it makes must read only what is safe to read from there.
 class LoopbackHttpListener final : public QObject
 {
     Q_OBJECT
@@ -17,7 +23,9 @@ class LoopbackHttpListener final : public QObject
 public:
     using ServerFactory = std::function<std::unique_ptr<QAbstractHttpServer>()>;
 
-    explicit LoopbackHttpListener(ServerFactory makeServer, QObject *parent = nullptr);
+    // `threadName` names the serving thread (for debuggers and crash reports).
+    explicit LoopbackHttpListener(ServerFactory makeServer, const QString &threadName, QObject *parent = nullptr);
+    // Stops serving and waits for the thread to end.
     ~LoopbackHttpListener() override;
 
     // Listens on 127.0.0.1 at a free port; the port, or 0 when none could be had.
@@ -29,7 +37,11 @@ private:
     void serve();
 
     ServerFactory m_makeServer;
-    // Owned here until the server takes it over.
+    QThread m_thread;
+    // Lives on m_thread; what runs there is queued to it.
+    QObject *m_home = nullptr;
+    // Made, used and deleted on m_thread only. Owned here until the server takes it over.
     Socket *m_socket = nullptr;
     std::unique_ptr<QAbstractHttpServer> m_server;
+    quint16 m_port = 0;
 };
