@@ -147,6 +147,25 @@ public:
     QString picturePath(const QString &videoId) const { return path(QStringLiteral("pictures/%1.jpg").arg(videoId)); }
     QString partPath(const QString &uploadId) const { return path(QStringLiteral("parts/%1").arg(uploadId)); }
 
+    // Forgets the movie, its picture and an upload of it whose body is not arriving now.
+    void removeVideo(const QString &videoId)
+    {
+        bool uploadsChanged = false;
+        for (auto it = uploads.begin(); it != uploads.end();) {
+            if (it->videoId == videoId && !receiving.contains(it.key())) {
+                QFile::remove(partPath(it.key()));
+                it = uploads.erase(it);
+                uploadsChanged = true;
+            } else {
+                ++it;
+            }
+        }
+        if (uploadsChanged)
+            saveUploads();
+        QFile::remove(moviePath(videoId));
+        QFile::remove(picturePath(videoId));
+    }
+
     // On the host's thread: the port, or 0 when neither the preferred one nor any other could be had.
     quint16 listen(quint16 preferredPort)
     {
@@ -510,21 +529,13 @@ void LocalVideoHost::removeVideo(const QString &videoId)
 {
     if (!isVideoId(videoId))
         return;
-    Server &server = *m_server;
-    bool uploadsChanged = false;
-    for (auto it = server.uploads.begin(); it != server.uploads.end();) {
-        if (it->videoId == videoId && !server.receiving.contains(it.key())) {
-            QFile::remove(server.partPath(it.key()));
-            it = server.uploads.erase(it);
-            uploadsChanged = true;
-        } else {
-            ++it;
-        }
-    }
-    if (uploadsChanged)
-        server.saveUploads();
-    QFile::remove(server.moviePath(videoId));
-    QFile::remove(server.picturePath(videoId));
+    Server *server = m_server;
+    const auto remove = [server, videoId] { server->removeVideo(videoId); };
+    // The upload table belongs to the host's thread, which never waits for this one.
+    if (m_thread.isRunning())
+        QMetaObject::invokeMethod(server, remove, Qt::BlockingQueuedConnection);
+    else
+        remove();
 }
 
 #include "moc_LocalVideoHost.cpp"
