@@ -7,6 +7,7 @@
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
+#include "testing/FakeLocationService.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
@@ -94,6 +95,32 @@ private Q_SLOTS:
         QTRY_COMPARE(qmlscreen::visibleItems(view, QStringLiteral("friendsMapEmpty")).first()->property("text").toString(), text);
         QCOMPARE(qmlscreen::visibleItems(view, QStringLiteral("invisibleForm")).size(), 1);
         QVERIFY(qmlscreen::visibleItems(view, QStringLiteral("sharingForm")).isEmpty());
+    }
+
+    // The rider scrolls down to the share button and taps it; the answer appears below the button,
+    // where the page ended a moment ago, and the page scrolls so that it shows.
+    void aRefusedShareShowsWhyInView()
+    {
+        p.setLanguage("en");
+        addFriendsRider(p, "lena");
+        p.location->removeSource();
+        // The height the page has above the tab bar of a small phone.
+        QQuickItem *view = screen.showSource("import QtQuick\nimport Quillmere.Chat\nFriendsMapView {}", {}, 640);
+        QVERIFY(view);
+        QTRY_COMPARE(p.functions->callsTo("getFriendLocations").size(), 1);
+        auto *page = qobject_cast<QQuickItem *>(view->property("flickable").value<QObject *>());
+        QVERIFY(page);
+        QTRY_VERIFY(page->property("contentHeight").toReal() > page->height());
+        page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
+        QQuickItem *button = qmlscreen::visibleItems(view, QStringLiteral("startSharingButton")).first();
+        QVERIFY(button->mapToItem(page, QPointF(0, button->height())).y() <= page->height());
+        qmlscreen::click(button);
+        QList<QQuickItem *> shown;
+        QTRY_VERIFY(!(shown = qmlscreen::visibleItems(view, QStringLiteral("friendsMapMessage"))).isEmpty());
+        QQuickItem *message = shown.first();
+        QCOMPARE(message->property("text").toString(), QStringLiteral("This device has no location source."));
+        QTRY_VERIFY(message->mapToItem(page, QPointF(0, message->height())).y() <= page->height());
+        QVERIFY(message->mapToItem(page, QPointF(0, 0)).y() >= 0);
     }
 
     void aSendingChatDisablesTheShareButton()

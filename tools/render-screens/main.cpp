@@ -1,6 +1,8 @@
 #include "ScreenRegistry.h"
 #include "ScreenRenderer.h"
 
+#include "media/MediaBackend.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
@@ -27,6 +29,8 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The media backend the app takes: screens with a player or sound output draw as they do there.
+    MediaBackend::chooseDefault();
     QGuiApplication app(argc, argv);
 
     QCommandLineParser parser;

@@ -34,6 +34,25 @@ Item {
     signal back()
     signal trailingTriggered()
 
+    // Scrolls the least that shows `item` (a part of the content) whole, so that an answer to a
+    // tap near the end of the page does not stay hidden below it.
+    function reveal(item: Item) {
+        // Columns place their children at the next frame; the place is needed now.
+        for (let up = item.parent; up; up = up.parent) {
+            if (up.forceLayout)
+                up.forceLayout();
+            if (up === column)
+                break;
+        }
+        const top = item.mapToItem(column, 0, 0).y + root.contentPadding;
+        const bottom = top + item.height + root.contentPadding;
+        const limit = Math.max(0, scroller.contentHeight - scroller.height);
+        if (bottom > scroller.contentY + scroller.height)
+            scroller.contentY = Math.min(limit, bottom - scroller.height);
+        else if (top - root.contentPadding < scroller.contentY)
+            scroller.contentY = Math.max(0, top - root.contentPadding);
+    }
+
     QMBackdrop {
         anchors.fill: parent
     }

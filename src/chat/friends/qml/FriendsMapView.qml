@@ -255,6 +255,8 @@ SafetyPage {
         }
 
         Text {
+            id: message
+
             objectName: "friendsMapMessage"
             visible: root.model.message !== ""
             width: parent.width
@@ -263,6 +265,8 @@ SafetyPage {
             textFormat: Text.PlainText
             font.pixelSize: QMFont.footnote
             color: AppColor.error
+            // The column places the text once it shows; reveal it after that.
+            onTextChanged: if (message.text !== "") Qt.callLater(root.reveal, message)
         }
     }
 }
