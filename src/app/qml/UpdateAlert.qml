@@ -4,7 +4,7 @@ import Quillmere.Design
 
 // The alert that offers an optional update: the notice's message verbatim, "Herunterladen" when
 // the notice has an address, and "Später". Title and captions are string-table keys.
-Item {
+CentredAlert {
     id: root
 
     // The announced update (UpdateNoticeViewModel.notice).
@@ -17,74 +17,32 @@ Item {
 
     readonly property bool hasUrl: root.notice && root.notice.url !== undefined && root.notice.url !== ""
 
-    Rectangle {
-        anchors.fill: parent
-        color: "black"
-        opacity: 0.35
+    title: Texts.localizedString("Neue Version verfügbar")
+    sideMargin: 2 * QMSpacing.xxl
+
+    Text {
+        objectName: "alertMessage"
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        text: root.notice ? root.notice.message : ""
+        font.pixelSize: QMFont.footnote
+        color: AppColor.textPrimary
     }
 
-    MouseArea {
-        anchors.fill: parent
+    QuillmerePrimaryButton {
+        objectName: "alertDownload"
+        visible: root.hasUrl
+        width: parent.width
+        title: "Herunterladen"
+        onAction: root.download()
     }
 
-    Rectangle {
-        anchors.fill: alert
-        radius: QMRadius.l
-        color: AppColor.card
-    }
-
-    QMGlassModifier {
-        id: alert
-
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 2 * QMSpacing.xxl * 2, 300)
-        height: content.implicitHeight + 2 * QMSpacing.l
-        radius: QMRadius.l
-
-        Column {
-            id: content
-
-            x: QMSpacing.l
-            y: QMSpacing.l
-            width: parent.width - 2 * QMSpacing.l
-            spacing: QMSpacing.m
-
-            Text {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                text: Texts.localizedString("Neue Version verfügbar")
-                font.pixelSize: QMFont.headline
-                font.weight: Font.DemiBold
-                color: AppColor.textPrimary
-            }
-
-            Text {
-                objectName: "alertMessage"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                text: root.notice ? root.notice.message : ""
-                font.pixelSize: QMFont.footnote
-                color: AppColor.textPrimary
-            }
-
-            QuillmerePrimaryButton {
-                objectName: "alertDownload"
-                visible: root.hasUrl
-                width: parent.width
-                title: "Herunterladen"
-                onAction: root.download()
-            }
-
-            QuillmereSecondaryButton {
-                objectName: "alertLater"
-                width: parent.width
-                title: "Später"
-                onAction: root.later()
-            }
-        }
+    QuillmereSecondaryButton {
+        objectName: "alertLater"
+        width: parent.width
+        title: "Später"
+        onAction: root.later()
     }
 }
