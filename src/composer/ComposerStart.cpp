@@ -8,6 +8,9 @@
 #include "FeedViewSlots.h"
 #include "state/ComposerServices.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QUrl>
 
 namespace {
@@ -38,8 +41,24 @@ public:
 
 } // namespace
 
+QString temporaryFolderOf(const QString &applicationSupport, const QString &systemTemporary)
+{
+    const QByteArray key = QDir(applicationSupport).absolutePath().toUtf8();
+    const QString name = QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
+    return QDir(systemTemporary).filePath(QStringLiteral("quillmere-") + name);
+}
+
 void startComposer(const QString &applicationSupport)
 {
-    ComposerFolders::current().applicationSupport = applicationSupport;
+    ComposerFolders &folders = ComposerFolders::current();
+    folders.applicationSupport = applicationSupport;
+    // Each data folder works in a temporary folder of its own: the sweep below must never reach the
+    // movies another app (another data folder, another test) is rendering right now. Only one app
+    // opens a data folder at a time, so what is left in its folder is an earlier run's.
+    const QString temporary = temporaryFolderOf(applicationSupport, QDir::tempPath());
+    if (QDir().mkpath(temporary)) {
+        QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        folders.temporary = temporary;
+    }
     TemporaryMovies::sweep();
 }

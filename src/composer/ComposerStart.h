@@ -2,6 +2,10 @@
 
 #include <QString>
 
-// Sets up the composer for the app: its drafts below `applicationSupport`, and the movies an earlier
-// run left in the temporary folder removed. Called once at start, after the platform is installed.
+// Sets up the composer for the app: its drafts below `applicationSupport`, its movies in work in a
+// folder of the system's temporary folder that belongs to this data folder alone, and the movies an
+// earlier run left there removed. Called once at start, after the platform is installed.
 void startComposer(const QString &applicationSupport);
+
+// The temporary folder of the data folder `applicationSupport`, below `systemTemporary`.
+QString temporaryFolderOf(const QString &applicationSupport, const QString &systemTemporary);

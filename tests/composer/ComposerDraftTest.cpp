@@ -1,5 +1,7 @@
 #include "TestRunner.h"
 
+#include "ComposerStart.h"
+
 #include "drafts/ComposerDraft.h"
 #include "drafts/ComposerFolders.h"
 #include "drafts/TemporaryMovies.h"
@@ -225,6 +227,30 @@ private Q_SLOTS:
         // Removing one by name reaches only a temporary movie of the temporary folder.
         QVERIFY(!TemporaryMovies::remove(other));
         QVERIFY(QFileInfo::exists(other));
+    }
+
+    // Two apps on two data folders at once (or two tests side by side): the second one's sweep at
+    // start leaves the movie the first is rendering alone; the first one's next start removes it.
+    void eachDataFolderSweepsOnlyItsOwnTemporaryMovies()
+    {
+        const QByteArray systemTemporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temporary->path().toUtf8());
+        const QTemporaryDir other;
+        startComposer(support->path());
+        const QString rendering = TemporaryMovies::newPath(TemporaryMovies::editedPrefix, QStringLiteral(".mp4"));
+        QVERIFY(writeDraftTestFile(rendering, "half a movie"));
+        QCOMPARE(QFileInfo(QFileInfo(rendering).absolutePath()).permissions() & 0x0077, QFileDevice::Permissions());
+
+        startComposer(other.path());
+        QVERIFY(QFileInfo::exists(rendering));
+        QVERIFY(ComposerFolders::current().temporary != QFileInfo(rendering).absolutePath());
+
+        startComposer(support->path());
+        QVERIFY(!QFileInfo::exists(rendering));
+        if (systemTemporary.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", systemTemporary);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "session/AuthViewModel.h"
 #include "vehicles/VehicleCategory.h"
 
+#include "ComposerStart.h"
 #include "backend/local/LocalAuth.h"
 #include "media/MediaBackend.h"
 #include "media/QtVideoPlayback.h"
@@ -132,6 +133,9 @@ JourneyApp::~JourneyApp()
     m_app.videoHost.reset();
     m_app.pushes.reset();
     Platform::uninstall();
+    // The composer's movies in work went to a folder of the system's named for the data folder: it
+    // goes with the app (an app started again on the data folder sweeps it all the same).
+    QDir(temporaryFolderOf(m_dataDir, QDir::tempPath())).removeRecursively();
 }
 
 bool JourneyApp::start()
