@@ -57,6 +57,7 @@ private Q_SLOTS:
     void ownPacketNeedsKeysAndNoPendingWithdrawal();
     void endingTheOwnPacketEmptiesTheFrameAtOnce();
     void cancelOnlyMarksAlertsThatWentOut();
+    void withdrawalDoesNotWaitForARunUnderWay();
     void settlement_data();
     void settlement();
     void settlementFailureKeepsTheMark();
@@ -498,6 +499,32 @@ void OfflineSOSTest::cancelOnlyMarksAlertsThatWentOut()
     f.relay->withdrawOwnPacket();
     f.relay->cancelOwnAlert();
     QVERIFY(f.p.settings->real(f.key(QStringLiteral("cancel"))).value_or(0) > 0);
+}
+
+// "I am safe" while a delivery run waits on the backend: the withdrawal goes out at once, since the
+// backend keeps the rider's late packets back only for a while to learn of it.
+void OfflineSOSTest::withdrawalDoesNotWaitForARunUnderWay()
+{
+    RelayFixture f;
+    f.start(true, true);
+    f.p.networkPath->setSatisfied(false);
+    f.relay->updateAlert(true, false, std::nullopt, false);
+    QVERIFY(f.relay->ownPacket());
+    f.relay->collectFrame(RelayTransport::encode({headerOnlyPacket(f.p.clock->nowMs() / 1000)}));
+    f.p.functions->setHandler(QStringLiteral("relaySafetyAlert"),
+                              LocalFunctions::Handler([&f](QVariantMap, CallContext) -> QCoro::Task<QVariant> {
+                                  co_await f.p.clock->sleep(20'000);
+                                  co_return QVariantMap();
+                              }));
+    f.p.networkPath->setSatisfied(true);
+    f.settle(2);
+    QCOMPARE(f.callsTo(QStringLiteral("relaySafetyAlert")).size(), 1);
+
+    f.relay->cancelOwnAlert();
+    f.settle(2);
+    QCOMPARE(f.callsTo(QStringLiteral("unregisterSafetyRelayKeys")).size(), 1);
+    QVERIFY(!f.p.settings->value(f.key(QStringLiteral("cancel"))).isValid());
+    f.advance(25'000);
 }
 
 void OfflineSOSTest::settlement_data()

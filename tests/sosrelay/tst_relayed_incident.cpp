@@ -28,10 +28,26 @@ QVariantMap positionRequest(const RelayLocation &position)
             {QStringLiteral("accuracy"), position.accuracyMeters}};
 }
 
+// What the phone did between the alert it ended and the packet a carrier hands in.
+enum class AfterTheEnd {
+    // The ended alert reached us with its countdown over but the phone made no packet of it, so it
+    // kept its key and withdrew nothing; a new alert's packet comes signed with that key.
+    newAlertOnTheOldKey,
+    // The phone made a packet of the ended alert, withdrew it with "I am safe" and enrolled a new
+    // key, with which it signs the new alert's packet (none is made while a withdrawal is due).
+    newAlertAfterWithdrawal,
+    // The packet is the ended alert's own, made when its countdown ran out; the phone withdraws it
+    // 20 s after "I am safe".
+    staleOfTheEndedAlert,
+};
+
 } // namespace
 
-// A packet that a carrier hands in meets the rider's own incidents on the embedded backend: it comes
-// too late for an alert the rider has ended, joins the one that runs, and raises a later alert.
+Q_DECLARE_METATYPE(AfterTheEnd)
+
+// A packet that a carrier hands in meets the rider's own incidents on the embedded backend: one of
+// an alert the rider has ended is retired by the phone's withdrawal, one that arrives while the alert
+// runs joins it, a later alert's is raised whatever the phone's clock says.
 class RelayedIncidentTest : public QObject
 {
     Q_OBJECT
@@ -82,6 +98,17 @@ private:
                                                QStringLiteral("relaySafetyAlert"),
                                                {{QStringLiteral("packet"), QString::fromLatin1(packet.toBase64())}}))
             .toMap();
+    }
+
+    // The code a carrier's hand-in was refused with; Ok, with `answer` set, when it was delivered.
+    BackendCode handInRefusal(const QByteArray &packet, QVariantMap &answer)
+    {
+        try {
+            answer = handIn(packet);
+        } catch (const BackendError &error) {
+            return BackendCode(error.code());
+        }
+        return BackendCode::Ok;
     }
 
     // Mara's phone reaching the backend with her alert `elapsedMs` into its countdown.
@@ -187,17 +214,24 @@ private Q_SLOTS:
         }
         QCOMPARE(alertMails(), mailsOfTheAlert);
 
-        pass(120'000);
+        // A carrier hands the packet in before the phone's withdrawal, which follows "I am safe"
+        // as the phone made a packet: it is kept back, and the withdrawal retires it.
+        pass(10'000);
         const QVariantMap answer = handIn(packet);
         QCOMPARE(answer.value(QStringLiteral("delivered")), QVariant(true));
-        QCOMPARE(answer.value(QStringLiteral("duplicate")), QVariant(true));
-        QCOMPARE(answer.value(QStringLiteral("incidentId")).toString(), incidentId);
+        QCOMPARE(answer.value(QStringLiteral("held")), QVariant(true));
+        QVERIFY(answer.value(QStringLiteral("incidentId")).toString().isEmpty());
+        pass(10'000);
+        // A copy while it waits is the same packet.
+        QCOMPARE(handIn(packet).value(QStringLiteral("duplicate")), QVariant(true));
+        b.call(QStringLiteral("unregisterSafetyRelayKeys"));
         pass(120'000);
         QCOMPARE(incidents().size(), 1);
         QVERIFY(statusIncident().isEmpty());
         QCOMPARE(alertMails(), mailsOfTheAlert);
-        // Recorded as delivered: another carrier's copy is the same late packet.
-        QCOMPARE(handIn(packet).value(QStringLiteral("duplicate")), QVariant(true));
+        // Once withdrawn, its key is gone: a copy is refused for good.
+        QVariantMap copy;
+        QCOMPARE(handInRefusal(packet, copy), BackendCode::NotFound);
         QCOMPARE(incidents().size(), 1);
     }
 
@@ -303,7 +337,159 @@ private Q_SLOTS:
         QCOMPARE(all.first().data.value(QStringLiteral("location")).toMap().value(QStringLiteral("latitude")).toDouble(),
                  expectedLatitude);
     }
+
+    void noRealAlertIsLostToThePhoneClock_data()
+    {
+        QTest::addColumn<qint64>("clockOffsetMs");
+        QTest::addColumn<qint64>("gapMs");
+        QTest::addColumn<AfterTheEnd>("afterTheEnd");
+        const QList<std::pair<AfterTheEnd, const char *>> cases{
+            {AfterTheEnd::newAlertOnTheOldKey, "new alert, key kept"},
+            {AfterTheEnd::newAlertAfterWithdrawal, "new alert, key renewed"},
+            {AfterTheEnd::staleOfTheEndedAlert, "stale packet, withdrawn"}};
+        const QList<qint64> offsetsS{-3600, -1700, -600, -300, -90, -36, -34, 0, 21, 60, 600, 3600};
+        const QList<qint64> gapsS{0, 5, 30, 120, 600, 1800};
+        for (const auto &[kind, name] : cases) {
+            for (const qint64 offset : offsetsS) {
+                for (const qint64 gap : gapsS)
+                    QTest::addRow("%s, phone clock %+llds, %llds after the end", name, offset, gap)
+                        << offset * 1000 << gap * 1000 << kind;
+            }
+        }
+    }
+
+    // The rider's alert reached us with its countdown over, so her phone may have passed it on as a
+    // packet, and she ended it. `gapMs` after that end a carrier hands in one of her packets, made by
+    // a phone clock `clockOffsetMs` off ours. A new alert's packet is raised and alerts the contact
+    // within the withdrawal wait; the ended alert's packet raises nothing once its withdrawal came.
+    void noRealAlertIsLostToThePhoneClock()
+    {
+        QFETCH(qint64, clockOffsetMs);
+        QFETCH(qint64, gapMs);
+        QFETCH(AfterTheEnd, afterTheEnd);
+        const bool stale = afterTheEnd == AfterTheEnd::staleOfTheEndedAlert;
+        const QString ended = triggerOnline(manualCountdownTestMs);
+        const QByteArray stalePacket = packetNow(clockOffsetMs);
+        pass(20'000);
+        stop(ended);
+        const int mailsBefore = alertMails();
+        QCOMPARE(mailsBefore, 1);
+
+        const qint64 withdrawalAtMs = afterTheEnd == AfterTheEnd::newAlertAfterWithdrawal ? 0
+                                      : stale                                            ? 20'000
+                                                                                         : -1;
+        const bool withdrawnFirst = withdrawalAtMs >= 0 && withdrawalAtMs <= gapMs;
+        if (withdrawnFirst) {
+            pass(withdrawalAtMs);
+            reenrol();
+        }
+        pass(gapMs - (withdrawnFirst ? withdrawalAtMs : 0));
+        const QByteArray packet = stale ? stalePacket : packetNow(clockOffsetMs);
+        QVariantMap answer;
+        const BackendCode refusal = handInRefusal(packet, answer);
+        if (withdrawalAtMs >= 0 && !withdrawnFirst) {
+            pass(withdrawalAtMs - gapMs);
+            reenrol();
+        }
+        pass(localrelay::withdrawalWaitMs);
+
+        if (stale) {
+            // Handed in after the withdrawal its key is unknown; before it, it was kept back.
+            QCOMPARE(refusal, withdrawnFirst ? BackendCode::NotFound : BackendCode::Ok);
+            QCOMPARE(incidents().size(), 1);
+            QVERIFY(statusIncident().isEmpty());
+            QCOMPARE(alertMails(), mailsBefore);
+            return;
+        }
+        QCOMPARE(refusal, BackendCode::Ok);
+        QCOMPARE(answer.value(QStringLiteral("delivered")), QVariant(true));
+        const QVariantMap raised = statusIncident();
+        QVERIFY(!raised.isEmpty());
+        QVERIFY(raised.value(QStringLiteral("id")).toString() != ended);
+        QCOMPARE(raised.value(QStringLiteral("relayed")), QVariant(true));
+        QCOMPARE(incidents().size(), 2);
+        QCOMPARE(alertMails(), mailsBefore + 1);
+    }
+
+    void aPacketsAgeAllowsForThePhoneClock_data()
+    {
+        // How far the packet's creation lies behind our clock when it is handed in (negative: ahead).
+        QTest::addColumn<double>("ageS");
+        QTest::addColumn<bool>("accepted");
+        const double oldest = 1800 + localrelay::phoneClockAllowanceS;
+        const double newest = -(120 + localrelay::phoneClockAllowanceS);
+        QTest::newRow("an hour behind, carried 30 min") << 5'400.0 << true;
+        QTest::newRow("at the oldest") << oldest << true;
+        QTest::newRow("past the oldest") << oldest + 2 << false;
+        QTest::newRow("an hour ahead") << -3'600.0 << true;
+        QTest::newRow("at the newest") << newest << true;
+        QTest::newRow("past the newest") << newest - 2 << false;
+    }
+
+    // The creation time is the phone's clock: a packet is out of date only beyond what a wrong phone
+    // clock explains.
+    void aPacketsAgeAllowsForThePhoneClock()
+    {
+        QFETCH(double, ageS);
+        QFETCH(bool, accepted);
+        const QByteArray packet = packetNow(qint64(-ageS * 1000));
+        QVariantMap answer;
+        const BackendCode refusal = handInRefusal(packet, answer);
+        QCOMPARE(refusal, accepted ? BackendCode::Ok : BackendCode::FailedPrecondition);
+        QCOMPARE(incidents().size(), accepted ? 1 : 0);
+    }
+
+    // A held packet is the backend's to raise: the carrier has let it go. A second carrier's copy
+    // during the wait is the same packet, and a restart of the backend keeps the wait.
+    void aHeldPacketIsRaisedOnceAcrossCopiesAndARestart()
+    {
+        const QString ended = triggerOnline(manualCountdownTestMs);
+        pass(20'000);
+        stop(ended);
+        pass(10'000);
+        const QByteArray packet = packetNow(-120'000);
+        QCOMPARE(handIn(packet).value(QStringLiteral("held")), QVariant(true));
+        pass(10'000);
+        const QVariantMap copy = handIn(packet);
+        QCOMPARE(copy.value(QStringLiteral("duplicate")), QVariant(true));
+        QCOMPARE(copy.value(QStringLiteral("held")), QVariant(true));
+        QCOMPARE(incidents().size(), 1);
+
+        // The backend starts again on the same store; the first one's timers end with it.
+        registerLocalRelayFunctions(*b.p.functions, *b.p.database, *b.p.clock, b.p.auth);
+        pass(localrelay::withdrawalWaitMs);
+        QCOMPARE(incidents().size(), 2);
+        QCOMPARE(statusIncident().value(QStringLiteral("relayed")), QVariant(true));
+        QCOMPARE(alertMails(), 2);
+        pass(localrelay::withdrawalWaitMs);
+        QCOMPARE(incidents().size(), 2);
+        QCOMPARE(alertMails(), 2);
+    }
+
+    // A held packet waits for the withdrawal of each alert its rider ends meanwhile: that alert, too,
+    // may have gone out as packets signed with the same key.
+    void aHeldPacketWaitsForAnAlertEndedMeanwhile()
+    {
+        const QString first = triggerOnline(manualCountdownTestMs);
+        pass(20'000);
+        stop(first);
+        pass(10'000);
+        const QByteArray packet = packetNow();
+        QCOMPARE(handIn(packet).value(QStringLiteral("held")), QVariant(true));
+        pass(10'000);
+        const QString second = triggerOnline(manualCountdownTestMs);
+        pass(20'000);
+        stop(second);
+        // The wait after the first end is over, the one after the second is not.
+        pass(30'000);
+        QCOMPARE(incidents().size(), 2);
+        b.call(QStringLiteral("unregisterSafetyRelayKeys"));
+        pass(localrelay::withdrawalWaitMs);
+        QCOMPARE(incidents().size(), 2);
+        QCOMPARE(alertMails(), 2);
+    }
 };
 
 QUILLMERE_TEST_GUILESS_MAIN(RelayedIncidentTest)
+
 #include "tst_relayed_incident.moc"

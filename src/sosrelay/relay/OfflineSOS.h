@@ -201,6 +201,7 @@ private:
     void runMaintenanceTick();
     static QCoro::Task<> runDetached(QPointer<OfflineSOS> self, bool refreshFirst);
     static QCoro::Task<> runDetachedSet(QPointer<OfflineSOS> self, bool send, bool receive);
+    static QCoro::Task<> settleDetached(QPointer<OfflineSOS> self, QString uid);
     // Enrolment and withdrawal of the keys, one at a time.
     enum class KeyStep { enrol, settle };
     QCoro::Task<> inKeyTurn(KeyStep step, QString uid);

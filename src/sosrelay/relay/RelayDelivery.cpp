@@ -1,6 +1,7 @@
 #include "OfflineSOS.h"
 
 #include "backend/BackendError.h"
+#include "packet/RelayFailure.h"
 #include "device/Settings.h"
 
 namespace {
@@ -19,18 +20,7 @@ OfflineSOS::Failure OfflineSOS::classify(std::exception_ptr error, bool localFai
     try {
         std::rethrow_exception(error);
     } catch (const BackendError &failure) {
-        if (failure.domain() != ErrorDomain::functions)
-            return Failure::transient;
-        switch (BackendCode(failure.code())) {
-        case BackendCode::DeadlineExceeded:
-        case BackendCode::ResourceExhausted:
-        case BackendCode::Internal:
-        case BackendCode::Unavailable:
-        case BackendCode::Unauthenticated:
-            return Failure::transient;
-        default:
-            return Failure::definitive;
-        }
+        return isTransientRelayFailure(failure) ? Failure::transient : Failure::definitive;
     } catch (...) {
         return localFailuresAreTransient ? Failure::transient : Failure::definitive;
     }

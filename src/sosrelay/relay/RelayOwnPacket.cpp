@@ -69,12 +69,27 @@ void OfflineSOS::buildOwnPacket(bool automatic, const std::optional<RelayLocatio
 void OfflineSOS::cancelOwnAlert()
 {
     setOwn(std::nullopt, std::nullopt);
+    const bool withdrawing = m_usedForAlert;
     if (m_usedForAlert) {
         storeWithdrawalMark();
         m_usedForAlert = false;
     }
     sync();
+    // A delivery run under way settled before this mark, and the run started here returns at once.
+    // The backend keeps this rider's late packets back only for a while to learn of the withdrawal,
+    // so it goes out now rather than after that run.
+    if (withdrawing && m_flushing && accountMatches())
+        settleDetached(QPointer<OfflineSOS>(this), *m_uid);
     runDetached(QPointer<OfflineSOS>(this), false);
+}
+
+QCoro::Task<> OfflineSOS::settleDetached(QPointer<OfflineSOS> self, QString uid)
+{
+    try {
+        co_await self->settleCancel(std::move(uid));
+    } catch (...) {
+        // The mark stays; the next delivery run settles it.
+    }
 }
 
 void OfflineSOS::withdrawOwnPacket()
