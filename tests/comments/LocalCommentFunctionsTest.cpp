@@ -102,7 +102,7 @@ private Q_SLOTS:
         p.settings->setValue(StickerHosts::localOriginKey, gifs->origin().toString());
         registerLocalCommentFunctions(*p.functions, *p.database, *p.clock, *p.storage, gifs.get());
         registerLocalCommentRules(dynamic_cast<RuledDocumentDatabase &>(*Platform::current().backend().database),
-                                  *p.database);
+                                  *p.database, *p.clock);
         me = signIn(p);
         awaitTask(p.database->set(DocumentPath("users", me), {{"username", "ria"}, {"role", "MEMBER"}}));
         store(p, post("p1", 1, "author"));
