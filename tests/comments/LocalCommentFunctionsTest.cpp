@@ -90,7 +90,7 @@ class LocalCommentFunctionsTest : public QObject
     QVariantMap ownComment(const QString &author = {}) const
     {
         const QString uid = author.isEmpty() ? me : author;
-        return Comment::make("c9", "p1", uid, "ria", std::nullopt, false, "Hallo", 5).asFirestoreData();
+        return Comment::make("c9", "p1", uid, "ria", std::nullopt, false, "Hallo", p.clock->nowMs()).asFirestoreData();
     }
 
 private Q_SLOTS:
@@ -147,6 +147,8 @@ private Q_SLOTS:
         QTest::newRow("a sticker only the server sets") << "stickerId" << QVariant("crew") << false;
         QTest::newRow("a moderator's hiding") << "isHiddenByModerator" << QVariant(false) << false;
         QTest::newRow("another item") << "parentId" << QVariant("p2") << false;
+        QTest::newRow("a time in the year 2100") << "createdAtEpochMillis" << QVariant(qint64(4'102'444'800'000)) << false;
+        QTest::newRow("a time in 1970") << "createdAtEpochMillis" << QVariant(qint64(5)) << false;
     }
     void aNewCommentCarriesTheCallersOwnRecord()
     {
