@@ -116,7 +116,7 @@ struct ChatCast
 void installChatRules(TestPlatform &platform)
 {
     registerLocalChatRules(dynamic_cast<RuledDocumentDatabase &>(*Platform::current().backend().database), *platform.database,
-                               *platform.clock);
+                           *platform.clock);
     registerLocalChatFunctions(*platform.functions, *platform.database, *platform.clock);
 }
 
