@@ -177,7 +177,8 @@ AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services servi
     DocumentDatabase *database = store.get();
     backend.database = std::move(store);
     LocalBackend local = makeLocalBackend(std::move(backend));
-    registerLocalAccessRules(*local.rules, *local.fileRules, *database, *local.auth, *services.settings, *clock);
+    registerLocalAccessRules(*local.rules, *local.fileRules, *local.functions, *database, *local.auth, *services.settings,
+                             *clock);
 
     auto documents = std::make_shared<LocalDocumentServer>();
     serveLocalLegalDocuments(*documents, dir.absolutePath());

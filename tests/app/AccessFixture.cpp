@@ -58,8 +58,8 @@ Riders installAccessFixture(TestPlatform &platform)
     platform = TestPlatform::install();
     platform.clock->setWallTime(1'700'000'000'000);
     registerLocalAccessRules(dynamic_cast<RuledDocumentDatabase &>(clientDatabase()),
-                             dynamic_cast<RuledFileStorage &>(clientFiles()), *platform.database, *platform.auth,
-                             *platform.settings, *platform.clock);
+                             dynamic_cast<RuledFileStorage &>(clientFiles()), *platform.functions, *platform.database,
+                             *platform.auth, *platform.settings, *platform.clock);
     registerLocalModerationFunctions(*platform.functions, *platform.database, *platform.clock, platform.storage);
     registerLocalCommentFunctions(*platform.functions, *platform.database, *platform.clock, *platform.storage, nullptr);
 

@@ -3,12 +3,18 @@
 
 #include "console/AdminRepository.h"
 #include "data/repository/FeedRepository.h"
+#include "entries/RepairRepository.h"
+#include "localserver/LocalChatFunctions.h"
+#include "localserver/LocalRepairFunctions.h"
+#include "repository/ChatGroupRepository.h"
+#include "repository/ChatRepository.h"
 #include "session/AuthRepository.h"
 #include "session/User.h"
 #include "store/GarageRepository.h"
 #include "SocialRepository.h"
 
 #include "backend/DocumentDatabase.h"
+#include "backend/FileStorage.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFileStorage.h"
@@ -16,6 +22,7 @@
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 using namespace accessfixture;
@@ -107,7 +114,60 @@ private Q_SLOTS:
         const QString id = awaitTask(garage.addScooter(scooter));
         awaitTask(garage.updatePhoto(id, "jpeg"));
         awaitTask(garage.renameScooter(riders.ana, id, "Blitz"));
+        // The garage screen shows the picture through the image cache's local read.
+        const QList<ScooterProfile> scooters = awaitTask(garage.getScooters(riders.ana));
+        QCOMPARE(scooters.size(), 1);
+        QVERIFY(scooters.first().photoUrl.has_value());
+        QCOMPARE(awaitTask(clientFiles().localData(QUrl(*scooters.first().photoUrl))), std::optional<QByteArray>("jpeg"));
         awaitTask(garage.deleteScooter(riders.ana, id));
+    }
+
+    // A request, its answer, text and position messages, and a group from invitation to leaving.
+    void ridersChatOneToOneAndInGroups()
+    {
+        registerLocalChatFunctions(*platform.functions, *platform.database, *platform.clock);
+        riders = signInAs(platform, riders, Caller::other);
+        ChatRepository chats;
+        awaitTask(chats.send(riders.ana, "Hallo Ana"));
+        riders = signInAs(platform, riders, Caller::owner);
+        awaitTask(chats.send(riders.ben, "Hallo Ben"));
+        awaitTask(chats.shareLocation(riders.ben, 52.5, 13.4));
+        awaitTask(chats.markRead(Conversation::idFor(riders.ana, riders.ben)));
+        const QVariantMap chat = storedAt(platform, "conversations/" + Conversation::idFor(riders.ana, riders.ben));
+        QCOMPARE(chat.value("status"), QVariant("accepted"));
+        QCOMPARE(chat.value("lastMessageText").toString(), ChatRepository::locationPreview());
+
+        ChatGroupRepository groups;
+        const QString group = awaitTask(groups.createGroup("Ausfahrt", {riders.ben}));
+        awaitTask(groups.sendMessage(group, "Los geht's"));
+        riders = signInAs(platform, riders, Caller::other);
+        awaitTask(groups.accept(group));
+        awaitTask(groups.shareLocation(group, 52.5, 13.4));
+        awaitTask(groups.markRead(group));
+        awaitTask(groups.leave(group));
+        QCOMPARE(storedAt(platform, "groups/" + group).value("lastMessageSenderUid"), QVariant(riders.ben));
+    }
+
+    // A rider asks for research, follows the request and, asking the same, a second rider follows it too.
+    void ridersFollowTheirRepairResearch()
+    {
+        registerLocalRepairFunctions(*platform.functions, *platform.database, *platform.clock);
+        RepairRepository repair;
+        QStringList followers;
+        std::vector<ListenerRegistration> listeners;
+        for (const Caller caller : {Caller::owner, Caller::other}) {
+            riders = signInAs(platform, riders, caller);
+            const RepairEntry pending = awaitTask(repair.lookupErrorCode(VehicleCategory::eScooter, "Niu", "N9", "E42"));
+            QVERIFY(pending.lookupPending);
+            const QString follower = riders.caller;
+            listeners.push_back(repair.observeLookupRequest(
+                pending.id, [&followers, follower](const QVariantMap &) { followers.append(follower); },
+                [](const BackendError &error) { QFAIL(qPrintable(error.message())); }));
+            QTRY_VERIFY(followers.contains(follower));
+        }
+        for (ListenerRegistration &listener : listeners)
+            listener.remove();
+        platform.clock->advance(LocalRepair::researchDelayMs);
     }
 
     void theAdministratorVerifiesAndBans()

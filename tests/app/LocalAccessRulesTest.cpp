@@ -8,6 +8,8 @@
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFileStorage.h"
+#include "backend/local/LocalFunctions.h"
+#include "backend/local/RuledFileStorage.h"
 #include "testing/InMemorySettings.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
@@ -94,7 +96,18 @@ QString usernameOf(const Riders &r)
 QVariantMap commentBy(const Riders &r)
 {
     return {{"authorUid", r.caller}, {"authorUsername", usernameOf(r)}, {"authorIsVerified", false},
-            {"text", "Hi"},          {"parentId", "p1"},                 {"createdAtEpochMillis", qint64(3)}};
+            {"text", "Hi"},          {"parentId", "p1"},                 {"createdAtEpochMillis", fixtureNowMs}};
+}
+
+// A comment on ana's post dated `createdAt`, counted on the post in the same batch.
+QCoro::Task<> commentDatedAndCounted(Riders r, qint64 createdAt)
+{
+    QVariantMap comment = commentBy(r);
+    comment.insert("createdAtEpochMillis", createdAt);
+    WriteBatch batch;
+    batch.set(at("posts/p1/comments/n1"), comment);
+    batch.update(at("posts/p1"), {{"commentCount", FieldValue::increment(qint64(1))}});
+    co_await clientDatabase().commit(std::move(batch));
 }
 
 QVariantMap countedBy(const QString &field, qint64 step)
@@ -144,13 +157,96 @@ QString conversationWithAna(const Riders &r)
     return r.caller < r.ana ? r.caller + "_" + r.ana : r.ana + "_" + r.caller;
 }
 
-QVariantMap lastMessageOf(const Riders &r)
+QVariantMap lastMessageOf(const Riders &r, const QString &preview = "Hallo", qint64 when = fixtureNowMs)
 {
-    return {{"lastMessageText", "Hallo"},
+    return {{"lastMessageText", preview},
             {"lastMessageSenderUid", r.caller},
-            {"lastMessageAtEpochMillis", fixtureNowMs},
-            {"updatedAtEpochMillis", fixtureNowMs},
-            {"readAt." + r.caller, fixtureNowMs}};
+            {"lastMessageAtEpochMillis", when},
+            {"updatedAtEpochMillis", when},
+            {"readAt." + r.caller, when}};
+}
+
+QString chatOf(const QString &a, const QString &b)
+{
+    return a < b ? a + "_" + b : b + "_" + a;
+}
+
+// A message "Hallo" of the caller in the chat at `chatPath` with the chat's last-message fields, as
+// the app writes them in one batch; `preview` and `when` as given.
+QCoro::Task<> writeMessage(Riders r, QString chatPath, QString preview = "Hallo", qint64 when = fixtureNowMs)
+{
+    WriteBatch batch;
+    batch.set(CollectionPath::parse(chatPath + "/messages").newDocument(),
+              {{"senderUid", r.caller}, {"text", "Hallo"}, {"createdAtEpochMillis", when}});
+    batch.update(at(chatPath), lastMessageOf(r, preview, when));
+    co_await clientDatabase().commit(std::move(batch));
+}
+
+// A rider with no chat with the caller, who takes chat requests from everyone.
+QString strangerOf(const Riders &r)
+{
+    return r.caller == r.ben ? r.cy : r.ben;
+}
+
+QVariantMap requestMessage(const Riders &r)
+{
+    return {{"senderUid", r.caller}, {"text", "Hallo"}, {"createdAtEpochMillis", fixtureNowMs}};
+}
+
+// A first message to `to`: the conversation as a request and its message "request", in one batch
+// (`withConversation` false leaves the conversation out).
+QCoro::Task<> requestChat(Riders r, QString to, bool withConversation = true)
+{
+    const QString id = chatOf(r.caller, to);
+    WriteBatch batch;
+    if (withConversation) {
+        batch.create(at("conversations/" + id),
+                     {{"participants", QVariantList{id.section('_', 0, 0), id.section('_', 1, 1)}},
+                      {"status", "pending"},
+                      {"requestedBy", r.caller},
+                      {"requestedTo", to},
+                      {"participantInfo", QVariantMap()},
+                      {"lastMessageText", "Hallo"},
+                      {"lastMessageSenderUid", r.caller},
+                      {"lastMessageAtEpochMillis", fixtureNowMs},
+                      {"createdAtEpochMillis", fixtureNowMs},
+                      {"updatedAtEpochMillis", fixtureNowMs},
+                      {"readAt", QVariantMap{{r.caller, fixtureNowMs}, {to, qint64(0)}}}});
+    }
+    batch.create(at("conversations/" + id + "/messages/request"), requestMessage(r));
+    co_await clientDatabase().commit(std::move(batch));
+}
+
+// The address under which the store serves `path`, and what the caller's client gives for it.
+QCoro::Task<> readBytesBehindAddress(QString path, QByteArray expected)
+{
+    FileStorage &store = dynamic_cast<RuledFileStorage &>(clientFiles()).inner();
+    const QUrl address = co_await store.downloadUrl(path);
+    const std::optional<QByteArray> bytes = co_await clientFiles().localData(address);
+    if (bytes != expected)
+        throw std::runtime_error("the address gave other bytes");
+}
+
+void settleDeliveries()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// Attaches a listener to the document at `path`, lets it deliver, and fails with its refusal.
+QCoro::Task<> listenTo(QString path)
+{
+    auto refusal = std::make_shared<std::optional<BackendError>>();
+    ListenerRegistration registration = clientDatabase().addSnapshotListener(
+        at(path), [refusal](const DocumentSnapshot &, const std::optional<BackendError> &error) {
+            if (error)
+                *refusal = error;
+        });
+    settleDeliveries();
+    registration.remove();
+    if (*refusal)
+        throw **refusal;
+    co_return;
 }
 
 struct RuleRow
@@ -227,12 +323,16 @@ const RuleRow accessRows[] = {
     {"count a comment that is not written",
      [](Riders) { return clientDatabase().update(at("posts/p1"), {{"commentCount", FieldValue::increment(qint64(1))}}); },
      nobody},
+    {"comment on ana's post dated in the year 2100 and count it",
+     [](Riders r) { return commentDatedAndCounted(r, qint64(4'102'444'800'000)); }, nobody},
+    {"comment on ana's post dated in 1970 and count it", [](Riders r) { return commentDatedAndCounted(r, qint64(3)); },
+     nobody},
+    {"comment on ana's post dated a minute ago and count it",
+     [](Riders r) { return commentDatedAndCounted(r, fixtureNowMs - 60'000); }, anyRider},
     {"comment on ana's post and count it",
      [](Riders r) {
          WriteBatch batch;
-         batch.set(at("posts/p1/comments/n1"),
-                   {{"authorUid", r.caller}, {"authorUsername", r.caller == r.ana ? "ana" : r.caller == r.ben ? "ben" : r.caller == r.mo ? "mo" : "ada"},
-                    {"authorIsVerified", false}, {"text", "Hi"}, {"parentId", "p1"}, {"createdAtEpochMillis", qint64(3)}});
+         batch.set(at("posts/p1/comments/n1"), commentBy(r));
          batch.update(at("posts/p1"), {{"commentCount", FieldValue::increment(qint64(1))}});
          return clientDatabase().commit(std::move(batch));
      },
@@ -257,6 +357,19 @@ const RuleRow accessRows[] = {
          co_await clientFiles().putData(QStringLiteral("garageImages/%1/v1.jpg").arg(r.ana), "x", "image/jpeg");
      },
      O},
+    {"read ana's garage", [](Riders r) { return readQuery(Query(CollectionPath::parse(anaRecord(r) + "/garage"))); }, O},
+    {"read ana's scooter with its picture's address", [](Riders r) { return readDocument(anaRecord(r) + "/garage/v1"); },
+     O},
+    {"read ana's garage picture through its address",
+     [](Riders r) { return readBytesBehindAddress("garageImages/" + r.ana + "/v1.jpg", "garage-jpeg"); }, O},
+    {"ask for the address of ana's garage picture",
+     [](Riders r) -> QCoro::Task<> { co_await clientFiles().downloadUrl("garageImages/" + r.ana + "/v1.jpg"); }, O},
+    {"read ana's avatar through its address",
+     [](Riders r) { return readBytesBehindAddress("users/" + r.ana + "/avatar.jpg", "jpeg"); }, anyRider},
+    {"read ana's story picture through its address",
+     [](Riders r) { return readBytesBehindAddress("stories/" + r.ana + "/st1.jpg", "story-jpeg"); }, anyRider},
+    {"read a hazard picture through its address",
+     [](Riders) { return readBytesBehindAddress("hazardReports/h1.jpg", "hazard-jpeg"); }, nobody},
     {"upload where no row names the path",
      [](Riders r) -> QCoro::Task<> {
          co_await clientFiles().putData(QStringLiteral("stories/%1/x.jpg").arg(r.ana), "x", "image/jpeg");
@@ -370,8 +483,27 @@ const RuleRow accessRows[] = {
     // Chats: the last message is a member's own; a request message follows the request's rule.
     {"rewrite the last message text of ana's group",
      [](Riders) { return clientDatabase().update(at("groups/ride"), {{"lastMessageText", "gehackt"}}); }, nobody},
-    {"write the own last message into ana's group",
-     [](Riders r) { return clientDatabase().update(at("groups/ride"), lastMessageOf(r)); }, O},
+    {"write the own last message into ana's group without a message",
+     [](Riders r) { return clientDatabase().update(at("groups/ride"), lastMessageOf(r)); }, nobody},
+    {"write a message into ana's group with its last message",
+     [](Riders r) { return writeMessage(r, "groups/ride"); }, O},
+    {"write a message into ana's group with another text as its last message",
+     [](Riders r) { return writeMessage(r, "groups/ride", "Etwas anderes"); }, nobody},
+    {"write a message into ana's group dated in the year 2100",
+     [](Riders r) { return writeMessage(r, "groups/ride", "Hallo", qint64(4'102'444'800'000)); }, nobody},
+    {"write a message into ana's chat with cy",
+     [](Riders r) { return writeMessage(r, "conversations/" + chatOf(r.ana, r.cy)); }, O},
+    {"write a message into ana's chat with cy with another text as its last message",
+     [](Riders r) { return writeMessage(r, "conversations/" + chatOf(r.ana, r.cy), "Etwas anderes"); }, nobody},
+    {"write a message into ana's chat with cy dated in 1970",
+     [](Riders r) { return writeMessage(r, "conversations/" + chatOf(r.ana, r.cy), "Hallo", qint64(1)); }, nobody},
+    {"write the own last message into ana's chat with cy without a message",
+     [](Riders r) { return clientDatabase().update(at("conversations/" + chatOf(r.ana, r.cy)), lastMessageOf(r)); },
+     nobody},
+    {"send a chat request to a rider who takes them from everyone",
+     [](Riders r) { return requestChat(r, strangerOf(r)); }, anyRider},
+    {"store a chat request message to a rider who takes them from everyone without the chat",
+     [](Riders r) { return requestChat(r, strangerOf(r), false); }, nobody},
     {"rewrite the last message text of ana's chat with cy",
      [](Riders r) {
          const QString chat = r.ana < r.cy ? r.ana + "_" + r.cy : r.cy + "_" + r.ana;
@@ -429,6 +561,21 @@ const RuleRow accessRows[] = {
      [](Riders r) { return readQuery(Query(CollectionPath("contentReports")).where("reporterUid", Query::Op::Equal, r.ana)); },
      O},
     {"read every report", [](Riders) { return readQuery(Query(CollectionPath("contentReports"))); }, nobody},
+    // Repair research requests: their askers alone.
+    {"read a look-up ana asked for", [](Riders) { return readDocument("repairLookupRequests/q1"); }, O},
+    {"read a look-up ana and ben asked for", [](Riders) { return readDocument("repairLookupRequests/q2"); }, O | X},
+    {"listen to a look-up ana asked for", [](Riders) { return listenTo("repairLookupRequests/q1"); }, O},
+    {"list the look-ups ana asked for",
+     [](Riders r) {
+         return readQuery(Query(CollectionPath("repairLookupRequests")).where("requesterUid", Query::Op::Equal, r.ana));
+     },
+     nobody},
+    {"list every look-up", [](Riders) { return readQuery(Query(CollectionPath("repairLookupRequests"))); }, nobody},
+    {"list the own look-ups",
+     [](Riders r) {
+         return readQuery(Query(CollectionPath("repairLookupRequests")).where("requesterUids", Query::Op::ArrayContains, r.caller));
+     },
+     anyRider},
     {"read the app's configuration", [](Riders) { return readDocument("appConfig/ios"); }, everyone},
     {"write the app's configuration",
      [](Riders) { return clientDatabase().set(at("appConfig/ios"), {{"minimumVersion", "99"}}); }, nobody},
@@ -461,7 +608,19 @@ Riders installRulesFixture(TestPlatform &platform)
                                       {"requestedTo", riders.ana},
                                       {"lastMessageText", "Los"},
                                       {"lastMessageSenderUid", riders.cy}}));
-    awaitTask(platform.database->set(at(anaRecord(riders) + "/garage/v1"), {{"ownerUid", riders.ana}, {"nickname", "Blitz"}}));
+    const QString garagePicture = "garageImages/" + riders.ana + "/v1.jpg";
+    awaitTask(platform.storage->putData(garagePicture, "garage-jpeg", "image/jpeg"));
+    const QUrl photoUrl = awaitTask(platform.storage->downloadUrl(garagePicture));
+    awaitTask(platform.database->set(at(anaRecord(riders) + "/garage/v1"),
+                                     {{"ownerUid", riders.ana}, {"nickname", "Blitz"}, {"photoUrl", photoUrl.toString()}}));
+    awaitTask(platform.storage->putData("stories/" + riders.ana + "/st1.jpg", "story-jpeg", "image/jpeg"));
+    awaitTask(platform.storage->putData("hazardReports/h1.jpg", "hazard-jpeg", "image/jpeg"));
+    const QVariantMap lookup{{"brand", "Niu"}, {"model", "N1"}, {"errorCode", "E3"}, {"status", "queued"}};
+    QVariantMap askedByAna = lookup;
+    askedByAna.insert("requesterUid", riders.ana);
+    awaitTask(platform.database->set(at("repairLookupRequests/q1"), askedByAna));
+    askedByAna.insert("requesterUids", QVariantList{riders.ana, riders.ben});
+    awaitTask(platform.database->set(at("repairLookupRequests/q2"), askedByAna));
     return riders;
 }
 
@@ -489,12 +648,6 @@ const char *callerName(Caller caller)
 const QStringList ownerOnlyFields{"ageMode", "birthDateEpochDay", "email", "fcmToken", "language"};
 
 enum class ReadWay { document, query, documentListener, queryListener };
-
-void settleDeliveries()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
 
 // Ana's record as the signed-in caller is given it; a listener's record is its last delivery, after
 // the server changed the record once more. Query listeners give it in the result and in its change.
@@ -530,6 +683,80 @@ QList<QVariantMap> anaAsRead(TestPlatform &platform, const Riders &r, ReadWay wa
     return *delivered;
 }
 
+// A post of the caller's own, as the composer writes it.
+QVariantMap postByCaller(const Riders &r)
+{
+    QVariantMap post = postByAna(r);
+    post.insert("authorUid", r.caller);
+    post.insert("authorUsername", usernameOf(r));
+    return post;
+}
+
+// What a banned rider still tries: `writes` are refused once the ban is set, the others stay open.
+// A row names either an attempt or a server function, called with an empty request.
+struct BanRow
+{
+    const char *name;
+    Attempt attempt;
+    const char *function;
+    bool writes;
+};
+
+const BanRow banRows[] = {
+    {"comment on ana's post and count it", [](Riders r) { return commentAndCount(r, {"n1"}, {1}); }, nullptr, true},
+    {"publish a post", [](Riders r) { return clientDatabase().set(at("posts/new"), postByCaller(r)); }, nullptr, true},
+    {"follow ana", [](Riders r) { return followAndCount(r, {r.ana}, {1}); }, nullptr, true},
+    {"send cy a chat request", [](Riders r) { return requestChat(r, r.cy); }, nullptr, true},
+    {"join ana's group",
+     [](Riders r) {
+         return clientDatabase().update(at("groups/ride"), {{"members", FieldValue::arrayUnion(QVariantList{r.caller})},
+                                                            {"invited", FieldValue::arrayRemove(QVariantList{r.caller})},
+                                                            {"updatedAtEpochMillis", fixtureNowMs},
+                                                            {"readAt." + r.caller, fixtureNowMs}});
+     },
+     nullptr, true},
+    {"change the own bio", [](Riders r) { return clientDatabase().update(ownRecord(r), {{"bio", "Neu"}}); }, nullptr, true},
+    {"block cy",
+     [](Riders r) {
+         return clientDatabase().set(at("blockedUsers/" + r.caller + "_" + r.cy),
+                                     {{"currentUserId", r.caller}, {"blockedUserId", r.cy}, {"createdAtEpochMillis", fixtureNowMs}});
+     },
+     nullptr, true},
+    {"upload the own avatar",
+     [](Riders r) -> QCoro::Task<> { co_await clientFiles().putData("users/" + r.caller + "/avatar.jpg", "x", "image/jpeg"); },
+     nullptr, true},
+    {"send a sticker comment", nullptr, "sendCommentSticker", true},
+    {"make an own sticker", nullptr, "createCommentSticker", true},
+    {"delete an own comment", nullptr, "deleteComment", true},
+    {"like a post", nullptr, "setFeedLike", true},
+    {"reserve a short's upload", nullptr, "reserveShortUpload", true},
+    {"sign a short's upload", nullptr, "prepareBunnyShortUpload", true},
+    {"publish a short", nullptr, "finalizeShortUpload", true},
+    {"publish a story", nullptr, "publishStory", true},
+    {"delete an own story", nullptr, "deleteStory", true},
+    {"report content", nullptr, "submitContentReport", true},
+    {"report a hazard", nullptr, "submitHazardReport", true},
+    {"delete an own hazard report", nullptr, "deleteHazardReport", true},
+    {"found a group", nullptr, "createChatGroup", true},
+    {"delete an own message", nullptr, "deleteOwnMessage", true},
+    {"send a friend request", nullptr, "sendFriendRequest", true},
+    {"answer a friend request", nullptr, "respondFriendRequest", true},
+    {"end a friendship", nullptr, "removeFriend", true},
+    {"share the position with friends", nullptr, "shareFriendLocation", true},
+    {"write to the assistant", nullptr, "aiChatSend", true},
+    {"go on with the assistant", nullptr, "aiChatContinue", true},
+    {"suggest a feature", nullptr, "aiWishSubmit", true},
+    {"ask for repair research", nullptr, "getRepairLookup", true},
+    {"count a repair look-up", nullptr, "trackRepairLookup", true},
+    {"change the username", nullptr, "updateUsername", true},
+    // What stays open: reading, the safety layer, ending a shared position, the account's deletion.
+    {"read ana's post", [](Riders) { return readDocument("posts/p1"); }, nullptr, false},
+    {"raise an SOS", nullptr, "triggerSafetyAlert", false},
+    {"deliver a relayed SOS", nullptr, "relaySafetyAlert", false},
+    {"end the shared position", nullptr, "stopFriendLocation", false},
+    {"delete the account", nullptr, "deleteAccount", false},
+};
+
 } // namespace
 
 class LocalAccessRulesTest : public QObject
@@ -540,6 +767,40 @@ class LocalAccessRulesTest : public QObject
 
 private Q_SLOTS:
     void cleanup() { Platform::uninstall(); }
+
+    // Ben does each thing once as himself and once banned, on fresh data: the ban refuses every
+    // write, whether through the database, the file store or a server function (whose handlers are
+    // stand-ins here: the ban is checked before any handler runs), and nothing else.
+    void aBannedRiderWritesNothing_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int row = 0; row < int(std::size(banRows)); ++row)
+            QTest::newRow(banRows[row].name) << row;
+    }
+
+    void aBannedRiderWritesNothing()
+    {
+        QFETCH(int, row);
+        const BanRow &attempt = banRows[row];
+        for (const bool banned : {false, true}) {
+            Riders riders = installRulesFixture(platform);
+            if (attempt.function) {
+                platform.functions->setHandler(attempt.function,
+                                               LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
+                                                   return QVariant(QVariantMap());
+                                               }));
+            }
+            if (banned)
+                awaitTask(platform.database->update(at("users/" + riders.ben), {{"isBanned", true}}));
+            riders = signInAs(platform, riders, Caller::other);
+            const std::optional<BackendError> refusal =
+                refusalOf(attempt.function ? discard(clientFunctions().call(attempt.function, {})) : attempt.attempt(riders));
+            QCOMPARE(refusal.has_value(), banned && attempt.writes);
+            if (refusal)
+                QCOMPARE(storedAt(platform, "posts/p1").value("commentCount"), QVariant(qint64(1)));
+            Platform::uninstall();
+        }
+    }
 
     // Every row as each caller, through the clients the app uses: allowed rows succeed, the others
     // are refused with PermissionDenied and leave the data as it was.

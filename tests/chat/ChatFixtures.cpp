@@ -22,7 +22,7 @@ RuledDocumentDatabase &clientRules()
 
 void installChatBackend(TestPlatform &platform)
 {
-    registerLocalChatRules(clientRules(), *platform.database);
+    registerLocalChatRules(clientRules(), *platform.database, *platform.clock);
     registerLocalChatFunctions(*platform.functions, *platform.database, *platform.clock);
     registerLocalModerationFunctions(*platform.functions, *platform.database, *platform.clock);
 }

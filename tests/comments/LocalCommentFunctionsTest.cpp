@@ -90,7 +90,7 @@ class LocalCommentFunctionsTest : public QObject
     QVariantMap ownComment(const QString &author = {}) const
     {
         const QString uid = author.isEmpty() ? me : author;
-        return Comment::make("c9", "p1", uid, "ria", std::nullopt, false, "Hallo", 5).asFirestoreData();
+        return Comment::make("c9", "p1", uid, "ria", std::nullopt, false, "Hallo", p.clock->nowMs()).asFirestoreData();
     }
 
 private Q_SLOTS:
@@ -102,7 +102,7 @@ private Q_SLOTS:
         p.settings->setValue(StickerHosts::localOriginKey, gifs->origin().toString());
         registerLocalCommentFunctions(*p.functions, *p.database, *p.clock, *p.storage, gifs.get());
         registerLocalCommentRules(dynamic_cast<RuledDocumentDatabase &>(*Platform::current().backend().database),
-                                  *p.database);
+                                  *p.database, *p.clock);
         me = signIn(p);
         awaitTask(p.database->set(DocumentPath("users", me), {{"username", "ria"}, {"role", "MEMBER"}}));
         store(p, post("p1", 1, "author"));
@@ -147,6 +147,8 @@ private Q_SLOTS:
         QTest::newRow("a sticker only the server sets") << "stickerId" << QVariant("crew") << false;
         QTest::newRow("a moderator's hiding") << "isHiddenByModerator" << QVariant(false) << false;
         QTest::newRow("another item") << "parentId" << QVariant("p2") << false;
+        QTest::newRow("a time in the year 2100") << "createdAtEpochMillis" << QVariant(qint64(4'102'444'800'000)) << false;
+        QTest::newRow("a time in 1970") << "createdAtEpochMillis" << QVariant(qint64(5)) << false;
     }
     void aNewCommentCarriesTheCallersOwnRecord()
     {

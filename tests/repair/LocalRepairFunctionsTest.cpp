@@ -83,10 +83,17 @@ private Q_SLOTS:
         const QString requestId = answer.value(QStringLiteral("id")).toString();
         QCOMPARE(document(QStringLiteral("repairLookupRequests/") + requestId).data.value(QStringLiteral("status")).toString(),
                  QStringLiteral("queued"));
-        // The same vehicle and code again joins the running request.
+        // The same vehicle and code asked by another rider joins the running request, and that rider
+        // becomes one of the askers who may follow it.
+        const QString mara = p.auth->currentAccount()->uid;
+        p.auth->signOut();
+        const QString nils = awaitTask(p.auth->createAccount(QStringLiteral("nils@example.com"), QStringLiteral("secret-123"))).uid;
         QCOMPARE(call(QStringLiteral("getRepairLookup"), lookupOf(QStringLiteral("Voltaro"), QStringLiteral("v3"), QStringLiteral("E10")))
                      .value(QStringLiteral("id")).toString(),
                  requestId);
+        const QVariantMap request = document(QStringLiteral("repairLookupRequests/") + requestId).data;
+        QCOMPARE(request.value(QStringLiteral("requesterUids")).toList(), (QVariantList{mara, nils}));
+        QCOMPARE(request.value(QStringLiteral("requesterUid")).toString(), mara);
 
         p.clock->advance(LocalRepair::researchDelayMs);
         QTRY_COMPARE(document(QStringLiteral("repairLookupRequests/") + requestId).data.value(QStringLiteral("status")).toString(),

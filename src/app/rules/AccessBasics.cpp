@@ -22,6 +22,11 @@ bool authorOrAdmin(const AccessRequest &request)
     return isAuthor(request) || isAdmin(request);
 }
 
+bool isBanned(const AccessRequest &request)
+{
+    return request.signedIn() && User::fromDocument(request.callerUid(), request.callerRecord).isBanned;
+}
+
 bool changesOnly(const AccessRequest &request, const QSet<QString> &fields)
 {
     return QSet<QString>(request.changedFields).subtract(fields).isEmpty();

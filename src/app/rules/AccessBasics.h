@@ -15,6 +15,8 @@ bool isAdmin(const AccessRequest &request);
 // The stored document names the caller as "authorUid".
 bool isAuthor(const AccessRequest &request);
 bool authorOrAdmin(const AccessRequest &request);
+// The caller's own record carries the administrator's ban.
+bool isBanned(const AccessRequest &request);
 // The write changes no top-level field outside `fields`.
 bool changesOnly(const AccessRequest &request, const QSet<QString> &fields);
 // The step of a whole-number increment; none for any other value or sentinel.

@@ -4,6 +4,7 @@
 
 #include "session/User.h"
 
+#include "backend/local/WrittenTime.h"
 #include "core/Clock.h"
 #include "text/DictionaryReaders.h"
 
@@ -32,10 +33,6 @@ const QSet<QString> composerPostFields{QStringLiteral("authorUid"),
                                        QStringLiteral("createdAtEpochMillis"),
                                        QStringLiteral("isHiddenByModerator"),
                                        QStringLiteral("isSpotlight")};
-
-// How far a new post's time may lie from the backend's clock: search orders by it, so a post dated
-// ahead would stay on top.
-constexpr qint64 creationTimeSlackMs = 5 * 60 * 1000;
 
 bool isWholeNumber(const QVariant &value)
 {
@@ -132,12 +129,6 @@ bool carriesCallerAsAuthor(const QVariantMap &data, const User &caller)
         && data.value(QStringLiteral("authorIsVerified"), false) == QVariant(caller.isVerified);
 }
 
-bool createdNow(const QVariantMap &data, qint64 nowMs)
-{
-    const QVariant created = data.value(QStringLiteral("createdAtEpochMillis"));
-    return isWholeNumber(created) && qAbs(created.toLongLong() - nowMs) <= creationTimeSlackMs;
-}
-
 } // namespace
 
 AccessCheck newPostOfCaller(const Clock &clock)
@@ -149,9 +140,9 @@ AccessCheck newPostOfCaller(const Clock &clock)
         const QVariantMap &data = request.data;
         const QStringList keys = data.keys();
         const bool composerFieldsOnly = QSet<QString>(keys.cbegin(), keys.cend()).subtract(composerPostFields).isEmpty();
-        return !caller.isBanned && composerFieldsOnly && carriesCallerAsAuthor(data, caller)
-            && createdNow(data, clock->nowMs()) && isZeroOrAbsent(data, QStringLiteral("likeCount"))
-            && isZeroOrAbsent(data, commentCountField)
+        return composerFieldsOnly && carriesCallerAsAuthor(data, caller)
+            && writtentime::isNearNow(data.value(QStringLiteral("createdAtEpochMillis")), clock->nowMs())
+            && isZeroOrAbsent(data, QStringLiteral("likeCount")) && isZeroOrAbsent(data, commentCountField)
             && data.value(QStringLiteral("likedUids"), QVariantList()).toList().isEmpty()
             && isUnsetOrAbsent(data, QStringLiteral("isHiddenByModerator"))
             && isUnsetOrAbsent(data, QStringLiteral("isSpotlight"));

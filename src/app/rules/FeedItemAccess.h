@@ -9,7 +9,7 @@ namespace accessrules {
 
 // A new post holds only what the composer writes: its writer as author with the writer's own stored
 // name, picture and tick, the category, kind, text and picture address, counters at zero, no
-// moderator's or spotlight marks, and a creation time near `clock`'s; a banned rider posts nothing.
+// moderator's or spotlight marks, and a creation time near `clock`'s.
 AccessCheck newPostOfCaller(const Clock &clock);
 
 // The fields of a stored post (`isPost`) or short that its author, the administrator or any reader

@@ -1,6 +1,7 @@
 #include "LocalAccessRules.h"
 
 #include "AccessBasics.h"
+#include "BannedRiderCalls.h"
 #include "FeedItemAccess.h"
 #include "UserRecordAccess.h"
 
@@ -55,6 +56,26 @@ AccessCheck ownedBy(const QString &field)
     };
 }
 
+// A research request is read by the riders who asked for it ("requesterUids"; older requests name
+// their one asker in "requesterUid"): it tells which vehicle and error code they looked up, and
+// when. Queries must ask for the caller's own; a request that does not exist shows nothing.
+bool readsOwnLookups(const Request &request)
+{
+    if (!request.signedIn())
+        return false;
+    const QString caller = request.callerUid();
+    if (request.query) {
+        for (const Query::Filter &filter : request.query->filters()) {
+            if (filter.field == QLatin1String("requesterUids") && filter.op == Query::Op::ArrayContains
+                && filter.value == QVariant(caller))
+                return true;
+        }
+        return false;
+    }
+    return !request.exists || str(request.stored, QStringLiteral("requesterUid")) == caller
+        || request.stored.value(QStringLiteral("requesterUids")).toList().contains(QVariant(caller));
+}
+
 // "blockedUsers/<me>_<other>" belongs to <me>; the follow graph's rules check its fields.
 bool ownBlockRecord(const Request &request)
 {
@@ -88,6 +109,20 @@ bool removesPostPicture(const Request &request)
     return request.signedIn() && (!request.exists || authorOrAdmin(request));
 }
 
+// A banned account is signed out by the app; a client that keeps its token still writes nothing,
+// in any collection or file path: not new content, not changes, and no removal of what moderators
+// may still have to see.
+QList<AccessRow> withoutBannedWriters(QList<AccessRow> rows)
+{
+    for (AccessRow &row : rows) {
+        for (AccessCheck *check : {&row.create, &row.update, &row.remove}) {
+            if (*check)
+                *check = [allowed = *check](const Request &request) { return !isBanned(request) && allowed(request); };
+        }
+    }
+    return rows;
+}
+
 QList<AccessRow> documentRows(const Settings &settings, const Clock &clock)
 {
     const AccessCheck uidOwner = owner(QStringLiteral("uid"));
@@ -97,7 +132,8 @@ QList<AccessRow> documentRows(const Settings &settings, const Clock &clock)
         // Follow edges: the follow graph's rules check the batch and the lists' visibility.
         {QStringLiteral("users/{uid}/followers/{other}"), signedIn, signedIn, {}, signedIn, {}, {}},
         {QStringLiteral("users/{uid}/following/{other}"), signedIn, signedIn, {}, signedIn, {}, {}},
-        {QStringLiteral("users/{uid}/garage/{vehicleId}"), signedIn, uidOwner, uidOwner, uidOwner, {}, {}},
+        // A vehicle's "photoUrl" opens its owner-only picture: the garage is its owner's alone.
+        {QStringLiteral("users/{uid}/garage/{vehicleId}"), uidOwner, uidOwner, uidOwner, uidOwner, {}, {}},
         {QStringLiteral("blockedUsers/{blockId}"), readsOwnBlocks, ownBlockRecord, ownBlockRecord, ownBlockRecord, {}, {}},
         // Short videos are published by the upload functions.
         {QStringLiteral("shorts/{shortId}"), signedIn, {}, feedItemUpdate(false), authorOrAdmin, {}, {}},
@@ -115,7 +151,7 @@ QList<AccessRow> documentRows(const Settings &settings, const Clock &clock)
         {QStringLiteral("appConfig/{platform}"), anyone, {}, {}, {}, {}, {}},
         {QStringLiteral("scooterModels/{modelId}"), anyone, {}, {}, {}, {}, {}},
         {QStringLiteral("repairEntries/{entryId}"), anyone, {}, {}, {}, {}, {}},
-        {QStringLiteral("repairLookupRequests/{lookupKey}"), signedIn, {}, {}, {}, {}, {}},
+        {QStringLiteral("repairLookupRequests/{lookupKey}"), readsOwnLookups, {}, {}, {}, {}, {}},
     };
 }
 
@@ -128,20 +164,26 @@ QList<AccessRow> fileRows()
         {QStringLiteral("posts/{postId}/image.jpg"), signedIn, writesOwnPostPicture, {}, removesPostPicture,
          QStringLiteral("posts/{postId}"), {}},
         {QStringLiteral("garageImages/{uid}/{file}"), uidOwner, uidOwner, {}, uidOwner, {}, {}},
+        // Pictures the server publishes to every rider: stories, own stickers, community badges.
+        {QStringLiteral("stories/{uid}/{file}"), signedIn, {}, {}, {}, {}, {}},
+        {QStringLiteral("commentStickers/{uid}/{file}"), signedIn, {}, {}, {}, {}, {}},
+        {QStringLiteral("profileBadges/{file}"), signedIn, {}, {}, {}, {}, {}},
     };
 }
 
 } // namespace
 
-void registerLocalAccessRules(RuledDocumentDatabase &database, RuledFileStorage &files, DocumentDatabase &store,
-                              const Auth &auth, const Settings &settings, const Clock &clock)
+void registerLocalAccessRules(RuledDocumentDatabase &database, RuledFileStorage &files, LocalFunctions &functions,
+                              DocumentDatabase &store, const Auth &auth, const Settings &settings, const Clock &clock)
 {
-    auto table = std::make_shared<AccessTable>(store, auth, QStringLiteral("users"), documentRows(settings, clock),
-                                               fileRows());
+    auto table = std::make_shared<AccessTable>(store, auth, QStringLiteral("users"),
+                                               withoutBannedWriters(documentRows(settings, clock)),
+                                               withoutBannedWriters(fileRows()));
     table->install(database, files);
+    refuseBannedRiderCalls(functions, store);
     registerSocialGraphRules(database, store);
-    registerLocalCommentRules(database, store);
-    registerLocalChatRules(database, store);
+    registerLocalCommentRules(database, store, clock);
+    registerLocalChatRules(database, store, clock);
     registerLocalFriendRules(database);
     registerLocalGarageRules(database);
     registerLocalRepairRules(database);

@@ -1,12 +1,17 @@
 #include "LocalChatRules.h"
 
 #include "records/ChatRecords.h"
+#include "repository/ChatErrors.h"
+#include "repository/ChatRepository.h"
 
 #include "SocialIds.h"
 
 #include "backend/FieldValue.h"
 #include "backend/local/RuledDocumentDatabase.h"
+#include "backend/local/WrittenTime.h"
+#include "core/Clock.h"
 #include "text/DictionaryReaders.h"
+#include "text/Graphemes.h"
 
 #include <QStringList>
 
@@ -16,6 +21,17 @@ using Kind = WriteBatch::Write::Kind;
 
 const QString conversationsName = QStringLiteral("conversations");
 const QString groupsName = QStringLiteral("groups");
+
+// One write of a batch to a chat, with what its checks need beside it.
+struct ChatWrite
+{
+    DocumentDatabase *database = nullptr;
+    const Clock *clock = nullptr;
+    WriteBatch::Write write;
+    // Every write of the batch, this one included.
+    QList<WriteBatch::Write> batch;
+    QString uid;
+};
 
 [[noreturn]] void refuseChat(const QString &message)
 {
@@ -116,6 +132,63 @@ bool writesLastMessage(const QVariantMap &fields)
     return false;
 }
 
+// What a chat shows of `message` as its last one: the first characters of its text, or the
+// position label in the language of its sender.
+bool isPreviewOf(const QVariant &preview, const QVariantMap &message)
+{
+    if (preview.typeId() != QMetaType::QString)
+        return false;
+    if (message.value(QStringLiteral("location")).typeId() == QMetaType::QVariantMap)
+        return ChatRepository::locationPreviews().contains(preview.toString());
+    const QString text = str(message, QStringLiteral("text")).value_or(QString());
+    return preview.toString() == Graphemes::left(text, ChatError::previewLength);
+}
+
+// The messages that the batch adds below the chat at `chatPath`.
+QList<QVariantMap> messagesAddedBy(const QList<WriteBatch::Write> &batch, const QString &chatPath)
+{
+    const QString prefix = chatPath + QStringLiteral("/messages/");
+    QList<QVariantMap> added;
+    for (const WriteBatch::Write &write : batch) {
+        const QString path = write.path.toString();
+        if (path.startsWith(prefix) && path.indexOf(QLatin1Char('/'), prefix.size()) < 0
+            && isWrite(write.kind, {Kind::Set, Kind::Create}))
+            added.append(write.data);
+    }
+    return added;
+}
+
+// The last-message fields of `fields` show a message that the writer adds in the same batch: its
+// sender, its time and its preview. A preview with no message behind it would show words
+// that no thread holds and no report reaches.
+bool showsOwnNewMessage(const ChatWrite &chat, const QVariantMap &fields)
+{
+    for (const QString &field : lastMessageDisplayFields) {
+        if (!fields.contains(field))
+            return false;
+    }
+    if (fields.value(QStringLiteral("lastMessageSenderUid")) != QVariant(chat.uid))
+        return false;
+    const QVariant at = fields.value(QStringLiteral("lastMessageAtEpochMillis"));
+    for (const QVariantMap &message : messagesAddedBy(chat.batch, chat.write.path.toString())) {
+        if (message.value(QStringLiteral("senderUid")) == QVariant(chat.uid)
+            && message.value(QStringLiteral("createdAtEpochMillis")) == at
+            && isPreviewOf(fields.value(QStringLiteral("lastMessageText")), message))
+            return true;
+    }
+    return false;
+}
+
+// Every time field of `fields` among `timeFields` lies near the backend's clock.
+bool datedNow(const ChatWrite &chat, const QVariantMap &fields, const QStringList &timeFields)
+{
+    for (const QString &field : timeFields) {
+        if (fields.contains(field) && !writtentime::isNearNow(fields.value(field), chat.clock->nowMs()))
+            return false;
+    }
+    return true;
+}
+
 QStringList answerKeys(const QString &uid)
 {
     return {QStringLiteral("status"), QStringLiteral("updatedAtEpochMillis"), QStringLiteral("readAt.") + uid};
@@ -138,8 +211,11 @@ bool isNewConversation(const QVariantMap &data, const QString &uid, const QStrin
         && conversation.requestedTo == other && conversation.lastMessageSenderUid == uid;
 }
 
-QCoro::Task<> checkConversationDocument(DocumentDatabase *database, WriteBatch::Write write, QString uid, QString id)
+QCoro::Task<> checkConversationDocument(ChatWrite chat, QString id)
 {
+    DocumentDatabase *database = chat.database;
+    const WriteBatch::Write &write = chat.write;
+    const QString &uid = chat.uid;
     const QString other = otherOf(id, uid);
     const DocumentSnapshot stored = co_await database->getDocument(write.path);
     if (isWrite(write.kind, {Kind::Delete, Kind::DeleteExisting}))
@@ -151,6 +227,9 @@ QCoro::Task<> checkConversationDocument(DocumentDatabase *database, WriteBatch::
             refuseChat(QStringLiteral("The chat exists already."));
         if (!isNewConversation(write.data, uid, other))
             refuseChat(QStringLiteral("A new chat is a request from its writer."));
+        if (!datedNow(chat, write.data, {QStringLiteral("createdAtEpochMillis"), QStringLiteral("updatedAtEpochMillis")})
+            || !showsOwnNewMessage(chat, write.data))
+            refuseChat(QStringLiteral("A new chat shows its request message, written now."));
         co_await refuseIfBlocked(database, other, uid);
         co_await refuseIfPrivate(database, other, uid);
         co_return;
@@ -160,6 +239,8 @@ QCoro::Task<> checkConversationDocument(DocumentDatabase *database, WriteBatch::
     const Conversation conversation = Conversation::fromDocument(id, stored.data);
     if (!onlyKeys(write.data, answerKeys(uid) + lastMessageKeys(uid)))
         refuseChat(QStringLiteral("Only the own read mark, the answer and the last message change."));
+    if (!datedNow(chat, write.data, {QStringLiteral("updatedAtEpochMillis")}))
+        refuseChat(QStringLiteral("A chat changes now."));
     if (write.data.contains(QStringLiteral("status"))) {
         const QVariant status = write.data.value(QStringLiteral("status"));
         if (conversation.requestedTo != uid)
@@ -168,8 +249,8 @@ QCoro::Task<> checkConversationDocument(DocumentDatabase *database, WriteBatch::
             refuseChat(QStringLiteral("A request is accepted or declined."));
     }
     if (writesLastMessage(write.data)) {
-        if (write.data.value(QStringLiteral("lastMessageSenderUid")) != QVariant(uid))
-            refuseChat(QStringLiteral("The last message is the writer's own."));
+        if (!showsOwnNewMessage(chat, write.data))
+            refuseChat(QStringLiteral("The last message is the writer's own, added with it."));
         if (conversation.status != QLatin1String("accepted"))
             refuseChat(QStringLiteral("The chat request is not accepted."));
         co_await refuseIfBlocked(database, other, uid);
@@ -177,25 +258,47 @@ QCoro::Task<> checkConversationDocument(DocumentDatabase *database, WriteBatch::
     }
 }
 
-QCoro::Task<> checkConversationMessage(DocumentDatabase *database, WriteBatch::Write write, QString uid,
-                                       QStringList segments)
+// A message is its sender's own, dated now, and is only ever added.
+void checkNewMessageFields(const ChatWrite &chat)
 {
-    const QString other = otherOf(segments.at(1), uid);
-    if (!isWrite(write.kind, {Kind::Set, Kind::Create}))
+    if (!isWrite(chat.write.kind, {Kind::Set, Kind::Create}))
         refuseChat(QStringLiteral("Messages are only added."));
-    if (str(write.data, QStringLiteral("senderUid")) != uid || write.data.contains(QStringLiteral("isHiddenByModerator")))
+    const QVariantMap &data = chat.write.data;
+    if (str(data, QStringLiteral("senderUid")) != chat.uid || data.contains(QStringLiteral("isHiddenByModerator")))
         refuseChat(QStringLiteral("A message is its sender's own."));
-    const bool messageExists = co_await exists(database, write.path);
+    if (!writtentime::isNearNow(data.value(QStringLiteral("createdAtEpochMillis")), chat.clock->nowMs()))
+        refuseChat(QStringLiteral("A message is dated when it is written."));
+}
+
+// The batch creates the conversation at `path` (which its own check holds to the request's rule).
+bool createsConversation(const QList<WriteBatch::Write> &batch, const DocumentPath &path)
+{
+    for (const WriteBatch::Write &write : batch) {
+        if (write.path == path && isWrite(write.kind, {Kind::Set, Kind::Create}))
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<> checkConversationMessage(ChatWrite chat, QStringList segments)
+{
+    DocumentDatabase *database = chat.database;
+    const QString &uid = chat.uid;
+    const QString other = otherOf(segments.at(1), uid);
+    checkNewMessageFields(chat);
+    const bool messageExists = co_await exists(database, chat.write.path);
     if (messageExists) {
-        if (write.kind == Kind::Create)
+        if (chat.write.kind == Kind::Create)
             co_return; // refused by the database as existing
         refuseChat(QStringLiteral("Messages are not changed."));
     }
-    const DocumentSnapshot conversation = co_await database->getDocument(DocumentPath(conversationsName, segments.at(1)));
+    const DocumentPath conversationPath(conversationsName, segments.at(1));
+    const DocumentSnapshot conversation = co_await database->getDocument(conversationPath);
     if (!conversation.exists) {
-        if (segments.at(3) != QLatin1String("request"))
+        // The request message comes only with its new conversation, which is held to the other
+        // rider's choice and shows it as the last message.
+        if (segments.at(3) != QLatin1String("request") || !createsConversation(chat.batch, conversationPath))
             refuseChat(QStringLiteral("A chat begins with its request."));
-        // The request message comes with the new conversation and is held to the same choice.
         co_await refuseIfPrivate(database, other, uid);
     } else if (str(conversation.data, QStringLiteral("status")) != QStringLiteral("accepted")) {
         refuseChat(QStringLiteral("The chat request is not accepted."));
@@ -210,11 +313,13 @@ bool isOwnArrayChange(const QVariant &value, const QString &uid, FieldValue::Kin
     return change && change->kind == kind && change->operand == QVariant(QVariantList{uid});
 }
 
-QCoro::Task<> checkGroupDocument(DocumentDatabase *database, WriteBatch::Write write, QString uid)
+QCoro::Task<> checkGroupDocument(ChatWrite chat)
 {
+    const WriteBatch::Write &write = chat.write;
+    const QString &uid = chat.uid;
     if (write.kind != Kind::Update)
         refuseChat(QStringLiteral("Groups are made and removed by the server."));
-    const DocumentSnapshot stored = co_await database->getDocument(write.path);
+    const DocumentSnapshot stored = co_await chat.database->getDocument(write.path);
     if (!stored.exists)
         co_return;
     const ChatGroup group = ChatGroup::fromDocument(write.path.id(), stored.data);
@@ -226,6 +331,8 @@ QCoro::Task<> checkGroupDocument(DocumentDatabase *database, WriteBatch::Write w
     allowed << QStringLiteral("members") << QStringLiteral("invited");
     if (!onlyKeys(write.data, allowed))
         refuseChat(QStringLiteral("Only the own membership, read mark and message change."));
+    if (!datedNow(chat, write.data, {QStringLiteral("updatedAtEpochMillis")}))
+        refuseChat(QStringLiteral("A group changes now."));
     if (write.data.contains(QStringLiteral("members"))) {
         const QVariant change = write.data.value(QStringLiteral("members"));
         const bool joins = isOwnArrayChange(change, uid, FieldValue::Kind::ArrayUnion) && invited;
@@ -235,44 +342,46 @@ QCoro::Task<> checkGroupDocument(DocumentDatabase *database, WriteBatch::Write w
     if (write.data.contains(QStringLiteral("invited"))
         && !isOwnArrayChange(write.data.value(QStringLiteral("invited")), uid, FieldValue::Kind::ArrayRemove))
         refuseChat(QStringLiteral("Riders answer only their own invitation."));
-    if (writesLastMessage(write.data)
-        && (write.data.value(QStringLiteral("lastMessageSenderUid")) != QVariant(uid) || !member))
-        refuseChat(QStringLiteral("The last message is a member's own."));
+    if (writesLastMessage(write.data) && (!member || !showsOwnNewMessage(chat, write.data)))
+        refuseChat(QStringLiteral("The last message is a member's own, added with it."));
 }
 
-QCoro::Task<> checkGroupMessage(DocumentDatabase *database, WriteBatch::Write write, QString uid, QStringList segments)
+QCoro::Task<> checkGroupMessage(ChatWrite chat, QStringList segments)
 {
-    if (!isWrite(write.kind, {Kind::Set, Kind::Create}))
-        refuseChat(QStringLiteral("Messages are only added."));
-    if (str(write.data, QStringLiteral("senderUid")) != uid || write.data.contains(QStringLiteral("isHiddenByModerator")))
-        refuseChat(QStringLiteral("A message is its sender's own."));
-    const bool groupMessageExists = co_await exists(database, write.path);
+    checkNewMessageFields(chat);
+    const bool groupMessageExists = co_await exists(chat.database, chat.write.path);
     if (groupMessageExists)
         refuseChat(QStringLiteral("Messages are not changed."));
-    const DocumentSnapshot group = co_await database->getDocument(DocumentPath(groupsName, segments.at(1)));
-    if (!ChatGroup::fromDocument(segments.at(1), group.data).members.contains(uid))
+    const DocumentSnapshot group = co_await chat.database->getDocument(DocumentPath(groupsName, segments.at(1)));
+    if (!ChatGroup::fromDocument(segments.at(1), group.data).members.contains(chat.uid))
         refuseChat(QStringLiteral("Only members write in a group."));
 }
 
-QCoro::Task<> checkChatWrite(DocumentDatabase *database, WriteBatch::Write write, QString uid)
+QCoro::Task<> checkChatWrite(ChatWrite chat)
 {
-    const QStringList segments = write.path.toString().split(QLatin1Char('/'));
+    const QStringList segments = chat.write.path.toString().split(QLatin1Char('/'));
     const bool conversation = segments.at(0) == conversationsName;
     if (!conversation && segments.at(0) != groupsName)
         co_return;
-    if (uid.isEmpty())
+    if (chat.uid.isEmpty())
         refuseChat(QStringLiteral("Sign-in required."));
     const bool message = segments.size() == 4 && segments.at(2) == QLatin1String("messages");
     if (segments.size() != 2 && !message)
         refuseChat(QStringLiteral("Nothing else is kept below a chat."));
     if (conversation && message)
-        co_await checkConversationMessage(database, write, uid, segments);
+        co_await checkConversationMessage(std::move(chat), segments);
     else if (conversation)
-        co_await checkConversationDocument(database, write, uid, segments.at(1));
+        co_await checkConversationDocument(std::move(chat), segments.at(1));
     else if (message)
-        co_await checkGroupMessage(database, write, uid, segments);
+        co_await checkGroupMessage(std::move(chat), segments);
     else
-        co_await checkGroupDocument(database, write, uid);
+        co_await checkGroupDocument(std::move(chat));
+}
+
+QCoro::Task<> checkChatBatch(DocumentDatabase *database, const Clock *clock, QList<WriteBatch::Write> writes, QString uid)
+{
+    for (const WriteBatch::Write &write : std::as_const(writes))
+        co_await checkChatWrite(ChatWrite{database, clock, write, writes, uid});
 }
 
 bool filtersOn(const Query &query, const QStringList &fields, const QString &uid)
@@ -319,10 +428,10 @@ QCoro::Task<> checkChatRead(DocumentDatabase *database, RuledDocumentDatabase::R
 
 } // namespace
 
-void registerLocalChatRules(RuledDocumentDatabase &rules, DocumentDatabase &database)
+void registerLocalChatRules(RuledDocumentDatabase &rules, DocumentDatabase &database, const Clock &clock)
 {
-    rules.addRule([database = &database](WriteBatch::Write write, QString uid) {
-        return checkChatWrite(database, std::move(write), std::move(uid));
+    rules.addBatchRule([database = &database, clock = &clock](QList<WriteBatch::Write> writes, QString uid) {
+        return checkChatBatch(database, clock, std::move(writes), std::move(uid));
     });
     rules.addReadRule([database = &database](RuledDocumentDatabase::Read read, QString uid) {
         return checkChatRead(database, std::move(read), std::move(uid));

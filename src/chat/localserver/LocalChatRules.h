@@ -1,5 +1,6 @@
 #pragma once
 
+class Clock;
 class DocumentDatabase;
 class RuledDocumentDatabase;
 
@@ -12,13 +13,15 @@ class RuledDocumentDatabase;
 // ("EVERYONE", "FOLLOWERS": riders who follow them, "NOBODY"; anything else counts as "NOBODY") and
 // the other has not blocked the writer; only "requestedTo" sets the status, to "accepted" or
 // "declined"; a rider moves only their own read mark; messages are only added, by their sender,
-// while the chat is accepted (the first, "request", with the conversation and as the same choice
-// allows); the last-message fields are the writer's own message's; nobody deletes one; nothing is
-// added once the other rider's record is gone (the account was deleted).
+// dated near `clock` (the backend's), while the chat is accepted (the first, "request", only in the
+// batch that creates the conversation, and as the same choice allows); the last-message fields
+// show a message the writer adds in the same batch (sender, time and preview); nobody deletes one;
+// nothing is added once the other rider's record is gone (the account was deleted).
 //
 // Groups ("groups/<id>"): created and deleted by the server only; the rider's own changes are
 // joining (from "invited"), declining and leaving, the own read mark, and, for members only, the
-// last-message fields of the rider's own message; members read the messages and add their own;
+// last-message fields of the message the rider adds in the same batch; members read the messages
+// and add their own, dated now; a chat's "updatedAtEpochMillis" is dated now as well;
 // members and invited riders read the group; queries list only the caller's own conversations and
 // groups.
-void registerLocalChatRules(RuledDocumentDatabase &rules, DocumentDatabase &database);
+void registerLocalChatRules(RuledDocumentDatabase &rules, DocumentDatabase &database, const Clock &clock);

@@ -130,7 +130,13 @@ QString ChatRepository::checkedText(const QString &text)
 
 QString ChatRepository::locationPreview()
 {
-    return featureText(QStringLiteral("📍 Standort geteilt"), QStringLiteral("📍 Location shared"));
+    const QStringList previews = locationPreviews();
+    return featureText(previews.at(0), previews.at(1));
+}
+
+QStringList ChatRepository::locationPreviews()
+{
+    return {QStringLiteral("📍 Standort geteilt"), QStringLiteral("📍 Location shared")};
 }
 
 std::optional<ListenerRegistration> ChatRepository::observeConversations(ConversationsCallback onChange,

@@ -61,6 +61,8 @@ public:
     static QString checkedText(const QString &text);
     // "📍 Standort geteilt" in the sender's language.
     static QString locationPreview();
+    // That preview in each language a sender may write it in, German first.
+    static QStringList locationPreviews();
 
 private:
     static QCoro::Task<> answer(QString id, QString status);

@@ -1,6 +1,8 @@
 #include "LocalCommentRules.h"
 
 #include "backend/local/RuledDocumentDatabase.h"
+#include "backend/local/WrittenTime.h"
+#include "core/Clock.h"
 #include "session/User.h"
 #include "text/DictionaryReaders.h"
 
@@ -36,7 +38,7 @@ bool setsServerFields(const QVariantMap &data)
     return data.value(QStringLiteral("heartedByAuthor"), false) != QVariant(false);
 }
 
-QCoro::Task<> checkCommentWrite(DocumentDatabase *database, WriteBatch::Write write, QString uid)
+QCoro::Task<> checkCommentWrite(DocumentDatabase *database, const Clock *clock, WriteBatch::Write write, QString uid)
 {
     const QStringList segments = write.path.toString().split(u'/');
     if (!isCommentPath(segments))
@@ -45,9 +47,14 @@ QCoro::Task<> checkCommentWrite(DocumentDatabase *database, WriteBatch::Write wr
         throw RuledDocumentDatabase::refused(QStringLiteral("Bitte melde dich an."));
     const DocumentSnapshot record = co_await database->getDocument(DocumentPath(QStringLiteral("users"), uid));
     const User caller = User::fromDocument(uid, record.data);
+    const DocumentSnapshot stored = co_await database->getDocument(write.path);
+    // The comments sheet lists the oldest first: a new comment, the administrator's too, is dated now.
+    const bool creates = !stored.exists && write.kind != Kind::Update && write.kind != Kind::Delete
+        && write.kind != Kind::DeleteExisting;
+    if (creates && !writtentime::isNearNow(write.data.value(QStringLiteral("createdAtEpochMillis")), clock->nowMs()))
+        throw RuledDocumentDatabase::refused(QStringLiteral("Der Kommentar trägt eine falsche Zeit."));
     if (caller.role == UserRole::admin)
         co_return;
-    const DocumentSnapshot stored = co_await database->getDocument(write.path);
 
     switch (write.kind) {
     case Kind::Delete:
@@ -71,9 +78,9 @@ QCoro::Task<> checkCommentWrite(DocumentDatabase *database, WriteBatch::Write wr
 
 } // namespace
 
-void registerLocalCommentRules(RuledDocumentDatabase &rules, DocumentDatabase &database)
+void registerLocalCommentRules(RuledDocumentDatabase &rules, DocumentDatabase &database, const Clock &clock)
 {
-    rules.addRule([database = &database](WriteBatch::Write write, QString uid) {
-        return checkCommentWrite(database, std::move(write), std::move(uid));
+    rules.addRule([database = &database, clock = &clock](WriteBatch::Write write, QString uid) {
+        return checkCommentWrite(database, clock, std::move(write), std::move(uid));
     });
 }

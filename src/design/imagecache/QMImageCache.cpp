@@ -5,6 +5,7 @@
 #include "ImageDiskStore.h"
 #include "ImageDownload.h"
 #include "Platform.h"
+#include "backend/BackendError.h"
 #include "backend/FileStorage.h"
 
 #include <QCryptographicHash>
@@ -57,11 +58,22 @@ QImage QMImageCache::cachedImage(const QUrl &url) const
 
 namespace {
 
-std::optional<QByteArray> locallyServedBytes(const QUrl &url)
+// The bytes of an address the embedded store serves itself; empty bytes when the signed-in rider
+// may not read that object; none for any other address.
+QCoro::Task<std::optional<QByteArray>> locallyServedBytes(QUrl url)
 {
     if (!Platform::isInstalled() || !Platform::current().backend().storage)
-        return std::nullopt;
-    return Platform::current().backend().storage->localData(url);
+        co_return std::nullopt;
+    FileStorage &storage = *Platform::current().backend().storage;
+    if (!storage.localPath(url))
+        co_return std::nullopt;
+    try {
+        const std::optional<QByteArray> bytes = co_await storage.localData(std::move(url));
+        co_return bytes.value_or(QByteArray());
+    } catch (const BackendError &error) {
+        qCDebug(lcImageCache) << "local read refused" << error.message();
+        co_return QByteArray();
+    }
 }
 
 } // namespace
@@ -91,7 +103,10 @@ QCoro::Task<QImage> QMImageCache::image(QUrl url, CancellationToken token)
 
     // The embedded local store's addresses resolve without a network; everything else is downloaded.
     QByteArray bytes;
-    if (const auto local = locallyServedBytes(url))
+    const std::optional<QByteArray> local = co_await locallyServedBytes(url);
+    if (!self || m_closing)
+        co_return QImage();
+    if (local)
         bytes = local->size() <= m_limits.maxImageBytes ? *local : QByteArray();
     else
         bytes = co_await downloadImageBytes(&m_network, url, m_limits.maxImageBytes, token);

@@ -408,7 +408,7 @@ QCoro::Task<QVariant> getHazardReportImage(HazardServerPtr server, QVariantMap r
     if (!report.exists || !storedFlag(report.data, QStringLiteral("hasImage")))
         throw refuse(BackendCode::NotFound, QStringLiteral("The report has no picture."));
     const QUrl address = co_await server->storage->downloadUrl(picturePath(path.id()));
-    const std::optional<QByteArray> bytes = server->storage->localData(address);
+    const std::optional<QByteArray> bytes = co_await server->storage->localData(address);
     if (!bytes)
         throw refuse(BackendCode::NotFound, QStringLiteral("The picture is gone."));
     co_return hazardAnswer(QStringLiteral("base64"), QString::fromLatin1(bytes->toBase64()));

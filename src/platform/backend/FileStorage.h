@@ -30,11 +30,18 @@ public:
     virtual QCoro::Task<QUrl> downloadUrl(QString path) = 0;
     virtual QCoro::Task<> deleteObject(QString path) = 0;
 
-    // The bytes behind a download address that this client serves without a network, or none: the
+    // The object behind a download address that this client serves without a network, or none: the
     // embedded local store hands out addresses that no server answers. A networked client has none.
-    virtual std::optional<QByteArray> localData(const QUrl &address) const
+    virtual std::optional<QString> localPath(const QUrl &address) const
     {
         Q_UNUSED(address);
         return std::nullopt;
+    }
+    // The bytes behind such an address, or none. A client that checks access rules refuses (as
+    // downloadUrl does) when the caller may not read the object the address names.
+    virtual QCoro::Task<std::optional<QByteArray>> localData(QUrl address)
+    {
+        Q_UNUSED(address);
+        co_return std::nullopt;
     }
 };

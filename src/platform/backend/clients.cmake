@@ -30,6 +30,7 @@ target_sources(quillmere_platform PRIVATE
     backend/local/RandomText.cpp backend/local/RandomText.h
     backend/local/RuledDocumentDatabase.cpp backend/local/RuledDocumentDatabase.h
     backend/local/RuledFileStorage.cpp backend/local/RuledFileStorage.h
+    backend/local/WrittenTime.cpp backend/local/WrittenTime.h
 )
 target_link_libraries(quillmere_platform PUBLIC OpenSSL::Crypto)
 # Only the loopback document server speaks HTTP; its header does not show it.

@@ -98,6 +98,7 @@ QVariantMap requestDocument(const RepairLookupKey &key, const QString &uid, qint
             {QStringLiteral("model"), key.model},
             {QStringLiteral("errorCode"), key.errorCode},
             {QStringLiteral("requesterUid"), uid},
+            {QStringLiteral("requesterUids"), QVariantList{uid}},
             {QStringLiteral("createdAtEpochMillis"), now}};
 }
 
@@ -218,8 +219,11 @@ QCoro::Task<QVariant> getRepairLookup(RepairServerPtr server, QVariantMap reques
     const QuerySnapshot running = co_await server->database->getDocuments(
         Query(CollectionPath(repairRequestsCollection)).where(QStringLiteral("combination"), Query::Op::Equal, key.combination()));
     for (const DocumentSnapshot &document : running.documents) {
-        if (str(document.data, QStringLiteral("status")) == QStringLiteral("queued") && server->research.contains(document.id))
+        if (str(document.data, QStringLiteral("status")) == QStringLiteral("queued") && server->research.contains(document.id)) {
+            // Its askers alone follow a request: this one joins them.
+            co_await server->database->update(document.path, {{QStringLiteral("requesterUids"), FieldValue::arrayUnion(QVariantList{uid})}});
             co_return pendingAnswer(document.id, key);
+        }
     }
     const QString requestId = randomAlphanumeric(20);
     co_await server->database->set(DocumentPath(repairRequestsCollection, requestId),

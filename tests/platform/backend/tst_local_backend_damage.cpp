@@ -134,6 +134,8 @@ private Q_SLOTS:
 
     // A changed byte of a password hash, an e-mail address, a blob name or a token still reads as
     // valid JSON of the right shape: only the checksum tells. Each byte is flipped in one of its bits.
+    // A file is taken without its checksum line only as written before files carried one: a lost or
+    // an added byte anywhere (in the line too) leaves no file that reads as one without its line.
     void everyFlippedBitIsFound()
     {
         QFETCH(QString, file);
@@ -147,10 +149,14 @@ private Q_SLOTS:
         for (qsizetype at = 0; at < written.size(); ++at) {
             QByteArray flipped = written;
             flipped[at] = char(flipped.at(at) ^ (1 << (at % 8)));
-            QVERIFY(writeFile(path, flipped));
-            error.clear();
-            QVERIFY2(!readChecksummedJsonObject(path, &error), qPrintable(QStringLiteral("byte %1").arg(at)));
-            QVERIFY(error.contains(path));
+            const std::pair<const char *, QByteArray> damages[] = {
+                {"flipped", flipped}, {"lost", QByteArray(written).remove(at, 1)}, {"added", QByteArray(written).insert(at, ' ')}};
+            for (const auto &[damage, damaged] : damages) {
+                QVERIFY(writeFile(path, damaged));
+                error.clear();
+                QVERIFY2(!readChecksummedJsonObject(path, &error), qPrintable(QStringLiteral("byte %1 %2").arg(at).arg(damage)));
+                QVERIFY(error.contains(path));
+            }
         }
     }
 

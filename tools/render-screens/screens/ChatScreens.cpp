@@ -115,7 +115,8 @@ struct ChatCast
 
 void installChatRules(TestPlatform &platform)
 {
-    registerLocalChatRules(dynamic_cast<RuledDocumentDatabase &>(*Platform::current().backend().database), *platform.database);
+    registerLocalChatRules(dynamic_cast<RuledDocumentDatabase &>(*Platform::current().backend().database), *platform.database,
+                           *platform.clock);
     registerLocalChatFunctions(*platform.functions, *platform.database, *platform.clock);
 }
 

@@ -28,7 +28,8 @@ struct GroupCast
 
     explicit GroupCast(TestPlatform &testPlatform) : platform(testPlatform)
     {
-        registerLocalChatRules(dynamic_cast<RuledDocumentDatabase &>(*Platform::current().backend().database), *platform.database);
+        registerLocalChatRules(dynamic_cast<RuledDocumentDatabase &>(*Platform::current().backend().database), *platform.database,
+                               *platform.clock);
         registerLocalChatFunctions(*platform.functions, *platform.database, *platform.clock);
     }
 

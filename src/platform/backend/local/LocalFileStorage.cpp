@@ -170,18 +170,30 @@ std::optional<QByteArray> LocalFileStorage::data(const QString &path) const
     return file.readAll();
 }
 
-std::optional<QByteArray> LocalFileStorage::dataForAddress(const QUrl &address) const
+std::optional<QString> LocalFileStorage::localPath(const QUrl &address) const
 {
     const QString encodedPath = address.path(QUrl::FullyEncoded);
     if (address.scheme() != QLatin1String("https") || address.host() != QLatin1String(addressHost)
         || !encodedPath.startsWith(addressPrefix))
         return std::nullopt;
     const QString path = QUrl::fromPercentEncoding(encodedPath.mid(addressPrefix.size()).toLatin1());
+    const QReadLocker locked(&m_objectsLock);
     const auto found = m_objects.constFind(path);
     if (found == m_objects.constEnd()
         || QUrlQuery(address).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded) != found->token)
         return std::nullopt;
-    return data(path);
+    return path;
+}
+
+std::optional<QByteArray> LocalFileStorage::dataForAddress(const QUrl &address) const
+{
+    const std::optional<QString> path = localPath(address);
+    return path ? data(*path) : std::nullopt;
+}
+
+QCoro::Task<std::optional<QByteArray>> LocalFileStorage::localData(QUrl address)
+{
+    co_return dataForAddress(address);
 }
 
 void LocalFileStorage::failNext(BackendCode code, int times)

@@ -49,7 +49,9 @@ public:
     std::optional<QByteArray> data(const QString &path) const;
     // The bytes behind a current download address of this store; none for any other address.
     std::optional<QByteArray> dataForAddress(const QUrl &address) const;
-    std::optional<QByteArray> localData(const QUrl &address) const override { return dataForAddress(address); }
+    // The path that a current download address of this store names; none for any other address.
+    std::optional<QString> localPath(const QUrl &address) const override;
+    QCoro::Task<std::optional<QByteArray>> localData(QUrl address) override;
 
     // The next `times` operations fail.
     void failNext(BackendCode code, int times = 1);

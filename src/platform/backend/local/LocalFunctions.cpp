@@ -39,6 +39,11 @@ void LocalFunctions::removeHandler(const QString &name)
     m_handlers.remove(name);
 }
 
+void LocalFunctions::addCallRule(CallRule rule)
+{
+    m_callRules.append(std::move(rule));
+}
+
 QList<RecordedCall> LocalFunctions::callsTo(const QString &name) const
 {
     QList<RecordedCall> matching;
@@ -73,8 +78,8 @@ QCoro::Task<QVariant> LocalFunctions::invoke(QString name, QVariantMap data, qin
                              QStringLiteral("The function \"%1\" does not exist in region %2.").arg(name, m_region));
 
     try {
-        co_return co_await withDeadline(m_clock, timeoutMs, runHandler(std::move(entry), std::move(request),
-                                                                       std::move(context)));
+        co_return co_await withDeadline(m_clock, timeoutMs, checkedCall(m_callRules, std::move(name), std::move(entry),
+                                                                        std::move(request), std::move(context)));
     } catch (const OperationCancelled &) {
         throw functionsError(BackendCode::DeadlineExceeded);
     }
@@ -87,6 +92,25 @@ QCoro::Task<QVariant> LocalFunctions::callAs(CallContext context, QString name, 
     if (!entry)
         throw functionsError(BackendCode::NotFound,
                              QStringLiteral("The function \"%1\" does not exist in region %2.").arg(name, m_region));
+    co_return co_await runHandler(std::move(entry), std::move(request), std::move(context));
+}
+
+QCoro::Task<QVariant> LocalFunctions::checkedCall(QList<CallRule> rules, QString name, std::shared_ptr<const Entry> entry,
+                                                  QVariantMap request, CallContext context)
+{
+    for (const CallRule &rule : rules) {
+        // A rule's refusal reaches the caller as a handler's would; anything else it meets is the
+        // server's own failure.
+        try {
+            co_await rule(name, context);
+        } catch (const BackendError &error) {
+            if (error.domain() != ErrorDomain::functions)
+                throw functionsError(BackendCode::Internal);
+            throw;
+        } catch (...) {
+            throw functionsError(BackendCode::Internal);
+        }
+    }
     co_return co_await runHandler(std::move(entry), std::move(request), std::move(context));
 }
 

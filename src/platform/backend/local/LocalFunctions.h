@@ -42,6 +42,9 @@ public:
     using Handler = std::function<QCoro::Task<QVariant>(QVariantMap request, CallContext context)>;
     // A handler that answers at once.
     using PlainHandler = std::function<QVariant(const QVariantMap &request, const CallContext &context)>;
+    // A check that every call of a client passes before its handler runs, as the hosted backend's
+    // functions share a guard; it throws a BackendError of ErrorDomain::functions to refuse.
+    using CallRule = std::function<QCoro::Task<>(QString name, CallContext context)>;
 
     // `clock` must outlive the client; `auth` (may be null) names the caller of each call.
     LocalFunctions(Clock &clock, Auth *auth, QString region = QStringLiteral("europe-west3"));
@@ -52,6 +55,9 @@ public:
     void setHandler(const QString &name, Handler handler);
     void setHandler(const QString &name, PlainHandler handler);
     void removeHandler(const QString &name);
+    // Adds a check for every later call of a client (not for callAs: a function calling another has
+    // passed its own call's checks).
+    void addCallRule(CallRule rule);
 
     const QList<RecordedCall> &calls() const { return m_calls; }
     QList<RecordedCall> callsTo(const QString &name) const;
@@ -74,6 +80,9 @@ private:
         PlainHandler plain;
     };
 
+    // The handler's answer once every rule let the call through.
+    static QCoro::Task<QVariant> checkedCall(QList<CallRule> rules, QString name, std::shared_ptr<const Entry> entry,
+                                             QVariantMap request, CallContext context);
     static QCoro::Task<QVariant> runHandler(std::shared_ptr<const Entry> entry, QVariantMap request,
                                             CallContext context);
     CallContext callerContext() const;
@@ -82,6 +91,7 @@ private:
     QPointer<Auth> m_auth;
     QString m_region;
     QHash<QString, std::shared_ptr<const Entry>> m_handlers;
+    QList<CallRule> m_callRules;
     QList<RecordedCall> m_calls;
     InjectedFailures m_failures{ErrorDomain::functions};
 };

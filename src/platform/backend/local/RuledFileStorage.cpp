@@ -45,3 +45,12 @@ QCoro::Task<> RuledFileStorage::deleteObject(QString path)
     co_await check(Access{Access::Kind::Delete, path});
     co_await m_inner->deleteObject(std::move(path));
 }
+
+QCoro::Task<std::optional<QByteArray>> RuledFileStorage::localData(QUrl address)
+{
+    const std::optional<QString> path = m_inner->localPath(address);
+    if (!path)
+        co_return std::nullopt;
+    co_await check(Access{Access::Kind::Read, *path});
+    co_return co_await m_inner->localData(std::move(address));
+}

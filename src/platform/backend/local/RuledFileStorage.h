@@ -15,8 +15,10 @@ class Auth;
 // a download address is first shown to the rules that were registered, with the signed-in account's
 // uid (empty when nobody is signed in), as the hosted store checks its security rules. A rule throws
 // a BackendError (domain storage, PermissionDenied) to refuse, and nothing is stored or removed.
-// Server functions use the store underneath and are not checked; reading the bytes behind an address
-// already handed out needs no check, as the address itself is the permission.
+// Reading the bytes behind an address of the embedded store (the image cache's way in) is checked
+// as asking for that object's address is: an address copied out of a document the caller may read
+// does not open a file the caller may not. Server functions use the store underneath and are not
+// checked.
 class RuledFileStorage final : public FileStorage
 {
 public:
@@ -37,7 +39,8 @@ public:
     QCoro::Task<StorageMetadata> putData(QString path, QByteArray data, QString contentType) override;
     QCoro::Task<QUrl> downloadUrl(QString path) override;
     QCoro::Task<> deleteObject(QString path) override;
-    std::optional<QByteArray> localData(const QUrl &address) const override { return m_inner->localData(address); }
+    std::optional<QString> localPath(const QUrl &address) const override { return m_inner->localPath(address); }
+    QCoro::Task<std::optional<QByteArray>> localData(QUrl address) override;
 
     // The refusal a rule throws.
     static BackendError refused(const QString &message);
