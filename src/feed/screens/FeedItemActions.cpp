@@ -64,6 +64,8 @@ void FeedItemActions::setOpenUid(const QString &uid)
         return;
     m_openUid = uid;
     Q_EMIT openUidChanged();
+    // A pushed profile covers the screen's pager.
+    Q_EMIT feedActiveChanged();
 }
 
 bool FeedItemActions::showsComments() const

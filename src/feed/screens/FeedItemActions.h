@@ -27,7 +27,7 @@ class FeedItemActions : public QObject
     // The ranked, filtered posts and short videos of `feed` as rows; null while there is no feed.
     Q_PROPERTY(FeedItemListModel *posts READ posts NOTIFY feedChanged)
     Q_PROPERTY(FeedItemListModel *videos READ videos NOTIFY feedChanged)
-    // The short-video pager may play.
+    // The short-video pager may play: its screen is shown and nothing covers it.
     Q_PROPERTY(bool feedActive READ feedActive NOTIFY feedActiveChanged)
     // The rider of a pushed profile screen; empty when none. Back navigation empties it.
     Q_PROPERTY(QString openUid READ openUid WRITE setOpenUid NOTIFY openUidChanged)

@@ -75,6 +75,7 @@ void FeedScreenState::setShowCreate(bool show)
         return;
     m_showCreate = show;
     Q_EMIT showCreateChanged();
+    Q_EMIT feedActiveChanged();
 }
 
 QString FeedScreenState::composerCategory() const
@@ -91,6 +92,7 @@ void FeedScreenState::setChatUid(const QString &uid)
         return;
     m_chatUid = uid;
     Q_EMIT chatUidChanged();
+    Q_EMIT feedActiveChanged();
 }
 
 int FeedScreenState::activityCount() const

@@ -83,8 +83,11 @@ public:
     QString uid() const;
     bool isActive() const { return m_isActive; }
     void setActive(bool active);
-    // The tab is active, no search sheet and no story is open.
-    bool feedActive() const override { return m_isActive && !m_showSearch && !m_showStory; }
+    // The tab is active, and no search sheet, story, composer, pushed chat or profile covers it.
+    bool feedActive() const override
+    {
+        return m_isActive && !m_showSearch && !m_showStory && !m_showCreate && m_chatUid.isEmpty() && openUid().isEmpty();
+    }
     bool showSearch() const { return m_showSearch; }
     FeedSearchModel *search() const { return m_search; }
     bool showStory() const { return m_showStory; }

@@ -20,7 +20,8 @@ void LinkedItemScreen::setDestination(ContentDestination *destination)
 
 bool LinkedItemScreen::feedActive() const
 {
-    return m_destination && m_destination->active();
+    // A profile pushed over the item covers it.
+    return m_destination && m_destination->active() && openUid().isEmpty();
 }
 
 void LinkedItemScreen::refresh()

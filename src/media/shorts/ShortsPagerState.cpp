@@ -10,8 +10,13 @@
 #include "Platform.h"
 
 #include <QMetaObject>
+#include <QScopedValueRollback>
 
-ShortsPagerState::ShortsPagerState(QObject *parent) : QObject(parent) {}
+ShortsPagerState::ShortsPagerState(QObject *parent) : QObject(parent)
+{
+    connect(&Platform::current().shared<PauseVideosNotice>(), &PauseVideosNotice::posted, this,
+            &ShortsPagerState::pausedElsewhere);
+}
 
 ShortsPagerState::~ShortsPagerState() = default;
 
@@ -40,7 +45,17 @@ void ShortsPagerState::setItems(FeedItemListModel *items)
         m_itemConnections.append(connect(items, &FeedItemListModel::countChanged, this, [this] {
             takeFirstItem();
             chooseFromFrames();
+            updateActiveIndex();
         }));
+        // Rows that come, go or move before the active page change its row without changing it.
+        m_itemConnections.append(
+            connect(items, &QAbstractItemModel::rowsInserted, this, &ShortsPagerState::updateActiveIndex));
+        m_itemConnections.append(
+            connect(items, &QAbstractItemModel::rowsRemoved, this, &ShortsPagerState::updateActiveIndex));
+        m_itemConnections.append(
+            connect(items, &QAbstractItemModel::rowsMoved, this, &ShortsPagerState::updateActiveIndex));
+        m_itemConnections.append(
+            connect(items, &QAbstractItemModel::modelReset, this, &ShortsPagerState::updateActiveIndex));
         // Rows that go or move change what lies in the middle without a scroll.
         m_itemConnections.append(
             connect(items, &QAbstractItemModel::rowsRemoved, this, &ShortsPagerState::chooseFromFrames));
@@ -52,6 +67,7 @@ void ShortsPagerState::setItems(FeedItemListModel *items)
     Q_EMIT itemsChanged();
     if (m_onScreen)
         takeFirstItem();
+    updateActiveIndex();
 }
 
 void ShortsPagerState::setFeedActive(bool active)
@@ -76,7 +92,7 @@ void ShortsPagerState::setSceneActive(bool active)
 
 void ShortsPagerState::appear()
 {
-    m_onScreen = true;
+    setOnScreen(true);
     takeFirstItem();
     scheduleFocus();
 }
@@ -85,7 +101,7 @@ void ShortsPagerState::disappear()
 {
     if (!m_onScreen)
         return;
-    m_onScreen = false;
+    setOnScreen(false);
     ++m_focusRun;
     pauseVideos();
 }
@@ -113,6 +129,7 @@ void ShortsPagerState::setActiveId(const QString &id)
         return;
     m_activeId = id;
     Q_EMIT activeIdChanged();
+    updateActiveIndex();
     const QStringList all = ids();
     if (ShortsPaging::asksForMore(int(all.indexOf(id)), int(all.size()))) {
         if (m_feed)
@@ -172,7 +189,39 @@ void ShortsPagerState::focusSearchedItem()
 
 void ShortsPagerState::pauseVideos()
 {
+    const QScopedValueRollback pausing(m_pausing, true);
     Platform::current().shared<PauseVideosNotice>().post();
+}
+
+void ShortsPagerState::pausedElsewhere()
+{
+    if (m_pausing)
+        return;
+    // Another pager stopped being seen (a screen over this one went away, or another tab's pager
+    // was hidden while this one came up, in either order). The notice paused this pager's players
+    // too; once the event that sent it has run its course, the active page plays again if nothing
+    // covers this pager by then.
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_onScreen && m_feedActive && m_sceneActive)
+            Q_EMIT playersUpdateRequested();
+    }, Qt::QueuedConnection);
+}
+
+void ShortsPagerState::updateActiveIndex()
+{
+    const int index = m_items && !m_activeId.isEmpty() ? m_items->indexOfId(m_activeId) : -1;
+    if (index == m_activeIndex)
+        return;
+    m_activeIndex = index;
+    Q_EMIT activeIndexChanged();
+}
+
+void ShortsPagerState::setOnScreen(bool onScreen)
+{
+    if (m_onScreen == onScreen)
+        return;
+    m_onScreen = onScreen;
+    Q_EMIT onScreenChanged();
 }
 
 #include "moc_ShortsPagerState.cpp"

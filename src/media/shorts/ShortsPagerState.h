@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShortsPaging.h"
+
 #include "FeedItemListModel.h"
 #include "state/FeedViewModel.h"
 
@@ -27,6 +29,10 @@ class ShortsPagerState : public QObject
     Q_PROPERTY(bool sceneActive READ sceneActive WRITE setSceneActive NOTIFY sceneActiveChanged)
     // The id of the active page; empty until there is a page.
     Q_PROPERTY(QString activeId READ activeId NOTIFY activeIdChanged)
+    // The row of the active page among `items`; -1 while there is none.
+    Q_PROPERTY(int activeIndex READ activeIndex NOTIFY activeIndexChanged)
+    // The pager is on screen (between appear() and disappear()).
+    Q_PROPERTY(bool onScreen READ onScreen NOTIFY onScreenChanged)
 
 public:
     explicit ShortsPagerState(QObject *parent = nullptr);
@@ -41,6 +47,10 @@ public:
     bool sceneActive() const { return m_sceneActive; }
     void setSceneActive(bool active);
     QString activeId() const { return m_activeId; }
+    int activeIndex() const { return m_activeIndex; }
+    bool onScreen() const { return m_onScreen; }
+    // ShortsPaging::holdsPlayer for the pages (which pass `activeIndex`, so that their binding follows it).
+    Q_INVOKABLE bool holdsPlayer(int row, int activeIndex) const { return ShortsPaging::holdsPlayer(row, activeIndex); }
 
     // The pager came on screen / left it.
     Q_INVOKABLE void appear();
@@ -54,6 +64,11 @@ Q_SIGNALS:
     void isFeedActiveChanged();
     void sceneActiveChanged();
     void activeIdChanged();
+    void activeIndexChanged();
+    void onScreenChanged();
+    // The pages should hand their players their flags again: another screen's pager told every
+    // player to pause while this one is still seen and uncovered.
+    void playersUpdateRequested();
     // The view should show the page at `index` without animation.
     void scrollToIndexRequested(int index);
     // One of the last pages became active (the feed was asked for more).
@@ -67,6 +82,9 @@ private:
     void scheduleFocus();
     void focusSearchedItem();
     void pauseVideos();
+    void updateActiveIndex();
+    void setOnScreen(bool onScreen);
+    void pausedElsewhere();
 
     QPointer<FeedViewModel> m_feed;
     QPointer<FeedItemListModel> m_items;
@@ -74,6 +92,9 @@ private:
     bool m_sceneActive = true;
     bool m_onScreen = false;
     QString m_activeId;
+    int m_activeIndex = -1;
+    // This pager is posting the pause notice itself.
+    bool m_pausing = false;
     double m_contentY = 0;
     double m_pageHeight = 0;
     // Counts the search-focus runs; only the newest one acts.

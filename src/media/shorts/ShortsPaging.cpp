@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace ShortsPaging {
 
@@ -30,6 +31,11 @@ QList<PageFrame> builtFrames(const QStringList &ids, double contentY, double pag
     for (qsizetype i = first; i <= last; ++i)
         frames.append({ids.at(i), double(i) * pageHeight - contentY, pageHeight});
     return frames;
+}
+
+bool holdsPlayer(int row, int activeIndex)
+{
+    return row >= 0 && std::abs(qint64(row) - std::max(activeIndex, 0)) <= 1;
 }
 
 bool asksForMore(int activeIndex, int count)

@@ -30,6 +30,12 @@ std::optional<QString> nearestToMiddle(const QList<PageFrame> &frames, double vi
 // `pageHeight` high: the pages that touch the visible area and one on either side.
 QList<PageFrame> builtFrames(const QStringList &ids, double contentY, double pageHeight);
 
+// Whether the page at `row` holds a player: the active page and its neighbours do, so that the page
+// a swipe reaches has its video loaded, and the number of players, their threads and connections
+// stays the same however many pages the pager holds. Before there is an active page (-1), the
+// first two pages do.
+bool holdsPlayer(int row, int activeIndex);
+
 // Whether the page at `activeIndex` among `count` pages is one of the last five (-1: not found).
 bool asksForMore(int activeIndex, int count);
 

@@ -147,6 +147,7 @@ private:
 
 QtVideoPlayback::QtVideoPlayback(Clock *clock) : m_clock(clock), m_thread(new QThread), m_engine(new Engine)
 {
+    ++s_alive;
     m_thread->setObjectName(QStringLiteral("video player"));
     m_engine->moveToThread(m_thread);
     connect(m_engine, &Engine::frameWaiting, this, &QtVideoPlayback::takeFrame);
@@ -171,6 +172,7 @@ QtVideoPlayback::~QtVideoPlayback()
     // Deleted on its thread as that thread ends.
     m_engine->deleteLater();
     RetiredPlayerThreads::shared().retire(m_thread);
+    --s_alive;
 }
 
 void QtVideoPlayback::load(const QUrl &url)

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <atomic>
+
 class QThread;
 class QVideoSink;
 
@@ -37,8 +39,14 @@ public:
     // Whether the player has an audio output attached now (as far as its thread has been told).
     bool hasAudioOutput() const { return m_audio; }
 
+    // How many of these players exist in the process now: each holds a thread, a decoder and a
+    // connection to its host, so the screens must keep this small whatever they show.
+    static int alive() { return s_alive.load(); }
+
 private:
     class Engine;
+
+    static inline std::atomic<int> s_alive = 0;
 
     void takeFrame();
     void fail();

@@ -314,6 +314,45 @@ private Q_SLOTS:
         QVERIFY(screen->feedActive());
     }
 
+    // A screen over the feed covers its pager, which then may not play; the comment sheet leaves
+    // the short in view above it.
+    void aScreenOverTheFeedCoversThePager_data()
+    {
+        QTest::addColumn<QString>("layer");
+        QTest::addColumn<bool>("covers");
+        QTest::newRow("a pushed profile") << QStringLiteral("profile") << true;
+        QTest::newRow("a pushed chat") << QStringLiteral("chat") << true;
+        QTest::newRow("the composer") << QStringLiteral("composer") << true;
+        QTest::newRow("the comment sheet") << QStringLiteral("comments") << false;
+    }
+
+    void aScreenOverTheFeedCoversThePager()
+    {
+        QFETCH(QString, layer);
+        QFETCH(bool, covers);
+        storeShort(p, QStringLiteral("s1"), 1, QStringLiteral("mara"));
+        auto screen = shownScreen();
+        QVERIFY(screen->feedActive());
+        QSignalSpy changes(screen.get(), &FeedItemActions::feedActiveChanged);
+        const auto show = [&](bool shown) {
+            if (layer == QLatin1String("profile"))
+                screen->setOpenUid(shown ? QStringLiteral("mara") : QString());
+            else if (layer == QLatin1String("chat"))
+                screen->setChatUid(shown ? QStringLiteral("mara") : QString());
+            else if (layer == QLatin1String("composer"))
+                screen->setShowCreate(shown);
+            else if (shown)
+                screen->openComments(QStringLiteral("shorts/s1"));
+            else
+                screen->closeComments();
+        };
+        show(true);
+        QCOMPARE(screen->feedActive(), !covers);
+        QCOMPARE(changes.isEmpty(), !covers);
+        show(false);
+        QVERIFY(screen->feedActive());
+    }
+
     void aRiderFromTheSearchOpensTheProfile()
     {
         auto screen = shownScreen();

@@ -195,6 +195,78 @@ private Q_SLOTS:
         pager->disappear();
         QCOMPARE(pauses->size(), 3);
     }
+
+    // The pages' players follow the active page's row, also when rows before it come or go.
+    void theActiveRowFollowsTheActivePage()
+    {
+        QCOMPARE(pager->activeIndex(), -1);
+        show(8);
+        QCOMPARE(pager->activeIndex(), 0);
+        scrollToRow(3);
+        QCOMPARE(pager->activeIndex(), 3);
+        QCOMPARE(pager->activeId(), idAt(3));
+        // The first row goes (its author was blocked, say): the active page is one row higher.
+        const QString first = idAt(0);
+        QList<FeedItem> rest = pagerVideos(8);
+        rest.removeIf([&first](const FeedItem &item) { return item.id() == first; });
+        feed->setItems(rest);
+        QVERIFY(pager->activeIndex() >= 0);
+        QCOMPARE(pager->activeIndex(), list->indexOfId(pager->activeId()));
+    }
+
+    // Another pager's notice pauses this pager's players too (a short opened over this one went
+    // away, or another tab's pager was hidden as this one came up): once that has run its course,
+    // this pager's pages take their flags again if it is seen and uncovered, and only then.
+    void anotherPagersNoticeLetsTheSeenPagerPlayOn_data()
+    {
+        QTest::addColumn<bool>("onScreen");
+        QTest::addColumn<bool>("feedActive");
+        QTest::addColumn<bool>("sceneActive");
+        QTest::addColumn<bool>("updated");
+
+        QTest::newRow("seen and uncovered: the players take their flags again") << true << true << true << true;
+        QTest::newRow("covered: they stay paused") << true << false << true << false;
+        QTest::newRow("in the background: they stay paused") << true << true << false << false;
+        QTest::newRow("off screen: they stay paused") << false << true << true << false;
+    }
+
+    void anotherPagersNoticeLetsTheSeenPagerPlayOn()
+    {
+        QFETCH(bool, onScreen);
+        QFETCH(bool, feedActive);
+        QFETCH(bool, sceneActive);
+        QFETCH(bool, updated);
+        show(3);
+        if (!onScreen)
+            pager->disappear();
+        pager->setFeedActive(feedActive);
+        pager->setSceneActive(sceneActive);
+        QCoreApplication::processEvents();
+        QSignalSpy updates(pager.get(), &ShortsPagerState::playersUpdateRequested);
+
+        ShortsPagerState other;
+        other.appear();
+        other.disappear();
+        // Not while the notice is still being handed round: the pager that sent it may be one of
+        // several screens changing in the same turn.
+        QCOMPARE(updates.size(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(updates.size(), updated ? 1 : 0);
+    }
+
+    // The pager's own notice is what stops its players: it does not start them again.
+    void theOwnNoticeUpdatesNothing()
+    {
+        show(3);
+        QSignalSpy updates(pager.get(), &ShortsPagerState::playersUpdateRequested);
+        pager->setSceneActive(false);
+        pager->setSceneActive(true);
+        pager->setFeedActive(false);
+        pager->setFeedActive(true);
+        QCoreApplication::processEvents();
+        QCOMPARE(updates.size(), 0);
+        QCOMPARE(pauses->size(), 2);
+    }
 };
 
 QUILLMERE_TEST_GUILESS_MAIN(ShortsPagerStateTest)

@@ -9,9 +9,12 @@
 #include "FeedItemListModel.h"
 #include "Platform.h"
 #include "state/FeedViewModel.h"
+#include "testing/FakeVideoPlayback.h"
 
 #include <QQmlEngine>
 #include <QTest>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -20,6 +23,18 @@ using namespace screenfixtures;
 namespace {
 
 const QUrl pagerFile(QStringLiteral("qrc:/qt/qml/Quillmere/Media/shorts/qml/ShortsPagerView.qml"));
+
+// `count` shorts of the pager tests, each with a movie of its own.
+QList<FeedItem> playableVideos(int count)
+{
+    QList<FeedItem> items = pagerVideos(count);
+    for (FeedItem &item : items) {
+        ShortVideo video = *item.asVideo();
+        video.videoUrl = QStringLiteral("https://videos.example/%1.mp4").arg(video.id);
+        item = FeedItem::video(video);
+    }
+    return items;
+}
 
 } // namespace
 
@@ -44,6 +59,55 @@ class ShortsPagerViewTest : public QObject
                 return page->property("itemId").toString();
         }
         return {};
+    }
+
+    // Lets queued work run and gone pages (and their players) be deleted.
+    static void settleAndSweep()
+    {
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+    }
+
+    // The pages the list has built (and not let go of).
+    static QStringList builtPages(QQuickItem *list)
+    {
+        QStringList ids;
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *page : content->childItems()) {
+            if (page->property("itemId").isValid())
+                ids.append(page->property("itemId").toString());
+        }
+        return ids;
+    }
+
+    // The players alive now, and among them those playing.
+    QList<FakeVideoPlayback *> livePlayers() const
+    {
+        QList<FakeVideoPlayback *> live;
+        for (const QPointer<FakeVideoPlayback> &player : p.videoPlayers->created()) {
+            if (player)
+                live.append(player);
+        }
+        return live;
+    }
+
+    QList<FakeVideoPlayback *> playingPlayers() const
+    {
+        QList<FakeVideoPlayback *> playing = livePlayers();
+        playing.removeIf([](FakeVideoPlayback *player) { return !player->isPlaying(); });
+        return playing;
+    }
+
+    QUrl addressOf(const QString &id) const
+    {
+        return QUrl(QStringLiteral("https://videos.example/%1.mp4").arg(id));
+    }
+
+    QQuickItem *showPager(int height = qmlscreen::phoneHeight)
+    {
+        QQmlEngine::setObjectOwnership(screen.get(), QQmlEngine::CppOwnership);
+        return shown.showFile(pagerFile, {{QStringLiteral("screen"), QVariant::fromValue(screen.get())}}, height);
     }
 
 private Q_SLOTS:
@@ -105,6 +169,92 @@ private Q_SLOTS:
         screen->feed()->setSearchFocusIdText(last);
         QTRY_COMPARE(pageInTheMiddle(list), last);
         QCOMPARE(pager->property("pager").value<ShortsPagerState *>()->activeId(), last);
+    }
+
+    // Thirty shorts: only the page on screen and its neighbours are built and hold a player, also
+    // while the list has no size yet and halfway through every swipe; only the page on screen plays.
+    void onlyThePagesNearTheScreenAreBuiltAndHoldPlayers()
+    {
+        screen->feed()->setItems(playableVideos(30));
+        QQuickItem *pager = showPager(0);
+        QVERIFY(pager);
+        QQuickItem *list = qmlscreen::findItem(pager, QStringLiteral("pagerList"));
+        QVERIFY(list);
+        settleAndSweep();
+        QVERIFY2(builtPages(list).size() <= 2, qPrintable(builtPages(list).join(QLatin1Char(' '))));
+        QVERIFY(livePlayers().size() <= 2);
+
+        pager->setSize(QSizeF(qmlscreen::phoneWidth, qmlscreen::phoneHeight));
+        QVERIFY(QTest::qWaitForWindowExposed(shown.window()));
+        auto *state = pager->property("pager").value<ShortsPagerState *>();
+        const double page = list->height();
+        QVERIFY(page > 100);
+        for (int row = 0; row < 30; ++row) {
+            for (const double part : {0.0, 0.3, 0.7}) {
+                if (row == 29 && part > 0)
+                    break;
+                const QString where = QStringLiteral("row %1 and %2 of a page").arg(row).arg(part);
+                list->setProperty("contentY", list->property("originY").toDouble() + (row + part) * page);
+                settleAndSweep();
+                const QStringList pages = builtPages(list);
+                // Halfway through a swipe two pages show, each with its neighbour; after a move the
+                // list lets go of the page left behind a moment later.
+                QVERIFY2(pages.size() <= 4, qPrintable(where + QStringLiteral(": pages ") + pages.join(QLatin1Char(' '))));
+                const QList<FakeVideoPlayback *> live = livePlayers();
+                QVERIFY2(live.size() <= 3, qPrintable(where + QStringLiteral(": %1 players").arg(live.size())));
+                // The players are those of the active page and its neighbours.
+                const int active = state->activeIndex();
+                for (FakeVideoPlayback *player : live) {
+                    const int playerRow = screen->videos()->indexOfId(player->url().fileName().chopped(4));
+                    QVERIFY2(std::abs(playerRow - active) <= 1, qPrintable(where + QStringLiteral(": a player of row %1").arg(playerRow)));
+                }
+                const QList<FakeVideoPlayback *> playing = playingPlayers();
+                QCOMPARE(playing.size(), 1);
+                QCOMPARE(playing.first()->url(), addressOf(state->activeId()));
+            }
+        }
+        // Every player made on the way went with its page.
+        QVERIFY(p.videoPlayers->created().size() >= 30);
+    }
+
+    // A short opened over the feed (a profile's grid, say) sends the pause notice when it goes; the
+    // feed's short plays again once nothing covers it, in whichever order the two happen, and
+    // never while a profile covers it.
+    void theFeedsShortPlaysAgainOnceNothingCoversIt_data()
+    {
+        QTest::addColumn<bool>("uncoverFirst");
+        QTest::newRow("the profile closes, then the short over it goes") << true;
+        QTest::newRow("the short over it goes, then the profile closes") << false;
+    }
+
+    void theFeedsShortPlaysAgainOnceNothingCoversIt()
+    {
+        QFETCH(bool, uncoverFirst);
+        screen->feed()->setItems(playableVideos(4));
+        QVERIFY(showPager());
+        QVERIFY(QTest::qWaitForWindowExposed(shown.window()));
+        settleAndSweep();
+        QCOMPARE(playingPlayers().size(), 1);
+        const QUrl first = playingPlayers().first()->url();
+
+        // A profile pushed over the feed covers the pager.
+        screen->setOpenUid(QStringLiteral("author1"));
+        settleAndSweep();
+        QCOMPARE(playingPlayers().size(), 0);
+        auto overIt = std::make_unique<ShortsPagerState>();
+        overIt->appear();
+        if (uncoverFirst) {
+            screen->setOpenUid(QString());
+            overIt->disappear();
+        } else {
+            overIt->disappear();
+            settleAndSweep();
+            QCOMPARE(playingPlayers().size(), 0);
+            screen->setOpenUid(QString());
+        }
+        settleAndSweep();
+        QCOMPARE(playingPlayers().size(), 1);
+        QCOMPARE(playingPlayers().first()->url(), first);
     }
 };
 

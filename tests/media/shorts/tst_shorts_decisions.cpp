@@ -88,6 +88,32 @@ private Q_SLOTS:
         QCOMPARE(ShortsPaging::asksForMore(index, count), asks);
     }
 
+    void holdsPlayer_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("activeIndex");
+        QTest::addColumn<bool>("holds");
+
+        QTest::newRow("the active page holds one") << 5 << 5 << true;
+        QTest::newRow("the page above the active one holds one") << 4 << 5 << true;
+        QTest::newRow("the page below the active one holds one") << 6 << 5 << true;
+        QTest::newRow("two pages above: none") << 3 << 5 << false;
+        QTest::newRow("two pages below: none") << 7 << 5 << false;
+        QTest::newRow("far below: none") << 29 << 0 << false;
+        QTest::newRow("no active page yet: the first page holds one") << 0 << -1 << true;
+        QTest::newRow("no active page yet: the second page holds one") << 1 << -1 << true;
+        QTest::newRow("no active page yet: the third holds none") << 2 << -1 << false;
+        QTest::newRow("a row the list does not have holds none") << -1 << 0 << false;
+    }
+
+    void holdsPlayer()
+    {
+        QFETCH(int, row);
+        QFETCH(int, activeIndex);
+        QFETCH(bool, holds);
+        QCOMPARE(ShortsPaging::holdsPlayer(row, activeIndex), holds);
+    }
+
     void pressKinds_data()
     {
         QTest::addColumn<qint64>("heldMs");

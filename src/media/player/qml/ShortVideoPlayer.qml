@@ -33,6 +33,12 @@ Item {
         coordinator.holdEnded();
     }
 
+    // Applies the flag again, as after a redraw: a player the pause notice stopped plays again
+    // when it is still active.
+    function updatePlayback() {
+        coordinator.update();
+    }
+
     Component.onDestruction: coordinator.tearDown()
 
     ShortVideoPlayerCoordinator {

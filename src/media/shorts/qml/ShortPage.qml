@@ -21,6 +21,12 @@ Item {
     property bool isFeedActive: false
     // The pager's active page.
     property string activeId
+    // The pager is on screen: the player plays only then.
+    property bool pagerShown: true
+    // The page is near enough to the one on screen to hold a player; the others show their still.
+    property bool holdsPlayer: true
+    // The row of the short.
+    required property int index
     // The row of the short (FeedItemListModel's roles).
     required property string key
     required property string itemId
@@ -42,6 +48,9 @@ Item {
 
     readonly property ShortPageState page: pageState
     readonly property bool isActive: root.activeId !== "" && root.activeId === root.itemId
+
+    // The player should take its flag again (after the pause notice, while the page may still play).
+    signal playerUpdateRequested()
 
     clip: true
 
@@ -125,12 +134,22 @@ Item {
 
                     objectName: "player"
                     anchors.fill: parent
-                    active: root.videoUrl !== "" && root.processingStatus !== "processing"
+                    active: root.holdsPlayer && root.videoUrl !== "" && root.processingStatus !== "processing"
 
                     sourceComponent: ShortVideoPlayer {
+                        id: video
+
                         url: root.videoUrl
-                        isActive: pageState.playing
+                        isActive: pageState.playing && root.pagerShown
                         handlesHold: false
+
+                        Connections {
+                            target: root
+
+                            function onPlayerUpdateRequested() {
+                                video.updatePlayback();
+                            }
+                        }
                     }
                 }
 

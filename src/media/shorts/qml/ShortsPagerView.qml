@@ -44,8 +44,9 @@ Item {
         snapMode: ListView.SnapOneItem
         boundsBehavior: Flickable.StopAtBounds
         highlightMoveDuration: 0
-        // The page below is built ahead, so its video loads before it is reached.
-        cacheBuffer: Math.max(0, height)
+        // Half a page beyond either edge: the pages on either side of the one on screen are built,
+        // so the video a swipe reaches has loaded, and never more than three pages are.
+        cacheBuffer: Math.max(0, Math.floor(height / 2))
         reuseItems: false
         clip: true
 
@@ -104,11 +105,25 @@ Item {
         onMovementStarted: list.pendingJump = -1
 
         delegate: ShortPage {
+            id: page
+
             width: list.width
-            height: list.height
+            // Never 0 px: while the list has no size yet, pages of no height would all fit into it
+            // and every one of them would be built at once.
+            height: Math.max(list.height, 1)
             screen: root.screen
             isFeedActive: pagerState.isFeedActive
             activeId: pagerState.activeId
+            pagerShown: pagerState.onScreen
+            holdsPlayer: pagerState.holdsPlayer(page.index, pagerState.activeIndex)
+
+            Connections {
+                target: pagerState
+
+                function onPlayersUpdateRequested() {
+                    page.playerUpdateRequested();
+                }
+            }
         }
     }
 }

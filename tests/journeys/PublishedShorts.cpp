@@ -1,0 +1,178 @@
+#include "PublishedShorts.h"
+
+#include "JourneyApp.h"
+
+#include "localserver/LocalVideoHost.h"
+#include "session/AuthViewModel.h"
+#include "state/FeedViewModel.h"
+#include "vehicles/VehicleCategory.h"
+
+#include "Platform.h"
+#include "media/QtVideoPlayback.h"
+#include "testing/TaskProbe.h"
+
+#include "QmlScreen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QQuickItem>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVideoSink>
+
+#include <cmath>
+
+namespace publishedshorts {
+
+QString makeMovie(const QString &ffmpeg, const QString &path, QString *error)
+{
+    QProcess make;
+    make.start(ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("testsrc=size=180x320:rate=15"), QStringLiteral("-t"), QStringLiteral("1"),
+                        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-y"), path});
+    if (!make.waitForFinished(60'000) || make.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(make.readAllStandardError());
+        return {};
+    }
+    return path;
+}
+
+bool publish(JourneyApp &app, const QString &movie, int count)
+{
+    AuthViewModel &session = Platform::current().shared<AuthViewModel>();
+    if (!app.waitUntil([&session] { return session.currentUser().has_value(); },
+                       QStringLiteral("a rider is signed in to publish")))
+        return false;
+    const User user = *session.currentUser();
+    int ready = 0;
+    const QMetaObject::Connection processed =
+        QObject::connect(app.backend().videoHost.get(), &LocalVideoHost::videoProcessed,
+                         [&ready](const QString &, bool playable) { ready += playable ? 1 : 0; });
+    // The upload deletes the movie it was given: each takes a copy.
+    QTemporaryDir copies;
+    FeedViewModel feed;
+    bool published = true;
+    for (int i = 0; i < count && published; ++i) {
+        const QString copy = copies.filePath(QStringLiteral("short-%1.mp4").arg(i));
+        QFile::copy(movie, copy);
+        TaskProbe<void> upload(
+            feed.uploadVideo(copy, VehicleCategory(VehicleCategory::eScooter), QStringLiteral("Runde %1").arg(i + 1), user));
+        published = app.waitUntil([&upload] { return upload.isDone(); },
+                                  QStringLiteral("short %1 of %2 is uploaded").arg(i + 1).arg(count), 120'000)
+            && app.waitUntil([&feed] { return feed.uploadStateKind() == QLatin1String("success"); },
+                             QStringLiteral("short %1 of %2 is published: %3").arg(i + 1).arg(count).arg(feed.uploadStateText()),
+                             0);
+    }
+    published = published
+        && app.waitUntil([&ready, count] { return ready == count; },
+                         QStringLiteral("the host has made all %1 shorts ready").arg(count), 120'000);
+    QObject::disconnect(processed);
+    return published;
+}
+
+Pager Pager::of(JourneyApp &app)
+{
+    Pager pager;
+    pager.list = app.find(QStringLiteral("pagerList"));
+    if (pager.list && pager.list->parentItem())
+        pager.state = pager.list->parentItem()->property("pager").value<QObject *>();
+    return pager;
+}
+
+int Pager::activeIndex() const
+{
+    return state ? state->property("activeIndex").toInt() : -1;
+}
+
+QQuickItem *Pager::activePlayer() const
+{
+    if (!list || !state)
+        return nullptr;
+    const QString active = state->property("activeId").toString();
+    auto *content = list->property("contentItem").value<QQuickItem *>();
+    for (QQuickItem *page : content->childItems()) {
+        if (page->property("itemId").toString() != active)
+            continue;
+        const QList<QQuickItem *> loaders = qmlscreen::visibleItems(page, QStringLiteral("player"));
+        return loaders.isEmpty() ? nullptr : loaders.first()->property("item").value<QQuickItem *>();
+    }
+    return nullptr;
+}
+
+bool Pager::activeShortShows() const
+{
+    QQuickItem *player = activePlayer();
+    return player && !player->property("loading").toBool() && player->property("errorText").toString().isEmpty()
+        && shownFrame().isValid();
+}
+
+QVideoFrame Pager::shownFrame() const
+{
+    QQuickItem *player = activePlayer();
+    if (!player)
+        return {};
+    for (QQuickItem *child : player->childItems()) {
+        if (!child->inherits("QQuickVideoOutput"))
+            continue;
+        auto *sink = child->property("videoSink").value<QVideoSink *>();
+        return sink ? sink->videoFrame() : QVideoFrame();
+    }
+    return {};
+}
+
+bool Pager::atRest() const
+{
+    if (!list || list->property("moving").toBool() || list->height() <= 0)
+        return false;
+    const double offset = list->property("contentY").toDouble() - list->property("originY").toDouble();
+    return std::abs(offset - std::round(offset / list->height()) * list->height()) < 0.5;
+}
+
+bool swipeUp(JourneyApp &app)
+{
+    if (!app.waitFor(QStringLiteral("pagerList")))
+        return false;
+    const Pager pager = Pager::of(app);
+    const int before = pager.activeIndex();
+    const double height = pager.list->height();
+    // The middle of the page, clear of the caption and the action rail.
+    const QPoint start = pager.list->mapToScene(QPointF(pager.list->width() / 2, height * 0.7)).toPoint();
+    QTest::mousePress(app.window(), Qt::LeftButton, Qt::NoModifier, start);
+    constexpr int steps = 12;
+    for (int step = 1; step <= steps; ++step)
+        QTest::mouseMove(app.window(), start - QPoint(0, int(step * height * 0.6 / steps)), 16);
+    QTest::mouseRelease(app.window(), Qt::LeftButton, Qt::NoModifier, start - QPoint(0, int(height * 0.6)), 16);
+    return app.waitUntil(
+        [&app, before] {
+            const Pager now = Pager::of(app);
+            return now.atRest() && now.activeIndex() == before + 1;
+        },
+        QStringLiteral("the pager rests on page %1").arg(before + 2), 20'000);
+}
+
+int livePlayers()
+{
+    return QtVideoPlayback::alive();
+}
+
+int threads()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+int playerThreads()
+{
+    int players = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "video player")
+            ++players;
+    }
+    return players;
+}
+
+} // namespace publishedshorts

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QVideoFrame>
+
+class JourneyApp;
+class QObject;
+class QQuickItem;
+
+// Many shorts on the embedded video host, published as a rider publishes them, a rider's swipes
+// through them, and a look at what their players cost: for the journeys and the benchmark of a
+// feed of many shorts.
+namespace publishedshorts {
+
+// Makes a portrait movie of 1 s with a moving test picture at `path` with the ffmpeg command at
+// `ffmpeg`; empty, with `error` set, when it cannot.
+QString makeMovie(const QString &ffmpeg, const QString &path, QString *error);
+
+// Publishes `count` shorts of copies of `movie` as the signed-in rider through the feed's own
+// upload path (length check, compression, upload to the embedded video host, finalisation), one
+// after the other, and waits until the host has made each of them ready. False, with the app's
+// failure saying why, when one does not get there.
+bool publish(JourneyApp &app, const QString &movie, int count);
+
+// The shown pager and what it says of its pages.
+struct Pager
+{
+    QQuickItem *list = nullptr;
+    QObject *state = nullptr;
+
+    // The first pager shown in the app; empty when none is.
+    static Pager of(JourneyApp &app);
+
+    // The row of the active page; -1 while there is none.
+    int activeIndex() const;
+    // The player of the active page, once its page holds one.
+    QQuickItem *activePlayer() const;
+    // The active page's player has loaded its movie and shows a picture of it.
+    bool activeShortShows() const;
+    // The picture the active page's player shows; invalid while it shows none.
+    QVideoFrame shownFrame() const;
+    // The list rests on a page.
+    bool atRest() const;
+};
+
+// Drags the page on screen up by more than half a page, as a finger does, and waits until the
+// pager rests on the next page.
+bool swipeUp(JourneyApp &app);
+
+// The players of Qt Multimedia alive in this process now.
+int livePlayers();
+// The threads of this process now: all of them, and those of players ("video player").
+int threads();
+int playerThreads();
+
+} // namespace publishedshorts

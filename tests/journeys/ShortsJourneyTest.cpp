@@ -1,0 +1,155 @@
+#include "JourneyApp.h"
+#include "PublishedShorts.h"
+#include "TestRunner.h"
+
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVideoFrame>
+
+#include <algorithm>
+
+namespace {
+
+// The pictures of the active short change while it plays: it is not standing still.
+bool shortsJourneyKeepsPlaying(JourneyApp &app)
+{
+    if (!app.waitUntil([&app] { return publishedshorts::Pager::of(app).activeShortShows(); },
+                       QStringLiteral("the short shows a picture"), 60'000))
+        return false;
+    const QVideoFrame first = publishedshorts::Pager::of(app).shownFrame();
+    return app.waitUntil([&app, &first] { return publishedshorts::Pager::of(app).shownFrame() != first; },
+                         QStringLiteral("the short plays on (its picture changes)"), 30'000);
+}
+
+} // namespace
+
+// A feed of many shorts, published through the app to its embedded video host and played through
+// Qt Multimedia: only the short on screen and its neighbours hold a player however far the rider
+// swipes, and the feed's short plays on after a short opened from the own profile's grid is left.
+class ShortsJourneyTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_work;
+    QString m_movie;
+
+    static JourneyApp::Options realMedia(const QString &dataDir)
+    {
+        JourneyApp::Options options;
+        options.dataDir = dataDir;
+        options.realVideoPlayers = true;
+        return options;
+    }
+
+    // A data folder on which a rider published `count` shorts, the app closed afterwards.
+    bool publishOn(const QString &dataDir, int count, QString *failure)
+    {
+        JourneyApp app(realMedia(dataDir));
+        // Real decoding and uploads take real time: the test clock keeps their pace.
+        app.setClockStep(10);
+        const bool published = app.start() && app.signUp(QStringLiteral("fabi@example.com"), QStringLiteral("Fabi"))
+            && publishedshorts::publish(app, m_movie, count);
+        *failure = app.failure();
+        return published;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        if (ffmpeg.isEmpty())
+            QSKIP("the ffmpeg command is not installed, so no movie can be made (scripts/packages.txt lists it)");
+        QString error;
+        m_movie = publishedshorts::makeMovie(ffmpeg, m_work.filePath(QStringLiteral("lap.mp4")), &error);
+        QVERIFY2(!m_movie.isEmpty(), qPrintable(error));
+    }
+
+    // Thirty shorts: at every page of the swipe through all of them, at most three players exist
+    // (the page on screen and its neighbours) and the short on screen plays.
+    void thirtyShortsKeepThreePlayers()
+    {
+        constexpr int shorts = 30;
+        constexpr int mostPlayers = 3;
+        QTemporaryDir data;
+        QString failure;
+        QVERIFY2(publishOn(data.path(), shorts, &failure), qPrintable(failure));
+        QElapsedTimer watching;
+        watching.start();
+
+        JourneyApp app(realMedia(data.path()));
+        app.setClockStep(10);
+        int most = 0;
+        const auto countPlayers = [&most] { most = std::max(most, publishedshorts::livePlayers()); };
+        JOURNEY_STEP(app, app.start());
+        countPlayers();
+        JOURNEY_STEP(app, app.tap(QStringLiteral("forYouTab")));
+        JOURNEY_STEP(app, app.waitUntil([&] {
+            countPlayers();
+            return publishedshorts::Pager::of(app).activeShortShows();
+        }, QStringLiteral("the first short plays"), 60'000));
+        QVERIFY2(most <= mostPlayers, qPrintable(QStringLiteral("%1 players while the feed opened").arg(most)));
+
+        int threadsOnSecondPage = 0;
+        for (int page = 1; page < shorts; ++page) {
+            JOURNEY_STEP(app, publishedshorts::swipeUp(app));
+            countPlayers();
+            JOURNEY_STEP(app, app.waitUntil([&] {
+                countPlayers();
+                return publishedshorts::Pager::of(app).activeShortShows();
+            }, QStringLiteral("short %1 plays").arg(page + 1), 60'000));
+            QVERIFY2(most <= mostPlayers, qPrintable(QStringLiteral("%1 players on page %2").arg(most).arg(page + 1)));
+            if (page == 1)
+                threadsOnSecondPage = publishedshorts::threads();
+        }
+        QCOMPARE(publishedshorts::Pager::of(app).activeIndex(), shorts - 1);
+        // The threads of the players that went have ended: the app holds no more threads than it
+        // did on its second page, when three players first lived.
+        JOURNEY_STEP(app, app.waitUntil([threadsOnSecondPage] { return publishedshorts::threads() <= threadsOnSecondPage; },
+                                        QStringLiteral("the threads are back to %1 (%2 now, %3 of players)")
+                                            .arg(threadsOnSecondPage)
+                                            .arg(publishedshorts::threads())
+                                            .arg(publishedshorts::playerThreads()),
+                                        30'000));
+        qInfo("thirty shorts watched in %lld ms", qint64(watching.elapsed()));
+        const QStringList warnings = app.qmlWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+    // A short of the own profile's grid plays on a screen of its own; back on the feed, whether
+    // that screen was left first or is still open in its tab, the feed's short plays again.
+    void theFeedsShortPlaysAfterAGridsShort()
+    {
+        QTemporaryDir data;
+        QString failure;
+        QVERIFY2(publishOn(data.path(), 2, &failure), qPrintable(failure));
+        JourneyApp app(realMedia(data.path()));
+        app.setClockStep(10);
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.tap(QStringLiteral("forYouTab")));
+        JOURNEY_STEP(app, shortsJourneyKeepsPlaying(app));
+
+        // Opened, watched and left with the back button, then the feed tab.
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton5")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tile")));
+        JOURNEY_STEP(app, shortsJourneyKeepsPlaying(app));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("backButton")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("pagerList")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton0")));
+        JOURNEY_STEP(app, shortsJourneyKeepsPlaying(app));
+
+        // Opened and left open in the profile tab while the rider goes back to the feed tab.
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton5")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tile")));
+        JOURNEY_STEP(app, shortsJourneyKeepsPlaying(app));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton0")));
+        JOURNEY_STEP(app, shortsJourneyKeepsPlaying(app));
+        const QStringList warnings = app.qmlWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+};
+
+QUILLMERE_TEST_MAIN(ShortsJourneyTest)
+#include "ShortsJourneyTest.moc"
