@@ -144,8 +144,10 @@ class ComposerJourneyTest : public QObject
         const bool right = app.waitUntil(
             [&app, &path, &seen] {
                 const QVideoFrame frame = composerJourneyFrame(app.find(path));
-                if (!frame.isValid())
+                if (!frame.isValid()) {
+                    seen = QStringLiteral("no picture");
                     return false;
+                }
                 const QImage picture = frame.toImage();
                 seen = QStringLiteral("%1×%2, left %3, right %4")
                            .arg(frame.width())
@@ -237,9 +239,8 @@ private Q_SLOTS:
         file.write("a route along the dyke");
         file.close();
         JOURNEY_STEP(app, pick(app, notes));
-        QQuickItem *refusal = app.waitFor(QStringLiteral("composerPanel/mediaErrorText"));
-        JOURNEY_STEP(app, refusal);
-        QCOMPARE(refusal->property("text").toString(), QStringLiteral("Das Video konnte nicht geladen werden."));
+        QQuickItem *refusal = app.findText(QStringLiteral("Das Video konnte nicht geladen werden."));
+        QVERIFY2(refusal, "the composer refuses the file");
         QQuickItem *panel = app.find(QStringLiteral("composerPanel"));
         QQuickItem *publish = app.find(QStringLiteral("publishButton"));
         QVERIFY(panel && publish);
