@@ -45,7 +45,7 @@ class CreatePostSheet : public QObject
     Q_PROPERTY(QUrl imageSource READ imageSource NOTIFY mediaChanged)
     // A picked item is being loaded.
     Q_PROPERTY(bool isLoadingMedia READ isLoadingMedia NOTIFY loadingChanged)
-    // The message under the caption; empty when there is none.
+    // The message for the rider, under the picker or under the caption; empty when there is none.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     // The message is about the media the rider just picked, so it shows by the picker, where the
     // rider looks; false for a message about publishing.
