@@ -3,6 +3,7 @@
 #include "MovieTranscoder.h"
 #include "drafts/TemporaryMovies.h"
 
+#include <QFile>
 #include <QSize>
 #include <QStringList>
 
@@ -58,14 +59,16 @@ void PreviewMovie::setMovie(const QUrl &movie)
 QCoro::Task<> PreviewMovie::runPrepare(Self self, QString path, int generation,
                                        std::shared_ptr<MovieWorkControl> control)
 {
+    // Named here, on the UI thread: the composer's folders belong to the platform, which the worker
+    // must not reach (it may be gone by the time the work runs).
+    const QString copy = TemporaryMovies::newPath(TemporaryMovies::previewPrefix, QStringLiteral(".mp4"));
     // The copy's path, or the movie's own when it plays as it is (or no copy could be made: a
     // preview in wrong colours is still better than none).
-    std::function<QString()> prepare = [path, control]() -> QString {
+    std::function<QString()> prepare = [path, copy, control]() -> QString {
         try {
             const MovieProbe probe = probeMovie(path);
             if (!probe.hasVideo || playerDrawsAsItIs(probe))
                 return path;
-            const QString copy = TemporaryMovies::newPath(TemporaryMovies::previewPrefix, QStringLiteral(".mp4"));
             TranscodePlan plan;
             plan.videoChain = [](int width, int height) {
                 const QSize size = copySize(width, height);
@@ -82,8 +85,9 @@ QCoro::Task<> PreviewMovie::runPrepare(Self self, QString path, int generation,
     };
     const QString playable = co_await ComposerWork::runInBackground(std::move(prepare));
     if (!self || generation != self->m_generation) {
-        if (playable != path)
-            TemporaryMovies::remove(playable);
+        // The copy this task made, by its own path: the platform may be gone with the preview.
+        if (playable == copy)
+            QFile::remove(copy);
         co_return;
     }
     if (playable != path)
@@ -102,8 +106,9 @@ QCoro::Task<> PreviewMovie::preparation()
 
 void PreviewMovie::dropCopy()
 {
+    // A path this object made itself; the platform's folders may be gone when the preview goes.
     if (!m_copy.isEmpty())
-        TemporaryMovies::remove(m_copy);
+        QFile::remove(m_copy);
     m_copy.clear();
 }
 
