@@ -190,6 +190,7 @@ private Q_SLOTS:
         QTest::newRow("an edit") << "edited-0f8e0c2a-1b3d-4c5e-8f90-123456789abc.mp4" << true;
         QTest::newRow("an upload copy") << "upload-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mov" << true;
         QTest::newRow("a picked picture's shown copy") << "picked-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.jpg" << true;
+        QTest::newRow("a preview's copy") << "preview-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mp4" << true;
         QTest::newRow("another prefix") << "movie-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mov" << false;
         QTest::newRow("no uuid") << "picked-holiday.mov" << false;
         QTest::newRow("another extension") << "picked-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.txt" << false;

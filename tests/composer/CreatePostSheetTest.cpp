@@ -346,6 +346,8 @@ private Q_SLOTS:
         QFile::remove(sheet->videoPath());
         sheet->submit();
         QCOMPARE(sheet->errorText(), QStringLiteral("Entwurf konnte nicht geöffnet werden."));
+        // Told by the publish button, not by the picker.
+        QVERIFY(!sheet->errorConcernsMedia());
         QVERIFY(calls.isEmpty());
         QCOMPARE(closed.size(), 0);
         QCOMPARE(temporaryFiles(), QStringList());
@@ -398,6 +400,8 @@ private Q_SLOTS:
         auto fresh = openSheet();
         awaitTask(fresh->loadPickedVideoTask(path), 10'000);
         QCOMPARE(fresh->errorText(), QStringLiteral("Das Video konnte nicht geladen werden."));
+        // Told by the picker the rider just used.
+        QVERIFY(fresh->errorConcernsMedia());
         QCOMPARE(fresh->videoPath(), QString());
         QVERIFY(!ComposerDraft::video(me));
         fresh.reset();
@@ -471,6 +475,7 @@ private Q_SLOTS:
         QVERIFY(!sheet->videoPath().isEmpty());
         QVERIFY(QFileInfo(sheet->videoPath()).fileName().startsWith(QStringLiteral("picked-")));
         QVERIFY(sheet->errorText().startsWith(QStringLiteral("Der Entwurf konnte nicht gespeichert werden.")));
+        QVERIFY(sheet->errorConcernsMedia());
         // The picked copy is this sheet's alone: closing removes it.
         sheet->close();
         QCOMPARE(temporaryFiles(), QStringList());
@@ -489,6 +494,32 @@ private Q_SLOTS:
         QCOMPARE(sheet->videoPath(), *ComposerDraft::video(me));
         // The rendering is not needed once the draft holds it.
         QVERIFY(!QFileInfo::exists(edited));
+    }
+
+    // The draft movie is always one file: a new pick and an edit keep its address, and each gives
+    // the preview a new revision, so the preview reads the file again instead of keeping the last.
+    void eachNewMovieAtTheDraftsAddressHasANewRevision()
+    {
+        auto sheet = openSheet();
+        QSignalSpy media(sheet.get(), &CreatePostSheet::mediaChanged);
+        awaitTask(sheet->loadPickedVideoTask(movieClip()), 10'000);
+        const QUrl draft = sheet->videoUrl();
+        const int first = sheet->videoRevision();
+        awaitTask(sheet->loadPickedVideoTask(movieClip()), 10'000);
+        QCOMPARE(sheet->videoUrl(), draft);
+        const int second = sheet->videoRevision();
+        QVERIFY(second != first);
+        const QString edited = QDir(temporary->path()).filePath(QStringLiteral("edited-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mp4"));
+        QVERIFY(QFile::copy(movieClip(), edited));
+        sheet->editorDone(QUrl::fromLocalFile(edited));
+        QCOMPARE(sheet->videoUrl(), draft);
+        QVERIFY(sheet->videoRevision() != second && sheet->videoRevision() != first);
+        QVERIFY(media.size() >= 3);
+
+        // A refused pick keeps the movie and its revision.
+        const int kept = sheet->videoRevision();
+        awaitTask(sheet->loadPickedVideoTask(writeClipFile(QStringLiteral("notes.mov"), "no movie")), 10'000);
+        QCOMPARE(sheet->videoRevision(), kept);
     }
 
     void signedOutNothingIsReadWrittenOrSent()

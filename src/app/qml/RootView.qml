@@ -21,6 +21,9 @@ Item {
 
     readonly property RootViewModel model: RootViewModel {}
 
+    // No hidden field keeps the keyboard: keys typed after a sheet closed go nowhere.
+    KeyboardFocusGuard {}
+
     onOpenedUrlChanged: if (root.openedUrl.toString() !== "") root.model.openUrl(root.openedUrl)
 
     Component.onCompleted: {

@@ -19,7 +19,7 @@ QString newPath(const QString &prefix, const QString &extension)
 bool isTemporaryName(const QString &fileName)
 {
     static const QRegularExpression pattern(
-        QStringLiteral("^(picked|edited|upload)-[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-"
+        QStringLiteral("^(picked|edited|upload|preview)-[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-"
                        "[0-9A-Fa-f]{12}\\.(mov|mp4|jpg)$"));
     return pattern.match(fileName).hasMatch();
 }

@@ -184,11 +184,13 @@ std::optional<User> CreatePostSheet::currentUser() const
     return Platform::current().shared<AuthViewModel>().currentUser();
 }
 
-void CreatePostSheet::setErrorText(const QString &text)
+void CreatePostSheet::setErrorText(const QString &text, ErrorAbout about)
 {
-    if (text == m_errorText)
+    const bool media = about == ErrorAbout::media && !text.isEmpty();
+    if (text == m_errorText && media == m_errorConcernsMedia)
         return;
     m_errorText = text;
+    m_errorConcernsMedia = media;
     Q_EMIT errorTextChanged();
 }
 
@@ -204,6 +206,7 @@ void CreatePostSheet::setVideo(const QString &path, bool owned)
         dropOwnedVideo();
     m_videoPath = path;
     m_videoOwned = owned && !path.isEmpty();
+    ++m_videoRevision;
     Q_EMIT mediaChanged();
 }
 
@@ -245,7 +248,7 @@ void CreatePostSheet::takeMovie(const QString &path)
     if (!draft) {
         // The movie stays picked (from its temporary copy) and the rider knows it is not kept.
         setVideo(path, true);
-        setErrorText(draftNotSavedText());
+        setErrorText(draftNotSavedText(), ErrorAbout::media);
         return;
     }
     setVideo(*draft, false);
@@ -332,7 +335,7 @@ QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
         co_return;
     }
     if (!failure.isEmpty())
-        self->setErrorText(failure);
+        self->setErrorText(failure, ErrorAbout::media);
     else
         self->takeMovie(picked);
     self->setLoading(-1);
@@ -360,7 +363,7 @@ QCoro::Task<> CreatePostSheet::runLoadImage(Self self, QUrl picked)
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
-        self->setErrorText(failure);
+        self->setErrorText(failure, ErrorAbout::media);
     } else {
         // A picture that cannot be encoded leaves no image, without a message.
         if (const std::optional<User> user = self->currentUser(); user && jpeg)

@@ -37,13 +37,19 @@ class CreatePostSheet : public QObject
     Q_PROPERTY(int captionLength READ captionLength NOTIFY captionChanged)
     // The movie that would be published; empty while none is picked.
     Q_PROPERTY(QUrl videoUrl READ videoUrl NOTIFY mediaChanged)
+    // Counts the movies the sheet has held: the draft movie is always the same file, so a new pick
+    // or an edit gives a new count at the same address (a preview must read the file again).
+    Q_PROPERTY(int videoRevision READ videoRevision NOTIFY mediaChanged)
     // The image that would be published, as the address of its copy in the temporary folder; empty
     // while none is picked (or its copy could not be written).
     Q_PROPERTY(QUrl imageSource READ imageSource NOTIFY mediaChanged)
     // A picked item is being loaded.
     Q_PROPERTY(bool isLoadingMedia READ isLoadingMedia NOTIFY loadingChanged)
-    // The message under the caption; empty when there is none.
+    // The message for the rider, under the picker or under the caption; empty when there is none.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    // The message is about the media the rider just picked, so it shows by the picker, where the
+    // rider looks; false for a message about publishing.
+    Q_PROPERTY(bool errorConcernsMedia READ errorConcernsMedia NOTIFY errorTextChanged)
     // The video editor covers the sheet.
     Q_PROPERTY(bool showEditor READ showEditor WRITE setShowEditor NOTIFY showEditorChanged)
     // The publish button is enabled.
@@ -78,11 +84,13 @@ public:
     void setCaption(const QString &caption);
     int captionLength() const;
     QUrl videoUrl() const;
+    int videoRevision() const { return m_videoRevision; }
     QString videoPath() const { return m_videoPath; }
     QUrl imageSource() const;
     std::optional<QByteArray> imageData() const { return m_imageData; }
     bool isLoadingMedia() const { return m_loads > 0; }
     QString errorText() const { return m_errorText; }
+    bool errorConcernsMedia() const { return m_errorConcernsMedia; }
     bool showEditor() const { return m_showEditor; }
     void setShowEditor(bool show);
     bool canSubmit() const;
@@ -127,7 +135,8 @@ private:
     using Self = QPointer<CreatePostSheet>;
 
     std::optional<User> currentUser() const;
-    void setErrorText(const QString &text);
+    enum class ErrorAbout { publishing, media };
+    void setErrorText(const QString &text, ErrorAbout about = ErrorAbout::publishing);
     void setLoading(int delta);
     // Sets the movie; `owned` marks a temporary copy that only this sheet holds.
     void setVideo(const QString &path, bool owned);
@@ -150,11 +159,13 @@ private:
     QString m_videoPath;
     // The movie is a temporary copy (not the account's draft) and goes with the sheet.
     bool m_videoOwned = false;
+    int m_videoRevision = 0;
     std::optional<QByteArray> m_imageData;
     // The picture the sheet shows: a file of its own, so the view reads it like any local picture
     // (a data: address would take the megabytes through the network layer of the picture loader).
     QString m_imagePreview;
     int m_loads = 0;
     QString m_errorText;
+    bool m_errorConcernsMedia = false;
     bool m_showEditor = false;
 };

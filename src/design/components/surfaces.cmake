@@ -1,6 +1,7 @@
-# Glass surfaces, avatars and banners, the live name label, the text field: append to DESIGN_SOURCES / DESIGN_QML (paths relative to src/design/).
+# Glass surfaces, avatars and banners, the live name label, the text field and the keyboard's guard: append to DESIGN_SOURCES / DESIGN_QML (paths relative to src/design/).
 list(APPEND DESIGN_SOURCES
     components/AvatarSource.cpp components/AvatarSource.h
+    components/KeyboardFocusGuard.cpp components/KeyboardFocusGuard.h
     components/PalettePickerModel.cpp components/PalettePickerModel.h
     components/RoundedCachedPicture.cpp components/RoundedCachedPicture.h
     components/TextFieldInput.cpp components/TextFieldInput.h

@@ -22,6 +22,8 @@ struct MovieProbe
     int height = 0;
     // The display rotation in degrees (counter-clockwise, as the movie's matrix says); 0 when none.
     double rotationDegrees = 0;
+    // FFmpeg's name of the stored pictures' layout ("yuv420p", "yuv444p"); empty when unknown.
+    QString pixelFormat;
 };
 
 // The file is no movie FFmpeg can read, reading or writing it failed, or the library that reads
@@ -92,6 +94,6 @@ struct MovieCodec
 
 // The library's one exported function, named with the version of this table: a library built for
 // another table lacks it and is refused when loaded.
-extern "C" const MovieCodec *quillmereMovieCodecV1();
-inline constexpr char movieCodecEntryName[] = "quillmereMovieCodecV1";
+extern "C" const MovieCodec *quillmereMovieCodecV2();
+inline constexpr char movieCodecEntryName[] = "quillmereMovieCodecV2";
 using MovieCodecEntryFunction = const MovieCodec *(*)();

@@ -89,7 +89,7 @@ const ScreenRegistration pickedVideo({
     },
 });
 
-// A photo picked as the video: refused, with the message under the caption.
+// A photo picked as the video: refused, with the message under the picker.
 const ScreenRegistration refusedVideo({
     QStringLiteral("composer-video-refused"),
     sheetView,

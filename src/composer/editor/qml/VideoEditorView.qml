@@ -159,6 +159,12 @@ Rectangle {
                     anchors.fill: parent
                     fillMode: VideoOutput.PreserveAspectFit
                 }
+
+                QMActivityIndicator {
+                    anchors.centerIn: parent
+                    visible: playerLoader.item !== null && playerLoader.item.preparing
+                    color: DarkAppColor.accent
+                }
             }
 
             Column {
@@ -279,6 +285,14 @@ Rectangle {
 
         sourceComponent: Item {
             readonly property alias player: player
+            readonly property bool preparing: playable.preparing
+
+            // The movie as the rendering will show its pictures (see PreviewMovie).
+            PreviewMovie {
+                id: playable
+
+                movie: root.source
+            }
 
             MediaPlayer {
                 id: player
@@ -288,7 +302,7 @@ Rectangle {
                     player.playbackRate = root.model.speed;
                 }
 
-                source: root.source
+                source: playable.source
                 videoOutput: output
                 // Silent while the device lists no output: Qt's backend cannot play sound into none.
                 audioOutput: SoundOutput.available ? sound : null

@@ -45,11 +45,28 @@ Item {
         }
     }
 
+    // Scrolls the form so that the shown message lies in view.
+    function revealError() {
+        const shown = mediaError.visible ? mediaError : (formError.visible ? formError : null);
+        if (shown === null)
+            return;
+        const top = shown.mapToItem(scroller.contentItem, 0, 0).y - QMSpacing.s;
+        const bottom = top + shown.height + 2 * QMSpacing.s;
+        if (top < scroller.contentY)
+            scroller.contentY = Math.max(0, top);
+        else if (bottom > scroller.contentY + scroller.height)
+            scroller.contentY = Math.min(bottom - scroller.height, Math.max(0, scroller.contentHeight - scroller.height));
+    }
+
     Connections {
         target: root.sheet
 
         function onCloseRequested() {
             root.screen.showCreate = false;
+        }
+
+        function onErrorTextChanged() {
+            Qt.callLater(root.revealError);
         }
     }
 
@@ -263,6 +280,20 @@ Item {
                         }
                     }
 
+                    // A refused pick is told right under the picker the rider just tapped.
+                    Text {
+                        id: mediaError
+
+                        objectName: "mediaErrorText"
+                        width: parent.width
+                        visible: root.sheet.errorConcernsMedia
+                        wrapMode: Text.Wrap
+                        text: root.sheet.errorText
+                        textFormat: Text.PlainText
+                        font.pixelSize: QMFont.footnote
+                        color: AppColor.error
+                    }
+
                     Image {
                         objectName: "pickedImage"
                         width: parent.width
@@ -283,6 +314,7 @@ Item {
                         width: parent.width
                         visible: root.sheet.kind === "Video" && root.sheet.videoUrl.toString() !== ""
                         source: root.sheet.videoUrl
+                        revision: root.sheet.videoRevision
                         shown: visible && root.screen.showCreate && !root.sheet.showEditor
                     }
 
@@ -423,9 +455,11 @@ Item {
                 }
 
                 Text {
+                    id: formError
+
                     objectName: "errorText"
                     width: parent.width
-                    visible: root.sheet.errorText !== ""
+                    visible: root.sheet.errorText !== "" && !root.sheet.errorConcernsMedia
                     wrapMode: Text.Wrap
                     text: root.sheet.errorText
                     textFormat: Text.PlainText

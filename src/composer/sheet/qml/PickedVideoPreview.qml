@@ -1,10 +1,12 @@
 import QtQuick
 import QtMultimedia
 import Quillmere.Design
+import Quillmere.Composer
 
 // The picked (or restored draft) movie in the composer's media card: a rounded area with a play
 // button. The player is made at the rider's first tap and starts only then; a spinner shows while
-// it loads. The preview pauses whenever it leaves the screen, and a new movie starts over paused.
+// it loads (and while a copy it can draw is made, see PreviewMovie). The preview pauses whenever it
+// leaves the screen, and a new movie starts over paused, also one at the same address.
 // (Without "pragma ComponentBehavior: Bound": the player is made by a loader,
 // which Qt 6.4 refuses for bound components.)
 Item {
@@ -12,6 +14,9 @@ Item {
 
     // The movie to preview.
     property url source
+    // Changes whenever another movie lies at `source` (the composer's draft is always one file):
+    // the player, which keeps what it read, goes, and the next tap reads the file again.
+    property int revision: 0
     // The preview is on screen; false pauses it.
     property bool shown: true
     // The rider has started the movie once: the player exists.
@@ -19,6 +24,8 @@ Item {
 
     readonly property MediaPlayer player: playerLoader.item ? playerLoader.item.player : null
     readonly property bool playing: root.player !== null && root.player.playbackState === MediaPlayer.PlayingState
+    readonly property bool loading: playerLoader.item !== null
+                                    && (playerLoader.item.preparing || root.player.mediaStatus === MediaPlayer.LoadingMedia)
 
     implicitHeight: 260
     height: 260
@@ -31,6 +38,7 @@ Item {
             root.player.pause();
     }
     onSourceChanged: root.started = false
+    onRevisionChanged: root.started = false
 
     Rectangle {
         anchors.fill: parent
@@ -46,6 +54,13 @@ Item {
 
             sourceComponent: Item {
                 readonly property alias player: player
+                readonly property bool preparing: playable.preparing
+
+                PreviewMovie {
+                    id: playable
+
+                    movie: root.source
+                }
 
                 VideoOutput {
                     id: output
@@ -57,11 +72,13 @@ Item {
                 MediaPlayer {
                     id: player
 
-                    source: root.source
+                    source: playable.source
                     videoOutput: output
                     // Silent while the device lists no output: Qt's backend cannot play sound into none.
                     audioOutput: SoundOutput.available ? sound : null
-                    Component.onCompleted: player.play()
+                    // The rider's tap made the player: it plays as soon as it has its movie.
+                    onSourceChanged: if (player.source.toString() !== "") player.play()
+                    Component.onCompleted: if (player.source.toString() !== "") player.play()
                 }
 
                 AudioOutput {
@@ -74,7 +91,7 @@ Item {
 
         QMActivityIndicator {
             anchors.centerIn: parent
-            visible: root.player !== null && root.player.mediaStatus === MediaPlayer.LoadingMedia
+            visible: root.loading
             color: AppColor.accent
         }
 
@@ -85,7 +102,7 @@ Item {
             height: 52
             radius: 26
             color: Qt.rgba(0, 0, 0, 0.45)
-            visible: root.player === null || root.player.mediaStatus !== MediaPlayer.LoadingMedia
+            visible: !root.loading
 
             QMSymbol {
                 anchors.centerIn: parent

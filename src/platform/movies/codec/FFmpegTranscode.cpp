@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/display.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <QFile>
@@ -550,6 +551,8 @@ MovieProbe probe(const QString &path)
         probe.width = stream->codecpar->width;
         probe.height = stream->codecpar->height;
         probe.rotationDegrees = rotationOf(stream);
+        if (const char *format = av_get_pix_fmt_name(AVPixelFormat(stream->codecpar->format)))
+            probe.pixelFormat = QString::fromLatin1(format);
     }
     if (input.context->duration != AV_NOPTS_VALUE && input.context->duration > 0) {
         probe.durationSeconds = double(input.context->duration) / AV_TIME_BASE;

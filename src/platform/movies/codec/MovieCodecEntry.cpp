@@ -50,7 +50,7 @@ const MovieCodec movieCodecTable{probeThroughCodec, transcodeThroughCodec, first
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT const MovieCodec *quillmereMovieCodecV1()
+extern "C" Q_DECL_EXPORT const MovieCodec *quillmereMovieCodecV2()
 {
     return &movieCodecTable;
 }

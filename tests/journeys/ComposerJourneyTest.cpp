@@ -1,0 +1,261 @@
+#include "JourneyApp.h"
+#include "TestRunner.h"
+
+#include <QImage>
+#include <QMediaPlayer>
+#include <QProcess>
+#include <QQuickItem>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <cmath>
+
+namespace {
+
+// Writes a silent movie of `seconds` from the lavfi picture `picture`, stored as `pixelFormat`;
+// false (with ffmpeg's words in `error`) when the command failed.
+bool makeComposerJourneyMovie(const QString &path, const QString &picture, double seconds, const QString &pixelFormat,
+                              QString *error)
+{
+    QProcess make;
+    make.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
+               {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                QStringLiteral("lavfi"), QStringLiteral("-i"), picture, QStringLiteral("-t"), QString::number(seconds),
+                QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                QStringLiteral("-pix_fmt"), pixelFormat, QStringLiteral("-y"), path});
+    if (!make.waitForFinished(60'000) || make.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(make.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+// The composer's preview player, once the rider has started it.
+QMediaPlayer *composerPreviewPlayer(JourneyApp &app)
+{
+    QQuickItem *preview = app.find(QStringLiteral("pickedVideo"));
+    return preview ? preview->property("player").value<QMediaPlayer *>() : nullptr;
+}
+
+// The picture the video output inside `item` shows; null while it shows none.
+QVideoFrame composerJourneyFrame(QQuickItem *item)
+{
+    if (!item)
+        return {};
+    if (item->inherits("QQuickVideoOutput")) {
+        auto *sink = item->property("videoSink").value<QVideoSink *>();
+        return sink ? sink->videoFrame() : QVideoFrame();
+    }
+    for (QQuickItem *child : item->childItems()) {
+        if (QVideoFrame frame = composerJourneyFrame(child); frame.isValid())
+            return frame;
+    }
+    return {};
+}
+
+// Whether the colour at `fraction` of the picture's width, half-way down, is mostly `channel`
+// (0 red, 2 blue).
+bool composerJourneyColourAt(const QImage &picture, double fraction, int channel)
+{
+    const QColor colour = picture.pixelColor(int(picture.width() * fraction), picture.height() / 2);
+    const int values[3] = {colour.red(), colour.green(), colour.blue()};
+    const int other = channel == 0 ? 2 : 0;
+    return values[channel] > 150 && values[other] < 90 && values[1] < 90;
+}
+
+} // namespace
+
+// The composer with the real media backend: its preview plays the movie the rider picked last or
+// exported, though the draft keeps one file name; a movie whose pictures Qt's player would draw
+// wrongly (odd sides, 4:4:4 colour) is previewed, in the composer and in the editor, as it will be
+// rendered; and a file that is no movie is refused right under the picker, in view.
+class ComposerJourneyTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_movies;
+    QString m_long;
+    QString m_short;
+    QString m_odd;
+
+    static JourneyApp::Options realMedia()
+    {
+        JourneyApp::Options options;
+        options.realVideoPlayers = true;
+        return options;
+    }
+
+    // The composer's state behind its panel.
+    static QObject *composerSheet(JourneyApp &app)
+    {
+        QQuickItem *panel = app.find(QStringLiteral("composerPanel"));
+        return panel && panel->parentItem() ? panel->parentItem()->property("sheet").value<QObject *>() : nullptr;
+    }
+
+    // Opens the composer when it is closed and picks `file` through the file picker: the picked
+    // movie or the refusal is there once it returns.
+    static bool pick(JourneyApp &app, const QString &file)
+    {
+        if (!app.find(QStringLiteral("composerPanel")) && !app.tap(QStringLiteral("createButton")))
+            return false;
+        QObject *sheet = composerSheet(app);
+        if (!sheet)
+            return false;
+        const int revision = sheet->property("videoRevision").toInt();
+        app.chooseFileNext(file);
+        return app.tap(QStringLiteral("pickerArea"))
+            && app.waitUntil(
+                [sheet, revision] {
+                    return !sheet->property("isLoadingMedia").toBool()
+                        && (sheet->property("videoRevision").toInt() != revision
+                            || !sheet->property("errorText").toString().isEmpty());
+                },
+                QStringLiteral("the picked file is loaded or refused"), 30'000);
+    }
+
+    // Starts the composer's preview and waits until it has read a movie of about `seconds`.
+    static bool previewPlaysFor(JourneyApp &app, double seconds)
+    {
+        if (!composerPreviewPlayer(app) && !app.tap(QStringLiteral("pickedVideo/playButton")))
+            return false;
+        app.setClockStep(10);
+        const bool read = app.waitUntil(
+            [&app, seconds] {
+                QMediaPlayer *player = composerPreviewPlayer(app);
+                return player && std::abs(player->duration() / 1000.0 - seconds) < 0.3;
+            },
+            QStringLiteral("the preview plays a movie of %1 s (it has one of %2 s)")
+                .arg(seconds)
+                .arg(composerPreviewPlayer(app) ? composerPreviewPlayer(app)->duration() / 1000.0 : -1),
+            60'000);
+        app.setClockStep(100);
+        return read;
+    }
+
+    // The video output inside `path` shows a picture of even sides, red on the left and blue on
+    // the right, as the odd movie's rendering does.
+    static bool showsTheOddMovieRight(JourneyApp &app, const QString &path)
+    {
+        app.setClockStep(10);
+        QString seen;
+        const bool right = app.waitUntil(
+            [&app, &path, &seen] {
+                const QVideoFrame frame = composerJourneyFrame(app.find(path));
+                if (!frame.isValid()) {
+                    seen = QStringLiteral("no picture");
+                    return false;
+                }
+                const QImage picture = frame.toImage();
+                seen = QStringLiteral("%1×%2, left %3, right %4")
+                           .arg(frame.width())
+                           .arg(frame.height())
+                           .arg(picture.pixelColor(picture.width() / 4, picture.height() / 2).name(),
+                                picture.pixelColor(picture.width() * 3 / 4, picture.height() / 2).name());
+                return frame.width() % 2 == 0 && frame.height() % 2 == 0 && composerJourneyColourAt(picture, 0.25, 0)
+                    && composerJourneyColourAt(picture, 0.75, 2);
+            },
+            QStringLiteral("%1 shows the odd movie in its colours with even sides").arg(path), 60'000);
+        app.setClockStep(100);
+        if (!right)
+            qWarning("the preview showed %s", qPrintable(seen));
+        return right;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            QSKIP("the ffmpeg command is not installed, so no movie can be made (scripts/packages.txt lists it)");
+        QString error;
+        m_long = m_movies.filePath(QStringLiteral("long.mp4"));
+        QVERIFY2(makeComposerJourneyMovie(m_long, QStringLiteral("testsrc=size=180x320:rate=15"), 4, QStringLiteral("yuv420p"), &error),
+                 qPrintable(error));
+        m_short = m_movies.filePath(QStringLiteral("short.mp4"));
+        QVERIFY2(makeComposerJourneyMovie(m_short, QStringLiteral("testsrc=size=320x180:rate=15"), 2, QStringLiteral("yuv420p"), &error),
+                 qPrintable(error));
+        // Red on the left, blue on the right, at odd sides in 4:4:4, as an encoder makes it.
+        m_odd = m_movies.filePath(QStringLiteral("odd.mp4"));
+        QVERIFY2(makeComposerJourneyMovie(m_odd,
+                                          QStringLiteral("color=c=red:size=641x361:rate=15,"
+                                                         "drawbox=x=321:y=0:w=320:h=361:color=blue:t=fill"),
+                                          2, QStringLiteral("yuv444p"), &error),
+                 qPrintable(error));
+    }
+
+    void thePreviewShowsTheLastPickOrExport()
+    {
+        JourneyApp app(realMedia());
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("greta@example.com"), QStringLiteral("Greta")));
+        JOURNEY_STEP(app, pick(app, m_long));
+        JOURNEY_STEP(app, previewPlaysFor(app, 4));
+        JOURNEY_STEP(app, pick(app, m_short));
+        JOURNEY_STEP(app, previewPlaysFor(app, 2));
+
+        // Twice the speed: the rendering lasts half as long.
+        JOURNEY_STEP(app, app.tap(QStringLiteral("editVideoButton")));
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&app] {
+                                  QQuickItem *slider = app.find(QStringLiteral("endSlider"));
+                                  return slider && slider->property("to").toDouble() >= 1.9;
+                              },
+                              QStringLiteral("the editor knows the movie's length"), 30'000));
+        JOURNEY_STEP(app, app.tapText(QStringLiteral("2×")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("editorDone")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("editorControls"), 120'000));
+        JOURNEY_STEP(app, previewPlaysFor(app, 1));
+        const QStringList warnings = app.qmlWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+    void anOddMovieIsPreviewedAsItWillBeRendered()
+    {
+        JourneyApp app(realMedia());
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("hanna@example.com"), QStringLiteral("Hanna")));
+        JOURNEY_STEP(app, pick(app, m_odd));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("pickedVideo/playButton")));
+        JOURNEY_STEP(app, showsTheOddMovieRight(app, QStringLiteral("pickedVideo")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("editVideoButton")));
+        JOURNEY_STEP(app, showsTheOddMovieRight(app, QStringLiteral("editorPreview")));
+        const QStringList warnings = app.qmlWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+    // With a movie already picked, the form is long: the refusal of a file that is no movie shows
+    // under the picker, in view, and the movie stays.
+    void aRefusedFileIsToldInView()
+    {
+        JourneyApp app(realMedia());
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("ida@example.com"), QStringLiteral("Ida")));
+        JOURNEY_STEP(app, pick(app, m_long));
+        const QString notes = m_movies.filePath(QStringLiteral("notes.mov"));
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a route along the dyke");
+        file.close();
+        JOURNEY_STEP(app, pick(app, notes));
+        QQuickItem *refusal = app.findText(QStringLiteral("Das Video konnte nicht geladen werden."));
+        QVERIFY2(refusal, "the composer refuses the file");
+        QQuickItem *panel = app.find(QStringLiteral("composerPanel"));
+        QQuickItem *publish = app.find(QStringLiteral("publishButton"));
+        QVERIFY(panel && publish);
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&] {
+                                  const QRectF shown = refusal->mapRectToScene(QRectF(0, 0, refusal->width(), refusal->height()));
+                                  return shown.top() >= panel->mapToScene(QPointF(0, 0)).y()
+                                      && shown.bottom() <= publish->mapToScene(QPointF(0, 0)).y();
+                              },
+                              QStringLiteral("the refusal lies in view, above the publish bar")));
+        QVERIFY(app.find(QStringLiteral("pickedVideo")));
+        const QStringList warnings = app.qmlWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+};
+
+QUILLMERE_TEST_MAIN(ComposerJourneyTest)
+#include "ComposerJourneyTest.moc"
