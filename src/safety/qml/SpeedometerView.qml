@@ -3,8 +3,8 @@ import QtQuick
 import Quillmere.Design
 import Quillmere.Safety
 
-// The speedometer card of "My rides": the current speed from the position source in km/h, or the
-// request for location access. Position updates run only while the card is in sight.
+// The speedometer card of "My rides": the current speed from the position source in km/h, the
+// request for location access, or that the device has no position source. Position updates run only while the card is in sight.
 Item {
     id: root
 
@@ -57,7 +57,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: !speedModel.authorized
-                  ? Texts.featureText("Für die Geschwindigkeit brauchen wir deinen Standort. Er bleibt auf dem Gerät.",
+                  ? speedModel.noSourceText || Texts.featureText("Für die Geschwindigkeit brauchen wir deinen Standort. Er bleibt auf dem Gerät.",
                                       "We need your location for the speed. It stays on your device.")
                   : speedModel.speedKmh !== undefined
                     ? Texts.featureText("Aktuelle Geschwindigkeit", "Current speed")
@@ -70,7 +70,7 @@ Item {
         QuillmerePrimaryButton {
             objectName: "allowLocation"
             width: parent.width
-            visible: !speedModel.authorized
+            visible: !speedModel.authorized && speedModel.noSourceText === ""
             title: Texts.featureText("Standort freigeben", "Allow location")
             onAction: speedModel.start()
         }
