@@ -44,7 +44,7 @@ Item {
     }
 
     DeliveredNotifications {
-        id: notices
+        id: deliveredNotices
     }
 
     // The desktop's stand-in for a phone's status bar and notification list: the app lies below the
@@ -55,7 +55,7 @@ Item {
 
         objectName: "notificationBar"
         width: parent.width
-        notices: notices
+        notices: deliveredNotices
         listOpen: root.noticesOpen
         onToggled: root.noticesOpen = !root.noticesOpen
     }
@@ -207,7 +207,7 @@ Item {
         active: root.noticesOpen
 
         sourceComponent: NotificationCentre {
-            notices: notices
+            notices: deliveredNotices
             onCloseRequested: root.noticesOpen = false
         }
     }

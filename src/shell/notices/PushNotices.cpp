@@ -26,13 +26,10 @@ LocalNotification noticeOf(const QVariantMap &userInfo)
         notice.identifier = incidentNoticeId(*incident);
         notice.title = QStringLiteral("QuillMere SOS");
         notice.body = payload.type() == PushPayload::safetyCountdownType
-            ? featureText(QStringLiteral("Jemand, der dich als Notfallkontakt angegeben hat, hat einen SOS-Countdown "
-                                         "gestartet."),
-                          QStringLiteral("Someone who named you as an emergency contact started an SOS countdown."))
-            : featureText(QStringLiteral("Jemand, der dich als Notfallkontakt angegeben hat, braucht vielleicht Hilfe. "
-                                         "Tippe, um die Meldung zu öffnen."),
-                          QStringLiteral("Someone who named you as an emergency contact may need help. Tap to open "
-                                         "the alert."));
+            ? featureText(QStringLiteral("Ein SOS-Countdown läuft – du bist Notfallkontakt."),
+                          QStringLiteral("An SOS countdown is running – you are an emergency contact."))
+            : featureText(QStringLiteral("Eine Sicherheitsmeldung an dich – tippe, um sie zu öffnen."),
+                          QStringLiteral("A safety alert for you – tap to open it."));
         return notice;
     }
     notice.identifier = QUuid::createUuid().toString(QUuid::WithoutBraces);

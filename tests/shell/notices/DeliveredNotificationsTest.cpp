@@ -62,13 +62,13 @@ private Q_SLOTS:
         delegate.receiveLocalPush(push(QStringLiteral("safety_countdown"), m_uid));
         QCOMPARE(list.count(), 1);
         QVERIFY(list.notifications().first().toMap().value(QStringLiteral("body")).toString().contains(
-            QStringLiteral("started an SOS countdown")));
+            QStringLiteral("SOS countdown is running")));
 
         delegate.receiveLocalPush(push(QStringLiteral("safety_alert"), m_uid));
         QCOMPARE(list.count(), 1);
         const QVariantMap entry = list.notifications().first().toMap();
         QCOMPARE(entry.value(QStringLiteral("title")), QVariant(QStringLiteral("QuillMere SOS")));
-        QVERIFY(entry.value(QStringLiteral("body")).toString().contains(QStringLiteral("may need help")));
+        QVERIFY(entry.value(QStringLiteral("body")).toString().contains(QStringLiteral("safety alert for you")));
         QCOMPARE(entry.value(QStringLiteral("safety")), QVariant(true));
 
         delegate.receiveLocalPush(push(QStringLiteral("safety_cancelled"), QStringLiteral("someoneElse123")));
