@@ -75,9 +75,12 @@ class SafetyJourneyTest : public JourneyTestCase
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("countdownCover/secondsLeft")));
     }
 
-    // Mara's SOS by hand, and its countdown running out: the contacts are alerted.
-    void letMarasSosReachTheContacts(JourneyApp &app)
+    // Mara's pass with Ben, her SOS by hand, and its countdown running out: Ben is alerted.
+    void letMarasSosReachBen(JourneyApp &app, const QString &ben)
     {
+        setUpMarasPassWithBen(app, ben);
+        if (QTest::currentTestFailed())
+            return;
         startSosByHand(app);
         if (QTest::currentTestFailed())
             return;
@@ -186,10 +189,7 @@ private Q_SLOTS:
     {
         JourneyApp &app = this->app();
         const QString ben = QStringLiteral("ben@example.com");
-        setUpMarasPassWithBen(app, ben);
-        if (QTest::currentTestFailed())
-            return;
-        letMarasSosReachTheContacts(app);
+        letMarasSosReachBen(app, ben);
         if (QTest::currentTestFailed())
             return;
 
@@ -214,10 +214,7 @@ private Q_SLOTS:
     {
         JourneyApp &app = this->app();
         const QString ben = QStringLiteral("ben@example.com");
-        setUpMarasPassWithBen(app, ben);
-        if (QTest::currentTestFailed())
-            return;
-        letMarasSosReachTheContacts(app);
+        letMarasSosReachBen(app, ben);
         if (QTest::currentTestFailed())
             return;
         const QString sharing = QStringLiteral("Standortfreigabe aktiv");
