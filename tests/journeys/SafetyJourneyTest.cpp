@@ -57,6 +57,38 @@ class SafetyJourneyTest : public JourneyTestCase
         JOURNEY_STEP(app, app.tap(QStringLiteral("backButton")));
     }
 
+    // On the hub: a tap on the SOS button, confirmed, and the consent the first SOS asks for; the
+    // countdown runs.
+    void startSosByHand(JourneyApp &app)
+    {
+        JOURNEY_STEP(app, app.tap(QStringLiteral("sosCard/sosButton/sosCircle")));
+        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("SOS jetzt auslösen?")); },
+                                        QStringLiteral("a tap on the SOS button asks to confirm")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("confirmChoice")));
+        // The first SOS asks for the rider's consent.
+        const QString consentTitle = QStringLiteral("Private Sicherheitsmeldung erlauben?");
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&] { return app.find(QStringLiteral("countdownCover/secondsLeft")) || app.findText(consentTitle); },
+                              QStringLiteral("the SOS starts or asks for consent")));
+        if (app.findText(consentTitle))
+            JOURNEY_STEP(app, app.tap(QStringLiteral("confirmChoice")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("countdownCover/secondsLeft")));
+    }
+
+    // Mara's pass with Ben, her SOS by hand, and its countdown running out: Ben is alerted.
+    void letMarasSosReachBen(JourneyApp &app, const QString &ben)
+    {
+        setUpMarasPassWithBen(app, ben);
+        if (QTest::currentTestFailed())
+            return;
+        startSosByHand(app);
+        if (QTest::currentTestFailed())
+            return;
+        app.setClockStep(1000);
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("countdownCover/secondsLeft"), 90'000));
+        app.setClockStep(100);
+    }
+
 private Q_SLOTS:
     void aFallAlertsTheConfirmedContact()
     {
@@ -124,18 +156,9 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
 
-        JOURNEY_STEP(app, app.tap(QStringLiteral("sosCard/sosButton/sosCircle")));
-        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("SOS jetzt auslösen?")); },
-                                        QStringLiteral("a tap on the SOS button asks to confirm")));
-        JOURNEY_STEP(app, app.tap(QStringLiteral("confirmChoice")));
-        // The first SOS asks for the rider's consent.
-        const QString consentTitle = QStringLiteral("Private Sicherheitsmeldung erlauben?");
-        JOURNEY_STEP(app, app.waitUntil(
-                              [&] { return app.find(QStringLiteral("countdownCover/secondsLeft")) || app.findText(consentTitle); },
-                              QStringLiteral("the SOS starts or asks for consent")));
-        if (app.findText(consentTitle))
-            JOURNEY_STEP(app, app.tap(QStringLiteral("confirmChoice")));
-        JOURNEY_STEP(app, app.waitFor(QStringLiteral("countdownCover/secondsLeft")));
+        startSosByHand(app);
+        if (QTest::currentTestFailed())
+            return;
         // Behind the countdown the hub has fetched the status that lists the incident.
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("activeIncident")));
 
@@ -157,6 +180,71 @@ private Q_SLOTS:
         // Past the hub's next status round.
         app.advance(6'000);
         JOURNEY_STEP(app, app.waitUntil(readyAtOnce, QStringLiteral("the hub still shows no incident after the reload")));
+    }
+
+    // Ben, Mara's contact, is shown her alert when he signs in and closes it without answering.
+    // The hub has nothing of it; the way back is the alert's entry in the notification list at the
+    // top of the window, which opens it again, as often as he needs.
+    void aContactReopensAClosedAlertFromTheNotificationList()
+    {
+        JourneyApp &app = this->app();
+        const QString ben = QStringLiteral("ben@example.com");
+        letMarasSosReachBen(app, ben);
+        if (QTest::currentTestFailed())
+            return;
+
+        JOURNEY_STEP(app, app.signOut());
+        JOURNEY_STEP(app, app.signIn(ben));
+        const auto alertShown = [&app] { return app.findText(QStringLiteral("Mara Lindqvist")) != nullptr; };
+        JOURNEY_STEP(app, app.waitUntil(alertShown, QStringLiteral("Ben's received-alert sheet shows Mara's alert")));
+        for (int round = 0; round < 2; ++round) {
+            JOURNEY_STEP(app, app.tapText(QStringLiteral("Schließen")));
+            JOURNEY_STEP(app, app.waitUntil([&] { return !alertShown(); }, QStringLiteral("the closed sheet is gone")));
+            JOURNEY_STEP(app, app.tap(QStringLiteral("notificationBar")));
+            JOURNEY_STEP(app, app.tapRow(QStringLiteral("QuillMere SOS")));
+            JOURNEY_STEP(app, app.waitUntil(alertShown, QStringLiteral("the alert's notification opens Mara's alert again")));
+            JOURNEY_STEP(app, app.waitGone(QStringLiteral("notificationCentre/notification")));
+        }
+    }
+
+    // Mara's SOS runs; she signs out and in again, and ends it with "I am safe" on the hub. No line
+    // says her location is shared any more, the hub says the alert has ended, and Ben, signing in
+    // next on the same phone, reads nothing of her alert on his ride page.
+    void noLineAboutAnAlertOutlivesItOrItsAccount()
+    {
+        JourneyApp &app = this->app();
+        const QString ben = QStringLiteral("ben@example.com");
+        letMarasSosReachBen(app, ben);
+        if (QTest::currentTestFailed())
+            return;
+        const QString sharing = QStringLiteral("Standortfreigabe aktiv");
+        JOURNEY_STEP(app, app.tapRow(QStringLiteral("Fahrt & Sturzerkennung")));
+        JOURNEY_STEP(app, app.waitUntil([&] { return app.findTextContaining(sharing); },
+                                        QStringLiteral("the ride page says the location is shared")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("backButton")));
+
+        JOURNEY_STEP(app, app.signOut());
+        JOURNEY_STEP(app, app.signIn(QStringLiteral("mara@example.com")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton3")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("sosCard/stopSharing")));
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&app] { return app.findText(QStringLiteral("Sicherheitsmeldung beendet.")); },
+                              QStringLiteral("the hub says the safety alert has ended")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("sosCard/sosButton")));
+        JOURNEY_STEP(app, app.tapRow(QStringLiteral("Fahrt & Sturzerkennung")));
+        JOURNEY_STEP(app, app.waitUntil([&] { return app.findText(QStringLiteral("Sicherheitsmeldung beendet.")); },
+                                        QStringLiteral("the ride page says the alert has ended")));
+        QVERIFY2(!app.findTextContaining(sharing), "the ride page still says the location is shared");
+        JOURNEY_STEP(app, app.tap(QStringLiteral("backButton")));
+
+        JOURNEY_STEP(app, app.signOut());
+        JOURNEY_STEP(app, app.signIn(ben));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton3")));
+        JOURNEY_STEP(app, app.tapRow(QStringLiteral("Fahrt & Sturzerkennung")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("backButton")));
+        app.advance(2'000);
+        QVERIFY2(!app.findTextContaining(sharing), "Ben's ride page says Mara's location is shared");
+        QVERIFY2(!app.findText(QStringLiteral("Sicherheitsmeldung beendet.")), "Ben's ride page speaks of Mara's alert");
     }
 };
 

@@ -228,6 +228,52 @@ private Q_SLOTS:
         }
     }
 
+    // The rider signed out and in during an alert: the phone no longer runs it, the status still
+    // lists it. "I am safe" on the card stops it on the server, and the screens say it has ended
+    // (the card's line, the ride page's status) and drop it at once; a refused stop says nothing
+    // of an end.
+    void iAmSafeOnAnIncidentThisPhoneNoLongerRunsSaysItEnded_data()
+    {
+        QTest::addColumn<bool>("serverEnds");
+        QTest::newRow("the server ends it") << true;
+        QTest::newRow("the server refuses") << false;
+    }
+
+    void iAmSafeOnAnIncidentThisPhoneNoLongerRunsSaysItEnded()
+    {
+        QFETCH(bool, serverEnds);
+        const QVariantMap listed{{QStringLiteral("id"), QStringLiteral("Inc1234567")}};
+        f.status.insert(QStringLiteral("consentAccepted"), true);
+        f.answer(QStringLiteral("triggerSafetyAlert"), [](const QVariantMap &) {
+            return QVariant(QVariantMap{{QStringLiteral("incidentId"), QStringLiteral("Inc1234567")}});
+        });
+        f.begin(RideSafetyMonitor::Mode::alert);
+        f.p.clock->advance(61'000);
+        f.p.auth->signOut();
+        awaitTask(f.p.auth->signInWithPassword(QStringLiteral("rider@example.com"), QStringLiteral("secret-123")));
+        f.p.clock->advance(1'000);
+        QVERIFY(!f.monitor().hasAlert());
+
+        f.status.insert(QStringLiteral("incident"), listed);
+        if (serverEnds)
+            f.answer(QStringLiteral("stopSafetyAlert"), [this](const QVariantMap &) {
+                f.status.remove(QStringLiteral("incident"));
+                return QVariant(QVariantMap());
+            });
+        else
+            f.refuse(QStringLiteral("stopSafetyAlert"), BackendCode::PermissionDenied);
+        const std::unique_ptr<Card> card = loadedCard();
+        HubIncident shown;
+        shown.setVm(&card->vm);
+        QCOMPARE(shown.incident(), listed);
+        awaitTask(card->actions.cancel());
+        f.p.clock->advance(0);
+        QCOMPARE(f.callsTo(QStringLiteral("stopSafetyAlert")).size(), 1);
+        QCOMPARE(f.monitor().status(), serverEnds ? QStringLiteral("Safety alert ended.") : QString());
+        QCOMPARE(f.monitor().alertStop(), serverEnds ? QStringLiteral("ENDED") : QString());
+        QCOMPARE(shown.incident().isEmpty(), serverEnds);
+    }
+
     void aFailedInvitationKeepsTheAddress()
     {
         f.refuse(QStringLiteral("inviteSafetyContact"), BackendCode::InvalidArgument);

@@ -887,6 +887,49 @@ private Q_SLOTS:
         QCOMPARE(f.p.clock->pendingCount(), 0);
     }
 
+    // "Location sharing active" or "Safety alert ended" speaks of the rider's own alert: after a
+    // sign-out nobody reads it, neither the same rider back again (whose alert the phone no longer
+    // runs) nor the next account on the device.
+    void noStatusLineOutlivesItsAccount_data()
+    {
+        QTest::addColumn<bool>("endedFirst");
+        QTest::addColumn<QString>("nextEmail");
+        QTest::newRow("running alert, signed out") << false << QString();
+        QTest::newRow("running alert, the same rider again") << false << QStringLiteral("rider@example.com");
+        QTest::newRow("running alert, another rider") << false << QStringLiteral("contact@example.com");
+        QTest::newRow("ended alert, another rider") << true << QStringLiteral("contact@example.com");
+    }
+
+    void noStatusLineOutlivesItsAccount()
+    {
+        QFETCH(bool, endedFirst);
+        QFETCH(QString, nextEmail);
+        confirmFromNowOn();
+        if (!nextEmail.isEmpty() && nextEmail != QStringLiteral("rider@example.com")) {
+            f.p.auth->signOut();
+            f.signIn(nextEmail);
+            f.p.auth->signOut();
+            awaitTask(f.p.auth->signInWithPassword(QStringLiteral("rider@example.com"), QStringLiteral("secret-123")));
+        }
+        f.begin(Mode::alert);
+        f.p.clock->advance(61'000);
+        QCOMPARE(monitor().status(),
+                 QStringLiteral("Location sharing active – check email submission status in the app."));
+        if (endedFirst) {
+            awaitTask(monitor().cancelAlert());
+            QCOMPARE(monitor().status(), endedText());
+            QCOMPARE(monitor().alertStop(), QStringLiteral("ENDED"));
+        }
+
+        f.p.auth->signOut();
+        if (!nextEmail.isEmpty())
+            awaitTask(f.p.auth->signInWithPassword(nextEmail, QStringLiteral("secret-123")));
+        f.p.clock->advance(2'000);
+        QVERIFY(!monitor().hasAlert());
+        QCOMPARE(monitor().status(), QString());
+        QCOMPARE(monitor().alertStop(), QString());
+    }
+
     void answerForASignedOutRiderIsNeverUsedForTheNextOne()
     {
         f.p.functions->setHandler(trigger, LocalFunctions::Handler([](QVariantMap, CallContext) {

@@ -122,6 +122,31 @@ private Q_SLOTS:
         QVERIFY(buttonShown());
     }
 
+    // A device without any position source: no permission would help, so the card says what is
+    // missing instead of asking for access, in both languages, and offers no button that does nothing.
+    void withoutAPositionSourceTheCardSaysSoAndAsksNothing_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("de") << QStringLiteral("de") << QStringLiteral("Dieses Gerät hat keine Standortquelle.");
+        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("This device has no location source.");
+    }
+
+    void withoutAPositionSourceTheCardSaysSoAndAsksNothing()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, caption);
+
+        TestPlatform platform = TestPlatform::install();
+        platform.setLanguage(language);
+        platform.location->removeSource();
+        QVERIFY(showCard());
+        QCOMPARE(text("speed"), QStringLiteral("\u2013 km/h"));
+        QCOMPARE(text("caption"), caption);
+        QVERIFY(!buttonShown());
+        QCOMPARE(platform.location->requests(), QStringList());
+    }
+
     void updatesRunOnlyWhileInSight()
     {
         TestPlatform platform = TestPlatform::install();

@@ -3,8 +3,9 @@ import Quillmere.Design
 import Quillmere.Safety
 import Quillmere.Shell
 
-// The window's content once the backend is configured: the launch animation, then the gate the
-// session calls for (waiting, e-mail verification, the tabs under the consent cover, sign-in),
+// The window's content once the backend is configured: the desktop's notification strip at the top,
+// with the list of delivered notifications it opens; below it the launch animation, then the gate
+// the session calls for (waiting, e-mail verification, the tabs under the consent cover, sign-in),
 // the update lock above everything, and over the tabs the received-alert sheet and the SOS
 // countdown cover. Every decision is the model's; this file only draws it. The gate's screens come
 // from SessionGate.qml, loaded in the background, and the received-alert sheet from
@@ -20,6 +21,8 @@ Item {
     property bool skipSplash: false
 
     readonly property RootViewModel model: RootViewModel {}
+    // The list of delivered notifications lies open.
+    property bool noticesOpen: false
 
     // No hidden field keeps the keyboard: keys typed after a sheet closed go nowhere.
     KeyboardFocusGuard {}
@@ -43,10 +46,30 @@ Item {
         }
     }
 
+    DeliveredNotifications {
+        id: deliveredNotices
+    }
+
+    // The desktop's stand-in for a phone's status bar and notification list: the app lies below the
+    // strip, and the list opens over the app. The colour tokens follow the stored appearance here
+    // too; a new palette need not build the strip afresh.
+    NotificationBar {
+        id: noticeBar
+
+        objectName: "notificationBar"
+        width: parent.width
+        notices: deliveredNotices
+        listOpen: root.noticesOpen
+        onToggled: root.noticesOpen = !root.noticesOpen
+    }
+
     // The stored appearance over everything below; a new palette builds all of it afresh, while the
     // model (launch state, selected tab) lives on.
     QuillmereAppearanceModifier {
-        anchors.fill: parent
+        anchors.top: noticeBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
 
         Item {
             anchors.fill: parent
@@ -175,6 +198,20 @@ Item {
                 property: "message"
                 isError: true
             }
+        }
+    }
+
+    Loader {
+        objectName: "notificationCentre"
+        anchors.top: noticeBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        active: root.noticesOpen
+
+        sourceComponent: NotificationCentre {
+            notices: deliveredNotices
+            onCloseRequested: root.noticesOpen = false
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "GpsSpeedModel.h"
 
 #include "Platform.h"
+#include "text/LocationTexts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -34,6 +35,11 @@ QString GpsSpeedModel::speedText() const
     char digits[512]; // room for the largest double written out in full
     const auto written = std::to_chars(digits, digits + sizeof digits, *m_speedKmh, std::chars_format::fixed, 0);
     return QString::fromLatin1(digits, written.ptr - digits) + QStringLiteral(" km/h");
+}
+
+QString GpsSpeedModel::noSourceText() const
+{
+    return m_manager && !m_manager->hasSource() ? noLocationSourceText() : QString();
 }
 
 void GpsSpeedModel::start()

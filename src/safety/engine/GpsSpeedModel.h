@@ -25,6 +25,9 @@ class GpsSpeedModel : public QObject
     Q_PROPERTY(QString speedText READ speedText NOTIFY speedKmhChanged)
     // The rider allowed location use (always or while in use); false while undecided or refused.
     Q_PROPERTY(bool authorized READ authorized NOTIFY authorizedChanged)
+    // What the card says in place of asking for access when the device has no position source at
+    // all: no permission would bring a speed there. Empty when there is a source.
+    Q_PROPERTY(QString noSourceText READ noSourceText CONSTANT)
 
 public:
     explicit GpsSpeedModel(QObject *parent = nullptr);
@@ -33,6 +36,7 @@ public:
     std::optional<double> speedKmh() const { return m_speedKmh; }
     QString speedText() const;
     bool authorized() const { return m_authorized; }
+    QString noSourceText() const;
 
     // Asks for the permission while it is undecided, and starts position updates when allowed.
     Q_INVOKABLE void start();

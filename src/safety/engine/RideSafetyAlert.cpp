@@ -33,6 +33,11 @@ QString emergencyCallText()
     return featureText(QStringLiteral(" Bei Gefahr 112 rufen."), QStringLiteral(" Call emergency services if in danger."));
 }
 
+QString alertEndedText()
+{
+    return featureText(QStringLiteral("Sicherheitsmeldung beendet."), QStringLiteral("Safety alert ended."));
+}
+
 QString notificationBody(bool automatic)
 {
     if (automatic)
@@ -360,7 +365,7 @@ QCoro::Task<> RideSafetyMonitor::uploadPosition(Self self, quint64 generation, Q
         co_return;
     // The server ended the alert (a contact or the expiry): it ends here as a cancelled one does.
     self->clearAlert();
-    self->setStatus(featureText(QStringLiteral("Sicherheitsmeldung beendet."), QStringLiteral("Safety alert ended.")));
+    self->setStatus(alertEndedText());
     if (!self->m_rideId && !self->m_watching)
         self->stopLocal();
     self->setAlertStop(QStringLiteral("ENDED"));
@@ -457,7 +462,7 @@ QCoro::Task<> RideSafetyMonitor::runStopWork(Self self, std::shared_ptr<StopWork
             if (stop.outcome == RemoteStop::Outcome::ended) {
                 self->m_unsettledStop.reset();
                 alertStop = QStringLiteral("ENDED");
-                self->setStatus(featureText(QStringLiteral("Sicherheitsmeldung beendet."), QStringLiteral("Safety alert ended.")));
+                self->setStatus(alertEndedText());
             } else if (stop.outcome == RemoteStop::Outcome::refused || stop.outcome == RemoteStop::Outcome::unreachable) {
                 self->m_unsettledStop = UnsettledStop{work->uid, stop.incident};
                 alertStop = QStringLiteral("NOT_ENDED");
@@ -470,6 +475,17 @@ QCoro::Task<> RideSafetyMonitor::runStopWork(Self self, std::shared_ptr<StopWork
             self->setAlertStop(alertStop);
     }
     work->finished->settle();
+}
+
+void RideSafetyMonitor::noteIncidentStopped(const QString &uid, const QString &incidentId)
+{
+    // A new alert owns the lines; a stop on its way will say itself how it ended.
+    if (m_localAlert || m_stopWork || !isRider(uid))
+        return;
+    if (m_unsettledStop && m_unsettledStop->uid == uid && m_unsettledStop->incident == incidentId)
+        m_unsettledStop.reset();
+    setStatus(alertEndedText());
+    setAlertStop(QStringLiteral("ENDED"));
 }
 
 std::optional<QVariantMap> RideSafetyMonitor::coordinate() const

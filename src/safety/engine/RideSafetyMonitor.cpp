@@ -9,6 +9,7 @@
 #include "SignedInRider.h"
 
 #include "Platform.h"
+#include "backend/Auth.h"
 #include "device/Notifications.h"
 #include "sensors/MotionService.h"
 #include "text/DictionaryReaders.h"
@@ -60,10 +61,28 @@ QCoro::Task<> askForNotifications()
 
 } // namespace
 
-RideSafetyMonitor::RideSafetyMonitor()
+RideSafetyMonitor::RideSafetyMonitor() : m_accountUid(signedInRiderId())
 {
     connect(&Platform::current().location(), &LocationService::authorizationChanged, this,
             &RideSafetyMonitor::onAuthorizationChanged);
+    if (Auth *auth = Platform::current().backend().auth.get())
+        connect(auth, &Auth::accountChanged, this, &RideSafetyMonitor::onAccountChanged);
+}
+
+void RideSafetyMonitor::onAccountChanged()
+{
+    const std::optional<QString> uid = signedInRiderId();
+    if (uid == m_accountUid)
+        return;
+    m_accountUid = uid;
+    // The ride and the alert belong to the rider who began them: they end on the device now, also
+    // when the same rider is back before the next tick would have noticed the absence.
+    if (m_ownerUid)
+        stopLocal();
+    // What the lines said was about the rider who left ("location sharing active", "ended"): the
+    // next one on this device, or the same one signed in again, reads what the server lists now.
+    setStatus(QString());
+    setAlertStop(QString());
 }
 
 RideSafetyMonitor::~RideSafetyMonitor() = default;

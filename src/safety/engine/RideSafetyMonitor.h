@@ -113,6 +113,11 @@ public:
     QCoro::Task<> finish();
     // Ends everything on the device at once, without any backend call and without logging a ride.
     Q_INVOKABLE void stopLocal();
+    // The SOS card stopped the incident `incidentId` that the safety status listed for `uid`, an
+    // incident this phone may not know (its alert began before a sign-out, or on another phone).
+    // Unless another rider signed in or a new alert runs here meanwhile, the screens then say that
+    // the alert has ended, as after "I am safe" on an alert of this phone.
+    void noteIncidentStopped(const QString &uid, const QString &incidentId);
     // "I am safe": ends the alert on the device at once, then on the server with retries. The
     // status line then says whether the server ended it.
     QCoro::Task<> cancelAlert();
@@ -176,6 +181,7 @@ private:
     void startTimer();
     void onTimerFired();
     void onAuthorizationChanged(LocationService::Authorization authorization);
+    void onAccountChanged();
     void onFix(const LocationFix &fix);
     void onLocationError(const LocationError &error);
     void onDeviceMotion(const DeviceMotionSample &sample);
@@ -255,6 +261,9 @@ private:
     RideRecognition m_recognition;
     std::optional<Mode> m_pendingMode;
     std::optional<QString> m_ownerUid;
+    // The account signed in when the monitor last looked; the status line and the word on the last
+    // ended alert belong to it.
+    std::optional<QString> m_accountUid;
     std::optional<LocationFix> m_latest;
     std::optional<LocationFix> m_previous;
     double m_movingSeconds = 0;

@@ -3,8 +3,9 @@ import QtQuick
 import Quillmere.Design
 import Quillmere.Safety
 
-// The speedometer card of "My rides": the current speed from the position source in km/h, or the
-// request for location access. Position updates run only while the card is in sight.
+// The speedometer card of "My rides": the current speed from the position source in km/h, the
+// request for location access, or that the device has no position source. Position updates run
+// only while the card is in sight.
 Item {
     id: root
 
@@ -57,8 +58,9 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: !speedModel.authorized
-                  ? Texts.featureText("Für die Geschwindigkeit brauchen wir deinen Standort. Er bleibt auf dem Gerät.",
-                                      "We need your location for the speed. It stays on your device.")
+                  ? speedModel.noSourceText
+                    || Texts.featureText("Für die Geschwindigkeit brauchen wir deinen Standort. Er bleibt auf dem Gerät.",
+                                         "We need your location for the speed. It stays on your device.")
                   : speedModel.speedKmh !== undefined
                     ? Texts.featureText("Aktuelle Geschwindigkeit", "Current speed")
                     : Texts.featureText("Warte auf GPS-Signal …", "Waiting for GPS signal …")
@@ -70,7 +72,7 @@ Item {
         QuillmerePrimaryButton {
             objectName: "allowLocation"
             width: parent.width
-            visible: !speedModel.authorized
+            visible: !speedModel.authorized && speedModel.noSourceText === ""
             title: Texts.featureText("Standort freigeben", "Allow location")
             onAction: speedModel.start()
         }

@@ -4,6 +4,7 @@
 
 #include "engine/OfflineRelay.h"
 #include "engine/RideSafetyMonitor.h"
+#include "engine/SignedInRider.h"
 #include "text/FeatureText.h"
 
 namespace {
@@ -84,13 +85,22 @@ QCoro::Task<> SafetyActions::cancel()
 
 QCoro::Task<> SafetyActions::cancelOn(Model vm)
 {
+    const std::optional<QString> uid = signedInRiderId();
     co_await RideSafetyMonitor::shared().cancelAlert();
-    if (!vm)
+    if (!vm || !uid)
         co_return;
     const QVariantMap incident = SafetyRules::incident(vm->safety());
     if (incident.isEmpty())
         co_return;
-    co_await callThenRefresh(vm, QStringLiteral("stopSafetyAlert"), stopRequest(incident));
+    const QVariantMap request = stopRequest(incident);
+    SafetyViewModel::Action action = [vm, request, rider = *uid]() -> QCoro::Task<> {
+        co_await SafetyViewModel::call(QStringLiteral("stopSafetyAlert"), request);
+        // The server ended it: the screens say so, also for an alert this phone no longer ran.
+        RideSafetyMonitor::shared().noteIncidentStopped(rider, request.value(QStringLiteral("incidentId")).toString());
+        if (vm)
+            co_await vm->refreshNow();
+    };
+    co_await vm->perform(std::move(action));
 }
 
 QCoro::Task<> SafetyActions::callThenRefresh(Model vm, QString name, QVariantMap payload)

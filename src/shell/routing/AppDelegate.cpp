@@ -3,6 +3,7 @@
 #include "ContentLinkRouter.h"
 #include "DelegateNeighbours.h"
 #include "PushDeviceRegistration.h"
+#include "PushNotices.h"
 #include "PushPayload.h"
 #include "engine/ReceivedSafetyRouter.h"
 #include "engine/RideSafetyMonitor.h"
@@ -191,8 +192,16 @@ void AppDelegate::didReceiveNotificationResponse(const QString &requestIdentifie
 
 void AppDelegate::receiveLocalPush(const QVariantMap &userInfo)
 {
-    willPresentNotification(userInfo, [](PresentationOptions) {});
-    if (PushPayload(userInfo).type() == PushPayload::safetyAlertType)
+    willPresentNotification(userInfo, [&userInfo](PresentationOptions options) {
+        if (options.testFlag(PresentationOption::List))
+            showPushInDeviceList(userInfo);
+    });
+    const PushPayload payload(userInfo);
+    const auto incident = payload.incidentId();
+    if (payload.type() == PushPayload::safetyCancelledType && incident
+        && !isSuppressedInForeground(payload, signedInUid()))
+        withdrawIncidentNotice(*incident);
+    if (payload.type() == PushPayload::safetyAlertType)
         didReceiveNotificationResponse(QStringLiteral("safety-alert"), userInfo, [] {});
 }
 

@@ -62,8 +62,9 @@ public:
     void didReceiveNotificationResponse(const QString &requestIdentifier, const QVariantMap &userInfo,
                                         CompletionHandler completion);
     // A push of the embedded backend's push service, which reaches this app only while it runs: it
-    // is presented as in the foreground, and an alert that reached the contacts is opened at once,
-    // as nobody can tap a notification on the desktop.
+    // is presented as in the foreground and, when shown in the list, put into the device's list of
+    // delivered notifications, where the rider taps it later; an alert that reached the contacts is
+    // also opened at once, and its entry leaves the list when the alert is called off.
     void receiveLocalPush(const QVariantMap &userInfo);
 
 private:

@@ -48,5 +48,16 @@ const ScreenRegistration noPermission({
     cardSize,
 });
 
+// A device without any position source: the card says so and asks for nothing.
+const ScreenRegistration noSource({
+    QStringLiteral("safety-speedometer-no-source"),
+    speedometer,
+    [](RenderContext &context) {
+        context.platform.location->removeSource();
+        return QVariantMap{};
+    },
+    cardSize,
+});
+
 } // namespace SCREENS_FILE
 } // namespace
