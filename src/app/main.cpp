@@ -10,6 +10,7 @@
 #include "backend/local/DataFolder.h"
 #include "backend/local/LocalDocumentServer.h"
 #include "core/FirstFrameGate.h"
+#include "core/TerminationSignals.h"
 #include "device/SystemDeviceLocale.h"
 #include "media/MediaBackend.h"
 #include "sensors/AudioSession.h"
@@ -179,6 +180,10 @@ int main(int argc, char *argv[])
                                      {QStringLiteral("openedUrl"), links.isEmpty() ? QUrl() : QUrl(links.first())}});
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/AppWindow.qml")));
         afterFirstFrame(engine, parser.isSet(firstFrameOption));
+        // Asked to end (kill, ctrl+C, the terminal closed): ends as when the window closes, so the
+        // mail-links pipe is removed and the data folder's lock and the store are closed in order.
+        TerminationSignals endRequests;
+        QObject::connect(&endRequests, &TerminationSignals::arrived, &app, [] { QGuiApplication::quit(); });
         if (!engine.rootObjects().isEmpty())
             exitCode = QGuiApplication::exec();
         stopPresentingPushes(*appPlatform.pushes);

@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString newcomerEmailOnServer = QStringLiteral("newcomer@example.com");
@@ -449,6 +451,22 @@ private Q_SLOTS:
         QCOMPARE(QProcess::execute(QStringLiteral(QUILLMERE_OPEN_LINK_SCRIPT),
                                    {QStringLiteral("quillmere-local://verify-email?x=1"), QStringLiteral("--data-dir"), data.path()}),
                  1);
+    }
+
+    // A pipe that an app ended without removing it (killed, say) is read by nobody: the script
+    // says so at once, as for a missing pipe, instead of waiting for a reader that never comes.
+    void aPipeLeftByAnEndedAppIsRefusedAtOnce()
+    {
+        QTemporaryDir data;
+        const QString path = data.filePath(QStringLiteral("mail-links"));
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR) == 0);
+        QProcess script;
+        script.start(QStringLiteral(QUILLMERE_OPEN_LINK_SCRIPT),
+                     {QStringLiteral("quillmere-local://verify-email?x=1"), QStringLiteral("--data-dir"), data.path()});
+        QVERIFY(script.waitForFinished(20'000));
+        QCOMPARE(script.exitCode(), 1);
+        const QString said = QString::fromUtf8(script.readAllStandardError());
+        QVERIFY2(said.contains(QStringLiteral("no running app reads")), qPrintable(said));
     }
 
     // Under the pipe's name lies something else: it is neither read nor replaced nor removed.

@@ -100,6 +100,33 @@ private Q_SLOTS:
         QCOMPARE(localizedString(key), expected);
     }
 
+    // A counted entry takes the form its language uses for the number: one, or any other.
+    void localizedCountTakesTheFormForTheNumber_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en / none") << "en" << qint64(0) << "0 views";
+        QTest::newRow("en / one") << "en" << qint64(1) << "1 view";
+        QTest::newRow("en / two") << "en" << qint64(2) << "2 views";
+        QTest::newRow("en / beyond 32 bits") << "en" << qint64(5'000'000'000) << "5000000000 views";
+        QTest::newRow("fr / one") << "fr" << qint64(1) << "1 view";
+        QTest::newRow("de / none") << "de" << qint64(0) << "0 Aufrufe";
+        QTest::newRow("de / one") << "de" << qint64(1) << "1 Aufruf";
+        QTest::newRow("de / twenty-one") << "de" << qint64(21) << "21 Aufrufe";
+    }
+
+    void localizedCountTakesTheFormForTheNumber()
+    {
+        QFETCH(QString, language);
+        QFETCH(qint64, count);
+        QFETCH(QString, expected);
+
+        m_platform.setLanguage(language);
+        QCOMPARE(localizedCount(QStringLiteral("feed_view_count"), count).arg(count), expected);
+        QCOMPARE(localizedCount(QStringLiteral("no_such_key"), count), QStringLiteral("no_such_key"));
+    }
+
 private:
     TestPlatform m_platform;
 };

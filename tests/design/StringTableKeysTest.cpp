@@ -45,7 +45,9 @@ QMap<QString, QList<StringTableEntry>> stringTableEntries(const QString &languag
             if (xml.name() == QLatin1String("source"))
                 source = xml.readElementText();
             else if (xml.name() == QLatin1String("translation"))
-                entries[source].append({QFileInfo(file).fileName(), xml.readElementText()});
+                // An entry with a form per number holds them as elements of their own.
+                entries[source].append(
+                    {QFileInfo(file).fileName(), xml.readElementText(QXmlStreamReader::IncludeChildElements)});
         }
     }
     return entries;

@@ -1,4 +1,5 @@
 #include "JourneyApp.h"
+#include "UnhinderedTimer.h"
 
 #include "AppStart.h"
 #include "localserver/LocalLinkConsole.h"
@@ -19,7 +20,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QQuickItem>
@@ -197,10 +197,12 @@ void JourneyApp::poll()
 
 bool JourneyApp::waitUntil(const std::function<bool()> &condition, const QString &what, int timeoutMs)
 {
-    QElapsedTimer timer;
+    // A busy machine does not use up the wait: what an idle one does in it must fit, no more.
+    UnhinderedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
+        // However busy the machine, a wait ends at ten times its time on the wall clock.
+        if (timer.elapsedMs() > timeoutMs || timer.wallMs() > 10 * qint64(timeoutMs))
             return fail(QStringLiteral("never came to pass: %1").arg(what));
         poll();
     }

@@ -11,3 +11,7 @@ QString featureText(const QString &german, const QString &english);
 // "vehicle_category_moped") in the device language: the entry of the language's tables, or the key
 // itself when they hold none.
 QString localizedString(const QString &key);
+
+// As localizedString(), for a key whose text depends on a number: the form the device language uses
+// for `count` ("1 view", "2 views"; "1 Aufruf", "2 Aufrufe"). The number itself is not filled in.
+QString localizedCount(const QString &key, qint64 count);

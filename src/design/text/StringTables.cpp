@@ -44,7 +44,7 @@ QString tableLanguage(const QString &languageCode)
     return languageCode == QLatin1String("de") ? QStringLiteral("de") : QStringLiteral("en");
 }
 
-std::optional<QString> lookup(const QString &tableLanguage, const QString &key)
+std::optional<QString> lookup(const QString &tableLanguage, const QString &key, int count)
 {
     const auto found = allTables().find(tableLanguage);
     if (found == allTables().end())
@@ -53,7 +53,7 @@ std::optional<QString> lookup(const QString &tableLanguage, const QString &key)
     for (const auto &table : found->second) {
         // An untranslated message is not written into a compiled table, so an empty answer always
         // means that this table has no entry.
-        const QString entry = table->translate(context, source.constData());
+        const QString entry = table->translate(context, source.constData(), nullptr, count);
         if (!entry.isEmpty())
             return entry;
     }

@@ -16,8 +16,10 @@ inline constexpr char context[] = "Quillmere";
 // The language whose tables a device with `languageCode` reads: "de" for German, "en" otherwise.
 QString tableLanguage(const QString &languageCode);
 
-// The entry for `key` in the tables of `tableLanguage`, or none when no table holds one. The
-// tables are loaded on first use and never change afterwards; any thread may ask.
-std::optional<QString> lookup(const QString &tableLanguage, const QString &key);
+// The entry for `key` in the tables of `tableLanguage`, or none when no table holds one. An entry
+// with a form per number ("1 view", "2 views") gives the form the language uses for `count`; other
+// entries ignore it. The tables are loaded on first use and never change afterwards; any thread may
+// ask.
+std::optional<QString> lookup(const QString &tableLanguage, const QString &key, int count = -1);
 
 } // namespace StringTables

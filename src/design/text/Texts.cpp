@@ -12,4 +12,9 @@ QString Texts::localizedString(const QString &key) const
     return ::localizedString(key);
 }
 
+QString Texts::localizedCount(const QString &key, qint64 count) const
+{
+    return ::localizedCount(key, count);
+}
+
 #include "moc_Texts.cpp"

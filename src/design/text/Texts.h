@@ -18,4 +18,6 @@ public:
 
     Q_INVOKABLE QString featureText(const QString &german, const QString &english) const;
     Q_INVOKABLE QString localizedString(const QString &key) const;
+    // The form of a counted key for `count`: `Texts.localizedCount("feed_view_count", n).arg(n)`.
+    Q_INVOKABLE QString localizedCount(const QString &key, qint64 count) const;
 };

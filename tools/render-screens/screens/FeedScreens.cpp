@@ -211,6 +211,20 @@ const ScreenRegistration search({
     },
 });
 
+// The search sheet when nothing matches.
+const ScreenRegistration searchWithoutResults({
+    QStringLiteral("feed-search-no-results"),
+    searchView,
+    [](RenderContext &context) {
+        signIn(context);
+        auto *model = new FeedSearchModel(&Platform::current().shared<AuthViewModel>());
+        model->setQuery(QStringLiteral("Gartenzaun"));
+        context.platform.clock->advance(FeedSearchModel::debounceMs);
+        waitUntil([&] { return model->showsNoResults(); });
+        return QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model)}};
+    },
+});
+
 // The menu of another rider's post as the administrator sees it.
 const ScreenRegistration menu({
     QStringLiteral("feed-item-menu"),

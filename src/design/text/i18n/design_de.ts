@@ -93,10 +93,13 @@
         <extracomment>Feed upload banner and player placeholder while the video is being processed</extracomment>
         <translation>Video wird verarbeitet</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>feed_view_count</source>
         <extracomment>Video view count; %1 is the number of views</extracomment>
-        <translation>%1 Aufrufe</translation>
+        <translation>
+            <numerusform>%1 Aufruf</numerusform>
+            <numerusform>%1 Aufrufe</numerusform>
+        </translation>
     </message>
     <message>
         <source>feed_report_comment_title</source>

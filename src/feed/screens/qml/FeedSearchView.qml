@@ -200,17 +200,25 @@ Item {
             }
         }
 
-        footer: Text {
-            objectName: "noResults"
+        // The line's height comes from the item around it: a text whose own height follows its
+        // implicit height is laid out again by each change of either, a binding loop.
+        footer: Item {
             width: list.width
             visible: root.model.showsNoResults
-            height: visible ? implicitHeight + QMSpacing.l : 0
-            topPadding: QMSpacing.l
-            horizontalAlignment: Text.AlignHCenter
-            text: Texts.featureText("Keine Treffer.", "No results.")
-            textFormat: Text.PlainText
-            font.pixelSize: QMFont.subheadline
-            color: AppColor.textSecondary
+            height: visible ? noResults.implicitHeight + QMSpacing.l : 0
+
+            Text {
+                id: noResults
+
+                objectName: "noResults"
+                width: parent.width
+                topPadding: QMSpacing.l
+                horizontalAlignment: Text.AlignHCenter
+                text: Texts.featureText("Keine Treffer.", "No results.")
+                textFormat: Text.PlainText
+                font.pixelSize: QMFont.subheadline
+                color: AppColor.textSecondary
+            }
         }
     }
 

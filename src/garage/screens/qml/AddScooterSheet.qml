@@ -133,6 +133,8 @@ Item {
 
                 Shape {
                     anchors.fill: parent
+                    // The sheet scrolls: clipped under the software renderer as QMSymbol explains.
+                    layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
 
                     ShapePath {
                         strokeColor: AppColor.separator

@@ -320,7 +320,7 @@ Item {
 
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: Texts.localizedString("feed_view_count").arg(root.viewCount)
+                            text: Texts.localizedCount("feed_view_count", root.viewCount).arg(root.viewCount)
                             textFormat: Text.PlainText
                             font.pixelSize: QMFont.caption
                             color: "white"

@@ -1,0 +1,62 @@
+#include "UnhinderedTimer.h"
+#include "TestRunner.h"
+
+#include <QScopeGuard>
+#include <QTest>
+
+#include <atomic>
+#include <sched.h>
+#include <thread>
+#include <vector>
+
+// The journeys' waits count only the time the process could run: on one processor shared with two
+// threads that never rest, most of the wall time is spent waiting for it, and does not count.
+class UnhinderedTimerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void timeWaitingForAProcessorDoesNotCount()
+    {
+        cpu_set_t before;
+        QCOMPARE(::sched_getaffinity(0, sizeof before, &before), 0);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &before)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        // The threads made below inherit the one processor.
+        QCOMPARE(::sched_setaffinity(0, sizeof one, &one), 0);
+
+        std::atomic<bool> stop = false;
+        UnhinderedTimer timer;
+        timer.start();
+        std::vector<std::jthread> busy;
+        // Before the threads are joined, and the processors given back, whatever ends the test.
+        const auto release = qScopeGuard([&] {
+            stop = true;
+            busy.clear();
+            ::sched_setaffinity(0, sizeof before, &before);
+        });
+        for (int i = 0; i < 2; ++i)
+            busy.emplace_back([&stop] {
+                while (!stop.load(std::memory_order_relaxed)) {
+                }
+            });
+        qint64 unhindered = 0;
+        while (timer.wallMs() < 600) {
+            QTest::qSleep(10);
+            unhindered = timer.elapsedMs();
+        }
+        const qint64 wall = timer.wallMs();
+        // Each busy thread runs about half the time and waits the other half.
+        QVERIFY2(unhindered < wall * 7 / 10, qPrintable(QStringLiteral("%1 of %2 ms counted").arg(unhindered).arg(wall)));
+        QVERIFY2(unhindered > 0, "no time counted at all");
+    }
+};
+
+QUILLMERE_TEST_MAIN(UnhinderedTimerTest)
+#include "UnhinderedTimerTest.moc"
