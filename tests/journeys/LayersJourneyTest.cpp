@@ -120,10 +120,11 @@ bool layersJourneyControlAt(QQuickItem *layer, const QPointF &scenePoint)
 } // namespace
 
 // What the rider cannot see does not act: another rider's short plays in the feed, and each screen
-// that opens over it (a profile, an item of the profile's grid, a short of the grid, a chat, the
-// search, the group screens) is tapped at a grid of places where it has nothing of its own to press;
-// after every tap the short beneath is as it was (not paused, not liked), and the feed keeps its tab,
-// its filters and its closed menus.
+// that opens over it (a profile, an item of the profile's grid, a short of the grid and its author's
+// profile, a chat, the search, the group screens) is tapped at a grid of places where it has
+// nothing of its own to press; after every tap the short beneath is as it was (not paused, not
+// liked), and the feed keeps its tab, its filters and its closed menus. Each screen's way back
+// leads back to the one beneath.
 class LayersJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
@@ -293,6 +294,17 @@ private Q_SLOTS:
             tapEmptyPlaces(app, QStringLiteral("profileStack"));
             if (QTest::currentTestFailed())
                 return;
+            if (kind == QLatin1String("video")) {
+                // The author of the grid's short, over it, and back to the short.
+                const QString authorProfile = QStringLiteral("profileStack/profileStack");
+                JOURNEY_STEP(app, app.tap(QStringLiteral("profileStack/authorName")));
+                JOURNEY_STEP(app, app.waitFor(authorProfile + QStringLiteral("/messageButton")));
+                tapEmptyPlaces(app, authorProfile);
+                if (QTest::currentTestFailed())
+                    return;
+                JOURNEY_STEP(app, app.tap(authorProfile + QStringLiteral("/backButton")));
+                JOURNEY_STEP(app, app.waitGone(authorProfile));
+            }
             JOURNEY_STEP(app, app.tap(QStringLiteral("backButton")));
             JOURNEY_STEP(app, profileAt(app, 1));
         }
