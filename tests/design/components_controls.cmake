@@ -13,3 +13,8 @@ quillmere_link_qml_modules(design_controls_test MODULES quillmere_design)
 quillmere_add_test(design_qml_component_behavior_test
     SOURCES QmlComponentBehaviorTest.cpp
     LIBRARIES quillmere_design)
+
+quillmere_add_test(design_cover_test
+    SOURCES CoverTest.cpp
+    LIBRARIES quillmere_design quillmere_platform_testing)
+quillmere_link_qml_modules(design_cover_test MODULES quillmere_design)

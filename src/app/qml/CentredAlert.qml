@@ -21,7 +21,7 @@ Item {
         opacity: 0.35
     }
 
-    MouseArea {
+    QMCover {
         anchors.fill: parent
     }
 

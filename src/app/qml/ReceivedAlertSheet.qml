@@ -18,7 +18,7 @@ Item {
         opacity: 0.35
     }
 
-    MouseArea {
+    QMCover {
         anchors.fill: parent
     }
 

@@ -18,6 +18,7 @@ list(APPEND DESIGN_QML
     components/qml/QMActivityIndicator.qml
     components/qml/QMBadge.qml
     components/qml/QMContentLoader.qml
+    components/qml/QMCover.qml
     components/qml/QMDivider.qml
     components/qml/QMGroup.qml
     components/qml/QMLinearProgress.qml

@@ -27,8 +27,8 @@ Rectangle {
             root.crop.fitTo(root.width, root.height);
     }
 
-    // Takes every touch, so nothing beneath reacts.
-    MouseArea {
+    // Nothing beneath reacts.
+    QMCover {
         anchors.fill: parent
     }
 

@@ -46,11 +46,9 @@ Rectangle {
         onTriggered: root.now = Date.now()
     }
 
-    // Nothing beneath reacts while the overlay is up.
-    MouseArea {
+    // Nothing beneath reacts, to a tap or a key, while the overlay is up.
+    QMCover {
         anchors.fill: parent
-        preventStealing: true
-        onWheel: wheel => wheel.accepted = true
     }
 
     Column {

@@ -19,11 +19,9 @@ Item {
         model: root.model
     }
 
-    // Everything under the screen stays out of reach, taps and scrolling alike.
-    MouseArea {
+    // Everything under the screen stays out of reach, taps, scrolling and keys alike.
+    QMCover {
         anchors.fill: parent
-        preventStealing: true
-        onWheel: wheel => wheel.accepted = true
     }
 
     QMBackdrop {

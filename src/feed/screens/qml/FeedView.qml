@@ -24,6 +24,8 @@ Item {
     readonly property bool onVideo: root.screen.tab === FeedTab.Shorts
     // The video tab is black in either appearance, so its loading, empty and error states are dark.
     readonly property QtObject contentTokens: root.onVideo ? DarkAppColor : AppColor
+    // A pushed chat or profile, or the search, lies over the feed.
+    readonly property bool covered: root.screen.chatUid !== "" || root.screen.openUid !== "" || searchSheet.active
 
     // The rider tapped their own name: the shell shows the own profile tab.
     signal openOwnProfile()
@@ -31,68 +33,76 @@ Item {
     onVisibleChanged: root.visible ? root.screen.appear() : root.screen.disappear()
     Component.onCompleted: if (root.visible) root.screen.appear()
 
-    Rectangle {
+    // The feed itself. A pushed chat or profile and the search lie over it: it takes no tap and no
+    // key while they do.
+    Item {
+        objectName: "feedBase"
         anchors.fill: parent
-        visible: root.onVideo
-        color: "black"
-    }
+        enabled: !root.covered
 
-    QMBackdrop {
-        anchors.fill: parent
-        visible: !root.onVideo
-    }
+        Rectangle {
+            anchors.fill: parent
+            visible: root.onVideo
+            color: "black"
+        }
 
-    Loader {
-        id: content
+        QMBackdrop {
+            anchors.fill: parent
+            visible: !root.onVideo
+        }
 
-        objectName: "content"
-        anchors.fill: parent
-        anchors.topMargin: root.screen.content === FeedContent.Pager ? 0 : header.height
-        sourceComponent: {
-            switch (root.screen.content) {
-            case FeedContent.Loading: return loading;
-            case FeedContent.LoadError: return loadError;
-            case FeedContent.PostsError: return loadError;
-            case FeedContent.VideosError: return loadError;
-            case FeedContent.FollowingError: return followingError;
-            case FeedContent.PostsEmpty: return postsEmpty;
-            case FeedContent.VideosEmpty: return videosEmpty;
-            case FeedContent.PostList: return postList;
-            case FeedContent.FollowingLoading: return spinner;
-            case FeedContent.Pager: return pager;
-            default: return null;
+        Loader {
+            id: content
+
+            objectName: "content"
+            anchors.fill: parent
+            anchors.topMargin: root.screen.content === FeedContent.Pager ? 0 : header.height
+            sourceComponent: {
+                switch (root.screen.content) {
+                case FeedContent.Loading: return loading;
+                case FeedContent.LoadError: return loadError;
+                case FeedContent.PostsError: return loadError;
+                case FeedContent.VideosError: return loadError;
+                case FeedContent.FollowingError: return followingError;
+                case FeedContent.PostsEmpty: return postsEmpty;
+                case FeedContent.VideosEmpty: return videosEmpty;
+                case FeedContent.PostList: return postList;
+                case FeedContent.FollowingLoading: return spinner;
+                case FeedContent.Pager: return pager;
+                default: return null;
+                }
             }
         }
-    }
 
-    FeedHeader {
-        id: header
+        FeedHeader {
+            id: header
 
-        objectName: "header"
-        width: root.width
-        screen: root.screen
-    }
+            objectName: "header"
+            width: root.width
+            screen: root.screen
+        }
 
-    // The upload banner, just below the header; it takes no touches.
-    Rectangle {
-        objectName: "uploadBanner"
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: header.height + 8
-        visible: root.screen.uploadBanner !== ""
-        width: bannerText.implicitWidth + 2 * 18
-        height: bannerText.implicitHeight + 2 * 10
-        radius: height / 2
-        color: Qt.rgba(0, 0, 0, 0.75)
+        // The upload banner, just below the header; it takes no touches.
+        Rectangle {
+            objectName: "uploadBanner"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: header.height + 8
+            visible: root.screen.uploadBanner !== ""
+            width: bannerText.implicitWidth + 2 * 18
+            height: bannerText.implicitHeight + 2 * 10
+            radius: height / 2
+            color: Qt.rgba(0, 0, 0, 0.75)
 
-        Text {
-            id: bannerText
+            Text {
+                id: bannerText
 
-            anchors.centerIn: parent
-            text: root.screen.uploadBanner
-            textFormat: Text.PlainText
-            font.pixelSize: QMFont.footnote
-            font.weight: Font.DemiBold
-            color: "white"
+                anchors.centerIn: parent
+                text: root.screen.uploadBanner
+                textFormat: Text.PlainText
+                font.pixelSize: QMFont.footnote
+                font.weight: Font.DemiBold
+                color: "white"
+            }
         }
     }
 
@@ -112,63 +122,37 @@ Item {
         arguments: ({ screen: root.screen, defaultCategory: root.screen.composerCategory })
     }
 
-    Loader {
+    FeedSlotCover {
+        objectName: "chatCover"
         anchors.fill: parent
-        active: root.screen.chatUid !== ""
-
-        sourceComponent: FeedSlot {
-            id: chatSlot
-
-            view: "chat"
-            arguments: ({ otherUid: root.screen.chatUid })
-
-            Connections {
-                target: chatSlot.item
-                ignoreUnknownSignals: true
-
-                function onCloseRequested() {
-                    root.screen.chatUid = "";
-                }
-            }
-        }
+        view: "chat"
+        shown: root.screen.chatUid !== ""
+        arguments: ({ otherUid: root.screen.chatUid })
+        onCloseRequested: root.screen.chatUid = ""
     }
 
-    Loader {
+    FeedSlotCover {
+        objectName: "profileCover"
         anchors.fill: parent
-        active: root.screen.openUid !== ""
-
-        sourceComponent: FeedSlot {
-            id: profileSlot
-
-            view: "profile"
-            arguments: ({ uid: root.screen.openUid })
-
-            Connections {
-                target: profileSlot.item
-                ignoreUnknownSignals: true
-
-                function onCloseRequested() {
-                    root.screen.openUid = "";
-                }
-            }
-        }
+        view: "profile"
+        shown: root.screen.openUid !== ""
+        arguments: ({ uid: root.screen.openUid })
+        onCloseRequested: root.screen.openUid = ""
     }
 
-    // The search sheet.
+    // The search sheet over the dimmed feed; the dimmed part takes a tap and does nothing with it.
     Loader {
+        id: searchSheet
+
         objectName: "searchSheet"
         anchors.fill: parent
         active: root.screen.showSearch && root.screen.search !== null
 
-        sourceComponent: Item {
+        sourceComponent: QMCover {
             Rectangle {
                 anchors.fill: parent
                 color: "black"
                 opacity: 0.35
-            }
-
-            MouseArea {
-                anchors.fill: parent
             }
 
             FeedSearchView {

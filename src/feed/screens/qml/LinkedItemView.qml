@@ -22,6 +22,8 @@ Item {
     Loader {
         objectName: "content"
         anchors.fill: parent
+        // The author's profile lies over the item: it takes no tap and no key meanwhile.
+        enabled: root.screen.openUid === ""
         sourceComponent: root.destination.isVideo ? pager : postList
     }
 
@@ -32,14 +34,13 @@ Item {
         arguments: ({ screen: root.screen })
     }
 
-    Loader {
+    FeedSlotCover {
+        objectName: "profileCover"
         anchors.fill: parent
-        active: root.screen.openUid !== ""
-
-        sourceComponent: FeedSlot {
-            view: "profile"
-            arguments: ({ uid: root.screen.openUid })
-        }
+        view: "profile"
+        shown: root.screen.openUid !== ""
+        arguments: ({ uid: root.screen.openUid })
+        onCloseRequested: root.screen.openUid = ""
     }
 
     Component {

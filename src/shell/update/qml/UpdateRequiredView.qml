@@ -22,8 +22,8 @@ Item {
         anchors.fill: parent
     }
 
-    // Swallows every tap so nothing below the lock can be reached.
-    MouseArea {
+    // Nothing below the lock can be reached.
+    QMCover {
         anchors.fill: parent
     }
 
