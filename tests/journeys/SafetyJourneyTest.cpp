@@ -124,18 +124,7 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
 
-        JOURNEY_STEP(app, app.tap(QStringLiteral("sosCard/sosButton/sosCircle")));
-        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("SOS jetzt auslösen?")); },
-                                        QStringLiteral("a tap on the SOS button asks to confirm")));
-        JOURNEY_STEP(app, app.tap(QStringLiteral("confirmChoice")));
-        // The first SOS asks for the rider's consent.
-        const QString consentTitle = QStringLiteral("Private Sicherheitsmeldung erlauben?");
-        JOURNEY_STEP(app, app.waitUntil(
-                              [&] { return app.find(QStringLiteral("countdownCover/secondsLeft")) || app.findText(consentTitle); },
-                              QStringLiteral("the SOS starts or asks for consent")));
-        if (app.findText(consentTitle))
-            JOURNEY_STEP(app, app.tap(QStringLiteral("confirmChoice")));
-        JOURNEY_STEP(app, app.waitFor(QStringLiteral("countdownCover/secondsLeft")));
+        JOURNEY_STEP(app, app.startManualSos());
         // Behind the countdown the hub has fetched the status that lists the incident.
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("activeIncident")));
 
