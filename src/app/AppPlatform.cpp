@@ -241,7 +241,7 @@ AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services servi
     registerLocalWishFunctions(*local.functions, *database, *clock);
     registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,
                                 dir.filePath(QStringLiteral("backend/relay-server-key")));
-    registerLocalRelayErasure(*erasure, *database);
+    registerLocalRelayErasure(*erasure, *database, *clock);
 
     auto pushes = std::make_shared<LocalPushService>(*database, *clock, *local.auth);
     LocalSafetyOptions safety;
@@ -254,7 +254,7 @@ AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services servi
             service->send(recipientUid, payload, terms);
     };
     registerLocalSafetyFunctions(*local.functions, *local.auth, *database, *clock, std::move(safety));
-    registerLocalSafetyErasure(*erasure, *database);
+    registerLocalSafetyErasure(*erasure, *database, *clock);
 
     services.backend = std::move(local.clients);
     AppPlatform app;

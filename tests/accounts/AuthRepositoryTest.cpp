@@ -1,4 +1,5 @@
 #include "AccountFixtures.h"
+#include "session/AccountDeletionRefusal.h"
 #include "session/AuthRepository.h"
 #include "TestRunner.h"
 
@@ -130,6 +131,12 @@ private Q_SLOTS:
         m_platform.functions->setHandler(QStringLiteral("createUserProfile"),
                                          LocalFunctions::PlainHandler([code](const QVariantMap &, const CallContext &) -> QVariant {
                                              throw BackendError(ErrorDomain::functions, code, QStringLiteral("refused"));
+                                         }));
+        LocalAuth *auth = m_platform.auth;
+        m_platform.functions->setHandler(QStringLiteral("deleteAccount"),
+                                         LocalFunctions::PlainHandler([auth](const QVariantMap &, const CallContext &caller) {
+                                             auth->removeAccount(caller.uid);
+                                             return QVariant();
                                          }));
         AuthRepository repository(noAdmins);
         try {
@@ -402,6 +409,37 @@ private Q_SLOTS:
         Platform::current().settings().setValue(QStringLiteral("repair-history-") + uid, QStringLiteral("x"));
         m_platform.functions->failNext(BackendCode::FailedPrecondition);
         QCOMPARE(repositoryFailure(AuthRepository(noAdmins).deleteAccount(uid)), AuthRepositoryError::Kind::reauthenticationRequired);
+        QVERIFY(Platform::current().settings().value(QStringLiteral("repair-history-") + uid).isValid());
+        QVERIFY(m_platform.auth->currentAccount());
+    }
+
+    // The server keeps an account whose own SOS alert runs: the rider reads why, in the device's
+    // language, and not the sign-in text that code 9 stands for; the device keeps the account's data.
+    void deletionRefusedDuringAnAlertSaysWhy_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("running alert") << int(BackendCode::Aborted) << accountDeletion::alertRunning
+                                       << int(AuthRepositoryError::Kind::safetyAlertRunning);
+        QTest::newRow("the reason wins over code 9") << int(BackendCode::FailedPrecondition) << accountDeletion::alertRunning
+                                                     << int(AuthRepositoryError::Kind::safetyAlertRunning);
+        QTest::newRow("code 9 alone asks for a sign-in") << int(BackendCode::FailedPrecondition) << QString()
+                                                         << int(AuthRepositoryError::Kind::reauthenticationRequired);
+    }
+
+    void deletionRefusedDuringAnAlertSaysWhy()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, reason);
+        QFETCH(int, kind);
+        const QString uid = fixtures::createPasswordAccount(m_platform, repositoryRiderEmail, true);
+        Platform::current().settings().setValue(QStringLiteral("repair-history-") + uid, QStringLiteral("x"));
+        QVariantMap details;
+        if (!reason.isEmpty())
+            details.insert(accountDeletion::reasonKey, reason);
+        m_platform.functions->failNext(BackendCode(code), 1, details);
+        QCOMPARE(int(repositoryFailure(AuthRepository(noAdmins).deleteAccount(uid))), kind);
         QVERIFY(Platform::current().settings().value(QStringLiteral("repair-history-") + uid).isValid());
         QVERIFY(m_platform.auth->currentAccount());
     }

@@ -438,6 +438,13 @@ private Q_SLOTS:
                                              throw BackendError(ErrorDomain::functions, BackendCode::Internal,
                                                                 QStringLiteral("INTERNAL"));
                                          }));
+        // The server's deletion takes the new login back, with a profile the failed call may have stored.
+        LocalAuth *auth = m_platform.auth;
+        m_platform.functions->setHandler(QStringLiteral("deleteAccount"),
+                                         LocalFunctions::PlainHandler([auth](const QVariantMap &, const CallContext &caller) {
+                                             auth->removeAccount(caller.uid);
+                                             return QVariant();
+                                         }));
         awaitTask(vm.registerAccount(viewModelRiderEmail, fixtures::password, QStringLiteral("rider"), birthDayThirtyYearsAgo(m_platform), {}));
         QCOMPARE(vm.errorMessage(), QStringLiteral("INTERNAL"));
         QVERIFY(!vm.isLoading());

@@ -1,6 +1,7 @@
 #include "localserver/LocalAccountFunctions.h"
 #include "localserver/LocalLegalDocuments.h"
 #include "localserver/LocalLinkConsole.h"
+#include "session/AuthRepository.h"
 #include "session/AuthViewModel.h"
 #include "session/LegalConsentViewModel.h"
 #include "TestRunner.h"
@@ -70,6 +71,14 @@ Fetched fetch(const QUrl &url, const QByteArray &method = "GET")
     if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }, 5000))
         return {};
     return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+}
+
+// "createUserProfile" as seen by a client whose answer got lost: the profile is stored by `server`,
+// then the call fails as timed out.
+QCoro::Task<QVariant> storeProfileAndLoseTheAnswer(LocalFunctions *server, QVariantMap request, CallContext context)
+{
+    co_await server->callAs(std::move(context), QStringLiteral("createUserProfile"), std::move(request));
+    throw BackendError(ErrorDomain::functions, BackendCode::DeadlineExceeded, QStringLiteral("answer lost"));
 }
 
 } // namespace
@@ -251,6 +260,58 @@ private Q_SLOTS:
         QVERIFY(!awaitTask(m_platform.database->getDocument(DocumentPath(QStringLiteral("users"), uid))).exists);
         QVERIFY(!m_platform.storage->metadata(QStringLiteral("users/%1/avatar.jpg").arg(uid)));
         QVERIFY(!m_platform.storage->metadata(QStringLiteral("users/%1/banner.jpg").arg(uid)));
+    }
+
+    // The registration's profile call stored the profile but its answer never came: the rollback
+    // must not leave that profile without its login, holding the username for nobody.
+    void aLostProfileAnswerLeavesNoProfileWithoutItsLogin_data()
+    {
+        QTest::addColumn<bool>("serverReachable");
+        QTest::newRow("the rollback reaches the server") << true;
+        QTest::newRow("the server is gone for the rollback too") << false;
+    }
+
+    void aLostProfileAnswerLeavesNoProfileWithoutItsLogin()
+    {
+        QFETCH(bool, serverReachable);
+        LocalFunctions server(*m_platform.clock, m_platform.auth);
+        registerLocalAccountFunctions(server, *m_platform.auth, *m_platform.database, *m_platform.clock);
+        m_platform.functions->setHandler(QStringLiteral("createUserProfile"),
+                                         LocalFunctions::Handler([server = &server](QVariantMap request, CallContext context) {
+                                             return storeProfileAndLoseTheAnswer(server, std::move(request), std::move(context));
+                                         }));
+        if (!serverReachable)
+            m_platform.functions->setHandler(QStringLiteral("deleteAccount"),
+                                             LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) -> QVariant {
+                                                 throw BackendError(ErrorDomain::functions, BackendCode::Unavailable,
+                                                                    QStringLiteral("offline"));
+                                             }));
+
+        try {
+            awaitTask(AuthRepository().registerAccount(newcomerEmailOnServer, password, QStringLiteral("Rider"),
+                                                       birthDayTwentyFiveYearsAgo(m_platform), {}));
+            QFAIL("registered");
+        } catch (const BackendError &error) {
+            QCOMPARE(error.code(), int(BackendCode::DeadlineExceeded));
+        }
+        QVERIFY(!m_platform.auth->currentAccount());
+        const QuerySnapshot profiles = awaitTask(m_platform.database->getDocuments(
+            Query(CollectionPath(QStringLiteral("users"))).where(QStringLiteral("usernameLower"), Query::Op::Equal, QStringLiteral("rider"))));
+        const QString login = m_platform.auth->uidForEmail(newcomerEmailOnServer);
+        if (serverReachable) {
+            // Both went: the name and the address can register anew.
+            QVERIFY(profiles.isEmpty());
+            QVERIFY(login.isEmpty());
+            QCOMPARE(call(QStringLiteral("checkUsernameAvailability"), {{QStringLiteral("username"), QStringLiteral("Rider")}})
+                         .toMap()
+                         .value(QStringLiteral("available")),
+                     QVariant(true));
+            awaitTask(m_platform.auth->createAccount(newcomerEmailOnServer, password));
+        } else {
+            // Both stay: the profile keeps its owner, who can sign in to it.
+            QCOMPARE(profiles.documents.size(), 1);
+            QCOMPARE(profiles.documents.first().id, login);
+        }
     }
 
     void callsWithoutAnAccountAreRefused_data()

@@ -1,17 +1,30 @@
 #include "AppPlatform.h"
+#include "AppSessionHooks.h"
 #include "TestRunner.h"
+
+#include "activity/ActivityBaseline.h"
+#include "engine/RideLog.h"
+#include "likes/LikeOutbox.h"
+#include "relay/OfflineSOS.h"
+#include "session/AccountDeletionRefusal.h"
+#include "session/AuthViewModel.h"
+#include "signals/InterestStore.h"
 
 #include "backend/BackendError.h"
 #include "backend/DocumentDatabase.h"
 #include "backend/Functions.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFileStorage.h"
+#include "device/Keychain.h"
+#include "device/Settings.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -148,8 +161,34 @@ private:
                                                                   {QStringLiteral("status"), QStringLiteral("FRIENDS")}});
         put(QStringLiteral("friendLocations/") + ana, {{QStringLiteral("latitude"), 52.5}, {QStringLiteral("longitude"), 13.4}});
         put(QStringLiteral("friendLocations/") + ben, {{QStringLiteral("latitude"), 52.5}, {QStringLiteral("longitude"), 13.4}});
-        put(QStringLiteral("groups/ride"), {{QStringLiteral("members"), QVariantList{ana, ben}}, {QStringLiteral("invited"), QVariantList{cy}}});
-        put(QStringLiteral("groups/tour"), {{QStringLiteral("members"), QVariantList{ben}}, {QStringLiteral("invited"), QVariantList{ana}}});
+        // Ana founded "ride"; Ben's "tour" invites her; she left Ben's "club" earlier, which still
+        // holds her in its snapshot and read marks.
+        const auto snapshotOf = [](const QString &uid, const QString &name) {
+            return QVariantMap{{QStringLiteral("uid"), uid},
+                               {QStringLiteral("username"), name},
+                               {QStringLiteral("avatarUrl"), QStringLiteral("https://example.com/%1.jpg").arg(name)}};
+        };
+        put(QStringLiteral("groups/ride"), {{QStringLiteral("members"), QVariantList{ana, ben}},
+                                            {QStringLiteral("invited"), QVariantList{cy}},
+                                            {QStringLiteral("createdBy"), ana},
+                                            {QStringLiteral("memberInfo"), QVariantMap{{ana, snapshotOf(ana, QStringLiteral("ana_rides"))},
+                                                                                      {ben, snapshotOf(ben, QStringLiteral("ben_rides"))},
+                                                                                      {cy, snapshotOf(cy, QStringLiteral("cy_rides"))}}},
+                                            {QStringLiteral("readAt"), QVariantMap{{ana, now}, {ben, now}}}});
+        put(QStringLiteral("groups/ride/messages/fromAna"), {{QStringLiteral("senderUid"), ana}, {QStringLiteral("text"), QStringLiteral("Los!")}});
+        put(QStringLiteral("groups/tour"), {{QStringLiteral("members"), QVariantList{ben}},
+                                            {QStringLiteral("invited"), QVariantList{ana}},
+                                            {QStringLiteral("createdBy"), ben},
+                                            {QStringLiteral("memberInfo"), QVariantMap{{ana, snapshotOf(ana, QStringLiteral("ana_rides"))},
+                                                                                      {ben, snapshotOf(ben, QStringLiteral("ben_rides"))}}},
+                                            {QStringLiteral("readAt"), QVariantMap{{ben, now}}}});
+        put(QStringLiteral("groups/club"), {{QStringLiteral("members"), QVariantList{ben, cy}},
+                                            {QStringLiteral("invited"), QVariantList()},
+                                            {QStringLiteral("createdBy"), ben},
+                                            {QStringLiteral("memberInfo"), QVariantMap{{ana, snapshotOf(ana, QStringLiteral("ana_rides"))},
+                                                                                      {ben, snapshotOf(ben, QStringLiteral("ben_rides"))},
+                                                                                      {cy, snapshotOf(cy, QStringLiteral("cy_rides"))}}},
+                                            {QStringLiteral("readAt"), QVariantMap{{ana, now}, {cy, now}}}});
         put(QStringLiteral("conversations/") + pair(ana, ben),
             {{QStringLiteral("participants"), QVariantList{std::min(ana, ben), std::max(ana, ben)}},
              {QStringLiteral("status"), QStringLiteral("accepted")},
@@ -198,6 +237,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        installSessionHooks(std::make_shared<SessionHooks>());
         m_app.videoHost.reset();
         m_app.pushes.reset();
         m_app.gifs.reset();
@@ -329,16 +369,160 @@ private Q_SLOTS:
         QVERIFY(!stored(QStringLiteral("conversations/%1/messages/late").arg(id)).exists);
     }
 
-    void aRunningAlertKeepsWhatReachesItsContacts()
+    // A running alert needs the whole account: its pass and contacts reach the contacts and name
+    // the rider, its relay key takes relayed copies, and its login sends positions and ends it. So
+    // the deletion is refused as a whole while one runs, and goes through once it is over.
+    void anAlertHoldsTheDeletionOnlyWhileItRuns_data()
     {
-        put(QStringLiteral("safetyIncidents/anaIncident"), {{QStringLiteral("active"), true}});
-        awaitTask(Platform::current().backend().functions->call(QStringLiteral("deleteAccount"), {}));
-        QVERIFY(stored(QStringLiteral("safetyContacts/anaContact")).exists);
-        QVERIFY(stored(QStringLiteral("safetyProfiles/") + ana).exists);
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<qint64>("endsInMs");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("counting down or dispatched") << true << qint64(7'199'000) << true;
+        QTest::newRow("in its last second") << true << qint64(1) << true;
+        QTest::newRow("two hours over, not yet closed") << true << qint64(0) << false;
+        QTest::newRow("ended by the rider") << false << qint64(3'600'000) << false;
+    }
+
+    void anAlertHoldsTheDeletionOnlyWhileItRuns()
+    {
+        QFETCH(bool, active);
+        QFETCH(qint64, endsInMs);
+        QFETCH(bool, refused);
+        put(QStringLiteral("safetyIncidents/anaIncident"),
+            {{QStringLiteral("active"), active}, {QStringLiteral("endsAt"), m_devices.clock->nowMs() + endsInMs}});
+        try {
+            awaitTask(Platform::current().backend().functions->call(QStringLiteral("deleteAccount"), {}));
+            QVERIFY(!refused);
+        } catch (const BackendError &error) {
+            QVERIFY2(refused, qPrintable(error.message()));
+            QCOMPARE(error.details().value(accountDeletion::reasonKey).toString(), accountDeletion::alertRunning);
+            // Code 9 would send the rider to sign in again, which does not help.
+            QVERIFY(error.code() != int(BackendCode::FailedPrecondition));
+        }
+        // Refused, nothing at all is erased; let through, nothing of the alert's is left.
+        for (const QString &path : {QStringLiteral("users/") + ana, QStringLiteral("posts/anaPost"),
+                                    QStringLiteral("safetyProfiles/") + ana, QStringLiteral("safetyContacts/anaContact"),
+                                    QStringLiteral("safetyRelayKeys/anaKey"), QStringLiteral("safetyRides/anaRide"),
+                                    QStringLiteral("friendLocations/") + ana})
+            QVERIFY2(stored(path).exists == refused, qPrintable(path));
+        QCOMPARE(m_app.auth->account(ana).has_value(), refused);
         QVERIFY(stored(QStringLiteral("safetyIncidents/anaIncident")).exists);
-        QVERIFY(stored(QStringLiteral("safetyRelayKeys/anaKey")).exists);
-        QVERIFY(!stored(QStringLiteral("safetyRides/anaRide")).exists);
-        QVERIFY(!stored(QStringLiteral("users/") + ana).exists);
+        if (!refused)
+            return;
+
+        // "I am safe": the same request now goes through.
+        put(QStringLiteral("safetyIncidents/anaIncident"), {{QStringLiteral("active"), false}});
+        awaitTask(Platform::current().backend().functions->call(QStringLiteral("deleteAccount"), {}));
+        for (const QString &path : {QStringLiteral("users/") + ana, QStringLiteral("safetyProfiles/") + ana,
+                                    QStringLiteral("safetyContacts/anaContact"), QStringLiteral("safetyRelayKeys/anaKey")})
+            QVERIFY2(!stored(path).exists, qPrintable(path));
+        QVERIFY(!m_app.auth->account(ana));
+    }
+
+    // Groups keep their messages for the others, but no name, picture, read mark or founder's mark
+    // of hers, also where she had left before.
+    void groupsKeepHerMessagesButNothingThatNamesHer()
+    {
+        awaitTask(Platform::current().backend().functions->call(QStringLiteral("deleteAccount"), {}));
+        struct Group
+        {
+            QString id;
+            QStringList memberInfo;
+            QStringList readAt;
+            QString createdBy;
+        };
+        const QList<Group> groups{
+            {QStringLiteral("ride"), {ben, cy}, {ben}, QString()},
+            {QStringLiteral("tour"), {ben}, {ben}, ben},
+            {QStringLiteral("club"), {ben, cy}, {cy}, ben},
+        };
+        for (const Group &expected : groups) {
+            const QVariantMap group = stored(QStringLiteral("groups/") + expected.id).data;
+            QStringList memberInfo = group.value(QStringLiteral("memberInfo")).toMap().keys();
+            QStringList readAt = group.value(QStringLiteral("readAt")).toMap().keys();
+            QStringList wantedInfo = expected.memberInfo;
+            QStringList wantedRead = expected.readAt;
+            for (QStringList *list : {&memberInfo, &readAt, &wantedInfo, &wantedRead})
+                list->sort();
+            QCOMPARE(memberInfo, wantedInfo);
+            QCOMPARE(readAt, wantedRead);
+            QCOMPARE(group.value(QStringLiteral("createdBy")).toString(), expected.createdBy);
+        }
+        QVERIFY(stored(QStringLiteral("groups/ride/messages/fromAna")).exists);
+        QCOMPARE(stored(QStringLiteral("groups/club")).data.value(QStringLiteral("members")).toStringList(),
+                 (QStringList{ben, cy}));
+    }
+
+    // The machine's mail folder stands in for the inboxes: what was sent to her address goes with
+    // her account, whatever the letter case it was written in; other riders' mails stay.
+    void herMailsLeaveTheMailFolder()
+    {
+        for (const QString &address : {QStringLiteral("Ana@Example.com"), QStringLiteral("ana@example.com"),
+                                       QStringLiteral("ben@example.com")})
+            awaitTask(Platform::current().backend().functions->call(QStringLiteral("sendPasswordResetEmail"),
+                                                                    {{QStringLiteral("email"), address}}));
+        const auto mailsTo = [this](const QString &fragment) {
+            QStringList found;
+            QDirIterator files(m_dir->path(), {QStringLiteral("*.txt")}, QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString path = files.next();
+                if (QFileInfo(path).fileName().contains(fragment, Qt::CaseInsensitive))
+                    found.append(path);
+            }
+            return found;
+        };
+        QCOMPARE(mailsTo(QStringLiteral("ana@example.com")).size(), 2);
+
+        awaitTask(Platform::current().backend().functions->call(QStringLiteral("deleteAccount"), {}));
+        QVERIFY(mailsTo(QStringLiteral("ana@example.com")).isEmpty());
+        QCOMPARE(mailsTo(QStringLiteral("ben@example.com")).size(), 1);
+    }
+
+    // Every device setting built from her account id goes once the session deleted the account, with
+    // the relay's signing key; what is Ben's on the same phone stays, his interest in her as an
+    // author included.
+    void theDeviceKeepsNoSettingOfHers()
+    {
+        installSessionHooks(std::make_shared<AppSessionHooks>());
+        Settings &settings = Platform::current().settings();
+        Keychain &keychain = Platform::current().keychain();
+        const auto fill = [&settings, &keychain](const QString &uid, const QString &author) {
+            QStringList keys{ActivityBaseline::likesKey(uid), ActivityBaseline::commentsKey(uid),
+                             ActivityBaseline::followersKey(uid), LikeOutbox::keyFor(uid), InterestStore::seenKey(uid),
+                             InterestStore::categoryKey(uid, VehicleCategory::moped),
+                             InterestStore::authorKey(uid, author), QStringLiteral("repair-history-") + uid};
+            for (const QString &name : {QStringLiteral("keyID"), QStringLiteral("serverKey"), QStringLiteral("cancel"),
+                                        QStringLiteral("send"), QStringLiteral("receive"), QStringLiteral("eligible"),
+                                        QStringLiteral("adminTester"), QStringLiteral("queue")})
+                keys.append(OfflineSOS::deviceKey(uid, name));
+            for (const QString &key : keys)
+                settings.setValue(key, QStringLiteral("1"));
+            RideRecord ride;
+            ride.startedAt = QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc());
+            ride.durationSeconds = 600;
+            ride.distanceMeters = 4000;
+            RideLog::add(ride, uid);
+            keychain.add(OfflineSOS::keychainService, uid, QByteArray("key"));
+        };
+        fill(ana, ben);
+        fill(ben, ana);
+        const auto bensKeys = [&settings, this] {
+            QStringList keys = settings.keys().filter(ben);
+            keys.removeIf([this](const QString &key) { return key.contains(ana); });
+            return keys;
+        };
+        const QStringList bensBefore = bensKeys();
+
+        AuthViewModel &session = Platform::current().shared<AuthViewModel>();
+        QTRY_VERIFY(session.currentUser().has_value());
+        awaitTask(session.deleteAccount());
+        QVERIFY2(session.toastMessage().isEmpty(), qPrintable(session.toastMessage()));
+        QVERIFY(!session.currentUser());
+
+        QCOMPARE(settings.keys().filter(ana), QStringList{InterestStore::authorKey(ben, ana)});
+        QCOMPARE(bensKeys(), bensBefore);
+        QCOMPARE(keychain.find(OfflineSOS::keychainService, ana).status, Keychain::Status::ItemNotFound);
+        QCOMPARE(keychain.find(OfflineSOS::keychainService, ben).status, Keychain::Status::Success);
     }
 };
 

@@ -453,6 +453,23 @@ bool JourneyApp::acceptTerms()
     return waitGone(QStringLiteral("acceptButton")) && waitFor(QStringLiteral("tabBar")) != nullptr;
 }
 
+bool JourneyApp::startManualSos()
+{
+    if (!tap(QStringLiteral("sosCard/sosButton/sosCircle"))
+        || !waitUntil([this] { return findText(QStringLiteral("SOS jetzt auslösen?")); },
+                      QStringLiteral("a tap on the SOS button asks to confirm"))
+        || !tap(QStringLiteral("confirmChoice")))
+        return false;
+    // The first SOS asks for the rider's consent.
+    const QString consentTitle = QStringLiteral("Private Sicherheitsmeldung erlauben?");
+    if (!waitUntil([&] { return find(QStringLiteral("countdownCover/secondsLeft")) || findText(consentTitle); },
+                   QStringLiteral("the SOS starts or asks for consent")))
+        return false;
+    if (findText(consentTitle) && !tap(QStringLiteral("confirmChoice")))
+        return false;
+    return waitFor(QStringLiteral("countdownCover/secondsLeft")) != nullptr;
+}
+
 bool JourneyApp::fail(const QString &what)
 {
     m_failure = what;

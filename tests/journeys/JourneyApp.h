@@ -113,6 +113,9 @@ public:
     bool signIn(const QString &email);
     // Ticks the terms and accepts them on the consent cover.
     bool acceptTerms();
+    // Starts an SOS with the safety hub's button, confirming it (and the consent the first SOS asks
+    // for), until its countdown shows.
+    bool startManualSos();
 
     // The QML warnings printed since the last call; a journey ends with none.
     QStringList qmlWarnings() { return m_guard.take(); }

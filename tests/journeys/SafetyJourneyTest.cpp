@@ -59,31 +59,13 @@ class SafetyJourneyTest : public JourneyTestCase
 
     // On the hub: a tap on the SOS button, confirmed, and the consent the first SOS asks for; the
     // countdown runs.
-    void startSosByHand(JourneyApp &app)
-    {
-        JOURNEY_STEP(app, app.tap(QStringLiteral("sosCard/sosButton/sosCircle")));
-        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("SOS jetzt auslösen?")); },
-                                        QStringLiteral("a tap on the SOS button asks to confirm")));
-        JOURNEY_STEP(app, app.tap(QStringLiteral("confirmChoice")));
-        // The first SOS asks for the rider's consent.
-        const QString consentTitle = QStringLiteral("Private Sicherheitsmeldung erlauben?");
-        JOURNEY_STEP(app, app.waitUntil(
-                              [&] { return app.find(QStringLiteral("countdownCover/secondsLeft")) || app.findText(consentTitle); },
-                              QStringLiteral("the SOS starts or asks for consent")));
-        if (app.findText(consentTitle))
-            JOURNEY_STEP(app, app.tap(QStringLiteral("confirmChoice")));
-        JOURNEY_STEP(app, app.waitFor(QStringLiteral("countdownCover/secondsLeft")));
-    }
-
     // Mara's pass with Ben, her SOS by hand, and its countdown running out: Ben is alerted.
     void letMarasSosReachBen(JourneyApp &app, const QString &ben)
     {
         setUpMarasPassWithBen(app, ben);
         if (QTest::currentTestFailed())
             return;
-        startSosByHand(app);
-        if (QTest::currentTestFailed())
-            return;
+        JOURNEY_STEP(app, app.startManualSos());
         app.setClockStep(1000);
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("countdownCover/secondsLeft"), 90'000));
         app.setClockStep(100);
@@ -156,9 +138,7 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
 
-        startSosByHand(app);
-        if (QTest::currentTestFailed())
-            return;
+        JOURNEY_STEP(app, app.startManualSos());
         // Behind the countdown the hub has fetched the status that lists the incident.
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("activeIncident")));
 

@@ -228,7 +228,12 @@ QCoro::Task<QVariant> deleteAccount(ServerPtr server, QVariantMap request, CallC
     co_await server->database->deleteDocument(consentPath(uid));
     co_await server->database->deleteDocument(codePath(uid));
     co_await server->database->deleteDocument(resetCodePath(uid));
+    const std::optional<AuthAccount> account = server->auth->account(uid);
     server->auth->removeAccount(uid);
+    // The machine's mail folder stands in for the rider's inbox: its verification and reset links
+    // name the account, and the contact invitations the address received name it too.
+    if (account)
+        server->mailbox.discardMailsTo(account->email);
     co_return QVariantMap();
 }
 

@@ -8,6 +8,12 @@ LocalMailbox::LocalMailbox(QString folder, Announce announce) : m_folder(std::mo
 {
 }
 
+namespace {
+
+const QString recipientPrefix = QStringLiteral("To: ");
+
+} // namespace
+
 QString LocalMailbox::deliver(const QString &to, const QString &kind, const QString &body, const QString &link) const
 {
     QString written;
@@ -23,7 +29,7 @@ QString LocalMailbox::deliver(const QString &to, const QString &kind, const QStr
         } while (dir.exists(name));
         QFile file(dir.filePath(name));
         if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-            file.write(QStringLiteral("To: %1\n\n%2\n").arg(to, body).toUtf8());
+            file.write((recipientPrefix + QStringLiteral("%1\n\n%2\n").arg(to, body)).toUtf8());
             if (file.flush())
                 written = file.fileName();
         }
@@ -37,4 +43,23 @@ QString LocalMailbox::deliver(const QString &to, const QString &kind, const QStr
         m_announce(line);
     }
     return written;
+}
+
+int LocalMailbox::discardMailsTo(const QString &to) const
+{
+    if (m_folder.isEmpty() || to.isEmpty())
+        return 0;
+    const QString wanted = recipientPrefix + to;
+    const QDir dir(m_folder);
+    int discarded = 0;
+    for (const QString &name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        const QString recipient = QString::fromUtf8(file.readLine()).trimmed();
+        file.close();
+        if (recipient.compare(wanted, Qt::CaseInsensitive) == 0 && file.remove())
+            ++discarded;
+    }
+    return discarded;
 }

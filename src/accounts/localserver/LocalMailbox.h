@@ -18,6 +18,10 @@ public:
     // Writes the mail and announces it; returns the file written, empty when none was.
     QString deliver(const QString &to, const QString &kind, const QString &body, const QString &link) const;
 
+    // Removes every mail written to `to` (letter case ignored), as the mails of an account that was
+    // deleted: their links and codes name it. Returns how many went.
+    int discardMailsTo(const QString &to) const;
+
     const QString &folder() const { return m_folder; }
 
 private:

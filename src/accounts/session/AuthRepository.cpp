@@ -111,6 +111,32 @@ AgeMode requireAge(qint64 birthDateEpochDay)
     return *mode;
 }
 
+// Takes back the account just created when its profile failed, so the address can register anew
+// (an account without a profile would keep it locked: a second registration fails as "already in
+// use"). The server's "deleteAccount" goes first: a failure whose answer was lost on the way may
+// have stored the profile all the same, and the server removes it with the login, where deleting
+// the login alone would leave a profile holding the username that nobody can sign in to. When the
+// server cannot be reached either, only a refused name (no profile was stored) lets the login go
+// from here; after any other failure the login stays, signed out, so a profile that may exist keeps
+// its owner.
+QCoro::Task<> rollBackNewAccount(bool profileRefused)
+{
+    bool removed = false;
+    try {
+        co_await functions().call(QStringLiteral("deleteAccount"), QVariantMap());
+        removed = true;
+    } catch (const std::exception &) {
+    }
+    if (!removed && profileRefused) {
+        try {
+            co_await auth().deleteAccount();
+            co_return;
+        } catch (const std::exception &) {
+        }
+    }
+    signOutQuietly();
+}
+
 QCoro::Task<User> registerWith(QString email, QString password, QString username, qint64 birthDateEpochDay,
                                QList<VehicleCategory> vehicleCategories)
 {
@@ -139,13 +165,7 @@ QCoro::Task<User> registerWith(QString email, QString password, QString username
     }
     if (!failure)
         co_return user;
-    // Any failure rolls the account back: an account without a profile would keep its address
-    // locked, since a second registration with it fails as "already in use".
-    try {
-        co_await auth().deleteAccount();
-    } catch (const std::exception &) {
-        signOutQuietly();
-    }
+    co_await rollBackNewAccount(isUsernameTaken(failure));
     std::rethrow_exception(failure);
 }
 

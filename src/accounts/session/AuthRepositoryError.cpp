@@ -25,6 +25,9 @@ QString AuthRepositoryError::germanDescription() const
     case Kind::reauthenticationRequired:
         return QStringLiteral("Aus Sicherheitsgründen musst du dich zum Löschen kurz neu anmelden. Bitte melde dich "
                               "ab, logge dich wieder ein und lösche das Konto dann direkt erneut.");
+    case Kind::safetyAlertRunning:
+        return QStringLiteral("Dein SOS-Alarm läuft noch, deshalb kann dein Konto jetzt nicht gelöscht werden. "
+                              "Beende den Alarm zuerst mit „Mir geht’s gut“ und lösche das Konto dann erneut.");
     }
     return {};
 }
@@ -47,6 +50,9 @@ QString AuthRepositoryError::englishDescription() const
     case Kind::reauthenticationRequired:
         return QStringLiteral("For your security, please sign in again before deleting. Sign out, sign back in "
                               "and then delete the account right away.");
+    case Kind::safetyAlertRunning:
+        return QStringLiteral("Your SOS alert is still running, so your account cannot be deleted now. End the "
+                              "alert first with “I am safe”, then delete the account again.");
     }
     return {};
 }

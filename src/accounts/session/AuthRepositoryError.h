@@ -17,6 +17,8 @@ public:
         usernameTaken,
         notSignedIn,
         reauthenticationRequired,
+        // The server keeps the account while one of the rider's own SOS alerts runs.
+        safetyAlertRunning,
     };
 
     explicit AuthRepositoryError(Kind kind, int minimumAge = 0);

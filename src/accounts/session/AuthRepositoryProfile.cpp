@@ -2,6 +2,7 @@
 #include "AuthRepository.h"
 
 #include "AccountBackend.h"
+#include "AccountDeletionRefusal.h"
 #include "SessionHooks.h"
 #include "UsernameRules.h"
 
@@ -136,15 +137,22 @@ QCoro::Task<> registerToken(QString uid, QString token)
     co_await hooks->registerPushToken(token);
 }
 
-bool isReauthenticationError(const std::exception_ptr &failure)
+// The repository's own error for a refusal of "deleteAccount" that the rider can act on: code 9
+// asks for a fresh sign-in; a running SOS alert of the rider's is named by the refusal's reason.
+std::optional<AuthRepositoryError::Kind> deletionRefusal(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const BackendError &error) {
-        return error.is(ErrorDomain::functions, BackendCode::FailedPrecondition);
+        if (error.domain() != ErrorDomain::functions)
+            return std::nullopt;
+        if (error.details().value(accountDeletion::reasonKey).toString() == accountDeletion::alertRunning)
+            return AuthRepositoryError::Kind::safetyAlertRunning;
+        if (error.code() == int(BackendCode::FailedPrecondition))
+            return AuthRepositoryError::Kind::reauthenticationRequired;
     } catch (...) {
-        return false;
     }
+    return std::nullopt;
 }
 
 void removeDeviceKeysOf(const QString &uid)
@@ -175,8 +183,8 @@ QCoro::Task<> deleteAccountOf(QString uid)
         failure = std::current_exception();
     }
     if (failure) {
-        if (isReauthenticationError(failure))
-            throw AuthRepositoryError(AuthRepositoryError::Kind::reauthenticationRequired);
+        if (const std::optional<AuthRepositoryError::Kind> refusal = deletionRefusal(failure))
+            throw AuthRepositoryError(*refusal);
         std::rethrow_exception(failure);
     }
     // The account is gone on the server: the rest is local clean-up that must not report the

@@ -1,6 +1,7 @@
 # Files of this part of the accounts module: append to ACCOUNTS_SOURCES, ACCOUNTS_QML, ACCOUNTS_RESOURCES (paths relative to src/accounts/).
 list(APPEND ACCOUNTS_SOURCES
     session/AccountBackend.h
+    session/AccountDeletionRefusal.h
     session/AuthRepository.cpp
     session/AuthRepository.h
     session/AuthRepositoryError.cpp

@@ -4,6 +4,7 @@
 
 #include "backend/FieldValue.h"
 #include "backend/local/AccountErasure.h"
+#include "text/DictionaryReaders.h"
 
 namespace {
 
@@ -14,6 +15,25 @@ QCoro::Task<QList<DocumentSnapshot>> containing(DocumentDatabase *database, QStr
     co_return found.documents;
 }
 
+// What a group keeps of the rider, as the fields that take it out: the places as member or
+// invited rider, the name and picture address recorded at the group's start, the read mark and the
+// founder's mark. A rider who left earlier is still in the snapshot and the read marks.
+QVariantMap riderFieldsOf(const QVariantMap &group, const QString &uid)
+{
+    QVariantMap fields;
+    for (const QString &list : {QStringLiteral("members"), QStringLiteral("invited")}) {
+        if (group.value(list).toStringList().contains(uid))
+            fields.insert(list, FieldValue::arrayRemove({uid}));
+    }
+    for (const QString &map : {QStringLiteral("memberInfo"), QStringLiteral("readAt")}) {
+        if (group.value(map).toMap().contains(uid))
+            fields.insert(map + u'.' + uid, FieldValue::deleteField());
+    }
+    if (str(group, QStringLiteral("createdBy")) == uid)
+        fields.insert(QStringLiteral("createdBy"), FieldValue::deleteField());
+    return fields;
+}
+
 QCoro::Task<> eraseChatSide(DocumentDatabase *database, QString uid)
 {
     const QList<DocumentSnapshot> relations =
@@ -21,10 +41,13 @@ QCoro::Task<> eraseChatSide(DocumentDatabase *database, QString uid)
     for (const DocumentSnapshot &relation : relations)
         co_await database->deleteDocument(relation.path);
     co_await database->deleteDocument(DocumentPath(friendLocationsCollection, uid));
-    for (const QString &field : {QStringLiteral("members"), QStringLiteral("invited")}) {
-        const QList<DocumentSnapshot> groups = co_await containing(database, QStringLiteral("groups"), field, uid);
-        for (const DocumentSnapshot &group : groups)
-            co_await database->update(group.path, {{field, FieldValue::arrayRemove({uid})}});
+    // Every group is looked at: a group the rider left or declined no longer lists them, yet its
+    // snapshot still names them.
+    const QuerySnapshot groups = co_await database->getDocuments(Query(CollectionPath(QStringLiteral("groups"))));
+    for (const DocumentSnapshot &group : groups.documents) {
+        const QVariantMap fields = riderFieldsOf(group.data, uid);
+        if (!fields.isEmpty())
+            co_await database->update(group.path, fields);
     }
 }
 

@@ -3,6 +3,8 @@
 list(APPEND FEED_SOURCES
     state/ComposerServices.cpp
     state/ComposerServices.h
+    state/FeedRiderData.cpp
+    state/FeedRiderData.h
     state/FeedViewModel.cpp
     state/FeedViewModel.h
     state/FeedViewModelActions.cpp

@@ -1,31 +1,53 @@
 #include "LocalSafetyErasure.h"
 
-#include "backend/local/AccountErasure.h"
+#include "SafetyServer.h"
+#include "session/AccountDeletionRefusal.h"
 
-QCoro::Task<bool> hasActiveSafetyAlert(DocumentDatabase &database, QString uid)
+#include "backend/local/AccountErasure.h"
+#include "text/DictionaryReaders.h"
+
+QCoro::Task<bool> hasRunningSafetyAlert(DocumentDatabase &database, const Clock &clock, QString uid)
 {
-    const QuerySnapshot running = co_await database.getDocuments(
-        Query(CollectionPath(QStringLiteral("safetyIncidents")))
+    const QuerySnapshot active = co_await database.getDocuments(
+        Query(CollectionPath(safetyserver::incidentsCollection))
             .where(QStringLiteral("ownerUid"), Query::Op::Equal, uid)
-            .where(QStringLiteral("active"), Query::Op::Equal, true)
-            .limit(1));
-    co_return !running.isEmpty();
+            .where(QStringLiteral("active"), Query::Op::Equal, true));
+    const qint64 now = clock.nowMs();
+    for (const DocumentSnapshot &incident : active.documents) {
+        if (now < int64(incident.data, QStringLiteral("endsAt")))
+            co_return true;
+    }
+    co_return false;
+}
+
+QCoro::Task<> requireNoRunningSafetyAlert(DocumentDatabase &database, const Clock &clock, QString uid)
+{
+    if (co_await hasRunningSafetyAlert(database, clock, uid))
+        throw BackendError(ErrorDomain::functions, BackendCode::Aborted,
+                           QStringLiteral("Dein SOS-Alarm läuft noch; das Konto bleibt, bis er beendet ist."),
+                           {{accountDeletion::reasonKey, accountDeletion::alertRunning}});
 }
 
 namespace {
 
-QCoro::Task<> eraseSafety(DocumentDatabase *database, QString uid)
+QCoro::Task<> eraseSafety(DocumentDatabase *database, const Clock *clock, QString uid)
 {
+    // An alert raised after the deletion's first look (a relayed packet, say) keeps everything too:
+    // the refusal stops the deletion before the record and the login go, so it can be asked again.
+    co_await requireNoRunningSafetyAlert(*database, *clock, uid);
     co_await erasure::deleteWhereEqual(*database, QStringLiteral("safetyRides"), QStringLiteral("ownerUid"), uid);
-    if (co_await hasActiveSafetyAlert(*database, uid))
-        co_return;
     co_await erasure::deleteWhereEqual(*database, QStringLiteral("safetyContacts"), QStringLiteral("ownerUid"), uid);
     co_await database->deleteDocument(DocumentPath(QStringLiteral("safetyProfiles"), uid));
 }
 
 } // namespace
 
-void registerLocalSafetyErasure(AccountErasure &erasure, DocumentDatabase &database)
+void registerLocalSafetyErasure(AccountErasure &erasure, DocumentDatabase &database, const Clock &clock)
 {
-    erasure.add(QStringLiteral("safety"), [database = &database](QString uid) { return eraseSafety(database, uid); });
+    erasure.addCheck([database = &database, clock = &clock](QString uid) {
+        return requireNoRunningSafetyAlert(*database, *clock, uid);
+    });
+    erasure.add(QStringLiteral("safety"), [database = &database, clock = &clock](QString uid) {
+        return eraseSafety(database, clock, uid);
+    });
 }

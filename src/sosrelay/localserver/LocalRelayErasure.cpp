@@ -6,16 +6,17 @@
 
 namespace {
 
-QCoro::Task<> eraseRelayKeys(DocumentDatabase *database, QString uid)
+QCoro::Task<> eraseRelayKeys(DocumentDatabase *database, const Clock *clock, QString uid)
 {
-    if (co_await hasActiveSafetyAlert(*database, uid))
-        co_return;
+    co_await requireNoRunningSafetyAlert(*database, *clock, uid);
     co_await erasure::deleteWhereEqual(*database, QStringLiteral("safetyRelayKeys"), QStringLiteral("uid"), uid);
 }
 
 } // namespace
 
-void registerLocalRelayErasure(AccountErasure &erasure, DocumentDatabase &database)
+void registerLocalRelayErasure(AccountErasure &erasure, DocumentDatabase &database, const Clock &clock)
 {
-    erasure.add(QStringLiteral("relay keys"), [database = &database](QString uid) { return eraseRelayKeys(database, uid); });
+    erasure.add(QStringLiteral("relay keys"), [database = &database, clock = &clock](QString uid) {
+        return eraseRelayKeys(database, clock, uid);
+    });
 }

@@ -11,6 +11,11 @@ void AccountErasure::add(QString name, Step step)
     m_steps.append(Entry{std::move(name), std::move(step)});
 }
 
+void AccountErasure::addCheck(Check check)
+{
+    m_checks.append(std::move(check));
+}
+
 QStringList AccountErasure::names() const
 {
     QStringList names;
@@ -21,7 +26,10 @@ QStringList AccountErasure::names() const
 
 QCoro::Task<> AccountErasure::run(QString uid) const
 {
-    // A copy, so a step added while this runs cannot move the list under the loop.
+    // Copies, so a step added while this runs cannot move the list under the loop.
+    const QList<Check> checks = m_checks;
+    for (const Check &check : checks)
+        co_await check(uid);
     const QList<Entry> steps = m_steps;
     std::optional<BackendError> firstFailure;
     for (const Entry &entry : steps) {

@@ -20,14 +20,20 @@ class AccountErasure
 public:
     // Erases what one subsystem keeps of the rider `uid`; throws to report a failure.
     using Step = std::function<QCoro::Task<>(QString uid)>;
+    // Says whether the rider `uid` may go now; throws the refusal the rider is to read when not.
+    using Check = std::function<QCoro::Task<>(QString uid)>;
 
     // `name` says whose step it is in a failure's message.
     void add(QString name, Step step);
+    // A subsystem that must keep the rider for now (while an alert of theirs runs, say) refuses the
+    // whole deletion here, before any step erases anything.
+    void addCheck(Check check);
     QStringList names() const;
 
-    // Runs every step in the order they were added. A failing step does not keep the later ones from
-    // running (so one broken subsystem does not leave all the rest behind); the first failure is
-    // thrown once all have run.
+    // Runs every check, then every step in the order they were added. A refusing check is thrown
+    // as it is, with nothing erased. A failing step does not keep the later ones from running (so
+    // one broken subsystem does not leave all the rest behind); the first failure is thrown once
+    // all have run.
     QCoro::Task<> run(QString uid) const;
 
 private:
@@ -36,6 +42,7 @@ private:
         QString name;
         Step step;
     };
+    QList<Check> m_checks;
     QList<Entry> m_steps;
 };
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// How "deleteAccount" tells the app why it keeps an account for now: the refusal's details carry a
+// reason under `reasonKey`, and the app shows its own text, in the rider's language, for a reason it
+// knows.
+namespace accountDeletion {
+
+inline const QString reasonKey = QStringLiteral("reason");
+// One of the rider's own SOS alerts still runs: it needs the account to reach its contacts.
+inline const QString alertRunning = QStringLiteral("safetyAlertRunning");
+
+} // namespace accountDeletion
