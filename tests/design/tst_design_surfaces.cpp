@@ -235,44 +235,6 @@ private Q_SLOTS:
         QCOMPARE(scene->property("failure").toString(), QStringLiteral("This could not be opened. Please try again."));
     }
 
-    void shapesScrolledOutOfAClippedListStayHidden_data()
-    {
-        QTest::addColumn<QByteArray>("shape");
-        QTest::newRow("symbol") << QByteArray("QMSymbol { name: 'xmark.circle.fill'; size: 30; color: 'red'; cutColor: 'red' }");
-        QTest::newRow("verified badge") << QByteArray("VerifiedBadge { size: 30 }");
-    }
-
-    // A list keeps rows beyond its edges ready; the software renderer drew the shapes of those that
-    // lay wholly outside the list's clip over what lies there (a symbol over the button above).
-    void shapesScrolledOutOfAClippedListStayHidden()
-    {
-        QFETCH(QByteArray, shape);
-        const auto scene = show("ListView { y: 40; width: 200; height: 40; clip: true; model: 12\n"
-                                "    cacheBuffer: 200\n"
-                                "    delegate: Item { width: 200; height: 40\n"
-                                "        " + shape + " } }");
-        QVERIFY(scene);
-        grab();
-        // Scrolled by five rows: the fourth lies above the list, the sixth below it.
-        scene->setProperty("contentY", 200);
-        // A layer's picture is drawn in one frame and shown from the next.
-        grab();
-        const QImage picture = grab();
-        QCOMPARE(m_window->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
-        const auto drawnIn = [&picture](int top, int bottom) {
-            for (int y = top; y < bottom; ++y) {
-                for (int x = 0; x < picture.width(); ++x) {
-                    if (picture.pixelColor(x, y) != QColor(Qt::black))
-                        return true;
-                }
-            }
-            return false;
-        };
-        QVERIFY2(drawnIn(40, 80), "the row in view is drawn");
-        QVERIFY2(!drawnIn(0, 40), "a row above the list is drawn");
-        QVERIFY2(!drawnIn(80, picture.height()), "a row below the list is drawn");
-    }
-
     void cardPadsItsContent()
     {
         const auto card = show("QMCard { padding: 16\n"

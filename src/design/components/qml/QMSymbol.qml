@@ -27,11 +27,6 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
-    // Qt's software renderer paints a shape that lies wholly outside its clip (a row a list keeps
-    // scrolled out of view) without any clip at all, over whatever is there. Drawn into a picture of
-    // its own, the symbol is clipped as pictures are. The other renderers clip shapes themselves.
-    layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
-
     Accessible.ignored: true
 
     // Drawn in a 24 × 24 box and scaled to the requested size. Each part keeps its colour and only

@@ -16,9 +16,6 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
-    // Clipped in a list under the software renderer as QMSymbol explains.
-    layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
-
     Accessible.role: Accessible.Graphic
     Accessible.name: root.green ? Texts.featureText("Grünes Abzeichen", "Green badge")
                                 : Texts.featureText("Verifiziert", "Verified")

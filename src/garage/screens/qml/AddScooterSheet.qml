@@ -133,8 +133,6 @@ Item {
 
                 Shape {
                     anchors.fill: parent
-                    // The sheet scrolls: clipped under the software renderer as QMSymbol explains.
-                    layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
 
                     ShapePath {
                         strokeColor: AppColor.separator
