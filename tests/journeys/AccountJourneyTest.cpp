@@ -119,7 +119,7 @@ private Q_SLOTS:
                               },
                               QStringLiteral("the sticker shows under the post")));
         // A tap on the feed above the sheet closes it.
-        app.tapAt(QPoint(qmlscreen::phoneWidth / 2, 20));
+        app.tapAt(QPoint(qmlscreen::phoneWidth / 2, 60));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("commentsPanel")));
 
         // The profile's bio.

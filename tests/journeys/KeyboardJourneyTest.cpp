@@ -103,7 +103,7 @@ private Q_SLOTS:
         QVERIFY2(landed.isEmpty(), qPrintable(landed));
         JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
         JOURNEY_STEP(app, app.type(QStringLiteral("captionField"), QStringLiteral(" frueh")));
-        app.tapAt(QPoint(app.window()->width() / 2, 20));
+        app.tapAt(QPoint(app.window()->width() / 2, 60));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel")));
         landed = keyboardJourneyTypeStray(app);
         QVERIFY2(landed.isEmpty(), qPrintable(landed));
@@ -120,7 +120,7 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tap(QStringLiteral("commentButton")));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("commentsPanel")));
         JOURNEY_STEP(app, app.type(QStringLiteral("commentInput"), QStringLiteral("Schoen")));
-        app.tapAt(QPoint(app.window()->width() / 2, 20));
+        app.tapAt(QPoint(app.window()->width() / 2, 60));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("commentsPanel")));
         landed = keyboardJourneyTypeStray(app);
         QVERIFY2(landed.isEmpty(), qPrintable(landed));

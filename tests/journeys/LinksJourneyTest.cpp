@@ -35,7 +35,7 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tap(QStringLiteral("unopenedCopy")));
         QCOMPARE(app.devices().clipboard->text(), terms);
         // The dimmed area takes a tap without closing the notice or reaching the cover below.
-        app.tapAt(QPoint(20, 20));
+        app.tapAt(QPoint(20, 60));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("unopenedAddress")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("unopenedClose")));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("unopenedAddress")));
