@@ -1,21 +1,14 @@
-#include "MovieClips.h"
+#include "MovieWorkspace.h"
 #include "TestRunner.h"
 
-#include "drafts/ComposerFolders.h"
 #include "video/MovieTranscoder.h"
 #include "video/PreviewMovie.h"
 
-#include "Platform.h"
 #include "testing/TaskProbe.h"
-#include "testing/TestPlatform.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTest>
-
-#include <memory>
 
 // What the composer's and the editor's preview players play: every movie a rider brings, as Qt's
 // player can draw it, from a copy where the movie itself would show false colours or a skewed
@@ -24,9 +17,7 @@ class PreviewMovieTest : public QObject
 {
     Q_OBJECT
 
-    TestPlatform p;
-    std::unique_ptr<QTemporaryDir> temporary;
-    QTemporaryDir clips;
+    MovieWorkspace work;
 
     // The preview's file once its preparation ended.
     static QString prepared(PreviewMovie &preview, const QString &movie)
@@ -36,17 +27,9 @@ class PreviewMovieTest : public QObject
         return preview.source().toLocalFile();
     }
 
-    int temporaryFiles() const { return int(QDir(temporary->path()).entryList(QDir::Files).size()); }
-
 private Q_SLOTS:
-    void init()
-    {
-        p = TestPlatform::install();
-        temporary = std::make_unique<QTemporaryDir>();
-        ComposerFolders::current().temporary = temporary->path();
-    }
-
-    void cleanup() { Platform::uninstall(); }
+    void init() { work.begin(); }
+    void cleanup() { work.end(); }
 
     void theLayoutsQtDrawsPlayAsTheyAre_data()
     {
@@ -103,7 +86,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, fileName);
         QFETCH(movieclips::Clip, shape);
-        const QString movie = movieclips::cached(clips.path(), fileName, shape);
+        const QString movie = work.clip(fileName, shape);
         QVERIFY2(!movie.isEmpty(), "ffmpeg could not make the clip");
         const MovieProbe original = probeMovie(movie);
 
@@ -116,7 +99,7 @@ private Q_SLOTS:
         QVERIFY(std::abs(shown.durationSeconds - original.durationSeconds) < 0.2);
         QCOMPARE(std::abs(shown.rotationDegrees), std::abs(original.rotationDegrees));
         if (played != movie)
-            QCOMPARE(QFileInfo(played).absolutePath(), QFileInfo(temporary->path()).absoluteFilePath());
+            QCOMPARE(QFileInfo(played).absolutePath(), QFileInfo(work.temporaryPath()).absoluteFilePath());
     }
 
     // The odd-sized 4:4:4 movie an encoder makes: its copy goes with the next movie and with the
@@ -126,8 +109,8 @@ private Q_SLOTS:
         movieclips::Clip odd{.seconds = 2, .withSound = true, .picture = QStringLiteral("testsrc=size=641x361:rate=15")};
         odd.videoEncoding = {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
                              QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv444p")};
-        const QString oddMovie = movieclips::cached(clips.path(), QStringLiteral("odd-444.mp4"), odd);
-        const QString plain = movieclips::cached(clips.path(), QStringLiteral("plain.mp4"), movieclips::Clip{});
+        const QString oddMovie = work.clip(QStringLiteral("odd-444.mp4"), odd);
+        const QString plain = work.clip(QStringLiteral("plain.mp4"), movieclips::Clip{});
         QVERIFY(!oddMovie.isEmpty() && !plain.isEmpty());
 
         {
@@ -137,15 +120,15 @@ private Q_SLOTS:
             const MovieProbe shown = probeMovie(copy);
             QCOMPARE(QSize(shown.width, shown.height), QSize(640, 360));
             QVERIFY(shown.hasAudio);
-            QCOMPARE(temporaryFiles(), 1);
+            QCOMPARE(work.temporaryFiles(), 1);
 
             QCOMPARE(prepared(preview, plain), plain);
             QVERIFY(!QFileInfo::exists(copy));
-            QCOMPARE(temporaryFiles(), 0);
+            QCOMPARE(work.temporaryFiles(), 0);
             QCOMPARE(prepared(preview, oddMovie) != oddMovie, true);
-            QCOMPARE(temporaryFiles(), 1);
+            QCOMPARE(work.temporaryFiles(), 1);
         }
-        QCOMPARE(temporaryFiles(), 0);
+        QCOMPARE(work.temporaryFiles(), 0);
         QVERIFY(QFileInfo::exists(plain) && QFileInfo::exists(oddMovie));
 
         // A preview that goes while its copy is being made leaves nothing behind.
@@ -158,7 +141,7 @@ private Q_SLOTS:
         QVERIFY(QThreadPool::globalInstance()->waitForDone(60'000));
         // The work's end reaches the gone preview's task through the event loop.
         QTest::qWait(200);
-        QCOMPARE(temporaryFiles(), 0);
+        QCOMPARE(work.temporaryFiles(), 0);
     }
 };
 

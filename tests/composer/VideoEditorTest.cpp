@@ -1,18 +1,14 @@
-#include "MovieClips.h"
+#include "MovieWorkspace.h"
 #include "PictureCacheWork.h"
 #include "TestRunner.h"
 
-#include "drafts/ComposerFolders.h"
 #include "drafts/TemporaryMovies.h"
 #include "editor/VideoEditorModel.h"
 #include "video/MovieTranscoder.h"
 #include "video/VideoEditor.h"
 
-#include "Platform.h"
 #include "testing/TaskProbe.h"
-#include "testing/TestPlatform.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -21,7 +17,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -51,14 +46,7 @@ class VideoEditorTest : public QObject
 {
     Q_OBJECT
 
-    TestPlatform p;
-    std::unique_ptr<QTemporaryDir> temporary;
-    QTemporaryDir clips;
-
-    QString clip(const QString &name, const movieclips::Clip &shape)
-    {
-        return movieclips::cached(clips.path(), name, shape);
-    }
+    MovieWorkspace work;
 
     QString render(const QString &source, VideoEditor::Edit edit)
     {
@@ -66,14 +54,8 @@ class VideoEditorTest : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        p = TestPlatform::install();
-        temporary = std::make_unique<QTemporaryDir>();
-        ComposerFolders::current().temporary = temporary->path();
-    }
-
-    void cleanup() { Platform::uninstall(); }
+    void init() { work.begin(); }
+    void cleanup() { work.end(); }
 
     void theSpeedScalesPictureAndSoundTogether_data()
     {
@@ -87,7 +69,7 @@ private Q_SLOTS:
     {
         QFETCH(double, speed);
         QFETCH(double, seconds);
-        const QString source = clip(QStringLiteral("ten.mp4"), {.seconds = 10, .withSound = true});
+        const QString source = work.clip(QStringLiteral("ten.mp4"), {.seconds = 10, .withSound = true});
         QVERIFY(!source.isEmpty());
         const QString rendered = render(source, {1.0, 9.0, speed, VideoFilter::none});
         const MovieProbe probe = probeMovie(rendered);
@@ -97,7 +79,7 @@ private Q_SLOTS:
 
     void aSilentMovieGivesASilentResult()
     {
-        const QString source = clip(QStringLiteral("silent.mp4"), {.seconds = 3, .withSound = false});
+        const QString source = work.clip(QStringLiteral("silent.mp4"), {.seconds = 3, .withSound = false});
         const MovieProbe probe = probeMovie(render(source, {0, 3, 1.5, VideoFilter::mono}));
         QVERIFY(probe.hasVideo);
         QVERIFY(!probe.hasAudio);
@@ -111,7 +93,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, fileName);
         QFETCH(movieclips::Clip, shape);
-        const QString source = clip(fileName, shape);
+        const QString source = work.clip(fileName, shape);
         QVERIFY(!source.isEmpty());
         // 0:01 to 0:04 at 1.5 times the speed, in warm colours.
         const MovieProbe probe = probeMovie(render(source, {1.0, 4.0, 1.5, VideoFilter::warm}));
@@ -125,7 +107,7 @@ private Q_SLOTS:
 
     void aPortraitMovieKeepsItsRotation()
     {
-        const QString source = clip(QStringLiteral("portrait.mp4"), {.seconds = 2, .withSound = false, .rotation = 90});
+        const QString source = work.clip(QStringLiteral("portrait.mp4"), {.seconds = 2, .withSound = false, .rotation = 90});
         QVERIFY(std::abs(probeMovie(source).rotationDegrees) == 90);
         const MovieProbe probe = probeMovie(render(source, {0, 2, 1.0, VideoFilter::none}));
         QCOMPARE(std::abs(probe.rotationDegrees), 90.0);
@@ -148,7 +130,7 @@ private Q_SLOTS:
         QFETCH(double, red);
         QFETCH(double, blue);
         const QString source =
-            clip(QStringLiteral("grey.mp4"), {.seconds = 1, .withSound = false, .picture = QStringLiteral("color=c=0x808080:size=64x64:rate=25")});
+            work.clip(QStringLiteral("grey.mp4"), {.seconds = 1, .withSound = false, .picture = QStringLiteral("color=c=0x808080:size=64x64:rate=25")});
         const QString frame = movieclips::firstFrame(render(source, {0, 1, 1.0, filter}));
         QVERIFY(!frame.isEmpty());
         const ChannelRatios ratios = ratiosOf(QImage(frame));
@@ -159,7 +141,7 @@ private Q_SLOTS:
     void aRangePastTheEndOfAShortMovieIsClamped()
     {
         // The editor opens a movie shorter than a second with the range 0 to 1.
-        const QString source = clip(QStringLiteral("short.mp4"), {.seconds = 0.6, .withSound = true});
+        const QString source = work.clip(QStringLiteral("short.mp4"), {.seconds = 0.6, .withSound = true});
         const QString rendered = render(source, {0, 1.0, 1.0, VideoFilter::none});
         const MovieProbe probe = probeMovie(rendered);
         QVERIFY2(probe.durationSeconds <= 0.75, qPrintable(QString::number(probe.durationSeconds)));
@@ -169,7 +151,7 @@ private Q_SLOTS:
 
     void renderingsAreNewEditedMovies()
     {
-        const QString source = clip(QStringLiteral("silent.mp4"), {.seconds = 3, .withSound = false});
+        const QString source = work.clip(QStringLiteral("silent.mp4"), {.seconds = 3, .withSound = false});
         const QString first = render(source, {0, 2, 1.0, VideoFilter::none});
         const QString second = render(source, {0, 2, 1.0, VideoFilter::none});
         QVERIFY(first != second);
@@ -185,7 +167,7 @@ private Q_SLOTS:
 
     void failuresNameTheirCauseAndLeaveNoFile()
     {
-        const QString notes = QDir(clips.path()).filePath(QStringLiteral("notes.mov"));
+        const QString notes = work.clipPath(QStringLiteral("notes.mov"));
         QFile file(notes);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("no movie");
@@ -196,7 +178,7 @@ private Q_SLOTS:
         } catch (const VideoEditorError &error) {
             QCOMPARE(error.kind(), VideoEditorError::Kind::exportFailed);
         }
-        const QString sound = QDir(clips.path()).filePath(QStringLiteral("tone.m4a"));
+        const QString sound = work.clipPath(QStringLiteral("tone.m4a"));
         QProcess::execute(QStringLiteral("ffmpeg"), {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"),
                                                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                                      QStringLiteral("sine=duration=1"), sound});
@@ -207,7 +189,7 @@ private Q_SLOTS:
             QCOMPARE(error.kind(), VideoEditorError::Kind::noVideoTrack);
         }
         // A photo is a single picture, no movie.
-        const QString photo = QDir(clips.path()).filePath(QStringLiteral("photo.jpg"));
+        const QString photo = work.clipPath(QStringLiteral("photo.jpg"));
         QImage picture(320, 240, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         QVERIFY(picture.save(photo, "JPEG"));
@@ -218,7 +200,7 @@ private Q_SLOTS:
         } catch (const VideoEditorError &error) {
             QCOMPARE(error.kind(), VideoEditorError::Kind::noVideoTrack);
         }
-        QCOMPARE(QDir(temporary->path()).entryList(QDir::Files).size(), 0);
+        QCOMPARE(work.temporaryFiles(), 0);
     }
 
     void aFailedRenderingReachesTheEditorWithTheEditKept()
@@ -226,7 +208,7 @@ private Q_SLOTS:
         // The app links the picture cache's background helper beside the composer's own: a failed
         // rendering must come back to the editor whichever of them the linker keeps.
         QCOMPARE(awaitTask(textThroughPictureCacheWork(QStringLiteral("linked"))), QStringLiteral("linked"));
-        const QString source = QDir(clips.path()).filePath(QStringLiteral("vanishing.mp4"));
+        const QString source = work.clipPath(QStringLiteral("vanishing.mp4"));
         QVERIFY(movieclips::make(source, {.seconds = 6, .withSound = false}));
         VideoEditorModel editor;
         editor.setSource(QUrl::fromLocalFile(source));
@@ -256,13 +238,13 @@ private Q_SLOTS:
             QCOMPARE(editor.speed(), 1.5);
             QCOMPARE(editor.filterRaw(), QStringLiteral("warm"));
             QVERIFY(editor.canFinish());
-            QCOMPARE(QDir(temporary->path()).entryList(QDir::Files).size(), 0);
+            QCOMPARE(work.temporaryFiles(), 0);
         }
     }
 
     void aCancelledRenderingLeavesNoFileAndNoFailure()
     {
-        const QString source = clip(QStringLiteral("ten.mp4"), {.seconds = 10, .withSound = true});
+        const QString source = work.clip(QStringLiteral("ten.mp4"), {.seconds = 10, .withSound = true});
         VideoEditorModel editor;
         editor.setSource(QUrl::fromLocalFile(source));
         awaitTask(editor.loading(), 30'000);
@@ -274,14 +256,14 @@ private Q_SLOTS:
         QVERIFY(!editor.exporting());
         QVERIFY(!editor.failed());
         QCOMPARE(done.size(), 0);
-        QCOMPARE(QDir(temporary->path()).entryList(QDir::Files).size(), 0);
+        QCOMPARE(work.temporaryFiles(), 0);
     }
 
     void theEditorOpensOnTheWholeMovie()
     {
-        const QString source = clip(QStringLiteral("ten.mp4"), {.seconds = 10, .withSound = true});
+        const QString source = work.clip(QStringLiteral("ten.mp4"), {.seconds = 10, .withSound = true});
         VideoEditorModel editor;
-        p.setLanguage(QStringLiteral("de"));
+        work.platform().setLanguage(QStringLiteral("de"));
         QCOMPARE(editor.trimLabel(), QStringLiteral("Ausschnitt 0:00 – 0:01"));
         QVERIFY(!editor.canFinish());
         editor.setSource(QUrl::fromLocalFile(source));
@@ -317,7 +299,7 @@ private Q_SLOTS:
         // The editor covers the composer, which lies over the feed: a tap on the editor's Done or on
         // an empty part of it must not also press what lies there below (the feed's messages button
         // sits under Done, and opening it closed the composer with the rendering).
-        const QString source = clip(QStringLiteral("ten.mp4"), {.seconds = 10, .withSound = true});
+        const QString source = work.clip(QStringLiteral("ten.mp4"), {.seconds = 10, .withSound = true});
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
@@ -360,7 +342,7 @@ private Q_SLOTS:
 
     void theSlidersKeepARangeOfASecondWhereTheMovieAllows()
     {
-        const QString source = clip(QStringLiteral("ten.mp4"), {.seconds = 10, .withSound = true});
+        const QString source = work.clip(QStringLiteral("ten.mp4"), {.seconds = 10, .withSound = true});
         VideoEditorModel editor;
         editor.setSource(QUrl::fromLocalFile(source));
         awaitTask(editor.loading(), 30'000);

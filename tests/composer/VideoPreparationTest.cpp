@@ -1,21 +1,16 @@
-#include "MovieClips.h"
+#include "MovieWorkspace.h"
 #include "TestRunner.h"
 
-#include "drafts/ComposerFolders.h"
 #include "drafts/TemporaryMovies.h"
 #include "video/MovieTranscoder.h"
 #include "video/VideoPreparation.h"
 
 #include "data/repository/FeedRepositoryError.h"
 
-#include "Platform.h"
 #include "testing/TaskProbe.h"
-#include "testing/TestPlatform.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -26,24 +21,11 @@ class VideoPreparationTest : public QObject
 {
     Q_OBJECT
 
-    TestPlatform p;
-    std::unique_ptr<QTemporaryDir> temporary;
-    QTemporaryDir clips;
-
-    QString clip(const QString &name, const movieclips::Clip &shape)
-    {
-        return movieclips::cached(clips.path(), name, shape);
-    }
+    MovieWorkspace work;
 
 private Q_SLOTS:
-    void init()
-    {
-        p = TestPlatform::install();
-        temporary = std::make_unique<QTemporaryDir>();
-        ComposerFolders::current().temporary = temporary->path();
-    }
-
-    void cleanup() { Platform::uninstall(); }
+    void init() { work.begin(); }
+    void cleanup() { work.end(); }
 
     void aStartedSecondCountsFully_data()
     {
@@ -76,14 +58,14 @@ private Q_SLOTS:
 
     void aMovieIsMeasuredOffTheUiThread()
     {
-        const QString path = clip(QStringLiteral("two.mp4"), {.seconds = 2, .withSound = false});
+        const QString path = work.clip(QStringLiteral("two.mp4"), {.seconds = 2, .withSound = false});
         QVERIFY(!path.isEmpty());
         QCOMPARE(awaitTask(VideoPreparation::durationSeconds(path), 30'000), qint64(2));
     }
 
     void aFileThatIsNoMovieIsUnreadable()
     {
-        const QString path = QDir(clips.path()).filePath(QStringLiteral("notes.mov"));
+        const QString path = work.clipPath(QStringLiteral("notes.mov"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not a movie at all");
@@ -91,12 +73,12 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(FeedRepositoryError, awaitTask(VideoPreparation::durationSeconds(path), 30'000));
         // Compression gives the source back and leaves nothing behind.
         QCOMPARE(awaitTask(VideoPreparation::compressToMP4(path), 30'000), path);
-        QCOMPARE(QDir(temporary->path()).entryList(QDir::Files).size(), 0);
+        QCOMPARE(work.temporaryFiles(), 0);
     }
 
     void compressionWritesANewUploadMovieEachTime()
     {
-        const QString source = clip(QStringLiteral("sound.mp4"), {.seconds = 2, .withSound = true});
+        const QString source = work.clip(QStringLiteral("sound.mp4"), {.seconds = 2, .withSound = true});
         QVERIFY(!source.isEmpty());
         const QString first = awaitTask(VideoPreparation::compressToMP4(source), 60'000);
         const QString second = awaitTask(VideoPreparation::compressToMP4(source), 60'000);
@@ -105,7 +87,7 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("upload-")));
             QVERIFY(path.endsWith(QStringLiteral(".mp4")));
             QVERIFY(TemporaryMovies::isTemporaryName(QFileInfo(path).fileName()));
-            QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(temporary->path()).absoluteFilePath());
+            QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(work.temporaryPath()).absoluteFilePath());
             // Readable by its owner alone, whatever the process's file-creation mask.
             QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -123,7 +105,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, fileName);
         QFETCH(movieclips::Clip, shape);
-        const QString source = clip(fileName, shape);
+        const QString source = work.clip(fileName, shape);
         QVERIFY(!source.isEmpty());
         QCOMPARE(awaitTask(VideoPreparation::durationSeconds(source), 30'000), qint64(shape.seconds));
         const QString compressed = awaitTask(VideoPreparation::compressToMP4(source), 60'000);
@@ -154,11 +136,11 @@ private Q_SLOTS:
 
     void aCancelledCompressionGivesTheSourceBack()
     {
-        const QString source = clip(QStringLiteral("sound.mp4"), {.seconds = 2, .withSound = true});
+        const QString source = work.clip(QStringLiteral("sound.mp4"), {.seconds = 2, .withSound = true});
         auto control = std::make_shared<MovieWorkControl>();
         control->cancelled = true;
         QCOMPARE(awaitTask(VideoPreparation::compressToMP4(source, control), 30'000), source);
-        QCOMPARE(QDir(temporary->path()).entryList(QDir::Files).size(), 0);
+        QCOMPARE(work.temporaryFiles(), 0);
     }
 };
 

@@ -106,6 +106,22 @@ struct RelayFixture
         }
     }
 
+    // The function `name` answers `answer` only once `ms` of virtual time went by.
+    void answerLate(const QString &name, qint64 ms, const QVariant &answer = QVariantMap())
+    {
+        p.functions->setHandler(name, LocalFunctions::Handler([this, ms, answer](QVariantMap, CallContext) -> QCoro::Task<QVariant> {
+                                    co_await p.clock->sleep(ms);
+                                    co_return answer;
+                                }));
+    }
+
+    // "relaySafetyAlert" takes every packet at once.
+    void relayAccepts()
+    {
+        p.functions->setHandler(QStringLiteral("relaySafetyAlert"),
+                                LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) { return QVariantMap(); }));
+    }
+
     QList<RecordedCall> callsTo(const QString &name) const { return p.functions->callsTo(name); }
     QStringList callNames() const
     {

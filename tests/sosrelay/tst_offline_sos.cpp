@@ -243,11 +243,7 @@ void OfflineSOSTest::setIsIgnoredWhileBusyOrDisabled()
     f.p.remoteConfig->setRemoteValue(OfflineSOS::remoteSwitchKey, true);
     awaitTask(f.relay->refresh());
     // Registration hangs until the test moves time: the first change is busy meanwhile.
-    f.p.functions->setHandler(QStringLiteral("registerSafetyRelayKey"),
-                              LocalFunctions::Handler([&f](QVariantMap, CallContext) -> QCoro::Task<QVariant> {
-                                  co_await f.p.clock->sleep(5'000);
-                                  co_return QVariant();
-                              }));
+    f.answerLate(QStringLiteral("registerSafetyRelayKey"), 5'000, QVariant());
     TaskProbe<void> first(f.relay->set(true, false));
     f.settle(2);
     QVERIFY(f.relay->busy());
@@ -511,11 +507,7 @@ void OfflineSOSTest::withdrawalDoesNotWaitForARunUnderWay()
     f.relay->updateAlert(true, false, std::nullopt, false);
     QVERIFY(f.relay->ownPacket());
     f.relay->collectFrame(RelayTransport::encode({headerOnlyPacket(f.p.clock->nowMs() / 1000)}));
-    f.p.functions->setHandler(QStringLiteral("relaySafetyAlert"),
-                              LocalFunctions::Handler([&f](QVariantMap, CallContext) -> QCoro::Task<QVariant> {
-                                  co_await f.p.clock->sleep(20'000);
-                                  co_return QVariantMap();
-                              }));
+    f.answerLate(QStringLiteral("relaySafetyAlert"), 20'000);
     f.p.networkPath->setSatisfied(true);
     f.settle(2);
     QCOMPARE(f.callsTo(QStringLiteral("relaySafetyAlert")).size(), 1);
@@ -698,8 +690,7 @@ void OfflineSOSTest::deliveryDoesNotWaitOnTheOwnSteps()
     f.p.functions->setHandler(failing, LocalFunctions::PlainHandler([code](const QVariantMap &, const CallContext &) -> QVariant {
                                   throw BackendError(ErrorDomain::functions, code, QStringLiteral("no"));
                               }));
-    f.p.functions->setHandler(QStringLiteral("relaySafetyAlert"),
-                              LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) { return QVariantMap(); }));
+    f.relayAccepts();
     f.p.networkPath->setSatisfied(true);
     f.settle();
     QCOMPARE(f.callsTo(failing).size(), 1);
@@ -713,11 +704,7 @@ void OfflineSOSTest::overlappingRunsCallOnce()
     f.p.networkPath->setSatisfied(false);
     f.start(false, true);
     f.relay->collectFrame(RelayTransport::encode({headerOnlyPacket(f.p.clock->nowMs() / 1000)}));
-    f.p.functions->setHandler(QStringLiteral("relaySafetyAlert"),
-                              LocalFunctions::Handler([&f](QVariantMap, CallContext) -> QCoro::Task<QVariant> {
-                                  co_await f.p.clock->sleep(1'000);
-                                  co_return QVariantMap();
-                              }));
+    f.answerLate(QStringLiteral("relaySafetyAlert"), 1'000);
     f.p.networkPath->setSatisfied(true);
     f.settle(2);
     TaskProbe<void> second(f.relay->maintain());
@@ -733,8 +720,7 @@ void OfflineSOSTest::satisfiedPathStartsARunAtOnce()
     f.p.networkPath->setSatisfied(false);
     f.start(false, true);
     f.relay->collectFrame(RelayTransport::encode({headerOnlyPacket(f.p.clock->nowMs() / 1000)}));
-    f.p.functions->setHandler(QStringLiteral("relaySafetyAlert"),
-                              LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) { return QVariantMap(); }));
+    f.relayAccepts();
     f.settle();
     QVERIFY(f.callsTo(QStringLiteral("relaySafetyAlert")).isEmpty());
     f.p.networkPath->setSatisfied(true);
@@ -750,8 +736,7 @@ void OfflineSOSTest::storedQueueIsDeliveredAfterRestart()
     QVERIFY(stored.offer(packet, f.p.clock->nowMs() / 1000.0));
     f.p.settings->setValue(f.key(QStringLiteral("queue")), stored.toJson());
     f.p.settings->setValue(f.key(QStringLiteral("receive")), true);
-    f.p.functions->setHandler(QStringLiteral("relaySafetyAlert"),
-                              LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) { return QVariantMap(); }));
+    f.relayAccepts();
     awaitTask(f.relay->refresh());
     QCOMPARE(f.callsTo(QStringLiteral("relaySafetyAlert")).size(), 1);
     QCOMPARE(f.callsTo(QStringLiteral("relaySafetyAlert")).first().data.value(QStringLiteral("packet")).toString(),
