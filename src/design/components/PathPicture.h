@@ -38,9 +38,6 @@ public:
 
     void paint(QPainter *painter) override;
 
-    // The SVG document that draws `paths` in a box of `size` (both as above).
-    static QByteArray document(const QVariantList &paths, const QSizeF &size);
-
 Q_SIGNALS:
     void viewSizeChanged();
     void pathsChanged();
