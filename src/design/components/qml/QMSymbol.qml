@@ -31,7 +31,8 @@ Item {
     // Drawn in a 24 × 24 box stretched to the requested size: the strokes of an outlined symbol, or
     // the body of a filled one with the mark cut out of it in the colour behind it.
     PathPicture {
-        anchors.fill: parent
+        width: root.size
+        height: root.size
         viewSize: Qt.size(24, 24)
         paths: {
             const line = SymbolPaths.strokeWidth(root.weight);
