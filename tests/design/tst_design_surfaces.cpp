@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -55,6 +56,10 @@ private:
     {
         QQmlComponent component(m_engine.get());
         component.setData("import QtQuick\nimport Quillmere.Design\n" + qml, QUrl());
+        if (component.isError()) {
+            qWarning() << component.errors();
+            return {};
+        }
         std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
         if (!object) {
             qWarning() << component.errors();
@@ -233,6 +238,91 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(sheet, "open");
         QTRY_VERIFY(!sheet->property("visible").toBool());
         QCOMPARE(scene->property("failure").toString(), QStringLiteral("This could not be opened. Please try again."));
+    }
+
+    void shapesScrolledOutOfAClippedListStayHidden_data()
+    {
+        QTest::addColumn<QByteArray>("shape");
+        QTest::newRow("symbol") << QByteArray("QMSymbol { name: 'xmark.circle.fill'; size: 30; color: 'red'; cutColor: 'red' }");
+        QTest::newRow("verified badge") << QByteArray("VerifiedBadge { size: 30 }");
+        QTest::newRow("green badge") << QByteArray("VerifiedBadge { size: 30; green: true }");
+        QTest::newRow("dashed frame") << QByteArray("PathPicture { width: 30; height: 30\n"
+                                                     "    paths: [{ path: 'M 1 1 L 29 1 L 29 29 L 1 29 Z', stroke: 'red', dash: [6, 4] }] }");
+    }
+
+    // A list keeps rows beyond its edges ready; the software renderer drew the shapes of those that
+    // lay wholly outside the list's clip over what lies there (a symbol over the button above).
+    void shapesScrolledOutOfAClippedListStayHidden()
+    {
+        QFETCH(QByteArray, shape);
+        const auto scene = show("ListView { y: 40; width: 200; height: 40; clip: true; model: 12\n"
+                                "    cacheBuffer: 200\n"
+                                "    delegate: Item { width: 200; height: 40\n"
+                                "        " + shape + " } }");
+        QVERIFY(scene);
+        grab();
+        // Scrolled by five rows: the fifth lies just above the list, the seventh just below it.
+        scene->setProperty("contentY", 200);
+        const QImage picture = grab();
+        QCOMPARE(m_window->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+        const auto drawnIn = [&picture](int top, int bottom) {
+            for (int y = top; y < bottom; ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    if (picture.pixelColor(x, y) != QColor(Qt::black))
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY2(drawnIn(40, 80), "the row in view is drawn");
+        QVERIFY2(!drawnIn(0, 40), "a row above the list is drawn");
+        QVERIFY2(!drawnIn(80, picture.height()), "a row below the list is drawn");
+    }
+
+    void pathPicturePaintsItsOutlines_data()
+    {
+        QTest::addColumn<QByteArray>("properties");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QColor>("expected");
+        const QByteArray square = "path: 'M 10 10 L 90 10 L 90 90 L 10 90 Z'";
+        const QByteArray line = "path: 'M 0 50 L 100 50', stroke: 'red', strokeWidth: 4";
+        QTest::newRow("a fill fills") << "paths: [{ " + square + ", fill: 'red' }]" << QPoint(50, 50) << QColor(Qt::red);
+        QTest::newRow("a stroke alone leaves the inside") << "paths: [{ " + square + ", stroke: 'red', strokeWidth: 4 }]"
+                                                          << QPoint(50, 50) << QColor(Qt::black);
+        QTest::newRow("a stroke strokes") << "paths: [{ " + square + ", stroke: 'red', strokeWidth: 4 }]"
+                                          << QPoint(50, 10) << QColor(Qt::red);
+        QTest::newRow("no stroke at width 0") << "paths: [{ " + square + ", stroke: 'red', strokeWidth: 0 }]"
+                                              << QPoint(50, 10) << QColor(Qt::black);
+        QTest::newRow("a transparent fill paints nothing") << "paths: [{ " + square + ", fill: 'transparent' }]"
+                                                           << QPoint(50, 50) << QColor(Qt::black);
+        QTest::newRow("a gradient starts top-left") << "paths: [{ " + square + ", fill: 'red', fillEnd: 'blue' }]"
+                                                    << QPoint(12, 12) << QColor(Qt::red);
+        QTest::newRow("a gradient ends bottom-right") << "paths: [{ " + square + ", fill: 'red', fillEnd: 'blue' }]"
+                                                      << QPoint(88, 88) << QColor(Qt::blue);
+        QTest::newRow("a dash's stroke") << "paths: [{ " + line + ", dash: [10, 10] }]" << QPoint(5, 50) << QColor(Qt::red);
+        QTest::newRow("a dash's gap") << "paths: [{ " + line + ", dash: [10, 10] }]" << QPoint(15, 50) << QColor(Qt::black);
+        QTest::newRow("later outlines lie on top")
+            << "paths: [{ " + square + ", fill: 'red' }, { path: 'M 40 40 L 60 40 L 60 60 L 40 60 Z', fill: 'lime' }]"
+            << QPoint(50, 50) << QColor(Qt::green);
+        QTest::newRow("an empty path is skipped") << "paths: [{ path: '', fill: 'red' }, { " + square + ", fill: 'lime' }]"
+                                                  << QPoint(50, 50) << QColor(Qt::green);
+        QTest::newRow("the view box stretches to the item")
+            << QByteArray("viewSize: Qt.size(10, 10); paths: [{ path: 'M 5 5 L 10 5 L 10 10 L 5 10 Z', fill: 'red' }]")
+            << QPoint(95, 95) << QColor(Qt::red);
+    }
+
+    void pathPicturePaintsItsOutlines()
+    {
+        QFETCH(QByteArray, properties);
+        QFETCH(QPoint, at);
+        QFETCH(QColor, expected);
+        const auto picture = show("PathPicture { width: 100; height: 100; " + properties + " }");
+        QVERIFY(picture);
+        const QColor seen = grab().pixelColor(at);
+        const auto near = [](int a, int b) { return std::abs(a - b) < 40; };
+        QVERIFY2(near(seen.red(), expected.red()) && near(seen.green(), expected.green())
+                     && near(seen.blue(), expected.blue()),
+                 qPrintable(seen.name()));
     }
 
     void cardPadsItsContent()

@@ -2,6 +2,7 @@
 # and loading states and the toast; badges and the feature card.
 list(APPEND DESIGN_SOURCES
     components/ControlEdge.cpp components/ControlEdge.h
+    components/PathPicture.cpp components/PathPicture.h
     components/SealShape.cpp components/SealShape.h
     components/SoundOutput.cpp components/SoundOutput.h
     components/ToastTimer.cpp components/ToastTimer.h

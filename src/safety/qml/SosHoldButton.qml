@@ -63,27 +63,23 @@ Item {
                 }
             }
 
+            // The track: a ring rather than a Shape, which the software renderer would paint over
+            // the page's header once the card is scrolled wholly out of view.
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                antialiasing: true
+                color: "transparent"
+                border.width: 10
+                border.color: Qt.rgba(AppColor.textSecondary.r, AppColor.textSecondary.g, AppColor.textSecondary.b, 0.18)
+            }
+
+            // The progress ring, drawn only while a finger holds the button and so in view.
             Shape {
                 anchors.fill: parent
                 antialiasing: true
 
-                // The track.
-                ShapePath {
-                    strokeWidth: 10
-                    strokeColor: Qt.rgba(AppColor.textSecondary.r, AppColor.textSecondary.g, AppColor.textSecondary.b, 0.18)
-                    fillColor: "transparent"
-
-                    PathAngleArc {
-                        centerX: root.circle / 2
-                        centerY: root.circle / 2
-                        radiusX: root.circle / 2 - 5
-                        radiusY: root.circle / 2 - 5
-                        startAngle: 0
-                        sweepAngle: 360
-                    }
-                }
-
-                // The progress ring, from twelve o'clock clockwise.
+                // From twelve o'clock clockwise.
                 ShapePath {
                     strokeWidth: hold.progress > 0 ? 10 : 0
                     strokeColor: AppColor.textPrimary

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Shapes
 import Quillmere.Design
 
 // A named symbol image, drawn as strokes in a square of `size` points:
@@ -29,51 +28,19 @@ Item {
 
     Accessible.ignored: true
 
-    // Drawn in a 24 × 24 box and scaled to the requested size. Each part keeps its colour and only
-    // its path changes with the name (an empty path when the symbol has no such part): a path whose
-    // colour turns from transparent to visible is not drawn again by every scene-graph renderer, and
-    // a selected tab's symbol would lose its mark.
-    Shape {
-        width: 24
-        height: 24
-        scale: root.size / 24
-        transformOrigin: Item.TopLeft
-
-        // The strokes of an outlined symbol.
-        ShapePath {
-            strokeColor: root.color
-            fillColor: "transparent"
-            strokeWidth: SymbolPaths.strokeWidth(root.weight)
-            capStyle: ShapePath.RoundCap
-            joinStyle: ShapePath.RoundJoin
-
-            PathSvg {
-                path: root.drawing.fill ? "M 0 0" : root.drawing.path
-            }
-        }
-
-        // The body of a filled symbol.
-        ShapePath {
-            strokeColor: "transparent"
-            fillColor: root.color
-            strokeWidth: -1
-
-            PathSvg {
-                path: root.drawing.fill ? root.drawing.path : "M 0 0"
-            }
-        }
-
-        // The mark cut out of a filled symbol, in the colour behind it.
-        ShapePath {
-            strokeColor: root.cutColor
-            fillColor: "transparent"
-            strokeWidth: SymbolPaths.strokeWidth(root.weight)
-            capStyle: ShapePath.RoundCap
-            joinStyle: ShapePath.RoundJoin
-
-            PathSvg {
-                path: root.drawing.cut || "M 0 0"
-            }
+    // Drawn in a 24 × 24 box stretched to the requested size: the strokes of an outlined symbol, or
+    // the body of a filled one with the mark cut out of it in the colour behind it.
+    PathPicture {
+        width: root.size
+        height: root.size
+        viewSize: Qt.size(24, 24)
+        paths: {
+            const line = SymbolPaths.strokeWidth(root.weight);
+            const drawing = root.drawing;
+            const body = drawing.fill ? { path: drawing.path, fill: root.color }
+                                      : { path: drawing.path, stroke: root.color, strokeWidth: line, round: true };
+            return drawing.cut ? [body, { path: drawing.cut, stroke: root.cutColor, strokeWidth: line, round: true }]
+                               : [body];
         }
     }
 }

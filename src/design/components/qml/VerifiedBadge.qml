@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Shapes
 import Quillmere.Design
 
 // The seal with a check mark after the names of verified riders (gold) and of holders of the green
@@ -27,31 +26,14 @@ Item {
         innerRatio: 0.84
     }
 
-    Shape {
+    PathPicture {
         anchors.fill: parent
-
-        ShapePath {
-            strokeColor: "transparent"
-            // Opaque under the gradient too: the hardware renderer leaves a path whose fill colour
-            // is transparent unfilled, gradient or not (the software one draws the gradient).
-            fillColor: root.green ? AppColor.verifiedGreen : AppColor.gold
-            fillGradient: root.green ? null : goldFill
-
-            PathPolyline {
-                path: seal.closedOutline(Qt.rect(0, 0, root.size, root.size))
-            }
-        }
-
-        LinearGradient {
-            id: goldFill
-
-            x1: 0
-            y1: 0
-            x2: root.size
-            y2: root.size
-
-            GradientStop { position: 0; color: AppColor.gold }
-            GradientStop { position: 1; color: AppColor.orange }
+        paths: {
+            const corners = seal.closedOutline(Qt.rect(0, 0, root.size, root.size));
+            const outline = corners.map((corner, index) => (index === 0 ? "M " : "L ") + corner.x + " " + corner.y)
+                                   .join(" ") + " Z";
+            return [root.green ? { path: outline, fill: AppColor.verifiedGreen }
+                               : { path: outline, fill: AppColor.gold, fillEnd: AppColor.orange }];
         }
     }
 

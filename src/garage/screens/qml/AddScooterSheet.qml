@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quillmere.Pickers
-import QtQuick.Shapes
 import Quillmere.Design
 import Quillmere.Garage
 
@@ -131,22 +130,13 @@ Item {
                     visible: preview.status === Image.Ready
                 }
 
-                Shape {
+                PathPicture {
                     anchors.fill: parent
-
-                    ShapePath {
-                        strokeColor: AppColor.separator
-                        strokeWidth: 1
-                        fillColor: "transparent"
-                        strokeStyle: root.photo.toString() !== "" ? ShapePath.SolidLine : ShapePath.DashLine
-                        dashPattern: [6, 4]
-                        capStyle: ShapePath.FlatCap
-                        joinStyle: ShapePath.MiterJoin
-
-                        PathSvg {
-                            path: root.roundedFrame(root.width - 2 * QMSpacing.xl - 1, 179, QMRadius.l)
-                        }
-                    }
+                    paths: [{
+                        path: root.roundedFrame(root.width - 2 * QMSpacing.xl - 1, 179, QMRadius.l),
+                        stroke: AppColor.separator,
+                        dash: root.photo.toString() !== "" ? [] : [6, 4]
+                    }]
                 }
 
                 Column {

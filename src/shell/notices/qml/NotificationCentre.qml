@@ -29,6 +29,8 @@ Item {
         width: root.width - 2 * QMSpacing.s
         height: Math.min(content.implicitHeight, root.height - 2 * QMSpacing.s)
         padding: 0
+        // It lies over any screen: that screen's text would run through the notifications' own.
+        solidWithoutBlur: true
 
         // A tap on the card beside a notification leaves the list open.
         QMPressBarrier {
