@@ -13,6 +13,7 @@
 #include "core/TerminationSignals.h"
 #include "device/SystemDeviceLocale.h"
 #include "media/MediaBackend.h"
+#include "media/PlayerMemory.h"
 #include "sensors/AudioSession.h"
 #include "sensors/RecordingFormat.h"
 #include "text/FeatureText.h"
@@ -81,8 +82,12 @@ void afterFirstFrame(QQmlApplicationEngine &engine, bool report)
 
 int main(int argc, char *argv[])
 {
-    // Before the first player exists: Qt chooses its media backend once.
+    // Before the first player exists: Qt chooses its media backend once, and the allocator's
+    // settings hold for the threads started from here on.
+    PlayerMemory::returnFreedBuffers();
     MediaBackend::chooseDefault();
+    // Loads while the app starts; waited for before the window shows.
+    MediaBackend::Preload mediaBackend;
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QGuiApplication::setApplicationName(QStringLiteral("Quillmere"));
@@ -178,6 +183,7 @@ int main(int argc, char *argv[])
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.setInitialProperties({{QStringLiteral("backendConfigured"), backendConfigured},
                                      {QStringLiteral("openedUrl"), links.isEmpty() ? QUrl() : QUrl(links.first())}});
+        mediaBackend.wait();
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/AppWindow.qml")));
         afterFirstFrame(engine, parser.isSet(firstFrameOption));
         // Asked to end (kill, ctrl+C, the terminal closed): ends as when the window closes, so the
