@@ -105,6 +105,7 @@ JourneyApp::JourneyApp(const Options &options)
     // Read once, when the session is made below.
     if (!options.adminEmails.isEmpty())
         m_devices.settings->setValue(AuthRepository::adminEmailsSettingKey, options.adminEmails);
+    m_incubateBetweenFrames = options.incubateBetweenFrames;
     if (options.realVideoPlayers) {
         // As the app does before its first player: Qt picks its backend once per process.
         PlayerMemory::returnFreedBuffers();
@@ -147,9 +148,8 @@ bool JourneyApp::start()
 {
     if (!m_screen.showFile(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/RootView.qml"))))
         return fail(QStringLiteral("the root view does not load"));
-    // As the app's window does for its engine: screens loaded in the background are made a slice at
-    // a time between frames, not all at once.
-    m_screen.engine()->setIncubationController(m_screen.window()->incubationController());
+    if (m_incubateBetweenFrames)
+        m_screen.engine()->setIncubationController(m_screen.window()->incubationController());
     if (!QTest::qWaitForWindowExposed(m_screen.window()))
         return fail(QStringLiteral("the window is never shown"));
     m_screen.window()->requestActivate();
