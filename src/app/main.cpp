@@ -86,8 +86,6 @@ int main(int argc, char *argv[])
     // settings hold for the threads started from here on.
     PlayerMemory::returnFreedBuffers();
     MediaBackend::chooseDefault();
-    // Loads while the app starts; waited for before the window shows.
-    MediaBackend::Preload mediaBackend;
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QGuiApplication::setApplicationName(QStringLiteral("Quillmere"));
@@ -183,7 +181,6 @@ int main(int argc, char *argv[])
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.setInitialProperties({{QStringLiteral("backendConfigured"), backendConfigured},
                                      {QStringLiteral("openedUrl"), links.isEmpty() ? QUrl() : QUrl(links.first())}});
-        mediaBackend.wait();
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/AppWindow.qml")));
         afterFirstFrame(engine, parser.isSet(firstFrameOption));
         // Asked to end (kill, ctrl+C, the terminal closed): ends as when the window closes, so the

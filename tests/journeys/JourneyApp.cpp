@@ -110,8 +110,6 @@ JourneyApp::JourneyApp(const Options &options)
         // As the app does before its first player: Qt picks its backend once per process.
         PlayerMemory::returnFreedBuffers();
         MediaBackend::chooseDefault();
-        // Before the window shows, as the app does.
-        MediaBackend::Preload().wait();
         services.videoPlayers = std::make_unique<QtVideoPlaybackFactory>(m_devices.clock);
         m_devices.videoPlayers = nullptr;
     }
