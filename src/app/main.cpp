@@ -13,6 +13,7 @@
 #include "core/TerminationSignals.h"
 #include "device/SystemDeviceLocale.h"
 #include "media/MediaBackend.h"
+#include "media/PlayerMemory.h"
 #include "sensors/AudioSession.h"
 #include "sensors/RecordingFormat.h"
 #include "text/FeatureText.h"
@@ -81,7 +82,9 @@ void afterFirstFrame(QQmlApplicationEngine &engine, bool report)
 
 int main(int argc, char *argv[])
 {
-    // Before the first player exists: Qt chooses its media backend once.
+    // Before the first player exists: Qt chooses its media backend once, and the allocator's
+    // settings hold for the threads started from here on.
+    PlayerMemory::returnFreedBuffers();
     MediaBackend::chooseDefault();
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Quillmere"));

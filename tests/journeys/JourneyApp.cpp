@@ -11,6 +11,7 @@
 #include "ComposerStart.h"
 #include "backend/local/LocalAuth.h"
 #include "media/MediaBackend.h"
+#include "media/PlayerMemory.h"
 #include "media/QtVideoPlayback.h"
 #include "pickers/FilePickerScript.h"
 #include "testing/InMemorySettings.h"
@@ -19,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -103,8 +105,10 @@ JourneyApp::JourneyApp(const Options &options)
     // Read once, when the session is made below.
     if (!options.adminEmails.isEmpty())
         m_devices.settings->setValue(AuthRepository::adminEmailsSettingKey, options.adminEmails);
+    m_incubateBetweenFrames = options.incubateBetweenFrames;
     if (options.realVideoPlayers) {
         // As the app does before its first player: Qt picks its backend once per process.
+        PlayerMemory::returnFreedBuffers();
         MediaBackend::chooseDefault();
         services.videoPlayers = std::make_unique<QtVideoPlaybackFactory>(m_devices.clock);
         m_devices.videoPlayers = nullptr;
@@ -142,6 +146,8 @@ bool JourneyApp::start()
 {
     if (!m_screen.showFile(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/RootView.qml"))))
         return fail(QStringLiteral("the root view does not load"));
+    if (m_incubateBetweenFrames)
+        m_screen.engine()->setIncubationController(m_screen.window()->incubationController());
     if (!QTest::qWaitForWindowExposed(m_screen.window()))
         return fail(QStringLiteral("the window is never shown"));
     m_screen.window()->requestActivate();

@@ -43,6 +43,9 @@ public:
         QString dataDir;
         // Movies play through Qt Multimedia, as in the app, instead of the fake player.
         bool realVideoPlayers = false;
+        // Screens loaded in the background are made a slice at a time between frames, as the
+        // app's window makes them, instead of at once (the journeys' timing).
+        bool incubateBetweenFrames = false;
     };
 
     // Passwords are stretched with `passwordIterations` (the tests' few, or as many as the app's);
@@ -145,6 +148,7 @@ private:
     std::unique_ptr<AppDelegate> m_delegate;
     qmlscreen::Screen m_screen;
     qint64 m_clockStep = 100;
+    bool m_incubateBetweenFrames = false;
     QString m_failure;
 };
 

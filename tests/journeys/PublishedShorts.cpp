@@ -158,6 +158,16 @@ int livePlayers()
     return QtVideoPlayback::alive();
 }
 
+int mostLivePlayers()
+{
+    return QtVideoPlayback::mostAlive();
+}
+
+void resetMostLivePlayers()
+{
+    QtVideoPlayback::resetMostAlive();
+}
+
 int threads()
 {
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());

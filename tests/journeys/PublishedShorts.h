@@ -49,6 +49,10 @@ bool swipeUp(JourneyApp &app);
 
 // The players of Qt Multimedia alive in this process now.
 int livePlayers();
+// The most of them alive at any one moment since the process started (or the last reset), also
+// between two looks at livePlayers().
+int mostLivePlayers();
+void resetMostLivePlayers();
 // The threads of this process now: all of them, and those of players ("video player").
 int threads();
 int playerThreads();

@@ -67,8 +67,9 @@ private Q_SLOTS:
         QVERIFY2(!m_movie.isEmpty(), qPrintable(error));
     }
 
-    // Thirty shorts: at every page of the swipe through all of them, at most three players exist
-    // (the page on screen and its neighbours) and the short on screen plays.
+    // Thirty shorts: at no moment of the swipe through all of them do more than three players exist
+    // (the page on screen and its neighbours; also not while a page that lost its player and one
+    // that takes one change places), and the short on screen plays.
     void thirtyShortsKeepThreePlayers()
     {
         constexpr int shorts = 30;
@@ -79,10 +80,12 @@ private Q_SLOTS:
         QElapsedTimer watching;
         watching.start();
 
+        // Publishing made players of its own.
+        publishedshorts::resetMostLivePlayers();
         JourneyApp app(realMedia(data.path()));
         app.setClockStep(10);
         int most = 0;
-        const auto countPlayers = [&most] { most = std::max(most, publishedshorts::livePlayers()); };
+        const auto countPlayers = [&most] { most = std::max(most, publishedshorts::mostLivePlayers()); };
         JOURNEY_STEP(app, app.start());
         countPlayers();
         JOURNEY_STEP(app, app.tap(QStringLiteral("forYouTab")));

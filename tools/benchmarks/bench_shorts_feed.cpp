@@ -4,7 +4,8 @@
 // every short, each until it shows a picture. Reported per feed: the most players alive and threads
 // at any moment, both again once it settled on the last short, the process's peak and settled
 // memory (resident set), and the longest stall of the main thread while the feed opened (from the
-// window's first showing to the first short's picture) and while it was swiped. Each feed runs in
+// window's first showing to the first short's picture) and while it was swiped, each also less the
+// time the main thread waited for a processor that other work on the machine held. Each feed runs in
 // a process of its own, so that one's memory is not the other's. Goals: at most 3 players; memory
 // with 30 shorts within 60 MB of memory with 1; no stall over 100 ms.
 //
@@ -48,6 +49,8 @@ JourneyApp::Options realMedia(const QString &dataDir)
     JourneyApp::Options options;
     options.dataDir = dataDir;
     options.realVideoPlayers = true;
+    // As the app's window makes the screens it loads in the background.
+    options.incubateBetweenFrames = true;
     return options;
 }
 
@@ -63,11 +66,30 @@ int publish(const QString &folder, int count, const QString &movie)
     return 0;
 }
 
+// The nanoseconds the calling thread has spent runnable but waiting for a processor (the second
+// field of its schedstat); 0 where the kernel does not say.
+qint64 waitedForProcessorNs()
+{
+    QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stats.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = stats.readAll().simplified().split(' ');
+    return fields.size() >= 2 ? fields.at(1).toLongLong() : 0;
+}
+
 // The main thread's beat: the longest time between two beats, from the window's first showing on,
-// and the most players and threads seen at the beats.
+// once as the clock says and once less the time the main thread waited for a processor (on a
+// machine that other work keeps busy, a gap the app's own work did not cause); and the most
+// players alive at any moment (counted as they are made) and threads seen at the beats.
 class Heartbeat
 {
 public:
+    struct Stall
+    {
+        double wallMs = 0;
+        double ownMs = 0;
+    };
+
     explicit Heartbeat(JourneyApp &app) : m_app(app)
     {
         m_timer.setTimerType(Qt::PreciseTimer);
@@ -77,8 +99,8 @@ public:
         m_timer.start();
     }
 
-    // Starts a new phase: its longest stall is counted afresh.
-    double takeLongestStall() { return std::exchange(m_longest, 0.0); }
+    // Starts a new phase: its longest stalls are counted afresh.
+    Stall takeLongestStall() { return std::exchange(m_longest, Stall()); }
     int mostPlayers() const { return m_players; }
     int mostThreads() const { return m_threads; }
     int mostPlayerThreads() const { return m_playerThreads; }
@@ -87,12 +109,17 @@ private:
     void beat()
     {
         const double now = double(m_since.nsecsElapsed()) / 1e6;
-        if (!m_shown && m_app.window() && m_app.window()->isExposed())
+        const qint64 waited = waitedForProcessorNs();
+        if (!m_shown && m_app.window() && m_app.window()->isExposed()) {
             m_shown = true;
-        else if (m_shown)
-            m_longest = std::max(m_longest, now - m_last);
+        } else if (m_shown) {
+            const double gap = now - m_last;
+            m_longest.wallMs = std::max(m_longest.wallMs, gap);
+            m_longest.ownMs = std::max(m_longest.ownMs, std::max(0.0, gap - double(waited - m_lastWaited) / 1e6));
+        }
         m_last = now;
-        m_players = std::max(m_players, publishedshorts::livePlayers());
+        m_lastWaited = waited;
+        m_players = std::max(m_players, publishedshorts::mostLivePlayers());
         // Reading the threads costs a little: every 50th beat.
         if (++m_beats % 50 == 0) {
             m_threads = std::max(m_threads, publishedshorts::threads());
@@ -105,7 +132,8 @@ private:
     QElapsedTimer m_since;
     bool m_shown = false;
     double m_last = 0;
-    double m_longest = 0;
+    qint64 m_lastWaited = 0;
+    Stall m_longest;
     int m_beats = 0;
     int m_players = 0;
     int m_threads = 0;
@@ -126,7 +154,7 @@ int watch(const QString &folder, int count)
         return 1;
     }
     const double openMs = double(timer.elapsed());
-    const double openStall = heartbeat.takeLongestStall();
+    const Heartbeat::Stall openStall = heartbeat.takeLongestStall();
     timer.restart();
     for (int page = 1; page < count; ++page) {
         if (!publishedshorts::swipeUp(app)
@@ -137,14 +165,14 @@ int watch(const QString &folder, int count)
         }
     }
     const double swipeMs = double(timer.elapsed());
-    const double swipeStall = heartbeat.takeLongestStall();
+    const Heartbeat::Stall swipeStall = heartbeat.takeLongestStall();
     // Settled: the players of the pages left behind have ended.
     timer.restart();
     app.waitUntil([&timer] { return timer.elapsed() > 3'000; }, QStringLiteral("three seconds pass"), 5'000);
-    std::printf("RESULT %d %d %d %d %d %d %.0f %.0f %.0f %.0f %.0f %.0f\n", count, heartbeat.mostPlayers(),
+    std::printf("RESULT %d %d %d %d %d %d %.0f %.0f %.0f %.0f %.0f %.0f %.0f %.0f\n", count, heartbeat.mostPlayers(),
                 publishedshorts::livePlayers(), heartbeat.mostThreads(), publishedshorts::threads(),
-                heartbeat.mostPlayerThreads(), statusMegabytes("VmHWM"), statusMegabytes("VmRSS"), openStall, swipeStall,
-                openMs, swipeMs);
+                heartbeat.mostPlayerThreads(), statusMegabytes("VmHWM"), statusMegabytes("VmRSS"), openStall.wallMs,
+                openStall.ownMs, swipeStall.wallMs, swipeStall.ownMs, openMs, swipeMs);
     std::fflush(stdout);
     return 0;
 }
@@ -179,8 +207,9 @@ int orchestrate(int many)
         return 1;
     }
     std::printf("| shorts | players most | players settled | threads most | threads settled | player threads most "
-                "| peak MB | settled MB | longest stall opening ms | longest stall swiping ms | opening ms | swiping ms |\n"
-                "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "| peak MB | settled MB | longest stall opening ms | less waiting for a processor | longest stall swiping ms "
+                "| less waiting for a processor | opening ms | swiping ms |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const int count : {1, many}) {
         const QString folder = work.filePath(QStringLiteral("data-%1").arg(count));
         QDir().mkpath(folder);

@@ -21,11 +21,12 @@ ColumnLayout {
 
     Component.onCompleted: root.model.tabContentShown()
 
-    StackLayout {
+    // The selected tab's screen over the others. (Not a StackLayout: Qt 6.4's shows the wrong page
+    // once the pages are made between frames.)
+    Item {
         objectName: "tabContent"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        currentIndex: root.model.selectedTab
 
         Repeater {
             id: pages
@@ -42,6 +43,9 @@ ColumnLayout {
                 readonly property int identity: page.modelData.tab === AppTab.Safety ? root.model.safetyRequest : 0
 
                 readonly property bool selected: root.model.selectedTab === page.index
+
+                anchors.fill: parent
+                visible: page.selected
 
                 // Made when its tab is first selected, and kept from then on.
                 active: false

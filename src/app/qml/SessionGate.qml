@@ -61,10 +61,13 @@ Item {
                 color: AppColor.background
 
                 // The tabs and their screens come from a file of their own, loaded only when the tabs
-                // are shown: the start's first frame waits for none of their modules.
+                // are shown: the start's first frame waits for none of their modules. In the
+                // background: the modules of all the tabs' screens take a while to read, and the
+                // launch animation goes on meanwhile.
                 Loader {
                     objectName: "mainTabs"
                     anchors.fill: parent
+                    asynchronous: true
                     Component.onCompleted: setSource(Qt.resolvedUrl("MainTabs.qml"), {model: root.model})
                 }
             }

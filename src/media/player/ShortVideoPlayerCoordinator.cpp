@@ -100,10 +100,13 @@ void ShortVideoPlayerCoordinator::tearDown()
     m_torn = true;
     m_isActive = false;
     disconnect(m_pauseObserver);
+    // The player goes now, not when QML gets round to deleting this object: a page that lets go of
+    // its player must have done so before the next page takes one.
     if (m_player) {
         m_player->pause();
         m_player->setVideoSink(nullptr);
         m_player->disconnect(this);
+        m_player.reset();
     }
 }
 

@@ -212,8 +212,21 @@ void ShortsPagerState::updateActiveIndex()
     const int index = m_items && !m_activeId.isEmpty() ? m_items->indexOfId(m_activeId) : -1;
     if (index == m_activeIndex)
         return;
+    // The pages that lose their player let go of it before a new neighbour takes one: each player
+    // holds a thread, a decoder and a connection, and never more than three may exist at once.
+    const ShortsPaging::PlayerRows next = ShortsPaging::playerRows(index);
+    setPlayerRows(m_playerRows.intersected(next));
     m_activeIndex = index;
     Q_EMIT activeIndexChanged();
+    setPlayerRows(next);
+}
+
+void ShortsPagerState::setPlayerRows(const ShortsPaging::PlayerRows &rows)
+{
+    if (rows == m_playerRows)
+        return;
+    m_playerRows = rows;
+    Q_EMIT playerRowsChanged();
 }
 
 void ShortsPagerState::setOnScreen(bool onScreen)

@@ -31,6 +31,10 @@ class ShortsPagerState : public QObject
     Q_PROPERTY(QString activeId READ activeId NOTIFY activeIdChanged)
     // The row of the active page among `items`; -1 while there is none.
     Q_PROPERTY(int activeIndex READ activeIndex NOTIFY activeIndexChanged)
+    // The rows of the pages that hold a player (ShortsPaging::playerRows of the active page); none
+    // while `lastPlayerRow` is below `firstPlayerRow`.
+    Q_PROPERTY(int firstPlayerRow READ firstPlayerRow NOTIFY playerRowsChanged)
+    Q_PROPERTY(int lastPlayerRow READ lastPlayerRow NOTIFY playerRowsChanged)
     // The pager is on screen (between appear() and disappear()).
     Q_PROPERTY(bool onScreen READ onScreen NOTIFY onScreenChanged)
 
@@ -48,9 +52,9 @@ public:
     void setSceneActive(bool active);
     QString activeId() const { return m_activeId; }
     int activeIndex() const { return m_activeIndex; }
+    int firstPlayerRow() const { return m_playerRows.first; }
+    int lastPlayerRow() const { return m_playerRows.last; }
     bool onScreen() const { return m_onScreen; }
-    // ShortsPaging::holdsPlayer for the pages (which pass `activeIndex`, so that their binding follows it).
-    Q_INVOKABLE bool holdsPlayer(int row, int activeIndex) const { return ShortsPaging::holdsPlayer(row, activeIndex); }
 
     // The pager came on screen / left it.
     Q_INVOKABLE void appear();
@@ -65,6 +69,7 @@ Q_SIGNALS:
     void sceneActiveChanged();
     void activeIdChanged();
     void activeIndexChanged();
+    void playerRowsChanged();
     void onScreenChanged();
     // The pages should hand their players their flags again: another screen's pager told every
     // player to pause while this one is still seen and uncovered.
@@ -83,6 +88,7 @@ private:
     void focusSearchedItem();
     void pauseVideos();
     void updateActiveIndex();
+    void setPlayerRows(const ShortsPaging::PlayerRows &rows);
     void setOnScreen(bool onScreen);
     void pausedElsewhere();
 
@@ -93,6 +99,7 @@ private:
     bool m_onScreen = false;
     QString m_activeId;
     int m_activeIndex = -1;
+    ShortsPaging::PlayerRows m_playerRows = ShortsPaging::playerRows(-1);
     // This pager is posting the pause notice itself.
     bool m_pausing = false;
     double m_contentY = 0;

@@ -33,9 +33,15 @@ QList<PageFrame> builtFrames(const QStringList &ids, double contentY, double pag
     return frames;
 }
 
-bool holdsPlayer(int row, int activeIndex)
+PlayerRows PlayerRows::intersected(const PlayerRows &other) const
 {
-    return row >= 0 && std::abs(qint64(row) - std::max(activeIndex, 0)) <= 1;
+    return {std::max(first, other.first), std::min(last, other.last)};
+}
+
+PlayerRows playerRows(int activeIndex)
+{
+    const int active = std::max(activeIndex, 0);
+    return {std::max(active - 1, 0), active + 1};
 }
 
 bool asksForMore(int activeIndex, int count)

@@ -30,11 +30,23 @@ std::optional<QString> nearestToMiddle(const QList<PageFrame> &frames, double vi
 // `pageHeight` high: the pages that touch the visible area and one on either side.
 QList<PageFrame> builtFrames(const QStringList &ids, double contentY, double pageHeight);
 
-// Whether the page at `row` holds a player: the active page and its neighbours do, so that the page
-// a swipe reaches has its video loaded, and the number of players, their threads and connections
-// stays the same however many pages the pager holds. Before there is an active page (-1), the
-// first two pages do.
-bool holdsPlayer(int row, int activeIndex);
+// The rows of the pages that hold a player, `first` to `last` (none when `last` < `first`).
+struct PlayerRows
+{
+    int first = 0;
+    int last = -1;
+
+    bool contains(int row) const { return row >= first && row <= last; }
+    // The rows in both.
+    PlayerRows intersected(const PlayerRows &other) const;
+
+    bool operator==(const PlayerRows &) const = default;
+};
+
+// The rows whose pages hold a player: the active page and its neighbours, so that the page a swipe
+// reaches has its video loaded, and the number of players, their threads and connections stays the
+// same however many pages the pager holds. Before there is an active page (-1), the first two pages.
+PlayerRows playerRows(int activeIndex);
 
 // Whether the page at `activeIndex` among `count` pages is one of the last five (-1: not found).
 bool asksForMore(int activeIndex, int count);

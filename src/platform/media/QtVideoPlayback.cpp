@@ -11,6 +11,7 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -147,7 +148,9 @@ private:
 
 QtVideoPlayback::QtVideoPlayback(Clock *clock) : m_clock(clock), m_thread(new QThread), m_engine(new Engine)
 {
-    ++s_alive;
+    const int alive = ++s_alive;
+    // Players are made and destroyed on the main thread only.
+    s_mostAlive.store(std::max(s_mostAlive.load(), alive));
     m_thread->setObjectName(QStringLiteral("video player"));
     m_engine->moveToThread(m_thread);
     connect(m_engine, &Engine::frameWaiting, this, &QtVideoPlayback::takeFrame);

@@ -42,11 +42,16 @@ public:
     // How many of these players exist in the process now: each holds a thread, a decoder and a
     // connection to its host, so the screens must keep this small whatever they show.
     static int alive() { return s_alive.load(); }
+    // The most that existed at any one moment since the last resetMostAlive(): a moment between two
+    // looks at alive() counts too.
+    static int mostAlive() { return s_mostAlive.load(); }
+    static void resetMostAlive() { s_mostAlive.store(s_alive.load()); }
 
 private:
     class Engine;
 
     static inline std::atomic<int> s_alive = 0;
+    static inline std::atomic<int> s_mostAlive = 0;
 
     void takeFrame();
     void fail();

@@ -4,6 +4,7 @@ target_sources(quillmere_platform PRIVATE
     media/AudioOutputs.cpp media/AudioOutputs.h
     media/LoopbackVideoAddress.cpp media/LoopbackVideoAddress.h
     media/MediaBackend.cpp media/MediaBackend.h
+    media/PlayerMemory.cpp media/PlayerMemory.h
     media/QtVideoPlayback.cpp media/QtVideoPlayback.h
     media/RasterImageDecoding.cpp media/RasterImageDecoding.h
     media/VideoPlayback.h

@@ -1,5 +1,7 @@
 #include "FakeVideoPlayback.h"
 
+#include <algorithm>
+
 void FakeVideoPlayback::load(const QUrl &url)
 {
     m_url = url;
@@ -50,6 +52,8 @@ std::unique_ptr<VideoPlayback> FakeVideoPlaybackFactory::create()
 {
     auto player = std::make_unique<FakeVideoPlayback>(m_answers);
     m_created.append(player.get());
+    m_alive->most = std::max(m_alive->most, ++m_alive->now);
+    QObject::connect(player.get(), &QObject::destroyed, [alive = m_alive] { --alive->now; });
     return player;
 }
 

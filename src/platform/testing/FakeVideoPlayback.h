@@ -63,8 +63,20 @@ public:
     const QList<QPointer<FakeVideoPlayback>> &created() const { return m_created; }
     // The newest player still alive, or null.
     FakeVideoPlayback *last() const;
+    // The most players alive at any one moment since the last resetMostAlive(), counted as they are
+    // made and destroyed, so that a moment between two looks of a test is counted too.
+    int mostAlive() const { return m_alive->most; }
+    void resetMostAlive() { m_alive->most = m_alive->now; }
 
 private:
+    struct Alive
+    {
+        int now = 0;
+        int most = 0;
+    };
+
     QList<QPointer<FakeVideoPlayback>> m_created;
+    // Shared with the players, which may outlive the factory.
+    std::shared_ptr<Alive> m_alive = std::make_shared<Alive>();
     std::shared_ptr<FakeVideoPlayback::Answers> m_answers = std::make_shared<FakeVideoPlayback::Answers>();
 };

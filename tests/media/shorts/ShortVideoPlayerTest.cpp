@@ -7,6 +7,7 @@
 #include "testing/FakeVideoPlayback.h"
 #include "testing/TestPlatform.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -167,17 +168,20 @@ private Q_SLOTS:
         QVERIFY(p.videoPlayers->created().isEmpty());
     }
 
-    void afterTearDownNoNoticeReachesIt()
+    // The player (its thread, decoder and connection) goes at tear-down, not when the view's object
+    // is deleted later; nothing that reaches the torn-down view makes a new one.
+    void afterTearDownThePlayerIsGoneAndNoNoticeReachesIt()
     {
         auto player = make(clip, true);
-        FakeVideoPlayback *video = fake(*player);
+        const QPointer<FakeVideoPlayback> video = fake(*player);
         player->tearDown();
-        QVERIFY(!video->isPlaying());
-        video->clearCalls();
+        QVERIFY(!video);
+        QVERIFY(!player->player());
         Platform::current().shared<PauseVideosNotice>().post();
-        video->emitEnd();
         player->setIsActive(true);
-        QVERIFY(video->calls().isEmpty());
+        player->setUrl(QUrl(QStringLiteral("https://videos.example/other.mp4")));
+        player->update();
+        QCOMPARE(p.videoPlayers->created().size(), 1);
     }
 };
 

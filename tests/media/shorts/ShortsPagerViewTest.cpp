@@ -172,7 +172,9 @@ private Q_SLOTS:
     }
 
     // Thirty shorts: only the page on screen and its neighbours are built and hold a player, also
-    // while the list has no size yet and halfway through every swipe; only the page on screen plays.
+    // while the list has no size yet and halfway through every swipe, and at no moment in between
+    // (a page that loses its player lets go of it before the next page takes one); only the page on
+    // screen plays.
     void onlyThePagesNearTheScreenAreBuiltAndHoldPlayers()
     {
         screen->feed()->setItems(playableVideos(30));
@@ -202,6 +204,8 @@ private Q_SLOTS:
                 QVERIFY2(pages.size() <= 4, qPrintable(where + QStringLiteral(": pages ") + pages.join(QLatin1Char(' '))));
                 const QList<FakeVideoPlayback *> live = livePlayers();
                 QVERIFY2(live.size() <= 3, qPrintable(where + QStringLiteral(": %1 players").arg(live.size())));
+                QVERIFY2(p.videoPlayers->mostAlive() <= 3,
+                         qPrintable(where + QStringLiteral(": %1 players at once on the way").arg(p.videoPlayers->mostAlive())));
                 // The players are those of the active page and its neighbours.
                 const int active = state->activeIndex();
                 for (FakeVideoPlayback *player : live) {

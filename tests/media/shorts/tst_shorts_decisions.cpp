@@ -111,7 +111,38 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(int, activeIndex);
         QFETCH(bool, holds);
-        QCOMPARE(ShortsPaging::holdsPlayer(row, activeIndex), holds);
+        QCOMPARE(ShortsPaging::playerRows(activeIndex).contains(row), holds);
+    }
+
+    // While the active page moves, the pages that keep their player are those near both the page
+    // left and the page reached; a jump keeps none.
+    void keptPlayerRows_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+
+        QTest::newRow("one page on: the old and new active pages") << 5 << 6 << 5 << 6;
+        QTest::newRow("one page back") << 6 << 5 << 5 << 6;
+        QTest::newRow("two pages on: the page between") << 5 << 7 << 6 << 6;
+        QTest::newRow("a jump: none") << 5 << 20 << 19 << 6;
+        QTest::newRow("the first page becomes active: the first two") << -1 << 0 << 0 << 1;
+        QTest::newRow("from the first page to the second") << 0 << 1 << 0 << 1;
+        QTest::newRow("the same page: its three") << 5 << 5 << 4 << 6;
+    }
+
+    void keptPlayerRows()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        const ShortsPaging::PlayerRows kept = ShortsPaging::playerRows(from).intersected(ShortsPaging::playerRows(to));
+        QCOMPARE(kept.first, first);
+        QCOMPARE(kept.last, last);
+        for (const int row : {kept.first - 1, kept.last + 1})
+            QVERIFY(!kept.contains(row));
     }
 
     void pressKinds_data()

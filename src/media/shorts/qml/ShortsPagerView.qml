@@ -115,7 +115,7 @@ Item {
             isFeedActive: pagerState.isFeedActive
             activeId: pagerState.activeId
             pagerShown: pagerState.onScreen
-            holdsPlayer: pagerState.holdsPlayer(page.index, pagerState.activeIndex)
+            holdsPlayer: page.index >= pagerState.firstPlayerRow && page.index <= pagerState.lastPlayerRow
 
             Connections {
                 target: pagerState

@@ -37,6 +37,9 @@ Item {
         y: bar.y - reach
         width: bar.width + 2 * reach
         height: bar.height + 2 * reach
+        // Blurring the shadow takes a while: on a thread of the canvas's own, so that the tabs'
+        // first frame does not wait for it.
+        renderStrategy: Canvas.Threaded
         onWidthChanged: requestPaint()
         onHeightChanged: requestPaint()
         onPaint: {
