@@ -54,6 +54,8 @@ void ShortPageState::appear()
 
 void ShortPageState::tap()
 {
+    if (!m_feedActive)
+        return;
     const bool wasPlaying = playing();
     m_paused = !m_paused;
     if (m_feed)

@@ -21,6 +21,7 @@ class ShortPageState : public QObject
     Q_PROPERTY(FeedViewModel *feed READ feed WRITE setFeed NOTIFY feedChanged)
     // The rider likes the item (the pending choice first, else the stored likers).
     Q_PROPERTY(bool liked READ liked WRITE setLiked NOTIFY likedChanged)
+    // The host shows the pager and nothing covers it.
     Q_PROPERTY(bool isFeedActive READ isFeedActive WRITE setFeedActive NOTIFY playingChanged)
     Q_PROPERTY(bool isActive READ isActive WRITE setActive NOTIFY playingChanged)
     // The rider paused the page by a tap; stays while the page exists.
@@ -54,7 +55,9 @@ public:
 
     // The page came on screen.
     Q_INVOKABLE void appear();
-    // A lone tap: pause or resume.
+    // A lone tap: pause or resume. Ignored while the host is not active: a lone tap is known only once
+    // the wait for a second one has passed, and by then the page may lie under another screen or
+    // in a hidden tab, where the rider could not have meant it.
     Q_INVOKABLE void tap();
     // A double tap: a like for an item not yet liked (never an unlike), and a heart in any case.
     Q_INVOKABLE void doubleTap();

@@ -135,6 +135,25 @@ private Q_SLOTS:
         QVERIFY(!state->playing());
     }
 
+    // A lone tap is known only once the wait for a second one has passed. A tap that was also a tap
+    // on something else (a tab of the header over the page, a tab of the shell) has by then taken
+    // the rider away: landing on a page nobody sees, it must not leave that short standing still
+    // when the rider comes back.
+    void aTapThatLandsWhileTheHostIsGoneChangesNothing()
+    {
+        auto state = page(true);
+        PressGesture gesture;
+        connect(&gesture, &PressGesture::tapped, state.get(), &ShortPageState::tap);
+        const QPointF at(100, 100);
+        gesture.press(at);
+        gesture.release(at);
+        state->setFeedActive(false);
+        p.clock->advance(1'000);
+        QVERIFY(!state->paused());
+        state->setFeedActive(true);
+        QVERIFY(state->playing());
+    }
+
     void aDoubleTapLikesButNeverUnlikes_data()
     {
         QTest::addColumn<bool>("liked");

@@ -10,6 +10,7 @@
 #include "Platform.h"
 #include "state/FeedViewModel.h"
 #include "testing/FakeVideoPlayback.h"
+#include "testing/TestClock.h"
 
 #include <QQmlEngine>
 #include <QTest>
@@ -259,6 +260,49 @@ private Q_SLOTS:
         settleAndSweep();
         QCOMPARE(playingPlayers().size(), 1);
         QCOMPARE(playingPlayers().first()->url(), first);
+    }
+
+    // The feed's header lies over the short: a tap on one of its tabs is the header's alone. The
+    // short does not take it as its own tap as well and pause once the wait for a second tap has
+    // passed (by then the tap may have taken the rider to another screen, and the short would stand
+    // still on the way back).
+    void aTapOnTheHeaderOverTheShortLeavesItPlaying()
+    {
+        screen->feed()->setItems(playableVideos(3));
+        QQmlEngine::setObjectOwnership(screen.get(), QQmlEngine::CppOwnership);
+        QQuickItem *shownRoot = shown.showSource(R"(
+            import QtQuick
+            import Quillmere.FeedScreens
+            import Quillmere.Media
+
+            Item {
+                id: root
+
+                required property FeedScreenState screen
+
+                ShortsPagerView {
+                    anchors.fill: parent
+                    screen: root.screen
+                }
+
+                FeedHeader {
+                    width: parent.width
+                    screen: root.screen
+                }
+            }
+        )", {{QStringLiteral("screen"), QVariant::fromValue(screen.get())}});
+        QVERIFY(shownRoot);
+        QVERIFY(QTest::qWaitForWindowExposed(shown.window()));
+        settleAndSweep();
+        QCOMPARE(playingPlayers().size(), 1);
+        const QUrl playing = playingPlayers().first()->url();
+
+        qmlscreen::click(qmlscreen::theVisible(shownRoot, QStringLiteral("forYouTab")));
+        p.clock->advance(1'000);
+        settleAndSweep();
+        QVERIFY(!qmlscreen::theVisible(shownRoot, QStringLiteral("pausedIndicator")));
+        QCOMPARE(playingPlayers().size(), 1);
+        QCOMPARE(playingPlayers().first()->url(), playing);
     }
 };
 

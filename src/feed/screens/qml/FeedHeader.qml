@@ -5,7 +5,8 @@ import Quillmere.FeedScreens
 
 // The top of the feed screen: the three tab buttons with search and the messages entry, the
 // vehicle-category menu with the activity bell, and the story strip while a rider is signed in.
-// Over the video pager it is drawn in white and its filter row fades while a video plays.
+// Over the video pager it is drawn in white and its filter row fades while a video plays; it keeps
+// the taps that land on it from the short beneath.
 //
 // (Without "pragma ComponentBehavior: Bound": the menus' delegates reach this file's ids, which
 // Qt 6.4 refuses for bound components.)
@@ -20,6 +21,12 @@ Item {
 
     implicitWidth: 390
     implicitHeight: column.implicitHeight + 4 + 6
+
+    // The header lies over the short on screen: a tap on it belongs to the header, never also to
+    // the short beneath, which would pause a moment later, after the tap had changed the screen.
+    QMPressBarrier {
+        anchors.fill: parent
+    }
 
     Column {
         id: column

@@ -61,7 +61,8 @@ Item {
 
         feed: root.screen.feed
         liked: root.liked
-        isFeedActive: root.isFeedActive
+        // A pager off screen (its tab hidden) is no more seen than a covered one.
+        isFeedActive: root.isFeedActive && root.pagerShown
         isActive: root.isActive
         onLikeRequested: root.screen.toggleLike(root.key)
         onViewed: root.screen.feed.onVideoViewed(root.itemId)
@@ -140,7 +141,7 @@ Item {
                         id: video
 
                         url: root.videoUrl
-                        isActive: pageState.playing && root.pagerShown
+                        isActive: pageState.playing
                         handlesHold: false
 
                         Connections {
