@@ -27,6 +27,13 @@ Popup {
     background: Rectangle {
         color: AppColor.card
         radius: QMRadius.l
+
+        // A tap on the sheet stays in it. Qt Quick would hand it on to the tap handlers beneath as
+        // well: the row that opened the sheet, lying under its buttons, would open it again with the
+        // very tap that closed it, and the dimmed screen around it would take the rider's next tap.
+        QMPressBarrier {
+            anchors.fill: parent
+        }
     }
 
     contentItem: Column {
