@@ -470,7 +470,7 @@ private Q_SLOTS:
     }
 
     // Her safety history as the functions leave it: Ben's SOS, which her phone carried in and she
-    // answered "I'm on it"; her own alert, which reached us as its countdown ran out and which she
+    // answered "I'm on it" (as she did an earlier one of his); her own alert, which reached us as its countdown ran out and which she
     // ended; and the packet her phone had made of it, which Cy's phone carried in after that end.
     // While that packet waits for her phone's withdrawal the deletion is refused, since it may be a
     // new alert. Once it is withdrawn, her account id is left in no document of any collection but
@@ -489,6 +489,11 @@ private Q_SLOTS:
         put(QStringLiteral("safetyContacts/anaContact"), confirmedContact(ana, QStringLiteral("ben@example.com")));
         put(QStringLiteral("safetyProfiles/") + ben, readyPass(QStringLiteral("Ben")));
         put(QStringLiteral("safetyContacts/benContact"), confirmedContact(ben, QStringLiteral("ana@example.com")));
+        // An earlier alert of Ben's, over, which she had answered.
+        put(QStringLiteral("safetyIncidents/bensEarlier"),
+            {{QStringLiteral("ownerUid"), ben}, {QStringLiteral("active"), false},
+             {QStringLiteral("caretakers"), QVariantList{QVariantMap{{QStringLiteral("uid"), ana},
+                                                                     {QStringLiteral("label"), QStringLiteral("ana_rides")}}}}});
 
         signIn(QStringLiteral("ben@example.com"));
         const std::function<QByteArray()> bensPhone = enrolRelayPhone();
@@ -518,6 +523,8 @@ private Q_SLOTS:
         const QVariantList caretakers =
             stored(QStringLiteral("safetyIncidents/") + bensIncident).data.value(QStringLiteral("caretakers")).toList();
         QCOMPARE(caretakers, (QVariantList{QVariantMap{{QStringLiteral("label"), QStringLiteral("ana_rides")}}}));
+        QCOMPARE(stored(QStringLiteral("safetyIncidents/bensEarlier")).data.value(QStringLiteral("caretakers")).toList(),
+                 QVariantList());
 
         const QString pairAnaBen = ana < ben ? ana + u'_' + ben : ben + u'_' + ana;
         const QStringList kept{QStringLiteral("conversations/") + pairAnaBen,

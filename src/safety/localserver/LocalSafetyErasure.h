@@ -10,11 +10,12 @@ class Clock;
 class DocumentDatabase;
 
 // A deleted rider's emergency pass, safety contacts (with their confirmation codes), rides and
-// incidents go. An incident is over by then (see below): its contacts' links and pushes already
-// answer that it has ended, and nobody else opens it. Where the rider answered another rider's alert
-// with "I'm on it", the answer loses the rider's account id; it is dropped from an alert that is
-// over, and keeps its name while the alert runs, since that alert's other contacts rely on it (it
-// goes with that incident, which its own rider's deletion removes).
+// incidents go. An incident is over by then (see below) and shares nothing more: a contact who
+// opens it later by the mail's link or the push is told there is nothing to follow, as after its
+// end, and nobody else opens it. Where the rider answered another rider's alert with "I'm on it",
+// the answer loses the rider's account id; it is dropped from an alert that is over, and keeps its
+// name while the alert runs, since that alert's other contacts rely on it (it goes with that
+// incident, which its own rider's deletion removes).
 //
 // While one of the rider's alerts runs, the deletion is refused as a whole (see
 // requireNoRunningSafetyAlert): that alert reaches its contacts and names its rider through the
