@@ -2,7 +2,6 @@
 #include "SafetyJourneySteps.h"
 #include "TestRunner.h"
 
-#include "device/LocalNotificationCenter.h"
 #include "sensors/LocationTrack.h"
 #include "sensors/MotionRecording.h"
 #include "testing/FakeLocationService.h"
