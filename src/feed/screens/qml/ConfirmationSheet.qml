@@ -5,7 +5,7 @@ import Quillmere.Design
 
 // An action sheet that asks before a step that cannot be taken back: its title, a message, the
 // confirming button and "Abbrechen". Closing it in any way but the confirming button does nothing.
-Popup {
+QMPopup {
     id: root
 
     // {title, message, confirm, destructive} (ItemMenuEntries.confirmation).
@@ -27,13 +27,6 @@ Popup {
     background: Rectangle {
         color: AppColor.card
         radius: QMRadius.l
-
-        // A tap on the sheet stays in it. Qt Quick would hand it on to the tap handlers beneath as
-        // well: the row that opened the sheet, lying under its buttons, would open it again with the
-        // very tap that closed it, and the dimmed screen around it would take the rider's next tap.
-        QMPressBarrier {
-            anchors.fill: parent
-        }
     }
 
     contentItem: Column {

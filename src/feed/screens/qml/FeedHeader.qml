@@ -151,7 +151,7 @@ Item {
                     onTapped: categoryMenu.open()
                 }
 
-                Menu {
+                QMMenu {
                     id: categoryMenu
 
                     y: categoryButton.height
@@ -215,7 +215,7 @@ Item {
                     onTapped: bellMenu.open()
                 }
 
-                Menu {
+                QMMenu {
                     id: bellMenu
 
                     y: bell.height
