@@ -7,6 +7,7 @@ import Quillmere.Design
 Menu {
     id: root
 
+    // Held in a read-only property, so that a popup built on this one cannot leave it out.
     readonly property Item pressBarrier: QMPopupPressBarrier {
         popup: root
     }
