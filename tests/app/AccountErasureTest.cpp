@@ -1,10 +1,13 @@
 #include "AppPlatform.h"
 #include "AppSessionHooks.h"
+#include "StoredDocuments.h"
 #include "TestRunner.h"
 
 #include "activity/ActivityBaseline.h"
 #include "engine/RideLog.h"
 #include "likes/LikeOutbox.h"
+#include "packet/P256.h"
+#include "packet/RelayPacket.h"
 #include "relay/OfflineSOS.h"
 #include "session/AccountDeletionRefusal.h"
 #include "session/AuthViewModel.h"
@@ -21,6 +24,7 @@
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -29,7 +33,9 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -104,6 +110,56 @@ private:
     }
 
     DocumentSnapshot stored(const QString &path) { return awaitTask(m_app.database->getDocument(pathOf(path))); }
+
+    QVariantMap call(const QString &name, const QVariantMap &request = {})
+    {
+        return awaitTask(Platform::current().backend().functions->call(name, request)).toMap();
+    }
+
+    // The backend stops and its store closes (what a test leaves is read from the data folder).
+    void closeBackend()
+    {
+        if (!Platform::isInstalled())
+            return;
+        installSessionHooks(std::make_shared<SessionHooks>());
+        m_app.videoHost.reset();
+        m_app.pushes.reset();
+        m_app.gifs.reset();
+        m_app.documents.reset();
+        Platform::uninstall();
+    }
+
+    // The signed-in rider's phone enrols its relay key; answers a packet of its SOS made now.
+    std::function<QByteArray()> enrolRelayPhone()
+    {
+        const P256Key device = P256Key::generate();
+        const QVariantMap answer =
+            call(QStringLiteral("registerSafetyRelayKey"),
+                 {{QStringLiteral("publicKey"), QString::fromLatin1(device.publicX963().toBase64())}});
+        const QByteArray keyId = QByteArray::fromHex(answer.value(QStringLiteral("keyId")).toString().toLatin1());
+        const QByteArray serverKey = QByteArray::fromBase64(answer.value(QStringLiteral("serverPublicKey")).toString().toLatin1());
+        return [this, device, keyId, serverKey] {
+            return RelayPacket::build(keyId, double(m_devices.clock->nowMs()) / 1000.0, false, std::nullopt, serverKey,
+                                      [device](const QByteArray &data) { return device.signRaw(data); },
+                                      P256Key::generate());
+        };
+    }
+
+    QVariantMap handIn(const QByteArray &packet)
+    {
+        return call(QStringLiteral("relaySafetyAlert"), {{QStringLiteral("packet"), QString::fromLatin1(packet.toBase64())}});
+    }
+
+    // The code and reason "deleteAccount" was refused with; Ok when it went through.
+    std::pair<BackendCode, QString> deletion()
+    {
+        try {
+            call(QStringLiteral("deleteAccount"));
+        } catch (const BackendError &error) {
+            return {BackendCode(error.code()), error.details().value(accountDeletion::reasonKey).toString()};
+        }
+        return {BackendCode::Ok, QString()};
+    }
 
     void putFile(const QString &path)
     {
@@ -237,12 +293,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        installSessionHooks(std::make_shared<SessionHooks>());
-        m_app.videoHost.reset();
-        m_app.pushes.reset();
-        m_app.gifs.reset();
-        m_app.documents.reset();
-        Platform::uninstall();
+        closeBackend();
         m_dir.reset();
     }
 
@@ -287,7 +338,7 @@ private Q_SLOTS:
             {QStringLiteral("safetyProfiles/") + ana, false, "her emergency pass"},
             {QStringLiteral("safetyContacts/anaContact"), false, "her safety contact"},
             {QStringLiteral("safetyRides/anaRide"), false, "her ride"},
-            {QStringLiteral("safetyIncidents/anaIncident"), true, "an incident her contacts were told of"},
+            {QStringLiteral("safetyIncidents/anaIncident"), false, "her ended incident"},
             {QStringLiteral("safetyRelayKeys/anaKey"), false, "her relay key"},
             {QStringLiteral("safetyRelayKeys/benKey"), true, "another rider's relay key"},
             {QStringLiteral("users/%1/garage/scooter").arg(ana), false, "her garage"},
@@ -403,10 +454,9 @@ private Q_SLOTS:
         for (const QString &path : {QStringLiteral("users/") + ana, QStringLiteral("posts/anaPost"),
                                     QStringLiteral("safetyProfiles/") + ana, QStringLiteral("safetyContacts/anaContact"),
                                     QStringLiteral("safetyRelayKeys/anaKey"), QStringLiteral("safetyRides/anaRide"),
-                                    QStringLiteral("friendLocations/") + ana})
+                                    QStringLiteral("friendLocations/") + ana, QStringLiteral("safetyIncidents/anaIncident")})
             QVERIFY2(stored(path).exists == refused, qPrintable(path));
         QCOMPARE(m_app.auth->account(ana).has_value(), refused);
-        QVERIFY(stored(QStringLiteral("safetyIncidents/anaIncident")).exists);
         if (!refused)
             return;
 
@@ -417,6 +467,76 @@ private Q_SLOTS:
                                     QStringLiteral("safetyContacts/anaContact"), QStringLiteral("safetyRelayKeys/anaKey")})
             QVERIFY2(!stored(path).exists, qPrintable(path));
         QVERIFY(!m_app.auth->account(ana));
+    }
+
+    // Her safety history as the functions leave it: Ben's SOS, which her phone carried in and she
+    // answered "I'm on it" (as she did an earlier one of his); her own alert, which reached us as its countdown ran out and which she
+    // ended; and the packet her phone had made of it, which Cy's phone carried in after that end.
+    // While that packet waits for her phone's withdrawal the deletion is refused, since it may be a
+    // new alert. Once it is withdrawn, her account id is left in no document of any collection but
+    // those the others' chats and the moderators keep.
+    void nothingOfHersStaysInAnyCollection()
+    {
+        const auto confirmedContact = [](const QString &owner, const QString &email) {
+            return QVariantMap{{QStringLiteral("ownerUid"), owner}, {QStringLiteral("email"), email},
+                               {QStringLiteral("emailLower"), email}, {QStringLiteral("status"), QStringLiteral("CONFIRMED")}};
+        };
+        const auto readyPass = [](const QString &first) {
+            return QVariantMap{{QStringLiteral("firstName"), first}, {QStringLiteral("lastName"), QStringLiteral("Lind")},
+                               {QStringLiteral("consentAccepted"), true}};
+        };
+        put(QStringLiteral("safetyProfiles/") + ana, readyPass(QStringLiteral("Ana")));
+        put(QStringLiteral("safetyContacts/anaContact"), confirmedContact(ana, QStringLiteral("ben@example.com")));
+        put(QStringLiteral("safetyProfiles/") + ben, readyPass(QStringLiteral("Ben")));
+        put(QStringLiteral("safetyContacts/benContact"), confirmedContact(ben, QStringLiteral("ana@example.com")));
+        // An earlier alert of Ben's, over, which she had answered.
+        put(QStringLiteral("safetyIncidents/bensEarlier"),
+            {{QStringLiteral("ownerUid"), ben}, {QStringLiteral("active"), false},
+             {QStringLiteral("caretakers"), QVariantList{QVariantMap{{QStringLiteral("uid"), ana},
+                                                                     {QStringLiteral("label"), QStringLiteral("ana_rides")}}}}});
+
+        signIn(QStringLiteral("ben@example.com"));
+        const std::function<QByteArray()> bensPhone = enrolRelayPhone();
+        signIn(QStringLiteral("ana@example.com"));
+        const std::function<QByteArray()> anasPhone = enrolRelayPhone();
+        const QString bensIncident = handIn(bensPhone()).value(QStringLiteral("incidentId")).toString();
+        QVERIFY(!bensIncident.isEmpty());
+        call(QStringLiteral("acknowledgeSafetyAlert"), {{QStringLiteral("incidentId"), bensIncident}});
+        const QString anasIncident = call(QStringLiteral("triggerSafetyAlert"),
+                                          {{QStringLiteral("automatic"), false}, {QStringLiteral("localElapsedMs"), 60'000}})
+                                         .value(QStringLiteral("incidentId"))
+                                         .toString();
+        call(QStringLiteral("stopSafetyAlert"), {{QStringLiteral("incidentId"), anasIncident}});
+        signIn(QStringLiteral("cy@example.com"));
+        QVERIFY(handIn(anasPhone()).value(QStringLiteral("held")).toBool());
+
+        signIn(QStringLiteral("ana@example.com"));
+        QCOMPARE(deletion(), std::pair(BackendCode::Aborted, accountDeletion::alertRunning));
+        QVERIFY(m_app.auth->account(ana));
+        // Her phone withdraws the packet ("I am safe" drops its key), and the wait ends.
+        call(QStringLiteral("unregisterSafetyRelayKeys"));
+        m_devices.clock->advance(61'000);
+        QCoreApplication::processEvents();
+        QCOMPARE(deletion(), std::pair(BackendCode::Ok, QString()));
+
+        // Ben's alert still runs: his other contacts still read who takes care, by the name alone.
+        const QVariantList caretakers =
+            stored(QStringLiteral("safetyIncidents/") + bensIncident).data.value(QStringLiteral("caretakers")).toList();
+        QCOMPARE(caretakers, (QVariantList{QVariantMap{{QStringLiteral("label"), QStringLiteral("ana_rides")}}}));
+        QCOMPARE(stored(QStringLiteral("safetyIncidents/bensEarlier")).data.value(QStringLiteral("caretakers")).toList(),
+                 QVariantList());
+
+        const QString pairAnaBen = ana < ben ? ana + u'_' + ben : ben + u'_' + ana;
+        const QStringList kept{QStringLiteral("conversations/") + pairAnaBen,
+                               QStringLiteral("conversations/%1/messages/request").arg(pairAnaBen),
+                               QStringLiteral("groups/ride/messages/fromAna"), QStringLiteral("contentReports/byAna"),
+                               QStringLiteral("hazardReports/byAna")};
+        closeBackend();
+        const QStringList left = storedDocumentsHolding(m_dir->filePath(QStringLiteral("backend/documents")), ana.toUtf8());
+        // The chat Ben still reads names her: the search sees the store.
+        QVERIFY(left.contains(kept.first()));
+        for (const QString &path : left)
+            QVERIFY2(kept.contains(path), qPrintable(path + QStringLiteral(" still holds her account id")));
     }
 
     // Groups keep their messages for the others, but no name, picture, read mark or founder's mark

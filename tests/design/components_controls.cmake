@@ -18,3 +18,8 @@ quillmere_add_test(design_cover_test
     SOURCES CoverTest.cpp
     LIBRARIES quillmere_design quillmere_platform_testing)
 quillmere_link_qml_modules(design_cover_test MODULES quillmere_design)
+
+# Every popup, drawer and menu of the app built on the design's bases that keep their taps (reads src/).
+quillmere_add_test(design_popup_bases_test
+    SOURCES PopupBasesTest.cpp
+    LIBRARIES quillmere_design)

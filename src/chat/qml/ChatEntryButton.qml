@@ -75,7 +75,7 @@ Item {
         onTapped: chats.open()
     }
 
-    Popup {
+    QMPopup {
         id: chats
 
         parent: Overlay.overlay

@@ -1,5 +1,6 @@
 # Buttons, chips and the press style; rows, groups, headers and the search field; the empty, error
-# and loading states and the toast; badges and the feature card.
+# and loading states and the toast; badges and the feature card; the popup, drawer and menu that keep
+# their taps from the screen beneath.
 list(APPEND DESIGN_SOURCES
     components/ControlEdge.cpp components/ControlEdge.h
     components/PathPicture.cpp components/PathPicture.h
@@ -21,9 +22,13 @@ list(APPEND DESIGN_QML
     components/qml/QMContentLoader.qml
     components/qml/QMCover.qml
     components/qml/QMDivider.qml
+    components/qml/QMDrawer.qml
     components/qml/QMGroup.qml
     components/qml/QMLinearProgress.qml
     components/qml/QMListRow.qml
+    components/qml/QMMenu.qml
+    components/qml/QMPopup.qml
+    components/qml/QMPopupPressBarrier.qml
     components/qml/QMPressBarrier.qml
     components/qml/QMPressStyle.qml
     components/qml/QMScrim.qml

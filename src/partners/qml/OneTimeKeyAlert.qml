@@ -5,7 +5,7 @@ import Quillmere.Design
 
 // The alert that shows a server key once: title, the key text (selectable, never markup), a copy
 // button and a closing one. Any way of closing it calls `dismissed`; the owner forgets the key then.
-Popup {
+QMPopup {
     id: root
 
     required property string title

@@ -9,7 +9,7 @@ import Quillmere.Profiles
 // "Speichern" (hands on the text trimmed at both ends, then closes). Storing it is the caller's.
 //
 //     BioEditorSheet { id: editor; onSaved: text => session.startUpdateBio(text) }   … editor.openWith(bio)
-Popup {
+QMPopup {
     id: root
 
     readonly property BioDraft draft: BioDraft {}

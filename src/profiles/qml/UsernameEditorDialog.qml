@@ -10,7 +10,7 @@ import Quillmere.Profiles
 //
 //     UsernameEditorDialog { id: editor; own: ownProfile; onSaveRequested: text => session.startUpdateUsername(text) }
 //     … editor.openWith(username)
-Popup {
+QMPopup {
     id: root
 
     // The own profile's state (its rule on the draft's length).

@@ -14,21 +14,48 @@ QCoro::Task<bool> hasRunningSafetyAlert(DocumentDatabase &database, const Clock 
             .where(QStringLiteral("active"), Query::Op::Equal, true));
     const qint64 now = clock.nowMs();
     for (const DocumentSnapshot &incident : active.documents) {
-        if (now < int64(incident.data, QStringLiteral("endsAt")))
+        if (safetyserver::isLive(incident.data, now))
             co_return true;
     }
     co_return false;
 }
 
+BackendError safetyAlertRunningRefusal()
+{
+    return BackendError(ErrorDomain::functions, BackendCode::Aborted,
+                        QStringLiteral("Dein SOS-Alarm läuft noch; das Konto bleibt, bis er beendet ist."),
+                        {{accountDeletion::reasonKey, accountDeletion::alertRunning}});
+}
+
 QCoro::Task<> requireNoRunningSafetyAlert(DocumentDatabase &database, const Clock &clock, QString uid)
 {
     if (co_await hasRunningSafetyAlert(database, clock, uid))
-        throw BackendError(ErrorDomain::functions, BackendCode::Aborted,
-                           QStringLiteral("Dein SOS-Alarm läuft noch; das Konto bleibt, bis er beendet ist."),
-                           {{accountDeletion::reasonKey, accountDeletion::alertRunning}});
+        throw safetyAlertRunningRefusal();
 }
 
 namespace {
+
+// The rider's "I'm on it" on other riders' alerts: gone from those that are over; on a running one
+// the other contacts still read who takes care, so the name stays there without the account id.
+QCoro::Task<> forgetCaretaker(DocumentDatabase *database, const Clock *clock, QString uid)
+{
+    const QuerySnapshot incidents = co_await database->getDocuments(Query(CollectionPath(safetyserver::incidentsCollection)));
+    const qint64 now = clock->nowMs();
+    for (const DocumentSnapshot &incident : incidents.documents) {
+        const QVariantList caretakers = incident.data.value(QStringLiteral("caretakers")).toList();
+        const bool running = safetyserver::isLive(incident.data, now);
+        QVariantList kept;
+        for (const QVariant &caretaker : caretakers) {
+            const QVariantMap entry = caretaker.toMap();
+            if (str(entry, QStringLiteral("uid")) != uid)
+                kept.append(caretaker);
+            else if (running)
+                kept.append(QVariantMap{{QStringLiteral("label"), entry.value(QStringLiteral("label"))}});
+        }
+        if (kept != caretakers)
+            co_await database->update(incident.path, {{QStringLiteral("caretakers"), kept}});
+    }
+}
 
 QCoro::Task<> eraseSafety(DocumentDatabase *database, const Clock *clock, QString uid)
 {
@@ -38,6 +65,9 @@ QCoro::Task<> eraseSafety(DocumentDatabase *database, const Clock *clock, QStrin
     co_await erasure::deleteWhereEqual(*database, QStringLiteral("safetyRides"), QStringLiteral("ownerUid"), uid);
     co_await erasure::deleteWhereEqual(*database, QStringLiteral("safetyContacts"), QStringLiteral("ownerUid"), uid);
     co_await database->deleteDocument(DocumentPath(QStringLiteral("safetyProfiles"), uid));
+    // None of them runs (checked above).
+    co_await erasure::deleteWhereEqual(*database, safetyserver::incidentsCollection, QStringLiteral("ownerUid"), uid);
+    co_await forgetCaretaker(database, clock, uid);
 }
 
 } // namespace

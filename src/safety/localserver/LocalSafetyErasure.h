@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backend/BackendError.h"
+
 #include <QString>
 #include <qcorotask.h>
 
@@ -7,9 +9,13 @@ class AccountErasure;
 class Clock;
 class DocumentDatabase;
 
-// A deleted rider's emergency pass, safety contacts (with their confirmation codes) and rides go.
-// Incidents stay: the contacts who were alerted still open them by their links and the moderators'
-// records need them; they expire on their own.
+// A deleted rider's emergency pass, safety contacts (with their confirmation codes), rides and
+// incidents go. An incident is over by then (see below) and shares nothing more: a contact who
+// opens it later by the mail's link or the push is told there is nothing to follow, as after its
+// end, and nobody else opens it. Where the rider answered another rider's alert with "I'm on it",
+// the answer loses the rider's account id; it is dropped from an alert that is over, and keeps its
+// name while the alert runs, since that alert's other contacts rely on it (it goes with that
+// incident, which its own rider's deletion removes).
 //
 // While one of the rider's alerts runs, the deletion is refused as a whole (see
 // requireNoRunningSafetyAlert): that alert reaches its contacts and names its rider through the
@@ -23,6 +29,10 @@ void registerLocalSafetyErasure(AccountErasure &erasure, DocumentDatabase &datab
 // over on this server's clock (one past them is closed by the next look and reaches nobody).
 QCoro::Task<bool> hasRunningSafetyAlert(DocumentDatabase &database, const Clock &clock, QString uid);
 
-// Throws the refusal of "deleteAccount" while one of the rider's alerts runs: code Aborted (code 9
-// asks the app for a fresh sign-in), with the reason in its details for the app's own text.
+// The refusal of "deleteAccount" while an alert of the rider may still need the account: code
+// Aborted (code 9 asks the app for a fresh sign-in), with the reason in its details for the app's own
+// text.
+BackendError safetyAlertRunningRefusal();
+
+// Throws safetyAlertRunningRefusal() while one of the rider's alerts runs.
 QCoro::Task<> requireNoRunningSafetyAlert(DocumentDatabase &database, const Clock &clock, QString uid);

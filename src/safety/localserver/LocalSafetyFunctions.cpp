@@ -23,6 +23,11 @@ bool isTrue(const QVariantMap &data, const QString &key)
     return value.typeId() == QMetaType::Bool && value.toBool();
 }
 
+bool isLive(const QVariantMap &incident, qint64 now)
+{
+    return isTrue(incident, QStringLiteral("active")) && now < int64(incident, QStringLiteral("endsAt"));
+}
+
 QString requireEmail(const QVariantMap &request, const QString &key)
 {
     const QString email = str(request, key).value_or(QString()).trimmed();

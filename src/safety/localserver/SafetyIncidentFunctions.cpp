@@ -22,11 +22,6 @@ const QString relaySource = QStringLiteral("relay");
 // On a position from a relayed packet: when its fix was taken, on the rider's phone's clock.
 const QString relayedFixKey = QStringLiteral("relayedFixAt");
 
-bool isLive(const QVariantMap &incident, qint64 now)
-{
-    return isTrue(incident, QStringLiteral("active")) && now < int64(incident, QStringLiteral("endsAt"));
-}
-
 QVariantList caretakerLabels(const QVariantMap &incident)
 {
     QVariantList labels;

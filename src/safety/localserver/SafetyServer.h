@@ -58,6 +58,9 @@ inline const QString endedByRider = QStringLiteral("stopped");
 
 // A flag counts only when it is a real boolean true.
 bool isTrue(const QVariantMap &data, const QString &key);
+// The incident still reaches its contacts: active, and its two hours not over on our clock (one past
+// them is closed by the next look).
+bool isLive(const QVariantMap &incident, qint64 now);
 // A trimmed address that looks like one (one "@", no blanks, at most 254 characters), lower-cased
 // for comparison; refuses anything else.
 QString requireEmail(const QVariantMap &request, const QString &key = QStringLiteral("email"));

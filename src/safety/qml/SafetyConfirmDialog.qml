@@ -5,7 +5,7 @@ import Quillmere.Design
 
 // A confirmation over the whole window: title, message, one action and "Cancel". Choosing either
 // closes it.
-Popup {
+QMPopup {
     id: root
 
     // The question.

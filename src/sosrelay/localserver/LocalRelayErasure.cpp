@@ -1,22 +1,43 @@
 #include "LocalRelayErasure.h"
 
+#include "RelayServer.h"
+#include "RelayWithdrawalHold.h"
 #include "localserver/LocalSafetyErasure.h"
 
+#include "backend/FieldValue.h"
 #include "backend/local/AccountErasure.h"
+#include "text/DictionaryReaders.h"
 
 namespace {
 
-QCoro::Task<> eraseRelayKeys(DocumentDatabase *database, const Clock *clock, QString uid)
+QCoro::Task<> requireNoHeldPacket(DocumentDatabase *database, QString uid)
+{
+    const QList<DocumentSnapshot> packets =
+        co_await erasure::whereEqual(*database, relayserver::packetsCollection, QStringLiteral("ownerUid"), uid);
+    for (const DocumentSnapshot &packet : packets) {
+        if (str(packet.data, relayhold::outcomeKey) == relayhold::heldOutcome)
+            throw safetyAlertRunningRefusal();
+    }
+}
+
+QCoro::Task<> eraseRelay(DocumentDatabase *database, const Clock *clock, QString uid)
 {
     co_await requireNoRunningSafetyAlert(*database, *clock, uid);
-    co_await erasure::deleteWhereEqual(*database, QStringLiteral("safetyRelayKeys"), QStringLiteral("uid"), uid);
+    co_await requireNoHeldPacket(database, uid);
+    co_await erasure::deleteWhereEqual(*database, relayserver::keysCollection, QStringLiteral("uid"), uid);
+    co_await erasure::deleteWhereEqual(*database, relayserver::packetsCollection, QStringLiteral("ownerUid"), uid);
+    const QList<DocumentSnapshot> carried =
+        co_await erasure::whereEqual(*database, relayserver::packetsCollection, QStringLiteral("relayedBy"), uid);
+    for (const DocumentSnapshot &packet : carried)
+        co_await database->update(packet.path, {{QStringLiteral("relayedBy"), FieldValue::deleteField()}});
 }
 
 } // namespace
 
 void registerLocalRelayErasure(AccountErasure &erasure, DocumentDatabase &database, const Clock &clock)
 {
-    erasure.add(QStringLiteral("relay keys"), [database = &database, clock = &clock](QString uid) {
-        return eraseRelayKeys(database, clock, uid);
+    erasure.addCheck([database = &database](QString uid) { return requireNoHeldPacket(database, uid); });
+    erasure.add(QStringLiteral("relay"), [database = &database, clock = &clock](QString uid) {
+        return eraseRelay(database, clock, uid);
     });
 }

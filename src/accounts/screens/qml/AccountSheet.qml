@@ -8,7 +8,7 @@ import Quillmere.Design
 // Either way it reports `dismissed`, and the owner lowers its flag. While it is open it is a modal
 // layer (ModalLayers): a sheet opened above it takes its content out of reach, and what lies
 // beneath it is the owner's to disable.
-Drawer {
+QMDrawer {
     id: root
 
     // The owner's flag: the sheet is wanted.

@@ -116,7 +116,7 @@ Item {
     }
 
     // A modal layer over the form: the sheet beneath is out of reach while the wheels are open.
-    Popup {
+    QMPopup {
         id: wheels
 
         // Its token among the open modal layers; 0 while closed.

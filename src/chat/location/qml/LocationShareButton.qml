@@ -84,7 +84,7 @@ Item {
         }
     }
 
-    Popup {
+    QMPopup {
         id: sheet
 
         objectName: "shareSheet"

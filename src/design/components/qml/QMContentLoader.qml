@@ -6,8 +6,8 @@ import Quillmere.Design
 // refuses, a file that does not load), it reports so in ContentFailures and emits `failed`, so its
 // host closes instead of leaving an empty layer above the screen.
 //
-//     Popup { id: sheet; contentItem: QMContentLoader { active: sheet.opened; sourceComponent: ...
-//                                                       onFailed: sheet.close() } }
+//     QMPopup { id: sheet; contentItem: QMContentLoader { active: sheet.opened; sourceComponent: ...
+//                                                         onFailed: sheet.close() } }
 Loader {
     id: root
 

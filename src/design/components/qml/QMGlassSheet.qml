@@ -5,7 +5,7 @@ import Quillmere.Design
 // The background of the app's sheets: the glass material with the large corner radius, under the
 // sheet's content, which fills it. A tap anywhere on the sheet stays in it (QMPressBarrier).
 //
-//     Popup { background: null; contentItem: QMGlassSheet { CommentsView { anchors.fill: parent } } }
+//     QMPopup { background: null; contentItem: QMGlassSheet { CommentsView { anchors.fill: parent } } }
 Item {
     id: root
 

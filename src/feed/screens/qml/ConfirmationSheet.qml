@@ -5,7 +5,7 @@ import Quillmere.Design
 
 // An action sheet that asks before a step that cannot be taken back: its title, a message, the
 // confirming button and "Abbrechen". Closing it in any way but the confirming button does nothing.
-Popup {
+QMPopup {
     id: root
 
     // {title, message, confirm, destructive} (ItemMenuEntries.confirmation).

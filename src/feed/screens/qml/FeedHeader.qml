@@ -158,7 +158,7 @@ Item {
                     onTapped: categoryMenu.open()
                 }
 
-                Menu {
+                QMMenu {
                     id: categoryMenu
 
                     y: categoryButton.height
@@ -222,7 +222,7 @@ Item {
                     onTapped: bellMenu.open()
                 }
 
-                Menu {
+                QMMenu {
                     id: bellMenu
 
                     y: bell.height

@@ -82,7 +82,7 @@ Item {
         onTapped: menu.open()
     }
 
-    Menu {
+    QMMenu {
         id: menu
 
         objectName: "itemMenu"

@@ -5,7 +5,7 @@ import Quillmere.Design
 
 // A centred question of the garage: a title, optional content (a text field), a message, the
 // confirming button and "Abbrechen". Any way of closing it but the confirming button does nothing.
-Popup {
+QMPopup {
     id: root
 
     required property string title

@@ -211,7 +211,7 @@ Item {
     }
 
     // The add sheet, built afresh each time it opens.
-    Popup {
+    QMPopup {
         id: addSheet
 
         objectName: "addSheet"

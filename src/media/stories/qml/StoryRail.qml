@@ -177,7 +177,7 @@ Item {
     }
 
     // The open story, over the whole window.
-    Popup {
+    QMPopup {
         id: cover
 
         objectName: "storyCover"
@@ -198,7 +198,7 @@ Item {
     }
 
     // The store's failure text; any way of closing it clears the text.
-    Popup {
+    QMPopup {
         id: alert
 
         objectName: "storyAlert"

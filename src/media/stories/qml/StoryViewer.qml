@@ -284,7 +284,7 @@ Item {
                     onTapped: reasons.open()
                 }
 
-                Menu {
+                QMMenu {
                     id: reasons
 
                     // Qt 6.4 places a popup bound to its own `height` before that is known.

@@ -1,0 +1,14 @@
+import QtQuick
+import QtQuick.Controls
+import Quillmere.Design
+
+// A menu of the app: a Menu whose whole area keeps the rider's taps from the screen beneath it
+// (QMPopupPressBarrier). It looks and behaves as a Menu otherwise.
+Menu {
+    id: root
+
+    // Held in a read-only property, so that a popup built on this one cannot leave it out.
+    readonly property Item pressBarrier: QMPopupPressBarrier {
+        popup: root
+    }
+}
