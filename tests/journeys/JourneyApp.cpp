@@ -12,6 +12,7 @@
 #include "backend/local/LocalAuth.h"
 #include "media/MediaBackend.h"
 #include "media/PlayerMemory.h"
+#include "media/PluginLibraryPreloader.h"
 #include "media/QtVideoPlayback.h"
 #include "pickers/FilePickerScript.h"
 #include "testing/InMemorySettings.h"
@@ -109,7 +110,8 @@ JourneyApp::JourneyApp(const Options &options)
     if (options.realVideoPlayers) {
         // As the app does before its first player: Qt picks its backend once per process.
         PlayerMemory::returnFreedBuffers();
-        MediaBackend::chooseDefault();
+        m_mediaLibraries = std::make_unique<PluginLibraryPreloader>(MediaBackend::pluginFile(MediaBackend::chooseDefault()));
+        m_mediaLibraries->start();
         services.videoPlayers = std::make_unique<QtVideoPlaybackFactory>(m_devices.clock);
         m_devices.videoPlayers = nullptr;
     }

@@ -12,10 +12,18 @@ const char variable[] = "QT_MEDIA_BACKEND";
 
 } // namespace
 
+QString pluginFile(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    const QDir folder(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/multimedia"));
+    const QStringList files = folder.entryList({QStringLiteral("*") + name + QStringLiteral("mediaplugin*")}, QDir::Files);
+    return files.isEmpty() ? QString() : folder.filePath(files.first());
+}
+
 bool isInstalled(const QString &name)
 {
-    const QDir folder(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/multimedia"));
-    return !folder.entryList({QStringLiteral("*") + name + QStringLiteral("mediaplugin*")}, QDir::Files).isEmpty();
+    return !pluginFile(name).isEmpty();
 }
 
 QString chooseDefault()

@@ -15,4 +15,7 @@ QString chooseDefault();
 // Whether Qt's plug-in folder holds the backend `name`.
 bool isInstalled(const QString &name);
 
+// The file of the backend `name`'s plug-in in Qt's plug-in folder; empty when it is not there.
+QString pluginFile(const QString &name);
+
 } // namespace MediaBackend
