@@ -14,7 +14,6 @@
 #include "device/SystemDeviceLocale.h"
 #include "media/MediaBackend.h"
 #include "media/PlayerMemory.h"
-#include "media/PluginLibraryPreloader.h"
 #include "sensors/AudioSession.h"
 #include "sensors/RecordingFormat.h"
 #include "text/FeatureText.h"
@@ -86,12 +85,8 @@ int main(int argc, char *argv[])
     // Before the first player exists: Qt chooses its media backend once, and the allocator's
     // settings hold for the threads started from here on.
     PlayerMemory::returnFreedBuffers();
-    const QString mediaBackend = MediaBackend::chooseDefault();
+    MediaBackend::chooseDefault();
     QGuiApplication app(argc, argv);
-    // Qt loads its media plug-in on this thread when the feed makes its first player; the libraries
-    // beneath it load meanwhile on a thread of their own, so that the window does not stop for them.
-    PluginLibraryPreloader mediaLibraries(MediaBackend::pluginFile(mediaBackend));
-    mediaLibraries.start();
     QGuiApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QGuiApplication::setApplicationName(QStringLiteral("Quillmere"));
     QGuiApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));

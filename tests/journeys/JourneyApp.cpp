@@ -10,9 +10,9 @@
 
 #include "ComposerStart.h"
 #include "backend/local/LocalAuth.h"
+#include "core/FirstFrameGate.h"
 #include "media/MediaBackend.h"
 #include "media/PlayerMemory.h"
-#include "media/PluginLibraryPreloader.h"
 #include "media/QtVideoPlayback.h"
 #include "pickers/FilePickerScript.h"
 #include "testing/InMemorySettings.h"
@@ -110,8 +110,7 @@ JourneyApp::JourneyApp(const Options &options)
     if (options.realVideoPlayers) {
         // As the app does before its first player: Qt picks its backend once per process.
         PlayerMemory::returnFreedBuffers();
-        m_mediaLibraries = std::make_unique<PluginLibraryPreloader>(MediaBackend::pluginFile(MediaBackend::chooseDefault()));
-        m_mediaLibraries->start();
+        MediaBackend::chooseDefault();
         services.videoPlayers = std::make_unique<QtVideoPlaybackFactory>(m_devices.clock);
         m_devices.videoPlayers = nullptr;
     }
@@ -152,6 +151,8 @@ bool JourneyApp::start()
         m_screen.engine()->setIncubationController(m_screen.window()->incubationController());
     if (!QTest::qWaitForWindowExposed(m_screen.window()))
         return fail(QStringLiteral("the window is never shown"));
+    // As the app's window does with its first frame: the work held back for it starts.
+    FirstFrameGate::app().open();
     m_screen.window()->requestActivate();
     if (!QTest::qWaitForWindowActive(m_screen.window()))
         return fail(QStringLiteral("the window never takes the keyboard"));

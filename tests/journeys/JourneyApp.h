@@ -15,7 +15,6 @@
 
 class AppDelegate;
 class LocalLinkConsole;
-class PluginLibraryPreloader;
 class QQuickItem;
 
 // The assembled app as a rider meets it, for the journey tests: the root view with the app's own
@@ -147,7 +146,6 @@ private:
     AppPlatform m_app;
     std::unique_ptr<LocalLinkConsole> m_links;
     std::unique_ptr<AppDelegate> m_delegate;
-    std::unique_ptr<PluginLibraryPreloader> m_mediaLibraries;
     qmlscreen::Screen m_screen;
     qint64 m_clockStep = 100;
     bool m_incubateBetweenFrames = false;

@@ -3,6 +3,7 @@
 
 #include "AccountFixtures.h"
 
+#include "core/FirstFrameGate.h"
 #include "engine/OfflineRelay.h"
 #include "engine/ReceivedSafetyRouter.h"
 #include "engine/SafetyNotificationRouter.h"
@@ -12,6 +13,7 @@
 #include "backend/database/LocalDocumentDatabase.h"
 #include "testing/InMemorySettings.h"
 #include "testing/TaskProbe.h"
+#include "testing/FakeVideoPlayback.h"
 #include "testing/TestPlatform.h"
 
 #include <QSignalSpy>
@@ -218,6 +220,29 @@ private Q_SLOTS:
         QTRY_COMPARE(vm.uid(), uid);
         QTRY_VERIFY(vm.updateNotice()->mustUpdate());
         QCOMPARE(m_relayLog.size(), 2);
+    }
+
+    // Videos are prepared for once the first frame is up and a rider is signed in: the sign-in
+    // screens show none.
+    void videosArePreparedForASignedInRider()
+    {
+        RootViewModel &vm = root(false);
+        vm.start();
+        FirstFrameGate::app().open();
+        QTest::qWait(20);
+        QCOMPARE(m_platform.videoPlayers->prepared(), 0);
+
+        const QString uid = fixtures::createPasswordAccount(m_platform, QStringLiteral("late@example.com"), true);
+        fixtures::storeProfile(m_platform, uid);
+        awaitTask(Platform::current().shared<AuthViewModel>().login(QStringLiteral("late@example.com"), fixtures::password));
+        QTRY_COMPARE(vm.uid(), uid);
+        QCOMPARE(m_platform.videoPlayers->prepared(), 1);
+
+        // A root view made for a rider who is signed in already prepares at its start.
+        m_root.reset();
+        m_relay.reset();
+        root(false).start();
+        QTRY_COMPARE(m_platform.videoPlayers->prepared(), 2);
     }
 
     void receivedAlertShowsOnlyWhileSignedIn()

@@ -1,6 +1,7 @@
 #include "QtVideoPlayback.h"
 
 #include "AudioOutputs.h"
+#include "MediaBackend.h"
 
 #include <QAudioOutput>
 #include <QList>
@@ -252,6 +253,14 @@ void QtVideoPlayback::followAudioOutputs()
     m_audio = !output.isNull();
     QMetaObject::invokeMethod(m_engine, [engine = m_engine, output] { engine->setAudioDevice(output); },
                               Qt::QueuedConnection);
+}
+
+void QtVideoPlaybackFactory::prepare()
+{
+    if (m_mediaLibraries)
+        return;
+    m_mediaLibraries = std::make_unique<PluginLibraryPreloader>(MediaBackend::pluginFile(MediaBackend::chooseDefault()));
+    m_mediaLibraries->start();
 }
 
 #include "moc_QtVideoPlayback.cpp"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PluginLibraryPreloader.h"
 #include "VideoPlayback.h"
 
 #include "core/Clock.h"
@@ -8,6 +9,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <memory>
 
 class QThread;
 class QVideoSink;
@@ -75,7 +77,10 @@ public:
     explicit QtVideoPlaybackFactory(Clock *clock = nullptr) : m_clock(clock) {}
 
     std::unique_ptr<VideoPlayback> create() override { return std::make_unique<QtVideoPlayback>(m_clock); }
+    // The libraries of Qt's media plug-in load on a thread of their own.
+    void prepare() override;
 
 private:
     Clock *m_clock;
+    std::unique_ptr<PluginLibraryPreloader> m_mediaLibraries;
 };

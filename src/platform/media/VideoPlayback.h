@@ -43,4 +43,7 @@ public:
     virtual ~VideoPlaybackFactory() = default;
 
     virtual std::unique_ptr<VideoPlayback> create() = 0;
+    // Players are about to be made: what the first one would load on its thread may load now,
+    // elsewhere. Does nothing where there is nothing to load; calling it again changes nothing.
+    virtual void prepare() {}
 };

@@ -55,7 +55,10 @@ class FakeVideoPlaybackFactory final : public VideoPlaybackFactory
 {
 public:
     std::unique_ptr<VideoPlayback> create() override;
+    void prepare() override { ++m_prepared; }
 
+    // How often players were said to be about to be made.
+    int prepared() const { return m_prepared; }
     // Players that load `url` answer so from now on (the screen pictures use it).
     void answer(const QUrl &url, FakeVideoAnswer answer) { m_answers->insert(url, answer); }
 
@@ -76,6 +79,7 @@ private:
     };
 
     QList<QPointer<FakeVideoPlayback>> m_created;
+    int m_prepared = 0;
     // Shared with the players, which may outlive the factory.
     std::shared_ptr<Alive> m_alive = std::make_shared<Alive>();
     std::shared_ptr<FakeVideoPlayback::Answers> m_answers = std::make_shared<FakeVideoPlayback::Answers>();

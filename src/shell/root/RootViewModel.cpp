@@ -13,7 +13,9 @@
 #include "session/LegalConsentViewModel.h"
 
 #include "Platform.h"
+#include "core/FirstFrameGate.h"
 #include "device/Settings.h"
+#include "media/VideoPlayback.h"
 
 namespace {
 
@@ -173,6 +175,16 @@ void RootViewModel::onSessionChanged()
         RideSafetyMonitor::shared().stopLocal();
     if (m_started)
         restartStartTask();
+    prepareVideos();
+}
+
+void RootViewModel::prepareVideos()
+{
+    // The feed, the tabs' first screen, makes players as soon as the tabs open; what the media
+    // backend loads for the first one loads meanwhile, elsewhere. Not before the first frame: the
+    // start would wait for it; and not for the sign-in screens, which show no video.
+    if (signedIn() && FirstFrameGate::app().isOpen())
+        Platform::current().videoPlayers().prepare();
 }
 
 void RootViewModel::start()
@@ -181,6 +193,7 @@ void RootViewModel::start()
         return;
     m_started = true;
     restartStartTask();
+    FirstFrameGate::app().whenOpen(this, [this] { prepareVideos(); });
 }
 
 void RootViewModel::restartStartTask()

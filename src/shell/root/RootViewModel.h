@@ -119,6 +119,7 @@ private:
     void onSessionChanged();
     void updateGate();
     void restartStartTask();
+    void prepareVideos();
     bool signedIn() const;
 
     UpdateNoticeViewModel *m_updateNotice = nullptr;
