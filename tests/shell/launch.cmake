@@ -11,3 +11,7 @@ quillmere_add_test(shell_launch_scene_test
 quillmere_add_test(shell_launch_drawing_test
     SOURCES launch/SplashDrawingTest.cpp
     LIBRARIES quillmere_shell quillmere_platform_testing)
+
+quillmere_add_test(shell_launch_canvas_test
+    SOURCES launch/SplashCanvasTest.cpp
+    LIBRARIES quillmere_shell quillmere_platform_testing)

@@ -73,8 +73,8 @@ qreal hiddenContentHeight(QQuickItem *root)
 }
 
 // Whether a visible picture is still on its way: an image loading from its source, a sticker
-// picture whose address is being looked up, downloaded or decoded, or a part of the screen that a
-// loader builds in the background (the root view's gate).
+// picture whose address is being looked up, downloaded or decoded, a part of the screen that a
+// loader builds in the background (the root view's gate), or a launch scene frame being painted.
 bool picturesLoading(QQuickItem *root)
 {
     bool loading = false;
@@ -85,6 +85,8 @@ bool picturesLoading(QQuickItem *root)
             loading = loading || item->property("status").toInt() == loaderLoadingStatus;
         else if (item->inherits("RemoteStickerImage"))
             loading = loading || item->property("status").toString() == QLatin1String("waiting");
+        else if (item->inherits("SplashCanvas"))
+            loading = loading || item->property("drawing").toBool();
     });
     return loading;
 }

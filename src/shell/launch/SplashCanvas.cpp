@@ -2,14 +2,27 @@
 
 #include "SplashPalette.h"
 
-#include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGRectangleNode>
 
-SplashCanvas::SplashCanvas(QQuickItem *parent) : QQuickPaintedItem(parent)
+SplashCanvas::SplashCanvas(QQuickItem *parent)
+    : QQuickItem(parent)
+    , m_painter(new SplashFramePainter)
 {
-    setAntialiasing(true);
-    // Behind the frame, and all there is before the canvas has a size.
-    setFillColor(SplashPalette::color(SplashPalette::background));
-    setOpaquePainting(true);
+    setFlag(ItemHasContents);
+    m_thread.setObjectName(QStringLiteral("launch scene"));
+    m_painter->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_painter, &QObject::deleteLater);
+    connect(m_painter, &SplashFramePainter::frameReady, this, &SplashCanvas::takeFrame, Qt::QueuedConnection);
+    m_thread.start();
+}
+
+SplashCanvas::~SplashCanvas()
+{
+    // Waits for the frame being painted, if any; the painter goes with its thread.
+    m_thread.quit();
+    m_thread.wait();
 }
 
 void SplashCanvas::setProgress(double progress)
@@ -18,7 +31,7 @@ void SplashCanvas::setProgress(double progress)
         return;
     m_progress = progress;
     Q_EMIT progressChanged();
-    update();
+    requestFrame();
 }
 
 void SplashCanvas::setTagline(const QString &tagline)
@@ -27,12 +40,73 @@ void SplashCanvas::setTagline(const QString &tagline)
         return;
     m_tagline = tagline;
     Q_EMIT taglineChanged();
+    requestFrame();
+}
+
+void SplashCanvas::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        requestFrame();
+}
+
+void SplashCanvas::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemDevicePixelRatioHasChanged || (change == ItemSceneChange && value.window))
+        requestFrame();
+}
+
+void SplashCanvas::requestFrame()
+{
+    const bool wasDrawing = drawing();
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
+    m_painter->request({size(), ratio, m_progress, m_tagline, ++m_requested});
+    if (!wasDrawing)
+        Q_EMIT drawingChanged();
+}
+
+void SplashCanvas::takeFrame()
+{
+    SplashFramePainter::Frame frame = m_painter->latest();
+    if (frame.number == m_frame.number)
+        return;
+    m_frame = std::move(frame);
+    m_frameChanged = true;
     update();
 }
 
-void SplashCanvas::paint(QPainter *painter)
+QSGNode *SplashCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    m_renderer.draw(*painter, size(), m_progress, m_tagline);
+    const QRectF bounds = boundingRect();
+    if (m_frame.image.isNull()) {
+        // Before the first frame: the background the scene rises from.
+        auto *background = dynamic_cast<QSGRectangleNode *>(old);
+        if (!background) {
+            delete old;
+            background = window()->createRectangleNode();
+            background->setColor(SplashPalette::color(SplashPalette::background));
+        }
+        background->setRect(bounds);
+        return background;
+    }
+    auto *picture = dynamic_cast<QSGImageNode *>(old);
+    if (!picture) {
+        delete old;
+        picture = window()->createImageNode();
+        picture->setOwnsTexture(true);
+        m_frameChanged = true;
+    }
+    if (m_frameChanged) {
+        picture->setTexture(window()->createTextureFromImage(m_frame.image));
+        m_frameChanged = false;
+        const bool wasDrawing = drawing();
+        m_shown = m_frame.number;
+        if (wasDrawing != drawing())
+            QMetaObject::invokeMethod(this, &SplashCanvas::drawingChanged, Qt::QueuedConnection);
+    }
+    picture->setRect(bounds);
+    return picture;
 }
 
 #include "moc_SplashCanvas.cpp"

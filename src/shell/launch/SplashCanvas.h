@@ -1,13 +1,16 @@
 #pragma once
 
-#include "SplashRenderer.h"
+#include "SplashFramePainter.h"
 
 #include <QQmlEngine>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QString>
+#include <QThread>
 
-// The canvas of the launch scene: paints the frame at `progress` with its own renderer.
-class SplashCanvas : public QQuickPaintedItem
+// The canvas of the launch scene: shows the frame at `progress`, painted on a thread of its own
+// (SplashFramePainter) so that the window goes on while it is painted; until the first frame
+// arrives it shows the background colour the scene rises from.
+class SplashCanvas : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -16,23 +19,39 @@ class SplashCanvas : public QQuickPaintedItem
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
     // The line under the wordmark; empty draws none.
     Q_PROPERTY(QString tagline READ tagline WRITE setTagline NOTIFY taglineChanged)
+    // Whether the frame shown is not yet the one asked for last.
+    Q_PROPERTY(bool drawing READ drawing NOTIFY drawingChanged)
 
 public:
     explicit SplashCanvas(QQuickItem *parent = nullptr);
+    ~SplashCanvas() override;
 
     double progress() const { return m_progress; }
     void setProgress(double progress);
     QString tagline() const { return m_tagline; }
     void setTagline(const QString &tagline);
-
-    void paint(QPainter *painter) override;
+    bool drawing() const { return m_shown != m_requested; }
 
 Q_SIGNALS:
     void progressChanged();
     void taglineChanged();
+    void drawingChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
-    SplashRenderer m_renderer;
+    void requestFrame();
+    void takeFrame();
+
+    QThread m_thread;
+    SplashFramePainter *m_painter;
     double m_progress = 0;
     QString m_tagline;
+    quint64 m_requested = 0;
+    quint64 m_shown = 0;
+    SplashFramePainter::Frame m_frame;
+    bool m_frameChanged = false;
 };

@@ -4,6 +4,7 @@ list(APPEND SHELL_SOURCES
     launch/SplashBackdrop.cpp launch/SplashBackdrop.h
     launch/SplashBackdropDrawing.cpp
     launch/SplashCanvas.cpp launch/SplashCanvas.h
+    launch/SplashFramePainter.cpp launch/SplashFramePainter.h
     launch/SplashMetrics.cpp launch/SplashMetrics.h
     launch/SplashMoped.cpp launch/SplashMoped.h
     launch/SplashMopedBody.cpp
