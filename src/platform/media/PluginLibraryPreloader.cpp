@@ -35,13 +35,21 @@ QStringList linkerFolders()
     return folders;
 }
 
-bool isLoaded(const QString &name)
+// The file names of the libraries loaded now. The dynamic linker loads a library that another one
+// names from a file of that name; asking it instead (dlopen with RTLD_NOLOAD) takes its lock and
+// maps its cache once for every name.
+QSet<QString> loadedNames()
 {
-    void *handle = dlopen(QFile::encodeName(name).constData(), RTLD_LAZY | RTLD_NOLOAD);
-    if (!handle)
-        return false;
-    dlclose(handle);
-    return true;
+    QSet<QString> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *found) {
+            const QString path = QFile::decodeName(info->dlpi_name);
+            if (!path.isEmpty())
+                static_cast<QSet<QString> *>(found)->insert(path.section(u'/', -1));
+            return 0;
+        },
+        &names);
+    return names;
 }
 
 QString findIn(const QString &name, const QStringList &folders)
@@ -85,7 +93,8 @@ QStringList PluginLibraryPreloader::deepestFirst(const QString &plugin, const Lo
 
 PluginLibraryPreloader::Lookup PluginLibraryPreloader::systemLookup()
 {
-    return {[](const QString &path) { return readSharedLibraryNeeds(path, nullptr); }, isLoaded,
+    return {[](const QString &path) { return readSharedLibraryNeeds(path, nullptr); },
+            [loaded = loadedNames()](const QString &name) { return loaded.contains(name); },
             [system = linkerFolders()](const QString &name, const QStringList &folders) {
                 return findIn(name, folders + system);
             }};

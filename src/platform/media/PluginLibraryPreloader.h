@@ -33,7 +33,7 @@ public:
     // left out with what it needs: loading its dependant loads it.
     static QStringList deepestFirst(const QString &plugin, const Lookup &lookup);
 
-    // The dynamic linker's way of finding and telling loaded libraries.
+    // The dynamic linker's way of finding libraries, and the libraries loaded when it is called.
     static Lookup systemLookup();
 
     // Does nothing for an empty `plugin`.

@@ -5,49 +5,61 @@
 
 #include <elf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-// The mapped file, read only through checks that keep every read inside it.
+// The file, read only through checks that keep every read inside it. Read, not mapped: mapping
+// and unmapping each of a plug-in's libraries made the kernel stop the other threads' processors
+// to flush their address caches.
 class FileBytes
 {
 public:
-    FileBytes(const uchar *data, quint64 size)
-        : m_data(data)
-        , m_size(size)
+    explicit FileBytes(QFile &file)
+        : m_file(file)
+        , m_size(quint64(std::max<qint64>(file.size(), 0)))
     {
     }
 
     bool holds(quint64 offset, quint64 length) const { return offset <= m_size && length <= m_size - offset; }
 
-    template<typename T>
-    std::optional<T> read(quint64 offset) const
+    std::optional<QByteArray> bytes(quint64 offset, quint64 length)
     {
-        if (!holds(offset, sizeof(T)))
+        if (!holds(offset, length) || !m_file.seek(qint64(offset)))
             return std::nullopt;
-        T value;
-        std::memcpy(&value, m_data + offset, sizeof(T));
-        return value;
-    }
-
-    // The NUL-terminated text at `offset` that ends before `end`.
-    std::optional<QString> text(quint64 offset, quint64 end) const
-    {
-        if (offset >= end || end > m_size)
+        QByteArray read = m_file.read(qint64(length));
+        if (quint64(read.size()) != length)
             return std::nullopt;
-        const auto *start = reinterpret_cast<const char *>(m_data + offset);
-        const void *nul = std::memchr(start, 0, end - offset);
-        if (!nul)
-            return std::nullopt;
-        return QString::fromUtf8(start, static_cast<const char *>(nul) - start);
+        return read;
     }
 
 private:
-    const uchar *m_data;
+    QFile &m_file;
     quint64 m_size;
 };
+
+// The `index`th record of type T in `table`, which holds whole records only.
+template<typename T>
+T record(const QByteArray &table, quint64 index)
+{
+    T value;
+    std::memcpy(&value, table.constData() + index * sizeof(T), sizeof(T));
+    return value;
+}
+
+// The NUL-terminated text at `offset` of `strings`.
+std::optional<QString> text(const QByteArray &strings, quint64 offset)
+{
+    if (offset >= quint64(strings.size()))
+        return std::nullopt;
+    const char *start = strings.constData() + offset;
+    const void *nul = std::memchr(start, 0, strings.size() - offset);
+    if (!nul)
+        return std::nullopt;
+    return QString::fromUtf8(start, static_cast<const char *>(nul) - start);
+}
 
 constexpr unsigned char nativeByteOrder = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? ELFDATA2LSB : ELFDATA2MSB;
 
@@ -86,32 +98,34 @@ std::optional<SharedLibraryNeeds> readSharedLibraryNeeds(const QString &path, QS
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refuse(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
-    const qint64 size = file.size();
-    const uchar *data = size > 0 ? file.map(0, size) : nullptr;
-    if (!data)
-        return refuse(error, QStringLiteral("%1: cannot be read").arg(path));
-    const FileBytes bytes(data, quint64(size));
+    FileBytes bytes(file);
     const QString broken = QStringLiteral("%1: not a shared library of this machine").arg(path);
 
-    const std::optional<Elf64_Ehdr> header = bytes.read<Elf64_Ehdr>(0);
-    if (!header || std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != ELFCLASS64
-        || header->e_ident[EI_DATA] != nativeByteOrder || header->e_phentsize != sizeof(Elf64_Phdr))
+    const std::optional<QByteArray> headerBytes = bytes.bytes(0, sizeof(Elf64_Ehdr));
+    if (!headerBytes)
+        return refuse(error, broken);
+    const auto header = record<Elf64_Ehdr>(*headerBytes, 0);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64
+        || header.e_ident[EI_DATA] != nativeByteOrder || header.e_phentsize != sizeof(Elf64_Phdr))
         return refuse(error, broken);
 
+    const std::optional<QByteArray> segmentTable = bytes.bytes(header.e_phoff, quint64(header.e_phnum) * sizeof(Elf64_Phdr));
+    if (!segmentTable)
+        return refuse(error, broken);
     std::vector<Elf64_Phdr> loads;
     std::optional<Elf64_Phdr> dynamic;
-    if (!bytes.holds(header->e_phoff, quint64(header->e_phnum) * sizeof(Elf64_Phdr)))
-        return refuse(error, broken);
-    for (quint64 i = 0; i < header->e_phnum; ++i) {
-        const auto segment = bytes.read<Elf64_Phdr>(header->e_phoff + i * sizeof(Elf64_Phdr));
-        if (segment->p_type == PT_LOAD)
-            loads.push_back(*segment);
-        else if (segment->p_type == PT_DYNAMIC)
+    for (quint64 i = 0; i < header.e_phnum; ++i) {
+        const auto segment = record<Elf64_Phdr>(*segmentTable, i);
+        if (segment.p_type == PT_LOAD)
+            loads.push_back(segment);
+        else if (segment.p_type == PT_DYNAMIC)
             dynamic = segment;
     }
     if (!dynamic)
         return refuse(error, QStringLiteral("%1: names no libraries to load with it").arg(path));
-    if (!bytes.holds(dynamic->p_offset, dynamic->p_filesz))
+    const quint64 entryCount = dynamic->p_filesz / sizeof(Elf64_Dyn);
+    const std::optional<QByteArray> entries = bytes.bytes(dynamic->p_offset, entryCount * sizeof(Elf64_Dyn));
+    if (!entries)
         return refuse(error, broken);
 
     std::vector<quint64> neededAt;
@@ -119,45 +133,45 @@ std::optional<SharedLibraryNeeds> readSharedLibraryNeeds(const QString &path, QS
     std::optional<quint64> oldRunPathAt;
     quint64 stringsAddress = 0;
     quint64 stringsSize = 0;
-    for (quint64 i = 0; i < dynamic->p_filesz / sizeof(Elf64_Dyn); ++i) {
-        const auto entry = bytes.read<Elf64_Dyn>(dynamic->p_offset + i * sizeof(Elf64_Dyn));
-        if (entry->d_tag == DT_NULL)
+    for (quint64 i = 0; i < entryCount; ++i) {
+        const auto entry = record<Elf64_Dyn>(*entries, i);
+        if (entry.d_tag == DT_NULL)
             break;
-        switch (entry->d_tag) {
+        switch (entry.d_tag) {
         case DT_NEEDED:
-            neededAt.push_back(entry->d_un.d_val);
+            neededAt.push_back(entry.d_un.d_val);
             break;
         case DT_RUNPATH:
-            runPathAt = entry->d_un.d_val;
+            runPathAt = entry.d_un.d_val;
             break;
         case DT_RPATH:
-            oldRunPathAt = entry->d_un.d_val;
+            oldRunPathAt = entry.d_un.d_val;
             break;
         case DT_STRTAB:
-            stringsAddress = entry->d_un.d_ptr;
+            stringsAddress = entry.d_un.d_ptr;
             break;
         case DT_STRSZ:
-            stringsSize = entry->d_un.d_val;
+            stringsSize = entry.d_un.d_val;
             break;
         default:
             break;
         }
     }
-    const std::optional<quint64> strings = fileOffset(loads, stringsAddress);
-    if (!strings || !bytes.holds(*strings, stringsSize))
+    const std::optional<quint64> stringsAt = fileOffset(loads, stringsAddress);
+    const std::optional<QByteArray> strings = stringsAt ? bytes.bytes(*stringsAt, stringsSize) : std::nullopt;
+    if (!strings)
         return refuse(error, broken);
-    const quint64 stringsEnd = *strings + stringsSize;
 
     SharedLibraryNeeds needs;
     for (const quint64 at : neededAt) {
-        const std::optional<QString> name = at < stringsSize ? bytes.text(*strings + at, stringsEnd) : std::nullopt;
+        const std::optional<QString> name = text(*strings, at);
         if (!name || name->isEmpty())
             return refuse(error, broken);
         needs.libraries.append(*name);
     }
     // A run path hides the older kind, as it does for the dynamic linker.
     if (const std::optional<quint64> at = runPathAt ? runPathAt : oldRunPathAt) {
-        const std::optional<QString> runPath = *at < stringsSize ? bytes.text(*strings + *at, stringsEnd) : std::nullopt;
+        const std::optional<QString> runPath = text(*strings, *at);
         if (!runPath)
             return refuse(error, broken);
         needs.folders = runPathFolders(*runPath, QFileInfo(path).canonicalPath());

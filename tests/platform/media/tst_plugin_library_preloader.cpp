@@ -110,14 +110,13 @@ private Q_SLOTS:
         const QString plugin = MediaBackend::pluginFile(QStringLiteral("ffmpeg"));
         if (plugin.isEmpty())
             QSKIP("Qt's FFmpeg media plug-in is not installed");
-        const PluginLibraryPreloader::Lookup system = PluginLibraryPreloader::systemLookup();
-        const QStringList before = PluginLibraryPreloader::deepestFirst(plugin, system);
+        const QStringList before = PluginLibraryPreloader::deepestFirst(plugin, PluginLibraryPreloader::systemLookup());
         QVERIFY2(before.size() > 10, qPrintable(before.join(u' ')));
 
         PluginLibraryPreloader preloader(plugin);
         preloader.start();
         preloader.wait();
-        QCOMPARE(PluginLibraryPreloader::deepestFirst(plugin, system), QStringList());
+        QCOMPARE(PluginLibraryPreloader::deepestFirst(plugin, PluginLibraryPreloader::systemLookup()), QStringList());
         QPluginLoader loader(plugin);
         QVERIFY2(loader.load(), qPrintable(loader.errorString()));
     }

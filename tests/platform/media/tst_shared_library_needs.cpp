@@ -111,7 +111,7 @@ private Q_SLOTS:
             change(bytes);
             return bytes;
         };
-        QTest::newRow("empty") << QByteArray() << QStringLiteral("cannot be read");
+        QTest::newRow("empty") << QByteArray() << broken;
         QTest::newRow("text") << QByteArray("no code in here\n") << broken;
         QTest::newRow("cut in its header") << good.left(40) << broken;
         QTest::newRow("32-bit") << with([](QByteArray &b) { b[EI_CLASS] = char(ELFCLASS32); }) << broken;
