@@ -8,21 +8,17 @@
 
 SplashCanvas::SplashCanvas(QQuickItem *parent)
     : QQuickItem(parent)
-    , m_painter(new SplashFramePainter)
+    , m_painter(SplashFramePainter::make(
+          [this] { QMetaObject::invokeMethod(this, &SplashCanvas::takeFrame, Qt::QueuedConnection); }))
 {
     setFlag(ItemHasContents);
-    m_thread.setObjectName(QStringLiteral("launch scene"));
-    m_painter->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_painter, &QObject::deleteLater);
-    connect(m_painter, &SplashFramePainter::frameReady, this, &SplashCanvas::takeFrame, Qt::QueuedConnection);
-    m_thread.start();
 }
 
 SplashCanvas::~SplashCanvas()
 {
-    // Waits for the frame being painted, if any; the painter goes with its thread.
-    m_thread.quit();
-    m_thread.wait();
+    // Without waiting for the frame in work: the launch scene goes as the tabs come, and the window
+    // would stop for it.
+    m_painter->forgetReceiver();
 }
 
 void SplashCanvas::setProgress(double progress)

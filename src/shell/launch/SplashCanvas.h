@@ -5,9 +5,10 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QString>
-#include <QThread>
 
-// The canvas of the launch scene: shows the frame at `progress`, painted on a thread of its own
+#include <memory>
+
+// The canvas of the launch scene: shows the frame at `progress`, painted away from the main thread
 // (SplashFramePainter) so that the window goes on while it is painted; until the first frame
 // arrives it shows the background colour the scene rises from.
 class SplashCanvas : public QQuickItem
@@ -46,8 +47,7 @@ private:
     void requestFrame();
     void takeFrame();
 
-    QThread m_thread;
-    SplashFramePainter *m_painter;
+    std::shared_ptr<SplashFramePainter> m_painter;
     double m_progress = 0;
     QString m_tagline;
     quint64 m_requested = 0;

@@ -4,16 +4,25 @@
 
 #include <QMutexLocker>
 #include <QPainter>
+#include <QThreadPool>
 
 #include <cmath>
+
+std::shared_ptr<SplashFramePainter> SplashFramePainter::make(std::function<void()> frameReady)
+{
+    std::shared_ptr<SplashFramePainter> painter(new SplashFramePainter);
+    painter->m_frameReady = std::move(frameReady);
+    return painter;
+}
 
 void SplashFramePainter::request(const Request &request)
 {
     QMutexLocker lock(&m_mutex);
     m_next = request;
-    if (std::exchange(m_pending, true))
+    if (std::exchange(m_painting, true))
         return;
-    QMetaObject::invokeMethod(this, &SplashFramePainter::paintNewest, Qt::QueuedConnection);
+    // Qt waits for the pool's work when the application ends.
+    QThreadPool::globalInstance()->start([self = shared_from_this()] { self->paintWhileAsked(); });
 }
 
 SplashFramePainter::Frame SplashFramePainter::latest() const
@@ -22,29 +31,38 @@ SplashFramePainter::Frame SplashFramePainter::latest() const
     return m_latest;
 }
 
-void SplashFramePainter::paintNewest()
+void SplashFramePainter::forgetReceiver()
 {
-    Request request;
-    {
-        QMutexLocker lock(&m_mutex);
-        request = m_next;
-        m_pending = false;
-    }
-    const QSize pixels(int(std::ceil(request.size.width() * request.pixelRatio)),
-                       int(std::ceil(request.size.height() * request.pixelRatio)));
-    QImage image;
-    if (!pixels.isEmpty()) {
-        image = QImage(pixels, QImage::Format_RGB32);
-        image.setDevicePixelRatio(request.pixelRatio);
-        image.fill(SplashPalette::color(SplashPalette::background));
-        QPainter painter(&image);
-        m_renderer.draw(painter, request.size, request.progress, request.tagline);
-    }
-    {
-        QMutexLocker lock(&m_mutex);
-        m_latest = {image, request.number};
-    }
-    Q_EMIT frameReady();
+    QMutexLocker lock(&m_mutex);
+    m_frameReady = nullptr;
+    m_next.reset();
 }
 
-#include "moc_SplashFramePainter.cpp"
+void SplashFramePainter::paintWhileAsked()
+{
+    for (;;) {
+        Request request;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (!m_next) {
+                m_painting = false;
+                return;
+            }
+            request = *std::exchange(m_next, std::nullopt);
+        }
+        const QSize pixels(int(std::ceil(request.size.width() * request.pixelRatio)),
+                           int(std::ceil(request.size.height() * request.pixelRatio)));
+        QImage image;
+        if (!pixels.isEmpty()) {
+            image = QImage(pixels, QImage::Format_RGB32);
+            image.setDevicePixelRatio(request.pixelRatio);
+            image.fill(SplashPalette::color(SplashPalette::background));
+            QPainter painter(&image);
+            m_renderer.draw(painter, request.size, request.progress, request.tagline);
+        }
+        QMutexLocker lock(&m_mutex);
+        m_latest = {image, request.number};
+        if (m_frameReady)
+            m_frameReady();
+    }
+}

@@ -4,19 +4,21 @@
 
 #include <QImage>
 #include <QMutex>
-#include <QObject>
-#include <QSize>
+#include <QSizeF>
 #include <QString>
 
-// Paints the launch scene's frames on the thread it lives on. A frame of the scene takes tens of
-// milliseconds to paint with the raster engine, and the first one as much again to lay out the
-// scenery and load the wordmark's font; painted on the main thread, each froze the window for that
-// long while the app started. Only the newest request is painted: requests that arrive while a
-// frame is painted replace each other.
-class SplashFramePainter final : public QObject
-{
-    Q_OBJECT
+#include <functional>
+#include <memory>
+#include <optional>
 
+// Paints the launch scene's frames away from the main thread, on Qt's thread pool. A frame of the
+// scene takes tens of milliseconds to paint with the raster engine, and the first one as much
+// again to lay out the scenery and load the wordmark's font; painted on the main thread, each froze
+// the window for that long while the app started. Only the newest request is painted: requests that
+// arrive while a frame is painted replace each other. Whoever asked may go at any time without
+// waiting for the frame in work, which then goes unseen: the painter lives until it is done.
+class SplashFramePainter final : public std::enable_shared_from_this<SplashFramePainter>
+{
 public:
     struct Request
     {
@@ -35,21 +37,25 @@ public:
         quint64 number = 0;
     };
 
-    // Any thread: asks for a frame; `frameReady` follows once it is painted.
-    void request(const Request &request);
-    // Any thread: the newest frame painted, a null image before the first.
-    Frame latest() const;
+    // `frameReady` is called on the painting thread whenever a frame is ready, until forgotten.
+    static std::shared_ptr<SplashFramePainter> make(std::function<void()> frameReady);
 
-Q_SIGNALS:
-    void frameReady();
+    // Asks for a frame; the receiver hears of it once it is painted.
+    void request(const Request &request);
+    // The newest frame painted, a null image before the first.
+    Frame latest() const;
+    // `frameReady` is not called any more once this returns; whoever gave it calls this before it goes.
+    void forgetReceiver();
 
 private:
-    void paintNewest();
+    SplashFramePainter() = default;
+    void paintWhileAsked();
 
     mutable QMutex m_mutex;
-    Request m_next;
-    bool m_pending = false;
+    std::function<void()> m_frameReady;
+    std::optional<Request> m_next;
+    bool m_painting = false;
     Frame m_latest;
-    // Only on the painter's thread.
+    // Used by one painting task at a time.
     SplashRenderer m_renderer;
 };

@@ -64,7 +64,7 @@ private Q_SLOTS:
                  expectedFrame(0.8, QStringLiteral("Mopeds und E-Bikes")));
     }
 
-    // A canvas that goes while its frame is painted waits for that frame, and nothing of it stays.
+    // A canvas may go while its frame is painted: the frame goes unseen and nothing of it stays.
     void goesWhileAFrameIsPainted()
     {
         QQuickWindow window;
