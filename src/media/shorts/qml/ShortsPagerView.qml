@@ -32,6 +32,8 @@ Item {
         isFeedActive: root.screen.feedActive
         sceneActive: Qt.application.state === Qt.ApplicationActive
         onScrollToIndexRequested: index => list.jumpTo(index)
+        // Once the row changes of this turn have reached the list as well.
+        onActiveIdChanged: Qt.callLater(list.followActive)
     }
 
     ListView {
@@ -87,6 +89,15 @@ Item {
                 return;
             list.pendingJump = -1;
             pagerState.setScroll(list.contentY - list.originY, list.height);
+            list.followActive();
+        }
+
+        // The active page is the list's current item, which the list keeps, with its player and
+        // its pause, when a new order moves its row far from the screen. Taken only at rest: a
+        // current item the list does not show draws the list to it, which would cut a swipe short.
+        function followActive() {
+            if (!list.moving && pagerState.activeIndex >= 0 && list.currentIndex !== pagerState.activeIndex)
+                list.currentIndex = pagerState.activeIndex;
         }
 
         function reportScroll() {
@@ -103,6 +114,7 @@ Item {
         onContentHeightChanged: list.landJump()
         // A rider who scrolls first has chosen another page.
         onMovementStarted: list.pendingJump = -1
+        onMovementEnded: list.followActive()
 
         delegate: ShortPage {
             id: page
@@ -115,7 +127,7 @@ Item {
             isFeedActive: pagerState.isFeedActive
             activeId: pagerState.activeId
             pagerShown: pagerState.onScreen
-            holdsPlayer: page.index >= pagerState.firstPlayerRow && page.index <= pagerState.lastPlayerRow
+            holdsPlayer: page.isActive || (page.index >= pagerState.firstPlayerRow && page.index <= pagerState.lastPlayerRow)
 
             Connections {
                 target: pagerState
