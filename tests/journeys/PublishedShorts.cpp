@@ -106,16 +106,8 @@ QQuickItem *Pager::page(const QString &id) const
 
 QString Pager::shortInTheMiddle() const
 {
-    if (!list)
-        return {};
-    const double middle = list->property("contentY").toDouble() + list->height() / 2;
-    auto *content = list->property("contentItem").value<QQuickItem *>();
-    for (QQuickItem *page : content->childItems()) {
-        if (page->isVisible() && page->property("itemId").isValid() && page->y() <= middle
-            && middle < page->y() + page->height())
-            return page->property("itemId").toString();
-    }
-    return {};
+    QQuickItem *page = list ? qmlscreen::delegateInTheMiddle(list) : nullptr;
+    return page ? page->property("itemId").toString() : QString();
 }
 
 QQuickItem *Pager::activePlayer() const

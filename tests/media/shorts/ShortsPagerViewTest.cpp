@@ -54,14 +54,8 @@ class ShortsPagerViewTest : public QObject
     // The page whose middle lies in the middle of the pager.
     static QString pageInTheMiddle(QQuickItem *list)
     {
-        const double middle = list->property("contentY").toDouble() + list->height() / 2;
-        auto *content = list->property("contentItem").value<QQuickItem *>();
-        for (QQuickItem *page : content->childItems()) {
-            if (page->isVisible() && page->property("itemId").isValid() && page->y() <= middle
-                && middle < page->y() + page->height())
-                return page->property("itemId").toString();
-        }
-        return {};
+        QQuickItem *page = qmlscreen::delegateInTheMiddle(list);
+        return page ? page->property("itemId").toString() : QString();
     }
 
     // Lets queued work run and gone pages (and their players) be deleted.
