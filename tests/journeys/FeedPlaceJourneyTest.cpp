@@ -48,7 +48,8 @@ FakeVideoPlayback *placeJourneyPlayer(JourneyApp &app, const QString &id)
 // The feed keeps the rider's place: a rider swipes to a later short, pauses it, looks at the garage
 // and comes back. The feed has loaded its first page again on the way back and ranked it anew (the
 // shorts just watched now stand behind the others), yet the same short shows, on the same page
-// with the same player, still paused, and a swipe from there reaches its neighbour in the new order.
+// with the same player, still paused, and a swipe from there reaches its neighbour in the new order
+// and one back the paused short again.
 class FeedPlaceJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
@@ -112,6 +113,14 @@ private Q_SLOTS:
             FakeVideoPlayback *next = placeJourneyPlayer(app, neighbour);
             return next && next->isPlaying();
         }, QStringLiteral("the neighbour plays")));
+
+        // And back: the paused short again, as the rider left it.
+        JOURNEY_STEP(app, last ? publishedshorts::swipeUp(app) : publishedshorts::swipeDown(app));
+        pager = publishedshorts::Pager::of(app);
+        QCOMPARE(pager.activeId(), watched);
+        QCOMPARE(pager.shortInTheMiddle(), watched);
+        QCOMPARE(pager.page(watched), page.data());
+        QVERIFY(app.find(QStringLiteral("pausedIndicator")));
     }
 };
 

@@ -51,11 +51,6 @@ void ShortsPagerState::setItems(FeedItemListModel *items)
         for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
             m_itemConnections.append(connect(items, signal, this, &ShortsPagerState::keepActivePage));
         m_itemConnections.append(connect(items, &QAbstractItemModel::rowsMoved, this, &ShortsPagerState::keepActivePage));
-        // A reset builds every page anew, so the active one is placed even on its old row.
-        m_itemConnections.append(connect(items, &QAbstractItemModel::modelReset, this, [this] {
-            const QScopedValueRollback resetting(m_resetting, true);
-            keepActivePage();
-        }));
     }
     Q_EMIT itemsChanged();
     if (m_onScreen)
@@ -153,7 +148,7 @@ void ShortsPagerState::keepActivePage()
         return;
     }
     // Rows after it (a new page) leave it where it is, also in the middle of a swipe.
-    if (m_activeIndex == before && !m_resetting)
+    if (m_activeIndex == before)
         return;
     if (m_pageHeight > 0)
         m_contentY = m_activeIndex * m_pageHeight;

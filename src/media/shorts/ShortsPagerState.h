@@ -106,7 +106,6 @@ private:
     ShortsPaging::PlayerRows m_playerRows = ShortsPaging::playerRows(-1);
     // The active page's row changed and the view has not yet brought it back to the middle.
     bool m_placing = false;
-    bool m_resetting = false;
     // This pager is posting the pause notice itself.
     bool m_pausing = false;
     double m_contentY = 0;
