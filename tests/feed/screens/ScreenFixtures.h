@@ -5,8 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
