@@ -87,19 +87,36 @@ int Pager::activeIndex() const
     return state ? state->property("activeIndex").toInt() : -1;
 }
 
-QQuickItem *Pager::activePlayer() const
+QString Pager::activeId() const
 {
-    if (!list || !state)
+    return state ? state->property("activeId").toString() : QString();
+}
+
+QQuickItem *Pager::page(const QString &id) const
+{
+    if (!list)
         return nullptr;
-    const QString active = state->property("activeId").toString();
     auto *content = list->property("contentItem").value<QQuickItem *>();
     for (QQuickItem *page : content->childItems()) {
-        if (page->property("itemId").toString() != active)
-            continue;
-        const QList<QQuickItem *> loaders = qmlscreen::visibleItems(page, QStringLiteral("player"));
-        return loaders.isEmpty() ? nullptr : loaders.first()->property("item").value<QQuickItem *>();
+        if (page->isVisible() && page->property("itemId").toString() == id)
+            return page;
     }
     return nullptr;
+}
+
+QString Pager::shortInTheMiddle() const
+{
+    QQuickItem *page = list ? qmlscreen::delegateInTheMiddle(list) : nullptr;
+    return page ? page->property("itemId").toString() : QString();
+}
+
+QQuickItem *Pager::activePlayer() const
+{
+    QQuickItem *active = page(activeId());
+    if (!active)
+        return nullptr;
+    const QList<QQuickItem *> loaders = qmlscreen::visibleItems(active, QStringLiteral("player"));
+    return loaders.isEmpty() ? nullptr : loaders.first()->property("item").value<QQuickItem *>();
 }
 
 bool Pager::activeShortShows() const
@@ -131,26 +148,44 @@ bool Pager::atRest() const
     return std::abs(offset - std::round(offset / list->height()) * list->height()) < 0.5;
 }
 
-bool swipeUp(JourneyApp &app)
+namespace {
+
+// Drags the page on screen by more than half a page, up (`pages` 1) or down (-1), and waits until
+// the pager rests on the page that lies there.
+bool swipePages(JourneyApp &app, int pages)
 {
     if (!app.waitFor(QStringLiteral("pagerList")))
         return false;
     const Pager pager = Pager::of(app);
     const int before = pager.activeIndex();
     const double height = pager.list->height();
-    // The middle of the page, clear of the caption and the action rail.
-    const QPoint start = pager.list->mapToScene(QPointF(pager.list->width() / 2, height * 0.7)).toPoint();
+    // From the middle of the page, clear of the caption and the action rail.
+    const QPoint start =
+        pager.list->mapToScene(QPointF(pager.list->width() / 2, height * (pages > 0 ? 0.7 : 0.3))).toPoint();
+    const QPoint travel(0, int(height * 0.6) * pages);
     QTest::mousePress(app.window(), Qt::LeftButton, Qt::NoModifier, start);
     constexpr int steps = 12;
     for (int step = 1; step <= steps; ++step)
-        QTest::mouseMove(app.window(), start - QPoint(0, int(step * height * 0.6 / steps)), 16);
-    QTest::mouseRelease(app.window(), Qt::LeftButton, Qt::NoModifier, start - QPoint(0, int(height * 0.6)), 16);
+        QTest::mouseMove(app.window(), start - travel * step / steps, 16);
+    QTest::mouseRelease(app.window(), Qt::LeftButton, Qt::NoModifier, start - travel, 16);
     return app.waitUntil(
-        [&app, before] {
+        [&app, before, pages] {
             const Pager now = Pager::of(app);
-            return now.atRest() && now.activeIndex() == before + 1;
+            return now.atRest() && now.activeIndex() == before + pages;
         },
-        QStringLiteral("the pager rests on page %1").arg(before + 2), 20'000);
+        QStringLiteral("the pager rests on page %1").arg(before + pages + 1), 20'000);
+}
+
+} // namespace
+
+bool swipeUp(JourneyApp &app)
+{
+    return swipePages(app, 1);
+}
+
+bool swipeDown(JourneyApp &app)
+{
+    return swipePages(app, -1);
 }
 
 int livePlayers()

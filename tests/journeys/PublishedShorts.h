@@ -33,6 +33,12 @@ struct Pager
 
     // The row of the active page; -1 while there is none.
     int activeIndex() const;
+    // The id of the active short; empty while there is none.
+    QString activeId() const;
+    // The page of the short `id`, once the list has built it.
+    QQuickItem *page(const QString &id) const;
+    // The short whose page lies in the middle of the pager's area; empty when none does.
+    QString shortInTheMiddle() const;
     // The player of the active page, once its page holds one.
     QQuickItem *activePlayer() const;
     // The active page's player has loaded its movie and shows a picture of it.
@@ -46,6 +52,8 @@ struct Pager
 // Drags the page on screen up by more than half a page, as a finger does, and waits until the
 // pager rests on the next page.
 bool swipeUp(JourneyApp &app);
+// The same downwards, back to the page before.
+bool swipeDown(JourneyApp &app);
 
 // The players of Qt Multimedia alive in this process now.
 int livePlayers();

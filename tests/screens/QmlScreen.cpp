@@ -109,6 +109,18 @@ QQuickItem *theVisible(QQuickItem *root, const QString &objectName)
     return found.size() == 1 ? found.first() : nullptr;
 }
 
+QQuickItem *delegateInTheMiddle(QQuickItem *list)
+{
+    const double middle = list->property("contentY").toDouble() + list->height() / 2;
+    auto *content = list->property("contentItem").value<QQuickItem *>();
+    for (QQuickItem *item : content ? content->childItems() : QList<QQuickItem *>()) {
+        if (item->isVisible() && item->property("index").isValid() && item->y() <= middle
+            && middle < item->y() + item->height())
+            return item;
+    }
+    return nullptr;
+}
+
 QQuickItem *visibleWithText(QQuickItem *root, const QString &text)
 {
     const QList<QQuickItem *> found =

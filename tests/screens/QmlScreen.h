@@ -79,6 +79,10 @@ QQuickItem *findItem(QQuickItem *root, const QString &objectName);
 // Every item in the tree of `root` (itself included) named `objectName`, shown or not.
 QList<QQuickItem *> allItems(QQuickItem *root, const QString &objectName);
 
+// The shown delegate of the list view `list` (an item with an "index") that lies across the middle
+// of the list's area; null when none does.
+QQuickItem *delegateInTheMiddle(QQuickItem *list);
+
 // Clicks the centre of `item` in its window with the left mouse button.
 void click(QQuickItem *item);
 

@@ -9,11 +9,14 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 FeedItemListModel::FeedItemListModel(FeedViewModel *feed, Kind kind, QObject *parent)
     : QAbstractListModel(parent), m_feed(feed), m_kind(kind)
 {
     for (auto signal : {&FeedViewModel::itemsChanged, &FeedViewModel::filtersChanged, &FeedViewModel::socialChanged,
-                        &FeedViewModel::likeOverlayChanged, &FeedViewModel::currentUserChanged})
+                        &FeedViewModel::likeOverlayChanged, &FeedViewModel::currentUserChanged,
+                        &FeedViewModel::rankedAnew})
         connect(feed, signal, this, &FeedItemListModel::sync);
     sync();
 }
@@ -143,55 +146,108 @@ QList<FeedItemListModel::Row> FeedItemListModel::build() const
 
 void FeedItemListModel::sync()
 {
-    QList<Row> next = build();
+    const QList<Row> next = build();
     const int countBefore = count();
     const QString firstBefore = firstKey();
 
-    QSet<QString> nextKeys;
-    for (const Row &row : next)
-        nextKeys.insert(row.key);
+    QHash<QString, qsizetype> placeInNext;
+    placeInNext.reserve(next.size());
+    for (qsizetype i = 0; i < next.size(); ++i)
+        placeInNext.insert(next.at(i).key, i);
     // Rows that left, from the end so that the indexes stay right.
     for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
-        if (nextKeys.contains(m_rows.at(i).key))
+        if (placeInNext.contains(m_rows.at(i).key))
             continue;
         beginRemoveRows({}, int(i), int(i));
         m_rows.removeAt(i);
         endRemoveRows();
     }
-    // The rows that stayed must keep their order; anything else is a new order.
-    QSet<QString> kept;
-    for (const Row &row : std::as_const(m_rows))
-        kept.insert(row.key);
-    QStringList keptInNextOrder;
-    for (const Row &row : std::as_const(next)) {
-        if (kept.contains(row.key))
-            keptInNextOrder.append(row.key);
-    }
-    QStringList keptInOldOrder;
-    for (const Row &row : std::as_const(m_rows))
-        keptInOldOrder.append(row.key);
-    if (keptInNextOrder != keptInOldOrder) {
-        beginResetModel();
-        m_rows = std::move(next);
-        endResetModel();
-    } else {
-        for (qsizetype i = 0; i < next.size(); ++i) {
-            if (i < m_rows.size() && m_rows.at(i).key == next.at(i).key) {
-                if (!(m_rows.at(i) == next.at(i))) {
-                    m_rows[i] = next.at(i);
-                    Q_EMIT dataChanged(index(int(i)), index(int(i)));
-                }
-                continue;
+    moveKeptRows(placeInNext);
+    // The kept rows now stand in the new order: a row that differs from the new one at its place is
+    // a new row.
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        if (i < m_rows.size() && m_rows.at(i).key == next.at(i).key) {
+            if (!(m_rows.at(i) == next.at(i))) {
+                m_rows[i] = next.at(i);
+                Q_EMIT dataChanged(index(int(i)), index(int(i)));
             }
-            beginInsertRows({}, int(i), int(i));
-            m_rows.insert(i, next.at(i));
-            endInsertRows();
+            continue;
         }
+        beginInsertRows({}, int(i), int(i));
+        m_rows.insert(i, next.at(i));
+        endInsertRows();
     }
     if (count() != countBefore)
         Q_EMIT countChanged();
     if (firstKey() != firstBefore)
         Q_EMIT firstKeyChanged();
+}
+
+void FeedItemListModel::moveKeptRows(const QHash<QString, qsizetype> &placeInNext)
+{
+    // The rows on a longest run that already follows the new order stay where they are; every other
+    // row moves, in the new order, to just behind the row before it. So a view keeps the delegates
+    // of all rows, and moves no more of them than it must.
+    std::vector<qsizetype> places;
+    places.reserve(size_t(m_rows.size()));
+    for (const Row &row : std::as_const(m_rows))
+        places.push_back(placeInNext.value(row.key));
+    const std::vector<bool> stays = onLongestRisingRun(places);
+    std::vector<qsizetype> byPlace(places.size());
+    for (size_t i = 0; i < byPlace.size(); ++i)
+        byPlace[i] = qsizetype(i);
+    std::sort(byPlace.begin(), byPlace.end(), [&places](qsizetype a, qsizetype b) { return places[size_t(a)] < places[size_t(b)]; });
+    QStringList keysInNewOrder;
+    QSet<QString> moving;
+    for (const qsizetype row : byPlace) {
+        keysInNewOrder.append(m_rows.at(row).key);
+        if (!stays[size_t(row)])
+            moving.insert(m_rows.at(row).key);
+    }
+    for (qsizetype k = 0; k < keysInNewOrder.size(); ++k) {
+        if (!moving.contains(keysInNewOrder.at(k)))
+            continue;
+        const qsizetype from = rowOfKey(keysInNewOrder.at(k));
+        qsizetype to = k == 0 ? 0 : rowOfKey(keysInNewOrder.at(k - 1)) + 1;
+        if (from < to)
+            --to; // the row before it moves up as this one leaves
+        if (from == to)
+            continue;
+        beginMoveRows({}, int(from), int(from), {}, int(to > from ? to + 1 : to));
+        m_rows.move(from, to);
+        endMoveRows();
+    }
+}
+
+qsizetype FeedItemListModel::rowOfKey(const QString &key) const
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).key == key)
+            return i;
+    }
+    return -1;
+}
+
+std::vector<bool> FeedItemListModel::onLongestRisingRun(const std::vector<qsizetype> &values)
+{
+    // Patience sorting: tails[l] is the index of the smallest value that ends a rising run of l + 1
+    // values so far; before[i] the index of the value before values[i] on its run.
+    std::vector<size_t> tails;
+    std::vector<qsizetype> before(values.size(), -1);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), values[i],
+                                         [&values](size_t tail, qsizetype value) { return values[tail] < value; });
+        if (at != tails.begin())
+            before[i] = qsizetype(*(at - 1));
+        if (at == tails.end())
+            tails.push_back(i);
+        else
+            *at = i;
+    }
+    std::vector<bool> onRun(values.size(), false);
+    for (qsizetype i = tails.empty() ? -1 : qsizetype(tails.back()); i >= 0; i = before[size_t(i)])
+        onRun[size_t(i)] = true;
+    return onRun;
 }
 
 #include "moc_FeedItemListModel.cpp"

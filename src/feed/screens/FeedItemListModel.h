@@ -3,15 +3,18 @@
 #include "data/records/FeedItem.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+
+#include <vector>
 
 class FeedViewModel;
 
 // The ranked short videos or posts of a feed state as rows for a list or a pager. It follows the
 // feed state by itself: a new page appends rows, a block or a deletion removes them, and a like,
 // a follow or a new counter changes only the rows concerned, so the view keeps its scroll position
-// and its delegates. Only a new order (a reload, another filter) resets the rows.
+// and its delegates. A new order (a reload ranks anew) moves the rows, so the delegates stay too.
 class FeedItemListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -86,6 +89,12 @@ private:
     };
 
     QList<Row> build() const;
+    // Moves the rows into the order of `placeInNext` (each row's key to its place in the new rows),
+    // which holds every row's key.
+    void moveKeptRows(const QHash<QString, qsizetype> &placeInNext);
+    qsizetype rowOfKey(const QString &key) const;
+    // Marks the values on one longest strictly rising run through `values` (in their order).
+    static std::vector<bool> onLongestRisingRun(const std::vector<qsizetype> &values);
 
     QPointer<FeedViewModel> m_feed;
     Kind m_kind;

@@ -195,6 +195,8 @@ Q_SIGNALS:
     void searchFocusIdChanged();
     void activityChanged();
     void likeOverlayChanged();
+    // The ranked lists were made anew (a load), also where the loaded items stayed the same.
+    void rankedAnew();
 
 private:
     using Self = QPointer<FeedViewModel>;

@@ -102,6 +102,7 @@ QCoro::Task<> FeedViewModel::runLoad(Self self, User user)
     sortNewestFirst(working);
     self->m_ranking.reset();
     self->setItems(std::move(working));
+    Q_EMIT self->rankedAnew();
     // Fixes the ranked order of the first page of short videos now; posts rank on their first read.
     self->videos();
 

@@ -44,25 +44,13 @@ void ShortsPagerState::setItems(FeedItemListModel *items)
     if (items) {
         m_itemConnections.append(connect(items, &FeedItemListModel::countChanged, this, [this] {
             takeFirstItem();
-            chooseFromFrames();
             updateActiveIndex();
         }));
-        // Rows that come, go or move before the active page change its row without changing it.
-        m_itemConnections.append(
-            connect(items, &QAbstractItemModel::rowsInserted, this, &ShortsPagerState::updateActiveIndex));
-        m_itemConnections.append(
-            connect(items, &QAbstractItemModel::rowsRemoved, this, &ShortsPagerState::updateActiveIndex));
-        m_itemConnections.append(
-            connect(items, &QAbstractItemModel::rowsMoved, this, &ShortsPagerState::updateActiveIndex));
-        m_itemConnections.append(
-            connect(items, &QAbstractItemModel::modelReset, this, &ShortsPagerState::updateActiveIndex));
-        // Rows that go or move change what lies in the middle without a scroll.
-        m_itemConnections.append(
-            connect(items, &QAbstractItemModel::rowsRemoved, this, &ShortsPagerState::chooseFromFrames));
-        m_itemConnections.append(
-            connect(items, &QAbstractItemModel::rowsInserted, this, &ShortsPagerState::chooseFromFrames));
-        m_itemConnections.append(
-            connect(items, &QAbstractItemModel::modelReset, this, &ShortsPagerState::chooseFromFrames));
+        // Rows that come, go or move (a new page, a block, a reload's new order) leave the rider on
+        // the short being watched.
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            m_itemConnections.append(connect(items, signal, this, &ShortsPagerState::keepActivePage));
+        m_itemConnections.append(connect(items, &QAbstractItemModel::rowsMoved, this, &ShortsPagerState::keepActivePage));
     }
     Q_EMIT itemsChanged();
     if (m_onScreen)
@@ -108,8 +96,12 @@ void ShortsPagerState::disappear()
 
 void ShortsPagerState::setScroll(double contentY, double pageHeight)
 {
-    m_contentY = contentY;
     m_pageHeight = pageHeight;
+    // Until the view has brought the active page back to the middle, what it reports lies where
+    // the rows were before.
+    if (m_placing)
+        return;
+    m_contentY = contentY;
     chooseFromFrames();
 }
 
@@ -143,6 +135,37 @@ void ShortsPagerState::takeFirstItem()
     if (!m_activeId.isEmpty() || !m_items || m_items->count() == 0)
         return;
     setActiveId(ids().constFirst());
+}
+
+void ShortsPagerState::keepActivePage()
+{
+    const int before = m_activeIndex;
+    updateActiveIndex();
+    if (m_activeIndex < 0) {
+        // The active short went (its author was blocked, say): the page now nearest to the middle
+        // takes over.
+        chooseFromFrames();
+        return;
+    }
+    // Rows after it (a new page) leave it where it is, also in the middle of a swipe.
+    if (m_activeIndex == before)
+        return;
+    if (m_pageHeight > 0)
+        m_contentY = m_activeIndex * m_pageHeight;
+    if (m_placing)
+        return;
+    // Rows before it came, went or moved: the active short stays active, with its player and its
+    // pause, and the view brings it back to the middle once every row change of this turn has
+    // reached the view too (a reload's new order comes as many moves). Meanwhile only the active
+    // page holds a player: its neighbours are still changing.
+    m_placing = true;
+    updatePlayerRows();
+    QMetaObject::invokeMethod(this, [this] {
+        m_placing = false;
+        updatePlayerRows();
+        if (m_activeIndex >= 0)
+            Q_EMIT scrollToIndexRequested(m_activeIndex);
+    }, Qt::QueuedConnection);
 }
 
 void ShortsPagerState::chooseFromFrames()
@@ -212,12 +235,17 @@ void ShortsPagerState::updateActiveIndex()
     const int index = m_items && !m_activeId.isEmpty() ? m_items->indexOfId(m_activeId) : -1;
     if (index == m_activeIndex)
         return;
-    // The pages that lose their player let go of it before a new neighbour takes one: each player
-    // holds a thread, a decoder and a connection, and never more than three may exist at once.
-    const ShortsPaging::PlayerRows next = ShortsPaging::playerRows(index);
-    setPlayerRows(m_playerRows.intersected(next));
     m_activeIndex = index;
     Q_EMIT activeIndexChanged();
+    updatePlayerRows();
+}
+
+void ShortsPagerState::updatePlayerRows()
+{
+    const ShortsPaging::PlayerRows next = m_placing ? ShortsPaging::PlayerRows{} : ShortsPaging::playerRows(m_activeIndex);
+    // The pages that lose their player let go of it before a new neighbour takes one: each player
+    // holds a thread, a decoder and a connection, and never more than three may exist at once.
+    setPlayerRows(m_playerRows.intersected(next));
     setPlayerRows(next);
 }
 

@@ -32,7 +32,8 @@ class ShortsPagerState : public QObject
     // The row of the active page among `items`; -1 while there is none.
     Q_PROPERTY(int activeIndex READ activeIndex NOTIFY activeIndexChanged)
     // The rows of the pages that hold a player (ShortsPaging::playerRows of the active page); none
-    // while `lastPlayerRow` is below `firstPlayerRow`.
+    // while `lastPlayerRow` is below `firstPlayerRow`, as while rows move around the active page
+    // (which keeps its player, whatever its row: the page with `activeId` always holds one).
     Q_PROPERTY(int firstPlayerRow READ firstPlayerRow NOTIFY playerRowsChanged)
     Q_PROPERTY(int lastPlayerRow READ lastPlayerRow NOTIFY playerRowsChanged)
     // The pager is on screen (between appear() and disappear()).
@@ -74,7 +75,8 @@ Q_SIGNALS:
     // The pages should hand their players their flags again: another screen's pager told every
     // player to pause while this one is still seen and uncovered.
     void playersUpdateRequested();
-    // The view should show the page at `index` without animation.
+    // The view should show the page at `index` without animation (a search's jump, or the active
+    // page whose row changed).
     void scrollToIndexRequested(int index);
     // One of the last pages became active (the feed was asked for more).
     void loadMoreRequested();
@@ -84,10 +86,12 @@ private:
     void setActiveId(const QString &id);
     void takeFirstItem();
     void chooseFromFrames();
+    void keepActivePage();
     void scheduleFocus();
     void focusSearchedItem();
     void pauseVideos();
     void updateActiveIndex();
+    void updatePlayerRows();
     void setPlayerRows(const ShortsPaging::PlayerRows &rows);
     void setOnScreen(bool onScreen);
     void pausedElsewhere();
@@ -100,6 +104,8 @@ private:
     QString m_activeId;
     int m_activeIndex = -1;
     ShortsPaging::PlayerRows m_playerRows = ShortsPaging::playerRows(-1);
+    // The active page's row changed and the view has not yet brought it back to the middle.
+    bool m_placing = false;
     // This pager is posting the pause notice itself.
     bool m_pausing = false;
     double m_contentY = 0;

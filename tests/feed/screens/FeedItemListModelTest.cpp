@@ -10,6 +10,7 @@
 #include "testing/TaskProbe.h"
 
 #include <QAbstractItemModelTester>
+#include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -51,6 +52,14 @@ class FeedItemListModelTest : public QObject
     QVariant roleOf(const QString &id, int role) const
     {
         return posts->data(posts->index(posts->indexOfId(id)), role);
+    }
+
+    static QStringList idsOf(const FeedItemListModel &model)
+    {
+        QStringList ids;
+        for (int row = 0; row < model.rowCount(); ++row)
+            ids.append(model.data(model.index(row), FeedItemListModel::ItemIdRole).toString());
+        return ids;
     }
 
 private Q_SLOTS:
@@ -153,6 +162,58 @@ private Q_SLOTS:
         QVERIFY(block.waitDone());
         QCOMPARE(resets.count(), 0);
         QCOMPARE(removals.count(), 1);
+    }
+
+    // A reload ranks the shorts anew: the rows move into the new order (no more of them than must),
+    // new ones come in and gone ones leave, and every row that stays keeps its identity, so a view
+    // keeps its delegates and the pager the short on screen.
+    void aNewOrderMovesTheRows_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("moves");
+        const auto ids = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
+        QTest::newRow("two swap places") << ids("a b c d") << ids("b a c d") << 1;
+        QTest::newRow("the last moves to the front") << ids("a b c d") << ids("d a b c") << 1;
+        QTest::newRow("the first moves to the back") << ids("a b c d") << ids("b c d a") << 1;
+        QTest::newRow("the order turns round") << ids("a b c d e") << ids("e d c b a") << 4;
+        QTest::newRow("one goes and two come between the others") << ids("a b c d") << ids("e a c f d") << 0;
+        QTest::newRow("one goes, two come and one moves") << ids("a b c d") << ids("f d a e c") << 1;
+        QTest::newRow("the same order") << ids("a b c") << ids("a b c") << 0;
+    }
+
+    void aNewOrderMovesTheRows()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(int, moves);
+        awaitTask(p.database->deleteDocument(DocumentPath(QStringLiteral("shorts"), QStringLiteral("s1"))));
+        storeRankedShorts(p, me, before);
+        feed = std::make_unique<FeedViewModel>();
+        auto *videos = new FeedItemListModel(feed.get(), FeedItemListModel::Kind::Videos, feed.get());
+        new QAbstractItemModelTester(videos, QAbstractItemModelTester::FailureReportingMode::QtTest, feed.get());
+        const User rider = listedRider(me, UserRole::member);
+        awaitTask(feed->load(rider));
+        QCOMPARE(idsOf(*videos), before);
+        QList<QPersistentModelIndex> held;
+        for (int row = 0; row < videos->rowCount(); ++row)
+            held.append(QPersistentModelIndex(videos->index(row)));
+
+        storeRankedShorts(p, me, after, before);
+        QSignalSpy resets(videos, &QAbstractItemModel::modelReset);
+        QSignalSpy moved(videos, &QAbstractItemModel::rowsMoved);
+        awaitTask(feed->load(rider));
+        settle();
+        QCOMPARE(idsOf(*videos), after);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(moved.count(), moves);
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            const QString &id = before.at(i);
+            if (after.contains(id))
+                QCOMPARE(held.at(i).data(FeedItemListModel::ItemIdRole).toString(), id);
+            else
+                QVERIFY2(!held.at(i).isValid(), qPrintable(id));
+        }
     }
 
     void anIncludedItemIsAddedWithoutAReset()

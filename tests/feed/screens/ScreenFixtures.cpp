@@ -2,11 +2,13 @@
 
 #include "data/localserver/LocalFeedFunctions.h"
 #include "localserver/LocalModerationFunctions.h"
+#include "signals/InterestStore.h"
 
 #include "Platform.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
+#include "testing/InMemorySettings.h"
 #include "testing/TestClock.h"
 #include "session/AuthViewModel.h"
 #include "testing/TaskProbe.h"
@@ -75,6 +77,22 @@ void storeShort(TestPlatform &platform, const QString &id, qint64 createdAt, con
                 QVariantMap extra)
 {
     storeItem(platform, QStringLiteral("shorts"), id, createdAt, authorUid, std::move(extra));
+}
+
+void storeRankedShorts(TestPlatform &platform, const QString &rider, const QStringList &ids, const QStringList &stored)
+{
+    for (const QString &id : stored) {
+        if (!ids.contains(id))
+            awaitTask(platform.database->deleteDocument(DocumentPath(QStringLiteral("shorts"), id)));
+    }
+    // An author interest of 20 or more adds the most (0.12), one of −20 or less the least; the
+    // places lie 0.048 apart, the random part of a score reaches 0.04. A short seen would lose 0.3.
+    platform.settings->setValue(InterestStore::seenKey(rider), QString());
+    for (qsizetype place = 0; place < ids.size(); ++place) {
+        const QString &id = ids.at(place);
+        storeShort(platform, id, 1'000, QStringLiteral("by_") + id, {{QStringLiteral("viewCount"), qint64(100)}});
+        platform.settings->setValue(InterestStore::authorKey(rider, QStringLiteral("by_") + id), 20.0 - 8.0 * double(place));
+    }
 }
 
 } // namespace screenfixtures

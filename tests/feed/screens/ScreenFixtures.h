@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,6 +24,12 @@ void storePost(TestPlatform &platform, const QString &id, qint64 createdAt, cons
                QVariantMap extra = {});
 void storeShort(TestPlatform &platform, const QString &id, qint64 createdAt, const QString &authorUid,
                 QVariantMap extra = {});
+// Stores the shorts `ids`, each by an author "by_<id>" of its own, that the next load for `rider`
+// ranks in this order (at most six): their authors' interests lie further apart than the random
+// part of a score reaches, none counts as seen, and each has so many views that no place is kept
+// for a newcomer. The shorts of `stored` that `ids` leaves out are deleted.
+void storeRankedShorts(TestPlatform &platform, const QString &rider, const QStringList &ids,
+                       const QStringList &stored = {});
 
 // Runs the event loop until `done` holds or `timeoutMs` of real time passed; returns `done()`.
 inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 3000)

@@ -1,4 +1,5 @@
 #include "PagerVideos.h"
+#include "ScreenFixtures.h"
 #include "TestRunner.h"
 
 #include "player/PauseVideosNotice.h"
@@ -8,6 +9,7 @@
 #include "state/FeedViewModel.h"
 
 #include "Platform.h"
+#include "testing/TaskProbe.h"
 #include "testing/TestPlatform.h"
 
 #include <QAbstractItemModelTester>
@@ -15,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -212,6 +215,65 @@ private Q_SLOTS:
         feed->setItems(rest);
         QVERIFY(pager->activeIndex() >= 0);
         QCOMPARE(pager->activeIndex(), list->indexOfId(pager->activeId()));
+    }
+
+    // A reload ranks the shorts anew and their rows move: the short being watched stays the active
+    // page wherever its row went. The view is asked to bring it back to the middle once every row
+    // has moved; until then only the active page holds a player, and what the view reports from
+    // the rows' old places does not choose another page.
+    void theActiveShortStaysWhenItsRowMoves_data()
+    {
+        QTest::addColumn<QStringList>("after");
+        const auto ids = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
+        QTest::newRow("it moves to the front") << ids("d a b c e");
+        QTest::newRow("it moves to the back") << ids("a b c e d");
+        QTest::newRow("rows before it go and new ones come") << ids("f d g e");
+    }
+
+    void theActiveShortStaysWhenItsRowMoves()
+    {
+        QFETCH(QStringList, after);
+        screenfixtures::registerFunctions(p);
+        User rider;
+        rider.uid = screenfixtures::signInRider(p);
+        const QStringList before{"a", "b", "c", "d", "e"};
+        screenfixtures::storeRankedShorts(p, rider.uid, before);
+        awaitTask(feed->load(rider));
+        pager->appear();
+        scrollToRow(3);
+        QCOMPARE(pager->activeId(), QStringLiteral("d"));
+
+        QSignalSpy jumps(pager.get(), &ShortsPagerState::scrollToIndexRequested);
+        QStringList activeMeanwhile;
+        bool onlyTheActiveHeldAPlayer = true;
+        const auto viewReportsOldPlace = [&] {
+            pager->setScroll(3 * pageHeight, pageHeight);
+            activeMeanwhile.append(pager->activeId());
+            onlyTheActiveHeldAPlayer = onlyTheActiveHeldAPlayer && pager->lastPlayerRow() < pager->firstPlayerRow();
+        };
+        connect(list, &QAbstractItemModel::rowsMoved, this, viewReportsOldPlace);
+        connect(list, &QAbstractItemModel::rowsRemoved, this, viewReportsOldPlace);
+        screenfixtures::storeRankedShorts(p, rider.uid, after, before);
+        awaitTask(feed->load(rider));
+        QCoreApplication::processEvents();
+
+        QVERIFY(!activeMeanwhile.isEmpty());
+        QCOMPARE(activeMeanwhile, QStringList(activeMeanwhile.size(), QStringLiteral("d")));
+        QVERIFY(onlyTheActiveHeldAPlayer);
+        const int row = int(after.indexOf(QStringLiteral("d")));
+        QCOMPARE(pager->activeId(), QStringLiteral("d"));
+        QCOMPARE(pager->activeIndex(), row);
+        QCOMPARE(jumps.size(), 1);
+        QCOMPARE(jumps.constFirst().constFirst().toInt(), row);
+        QCOMPARE(pager->firstPlayerRow(), std::max(row - 1, 0));
+        QCOMPARE(pager->lastPlayerRow(), row + 1);
+        // The view has landed there: the next swipe reaches its neighbour.
+        scrollToRow(row);
+        QCOMPARE(pager->activeId(), QStringLiteral("d"));
+        if (row + 1 < after.size()) {
+            scrollToRow(row + 1);
+            QCOMPARE(pager->activeId(), after.at(row + 1));
+        }
     }
 
     // Another pager's notice pauses this pager's players too (a short opened over this one went

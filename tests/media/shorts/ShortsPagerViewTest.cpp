@@ -4,12 +4,14 @@
 #include "ScreenFixtures.h"
 #include "TestRunner.h"
 
+#include "shorts/ShortPageState.h"
 #include "shorts/ShortsPagerState.h"
 
 #include "FeedItemListModel.h"
 #include "Platform.h"
 #include "state/FeedViewModel.h"
 #include "testing/FakeVideoPlayback.h"
+#include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 
 #include <QQmlEngine>
@@ -52,14 +54,8 @@ class ShortsPagerViewTest : public QObject
     // The page whose middle lies in the middle of the pager.
     static QString pageInTheMiddle(QQuickItem *list)
     {
-        const double middle = list->property("contentY").toDouble() + list->height() / 2;
-        auto *content = list->property("contentItem").value<QQuickItem *>();
-        for (QQuickItem *page : content->childItems()) {
-            if (page->isVisible() && page->property("itemId").isValid() && page->y() <= middle
-                && middle < page->y() + page->height())
-                return page->property("itemId").toString();
-        }
-        return {};
+        QQuickItem *page = qmlscreen::delegateInTheMiddle(list);
+        return page ? page->property("itemId").toString() : QString();
     }
 
     // Lets queued work run and gone pages (and their players) be deleted.
@@ -68,6 +64,17 @@ class ShortsPagerViewTest : public QObject
         settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle();
+    }
+
+    // The built page of the short `id`; null when the list has none.
+    static QQuickItem *builtPage(QQuickItem *list, const QString &id)
+    {
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *page : content->childItems()) {
+            if (page->property("itemId").toString() == id)
+                return page;
+        }
+        return nullptr;
     }
 
     // The pages the list has built (and not let go of).
@@ -220,6 +227,74 @@ private Q_SLOTS:
         }
         // Every player made on the way went with its page.
         QVERIFY(p.videoPlayers->created().size() >= 30);
+    }
+
+    // A reload ranks the shorts anew and moves the row of the short on screen, here paused by the
+    // rider: the rider still sees that short, on the same page with the same player, still paused,
+    // never more than three players live on the way, and the next swipe reaches its new neighbour.
+    void theShortOnScreenStaysWhenANewOrderMovesIt_data()
+    {
+        QTest::addColumn<QStringList>("after");
+        const auto ids = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
+        QTest::newRow("it moves to the front") << ids("d a b c e f");
+        QTest::newRow("it moves to the back") << ids("a b c e f d");
+        QTest::newRow("rows before it go, new ones come") << ids("g d h e");
+    }
+
+    void theShortOnScreenStaysWhenANewOrderMovesIt()
+    {
+        QFETCH(QStringList, after);
+        registerFunctions(p);
+        User rider;
+        rider.uid = signInRider(p);
+        const QStringList before{"a", "b", "c", "d", "e", "f"};
+        storeRankedShorts(p, rider.uid, before);
+        awaitTask(screen->feed()->load(rider));
+        QQuickItem *pager = showPager();
+        QVERIFY(pager);
+        QVERIFY(QTest::qWaitForWindowExposed(shown.window()));
+        QQuickItem *list = qmlscreen::findItem(pager, QStringLiteral("pagerList"));
+        const double page = list->height();
+        list->setProperty("contentY", list->property("originY").toDouble() + 3 * page);
+        settleAndSweep();
+        QTRY_COMPARE(pageInTheMiddle(list), QStringLiteral("d"));
+        const QPointer<QQuickItem> watched = builtPage(list, QStringLiteral("d"));
+        QVERIFY(watched);
+        auto *pageState = watched->property("page").value<ShortPageState *>();
+        pageState->tap();
+        settleAndSweep();
+        const QUrl address(QStringLiteral("https://video.example/d"));
+        QPointer<FakeVideoPlayback> player;
+        for (FakeVideoPlayback *live : livePlayers()) {
+            if (live->url() == address)
+                player = live;
+        }
+        QVERIFY(player);
+        QVERIFY(!player->isPlaying());
+
+        p.videoPlayers->resetMostAlive();
+        storeRankedShorts(p, rider.uid, after, before);
+        awaitTask(screen->feed()->load(rider));
+        settleAndSweep();
+        const int row = int(after.indexOf(QStringLiteral("d")));
+        QTRY_COMPARE(pageInTheMiddle(list), QStringLiteral("d"));
+        QCOMPARE(list->property("contentY").toDouble() - list->property("originY").toDouble(), row * page);
+        QCOMPARE(builtPage(list, QStringLiteral("d")), watched.data());
+        QVERIFY(pageState->paused());
+        QVERIFY(player);
+        QVERIFY(!player->isPlaying());
+        QVERIFY(playingPlayers().isEmpty());
+        QVERIFY2(p.videoPlayers->mostAlive() <= 3, qPrintable(QString::number(p.videoPlayers->mostAlive())));
+        // Its new neighbours hold the other players.
+        for (FakeVideoPlayback *live : livePlayers())
+            QVERIFY2(std::abs(after.indexOf(live->url().fileName()) - row) <= 1, qPrintable(live->url().toString()));
+
+        const int next = row + 1 < after.size() ? row + 1 : row - 1;
+        list->setProperty("contentY", list->property("originY").toDouble() + next * page);
+        settleAndSweep();
+        auto *state = pager->property("pager").value<ShortsPagerState *>();
+        QCOMPARE(state->activeId(), after.at(next));
+        QTRY_COMPARE(pageInTheMiddle(list), after.at(next));
     }
 
     // A short opened over the feed (a profile's grid, say) sends the pause notice when it goes; the

@@ -44,6 +44,7 @@ Item {
         snapMode: ListView.SnapOneItem
         boundsBehavior: Flickable.StopAtBounds
         highlightMoveDuration: 0
+        currentIndex: -1
         // Half a page beyond either edge: the pages on either side of the one on screen are built,
         // so the video a swipe reaches has loaded, and never more than three pages are.
         cacheBuffer: Math.max(0, Math.floor(height / 2))
@@ -86,7 +87,33 @@ Item {
             if (Math.abs(page.y - list.contentY) >= 0.5)
                 return;
             list.pendingJump = -1;
+            list.currentIndex = -1;
             pagerState.setScroll(list.contentY - list.originY, list.height);
+        }
+
+        // While rows change around the page on screen, it is the list's current item, which the
+        // list keeps, with its player and its pause, when a new order moves its row far from the
+        // screen; the jump that brings it back lets go of it. Only then, and only at rest: a current
+        // item draws the list to it, which would cut a swipe short.
+        function holdActive() {
+            if (!list.moving && pagerState.activeIndex >= 0 && list.currentIndex !== pagerState.activeIndex)
+                list.currentIndex = pagerState.activeIndex;
+        }
+
+        Connections {
+            target: root.screen.videos
+
+            function onRowsAboutToBeMoved() {
+                list.holdActive();
+            }
+
+            function onRowsAboutToBeRemoved() {
+                list.holdActive();
+            }
+
+            function onRowsAboutToBeInserted() {
+                list.holdActive();
+            }
         }
 
         function reportScroll() {
@@ -102,7 +129,10 @@ Item {
         onCountChanged: list.landJump()
         onContentHeightChanged: list.landJump()
         // A rider who scrolls first has chosen another page.
-        onMovementStarted: list.pendingJump = -1
+        onMovementStarted: {
+            list.pendingJump = -1;
+            list.currentIndex = -1;
+        }
 
         delegate: ShortPage {
             id: page
@@ -115,7 +145,7 @@ Item {
             isFeedActive: pagerState.isFeedActive
             activeId: pagerState.activeId
             pagerShown: pagerState.onScreen
-            holdsPlayer: page.index >= pagerState.firstPlayerRow && page.index <= pagerState.lastPlayerRow
+            holdsPlayer: page.isActive || (page.index >= pagerState.firstPlayerRow && page.index <= pagerState.lastPlayerRow)
 
             Connections {
                 target: pagerState
