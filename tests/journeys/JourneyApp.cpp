@@ -252,7 +252,7 @@ QQuickItem *JourneyApp::waitForReady(const std::function<QQuickItem *()> &lookup
     if (waitUntil(ready, QStringLiteral("%1 is shown").arg(what), timeoutMs))
         return lookup();
     if (!notReady.isEmpty())
-        fail(QStringLiteral("%1 is shown but never ready: %2").arg(what, notReady));
+        fail(QStringLiteral("%1 is there but never ready for a tap: %2").arg(what, notReady));
     return nullptr;
 }
 
