@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -66,6 +67,14 @@ QQuickItem *openPopupContent(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// Whether the QML engine has finished making `item` (its bindings set, its completion handlers
+// run). Qt keeps the question to the item's subclasses; a member pointer taken in one asks it of
+// any item.
+struct Completion : QQuickItem
+{
+    static bool of(const QQuickItem *item) { return (item->*&Completion::isComponentComplete)(); }
+};
+
 QString describe(QQuickItem *item)
 {
     return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(item->metaObject()->className()), item->objectName());
@@ -106,7 +115,9 @@ JourneyApp::JourneyApp(const Options &options)
     // Read once, when the session is made below.
     if (!options.adminEmails.isEmpty())
         m_devices.settings->setValue(AuthRepository::adminEmailsSettingKey, options.adminEmails);
-    m_incubateBetweenFrames = options.incubateBetweenFrames;
+    // As the app's window does from its start: what the screens load in the background is made
+    // between frames, and the steps below wait until what they use is made.
+    m_screen.incubateBetweenFrames();
     if (options.realVideoPlayers) {
         // As the app does before its first player: Qt picks its backend once per process.
         PlayerMemory::returnFreedBuffers();
@@ -147,8 +158,6 @@ bool JourneyApp::start()
 {
     if (!m_screen.showFile(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/RootView.qml"))))
         return fail(QStringLiteral("the root view does not load"));
-    if (m_incubateBetweenFrames)
-        m_screen.engine()->setIncubationController(m_screen.window()->incubationController());
     if (!QTest::qWaitForWindowExposed(m_screen.window()))
         return fail(QStringLiteral("the window is never shown"));
     // As the app's window does with its first frame: the work held back for it starts.
@@ -218,11 +227,49 @@ bool JourneyApp::waitUntil(const std::function<bool()> &condition, const QString
     return true;
 }
 
+QString JourneyApp::unready(QQuickItem *item) const
+{
+    if (!item->isVisible())
+        return QStringLiteral("it is hidden");
+    for (QQuickItem *part = item; part; part = part->parentItem()) {
+        if (!Completion::of(part))
+            return QStringLiteral("%1 is still being made").arg(describe(part));
+        // QQuickLoader::Loading
+        if (part->inherits("QQuickLoader") && part->property("status").toInt() == 2)
+            return QStringLiteral("%1 around it is still loading").arg(describe(part));
+    }
+    const QQmlIncubationController *incubation = m_screen.engine() ? m_screen.engine()->incubationController() : nullptr;
+    if (incubation && incubation->incubatingObjectCount() > 0)
+        return QStringLiteral("the engine is still making %1 objects in the background").arg(incubation->incubatingObjectCount());
+    return {};
+}
+
+QQuickItem *JourneyApp::waitForReady(const std::function<QQuickItem *()> &lookup, const QString &what, int timeoutMs)
+{
+    QString notReady;
+    const auto ready = [&] {
+        QQuickItem *item = lookup();
+        notReady = item ? unready(item) : QString();
+        return item && notReady.isEmpty();
+    };
+    if (waitUntil(ready, QStringLiteral("%1 is shown").arg(what), timeoutMs))
+        return lookup();
+    if (!notReady.isEmpty())
+        fail(QStringLiteral("%1 is there but never ready for a tap: %2").arg(what, notReady));
+    return nullptr;
+}
+
+bool JourneyApp::waitUntilBuilt(const QString &before)
+{
+    const QQmlIncubationController *incubation = m_screen.engine() ? m_screen.engine()->incubationController() : nullptr;
+    return !incubation
+        || waitUntil([incubation] { return incubation->incubatingObjectCount() == 0; },
+                     QStringLiteral("the screens made in the background are done before %1").arg(before));
+}
+
 QQuickItem *JourneyApp::waitFor(const QString &path, int timeoutMs)
 {
-    if (!waitUntil([this, &path] { return find(path) != nullptr; }, QStringLiteral("\"%1\" is shown").arg(path), timeoutMs))
-        return nullptr;
-    return find(path);
+    return waitForReady([this, &path] { return find(path); }, QStringLiteral("\"%1\"").arg(path), timeoutMs);
 }
 
 bool JourneyApp::waitGone(const QString &path, int timeoutMs)
@@ -284,8 +331,12 @@ QPointF JourneyApp::waitUntilAtRest(QQuickItem *item)
     return centre;
 }
 
-bool JourneyApp::tap(QQuickItem *item, const QString &what)
+bool JourneyApp::tap(QQuickItem *given, const QString &what)
 {
+    const QPointer<QQuickItem> guard(given);
+    QQuickItem *item = waitForReady([&guard] { return guard.data(); }, what);
+    if (!item)
+        return guard ? false : fail(QStringLiteral("%1 went away before it was tapped").arg(what));
     // The item comes to rest before it is scrolled to (a sheet still rising holds it below the
     // window's edge), and again after.
     waitUntilAtRest(item);
@@ -310,6 +361,8 @@ bool JourneyApp::tap(QQuickItem *item, const QString &what)
 
 void JourneyApp::tapAt(const QPoint &point)
 {
+    // What the rider taps beside may still be coming.
+    waitUntilBuilt(QStringLiteral("a tap at %1, %2").arg(point.x()).arg(point.y()));
     QTest::mousePress(m_screen.window(), Qt::LeftButton, Qt::NoModifier, point);
     QTest::mouseRelease(m_screen.window(), Qt::LeftButton, Qt::NoModifier, point, 60);
     poll();
@@ -317,9 +370,9 @@ void JourneyApp::tapAt(const QPoint &point)
 
 bool JourneyApp::tapText(const QString &text)
 {
-    if (!waitUntil([this, &text] { return findText(text) != nullptr; }, QStringLiteral("a text \"%1\" is shown").arg(text)))
-        return false;
-    return tap(findText(text), QStringLiteral("the text \"%1\"").arg(text));
+    const QString what = QStringLiteral("the text \"%1\"").arg(text);
+    QQuickItem *item = waitForReady([this, &text] { return findText(text); }, what);
+    return item && tap(item, what);
 }
 
 bool JourneyApp::tapRow(const QString &title)
@@ -327,9 +380,9 @@ bool JourneyApp::tapRow(const QString &title)
     const auto row = [this, &title] {
         return m_screen.window() ? qmlscreen::visibleRowTitled(m_screen.window()->contentItem(), title) : nullptr;
     };
-    if (!waitUntil([&row] { return row() != nullptr; }, QStringLiteral("a row \"%1\" is shown").arg(title)))
-        return false;
-    return tap(row(), QStringLiteral("the row \"%1\"").arg(title));
+    const QString what = QStringLiteral("the row \"%1\"").arg(title);
+    QQuickItem *item = waitForReady(row, what);
+    return item && tap(item, what);
 }
 
 bool JourneyApp::type(const QString &path, const QString &text)
@@ -442,6 +495,9 @@ bool JourneyApp::signUpUntilConsent(const QString &email, const QString &usernam
 
 bool JourneyApp::signOut()
 {
+    // The rider signs out from a screen that is done.
+    if (!waitUntilBuilt(QStringLiteral("the sign-out")))
+        return false;
     Platform::current().shared<AuthViewModel>().logout();
     return waitFor(QStringLiteral("signInButton")) != nullptr;
 }

@@ -27,8 +27,9 @@ class QQuickItem;
 //     JOURNEY_STEP(app, app.tap("registerLink"));
 //     JOURNEY_STEP(app, app.type("registerView/usernameField", "Newcomer"));
 //
-// Each step waits (events processed, test time moving on) until what it needs is shown, and fails
-// with a sentence saying what was missing (failure()).
+// Screens loaded in the background are made a slice at a time between frames, as the app's window
+// makes them. Each step waits (events processed, test time moving on) until what it needs is shown
+// and made, and fails with a sentence saying what was missing (failure()).
 class JourneyApp
 {
 public:
@@ -43,9 +44,6 @@ public:
         QString dataDir;
         // Movies play through Qt Multimedia, as in the app, instead of the fake player.
         bool realVideoPlayers = false;
-        // Screens loaded in the background are made a slice at a time between frames, as the
-        // app's window makes them, instead of at once (the journeys' timing).
-        bool incubateBetweenFrames = false;
     };
 
     // Passwords are stretched with `passwordIterations` (the tests' few, or as many as the app's);
@@ -65,7 +63,8 @@ public:
     // The first visible item whose text is `text`, or holds `part`.
     QQuickItem *findText(const QString &text) const;
     QQuickItem *findTextContaining(const QString &part) const;
-    // Waits until `path` is shown, then returns it; null (and failure() says so) when it never is.
+    // Waits until `path` is shown and ready for a rider's hand (see unready()), then returns it;
+    // null (and failure() says so) when it never is.
     QQuickItem *waitFor(const QString &path, int timeoutMs = defaultTimeoutMs);
     // Waits until `condition` holds; `what` names it for failure().
     bool waitUntil(const std::function<bool()> &condition, const QString &what, int timeoutMs = defaultTimeoutMs);
@@ -134,6 +133,16 @@ public:
 
 private:
     bool fail(const QString &what);
+    // Why `item` is not yet ready for a rider's hand, empty once it is: a screen made in the
+    // background hangs in the tree, shown, before it is complete, and a layer still being made
+    // may yet cover it.
+    QString unready(QQuickItem *item) const;
+    // Waits until `lookup` gives an item that is ready, and returns it; `what` names the item for
+    // failure().
+    QQuickItem *waitForReady(const std::function<QQuickItem *()> &lookup, const QString &what,
+                             int timeoutMs = defaultTimeoutMs);
+    // Waits until the engine makes nothing in the background.
+    bool waitUntilBuilt(const QString &before);
     void poll();
     void scrollIntoView(QQuickItem *item);
     // Waits until `item` rests where it is, and returns its centre in the window.
@@ -148,7 +157,6 @@ private:
     std::unique_ptr<AppDelegate> m_delegate;
     qmlscreen::Screen m_screen;
     qint64 m_clockStep = 100;
-    bool m_incubateBetweenFrames = false;
     QString m_failure;
 };
 

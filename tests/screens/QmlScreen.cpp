@@ -55,24 +55,31 @@ void Screen::close()
 
 QQuickItem *Screen::showSource(const QByteArray &qml, const QVariantMap &properties, int height, const QUrl &name)
 {
-    close();
-    m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    prepare(height);
     QQmlComponent component(m_engine.get());
     component.setData(qml, name);
-    return show(created(component, properties), height);
+    return show(created(component, properties));
 }
 
 QQuickItem *Screen::showFile(const QUrl &file, const QVariantMap &properties, int height)
 {
+    prepare(height);
+    QQmlComponent component(m_engine.get(), file);
+    return show(created(component, properties));
+}
+
+void Screen::prepare(int height)
+{
     close();
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(m_engine.get(), file);
-    return show(created(component, properties), height);
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(phoneWidth, height);
+    if (m_incubateBetweenFrames)
+        m_engine->setIncubationController(m_window->incubationController());
 }
 
-QQuickItem *Screen::show(std::unique_ptr<QObject> object, int height)
+QQuickItem *Screen::show(std::unique_ptr<QObject> object)
 {
     auto *item = qobject_cast<QQuickItem *>(object.get());
     if (!item) {
@@ -82,10 +89,8 @@ QQuickItem *Screen::show(std::unique_ptr<QObject> object, int height)
     }
     object.release();
     m_root.reset(item);
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(phoneWidth, height);
     item->setParentItem(m_window->contentItem());
-    item->setSize(QSizeF(phoneWidth, height));
+    item->setSize(m_window->size());
     m_window->show();
     return item;
 }

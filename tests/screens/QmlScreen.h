@@ -43,6 +43,10 @@ public:
     QQuickItem *showFile(const QUrl &file, const QVariantMap &properties = {}, int height = phoneHeight);
     // Ends the shown screen, its window and its engine.
     void close();
+    // From the next show on, what the screen loads in the background (asynchronous loaders, list
+    // delegates ahead of the viewport) is made a slice at a time between the window's frames, as an
+    // app's window makes it from the start, instead of at once.
+    void incubateBetweenFrames() { m_incubateBetweenFrames = true; }
 
     // The shown screen's root item; null before the first show and after close.
     QQuickItem *root() const { return m_root.get(); }
@@ -51,11 +55,15 @@ public:
     QQmlEngine *engine() const { return m_engine.get(); }
 
 private:
-    QQuickItem *show(std::unique_ptr<QObject> object, int height);
+    // A new engine and its window, made before the screen so that the screen's own loaders start
+    // with the window's incubation.
+    void prepare(int height);
+    QQuickItem *show(std::unique_ptr<QObject> object);
 
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_root;
+    bool m_incubateBetweenFrames = false;
 };
 
 // The visible items below `root` (not `root` itself) that `matches` accepts, in tree order. Items

@@ -49,8 +49,6 @@ JourneyApp::Options realMedia(const QString &dataDir)
     JourneyApp::Options options;
     options.dataDir = dataDir;
     options.realVideoPlayers = true;
-    // As the app's window makes the screens it loads in the background.
-    options.incubateBetweenFrames = true;
     return options;
 }
 
