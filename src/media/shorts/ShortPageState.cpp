@@ -61,6 +61,16 @@ void ShortPageState::tap()
     if (m_feed)
         m_feed->setFeedChromeQuiet(!m_paused);
     onPlayingMaybeChanged(wasPlaying, m_active);
+    Q_EMIT pausedByTap(m_paused);
+}
+
+void ShortPageState::setPaused(bool paused)
+{
+    if (m_paused == paused)
+        return;
+    const bool wasPlaying = playing();
+    m_paused = paused;
+    onPlayingMaybeChanged(wasPlaying, m_active);
 }
 
 void ShortPageState::doubleTap()

@@ -24,8 +24,9 @@ class ShortPageState : public QObject
     // The host shows the pager and nothing covers it.
     Q_PROPERTY(bool isFeedActive READ isFeedActive WRITE setFeedActive NOTIFY playingChanged)
     Q_PROPERTY(bool isActive READ isActive WRITE setActive NOTIFY playingChanged)
-    // The rider paused the page by a tap; stays while the page exists.
-    Q_PROPERTY(bool paused READ paused NOTIFY playingChanged)
+    // The rider paused the page by a tap; stays while the page exists. A page built again for a
+    // short the rider left paused is given it back.
+    Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY playingChanged)
     // The host is active, the page is active and not paused.
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
     // How many double taps the page had: the identity of the current heart (none below 1).
@@ -49,6 +50,7 @@ public:
     bool isActive() const { return m_active; }
     void setActive(bool active);
     bool paused() const { return m_paused; }
+    void setPaused(bool paused);
     bool playing() const { return m_feedActive && m_active && !m_paused; }
     int heartBurst() const { return m_heartBurst; }
     bool heartShown() const { return m_heartShown; }
@@ -73,6 +75,8 @@ Q_SIGNALS:
     void viewed();
     // The page played for 3 s without a break.
     void watched();
+    // The rider paused or resumed the page by a tap.
+    void pausedByTap(bool paused);
 
 private:
     void onPlayingMaybeChanged(bool wasPlaying, bool wasActive);

@@ -265,4 +265,12 @@ void ShortsPagerState::setOnScreen(bool onScreen)
     Q_EMIT onScreenChanged();
 }
 
+void ShortsPagerState::rememberPause(const QString &id, bool paused)
+{
+    if (paused)
+        m_pausedIds.insert(id);
+    else
+        m_pausedIds.remove(id);
+}
+
 #include "moc_ShortsPagerState.cpp"

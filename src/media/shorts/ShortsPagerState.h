@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -62,6 +63,10 @@ public:
     Q_INVOKABLE void disappear();
     // The pages are `pageHeight` high and the list is scrolled to `contentY`.
     Q_INVOKABLE void setScroll(double contentY, double pageHeight);
+    // Whether the rider left the short `id` paused by a tap. A page far from the one on screen is
+    // not built, and the pause outlives it: a page built again for the short takes it back.
+    Q_INVOKABLE bool wasPaused(const QString &id) const { return m_pausedIds.contains(id); }
+    Q_INVOKABLE void rememberPause(const QString &id, bool paused);
 
 Q_SIGNALS:
     void feedChanged();
@@ -108,6 +113,7 @@ private:
     bool m_placing = false;
     // This pager is posting the pause notice itself.
     bool m_pausing = false;
+    QSet<QString> m_pausedIds;
     double m_contentY = 0;
     double m_pageHeight = 0;
     // Counts the search-focus runs; only the newest one acts.

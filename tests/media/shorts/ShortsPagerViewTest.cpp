@@ -229,6 +229,44 @@ private Q_SLOTS:
         QVERIFY(p.videoPlayers->created().size() >= 30);
     }
 
+    // A short the rider paused stays paused when the rider swipes so far on that its page is let go,
+    // and comes back: the page built again takes the pause back; a resumed one plays.
+    void aPausedShortStaysPausedWhenItsPageIsBuiltAgain()
+    {
+        screen->feed()->setItems(playableVideos(6));
+        QQuickItem *pager = showPager();
+        QVERIFY(pager);
+        QVERIFY(QTest::qWaitForWindowExposed(shown.window()));
+        QQuickItem *list = qmlscreen::findItem(pager, QStringLiteral("pagerList"));
+        auto *state = pager->property("pager").value<ShortsPagerState *>();
+        const double page = list->height();
+        const auto goTo = [&](int row) {
+            list->setProperty("contentY", list->property("originY").toDouble() + row * page);
+            settleAndSweep();
+        };
+        settleAndSweep();
+        const QString first = state->activeId();
+        QPointer<QQuickItem> paused = builtPage(list, first);
+        QVERIFY(paused);
+        paused->property("page").value<ShortPageState *>()->tap();
+
+        goTo(3);
+        QVERIFY2(!paused, "the page three rows back is let go");
+        goTo(0);
+        QQuickItem *again = builtPage(list, first);
+        QVERIFY(again);
+        QVERIFY(again->property("page").value<ShortPageState *>()->paused());
+        QVERIFY(playingPlayers().isEmpty());
+
+        // Resumed, it plays after the same way back.
+        again->property("page").value<ShortPageState *>()->tap();
+        goTo(3);
+        goTo(0);
+        QVERIFY(!builtPage(list, first)->property("page").value<ShortPageState *>()->paused());
+        QCOMPARE(playingPlayers().size(), 1);
+        QCOMPARE(playingPlayers().first()->url(), addressOf(first));
+    }
+
     // A reload ranks the shorts anew and moves the row of the short on screen, here paused by the
     // rider: the rider still sees that short, on the same page with the same player, still paused,
     // never more than three players live on the way, and the next swipe reaches its new neighbour.

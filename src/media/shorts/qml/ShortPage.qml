@@ -46,11 +46,16 @@ Item {
     required property bool isOwn
     required property bool followingAuthor
 
+    // The rider left this short paused on a page that was not kept.
+    property bool pausedBefore: false
+
     readonly property ShortPageState page: pageState
     readonly property bool isActive: root.activeId !== "" && root.activeId === root.itemId
 
     // The player should take its flag again (after the pause notice, while the page may still play).
     signal playerUpdateRequested()
+    // The rider paused or resumed the short by a tap.
+    signal pausedByTap(bool paused)
 
     clip: true
 
@@ -64,6 +69,8 @@ Item {
         // A pager off screen (its tab hidden) is no more seen than a covered one.
         isFeedActive: root.isFeedActive && root.pagerShown
         isActive: root.isActive
+        paused: root.pausedBefore
+        onPausedByTap: paused => root.pausedByTap(paused)
         onLikeRequested: root.screen.toggleLike(root.key)
         onViewed: root.screen.feed.onVideoViewed(root.itemId)
         onWatched: root.screen.feed.recordWatchInterest(root.itemId)

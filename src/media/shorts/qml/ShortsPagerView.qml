@@ -146,6 +146,9 @@ Item {
             activeId: pagerState.activeId
             pagerShown: pagerState.onScreen
             holdsPlayer: page.isActive || (page.index >= pagerState.firstPlayerRow && page.index <= pagerState.lastPlayerRow)
+            // Read once, as the page is built: from then on the page keeps its own.
+            pausedBefore: pagerState.wasPaused(page.itemId)
+            onPausedByTap: paused => pagerState.rememberPause(page.itemId, paused)
 
             Connections {
                 target: pagerState
