@@ -6,6 +6,8 @@
 #include <QSGImageNode>
 #include <QSGRectangleNode>
 
+#include <utility>
+
 SplashCanvas::SplashCanvas(QQuickItem *parent)
     : QQuickItem(parent)
     , m_painter(SplashFramePainter::make(
@@ -74,9 +76,16 @@ void SplashCanvas::takeFrame()
 
 QSGNode *SplashCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
+    bool fresh = std::exchange(m_frameChanged, false);
+    if (fresh && m_shown != m_frame.number) {
+        const bool wasDrawing = drawing();
+        m_shown = m_frame.number;
+        if (wasDrawing != drawing())
+            QMetaObject::invokeMethod(this, &SplashCanvas::drawingChanged, Qt::QueuedConnection);
+    }
     const QRectF bounds = boundingRect();
     if (m_frame.image.isNull()) {
-        // Before the first frame: the background the scene rises from.
+        // Before the first frame, or without an area: the background the scene rises from.
         auto *background = dynamic_cast<QSGRectangleNode *>(old);
         if (!background) {
             delete old;
@@ -91,16 +100,10 @@ QSGNode *SplashCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         delete old;
         picture = window()->createImageNode();
         picture->setOwnsTexture(true);
-        m_frameChanged = true;
+        fresh = true;
     }
-    if (m_frameChanged) {
+    if (fresh)
         picture->setTexture(window()->createTextureFromImage(m_frame.image));
-        m_frameChanged = false;
-        const bool wasDrawing = drawing();
-        m_shown = m_frame.number;
-        if (wasDrawing != drawing())
-            QMetaObject::invokeMethod(this, &SplashCanvas::drawingChanged, Qt::QueuedConnection);
-    }
     picture->setRect(bounds);
     return picture;
 }
