@@ -108,22 +108,28 @@ private Q_SLOTS:
 
     void rowPreviewsFollowTheRequest_data()
     {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("requestedBy");
         QTest::addColumn<QString>("lastSender");
         QTest::addColumn<QString>("preview");
-        QTest::newRow("a sent pending request") << "pending" << "me" << "me" << "Anfrage gesendet – wartet auf Antwort";
-        QTest::newRow("a sent declined request") << "declined" << "me" << "me" << "Anfrage abgelehnt";
-        QTest::newRow("the own last message") << "accepted" << "other" << "me" << "Du: Hallo";
-        QTest::newRow("the other's last message") << "accepted" << "me" << "other" << "Hallo";
+        QTest::newRow("de: a sent pending request") << "de" << "pending" << "me" << "me" << "Anfrage gesendet – wartet auf Antwort";
+        QTest::newRow("de: a sent declined request") << "de" << "declined" << "me" << "me" << "Anfrage abgelehnt";
+        QTest::newRow("de: the own last message") << "de" << "accepted" << "other" << "me" << "Du: Hallo";
+        QTest::newRow("de: the other's last message") << "de" << "accepted" << "me" << "other" << "Hallo";
+        QTest::newRow("en: a sent pending request") << "en" << "pending" << "me" << "me" << "Request sent – waiting for an answer";
+        QTest::newRow("en: a sent declined request") << "en" << "declined" << "me" << "me" << "Request declined";
+        QTest::newRow("en: the own last message") << "en" << "accepted" << "other" << "me" << "You: Hallo";
     }
 
     void rowPreviewsFollowTheRequest()
     {
+        QFETCH(QString, language);
         QFETCH(QString, status);
         QFETCH(QString, requestedBy);
         QFETCH(QString, lastSender);
         QFETCH(QString, preview);
+        p.setLanguage(language);
         Conversation conversation = conversationOf(status, requestedBy, requestedBy == "me" ? "other" : "me", lastSender, 3, std::nullopt);
         conversation.lastMessageText = QStringLiteral("Hallo");
         QCOMPARE(ConversationRows::previewOf(conversation, "me"), preview);

@@ -183,6 +183,36 @@ private Q_SLOTS:
         QCOMPARE(sheet->captionLength(), 80);
     }
 
+    // A disabled publish button says why, for every title rule it can break; a title the rules
+    // accept, and the kinds without title rules, say nothing.
+    void aTitleThatHoldsThePostBackSaysWhy_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("a title over 80 characters") << "Video" << QString(126, u'y')
+                                                    << "The title is longer than 80 characters. Shorten it to publish.";
+        QTest::newRow("four hashtags") << "Video" << "Tour #a #b #c #d"
+                                       << "The title has more than 3 hashtags. Remove some to publish.";
+        QTest::newRow("exactly 80 characters and 3 hashtags") << "Video" << "#a #b #c" + QString(72, u'y') << "";
+        QTest::newRow("a long text post") << "Text" << QString(126, u'y') << "";
+    }
+
+    void aTitleThatHoldsThePostBackSaysWhy()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, caption);
+        QFETCH(QString, problem);
+        p.setLanguage(QStringLiteral("en"));
+        auto sheet = openSheet();
+        sheet->setKindRaw(QStringLiteral("Text"));
+        sheet->setCaption(caption);
+        sheet->setKindRaw(kind);
+        QCOMPARE(sheet->captionProblem(), problem);
+        if (!problem.isEmpty())
+            QVERIFY(!sheet->canSubmit());
+    }
+
     void aChangeOfKindClearsTheMessageAndKeepsTheMedia()
     {
         auto sheet = openSheet();

@@ -31,6 +31,14 @@ QString argb(const QVariant &color)
     return color.value<QColor>().name(QColor::HexArgb);
 }
 
+// `top` laid over an opaque `below`: what the eye sees of a translucent fill.
+QColor themeComposed(const QColor &top, const QColor &below)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + below.redF() * (1 - a)), float(top.greenF() * a + below.greenF() * (1 - a)),
+                            float(top.blueF() * a + below.blueF() * (1 - a)));
+}
+
 const QString themePaletteKey = QStringLiteral("quillmere.palette");
 const QString appearanceKey = QStringLiteral("quillmere.appearance");
 
@@ -140,6 +148,46 @@ private Q_SLOTS:
             const QColor onAccent = AppColor::onAccent(palette).color(InterfaceStyle::Dark);
             QVERIFY2(ControlEdge::contrast(onAccent, accent) >= 4.5, qPrintable(palette.rawValue()));
         }
+    }
+
+    // Text a rider must read (safety warnings, error toasts) reads at the 4.5:1 of body text on
+    // every surface it is drawn on, in both appearances.
+    void warningAndToastTextIsReadable_data()
+    {
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("shown");
+        const QColor white(Qt::white);
+        for (const QMPalette palette : QMPalette::allCases()) {
+            for (const InterfaceStyle style : {InterfaceStyle::Light, InterfaceStyle::Dark}) {
+                const char *name = style == InterfaceStyle::Light ? "light" : "dark";
+                const QByteArray where = palette.rawValue().toUtf8() + ' ' + name;
+                for (const auto &[surface, color] : {std::pair{"background", AppColor::background()},
+                                                     std::pair{"card", AppColor::card(palette)},
+                                                     std::pair{"muted surface", AppColor::surfaceMuted(palette)}}) {
+                    const QColor behind = color.color(style);
+                    QTest::addRow("warning text on the %s %s", where.constData(), surface)
+                        << AppColor::warningText().color(style) << behind;
+                    QTest::addRow("white on an error toast over the %s %s", where.constData(), surface)
+                        << white << themeComposed(AppColor::errorFill().color(style), behind);
+                }
+            }
+        }
+    }
+
+    void warningAndToastTextIsReadable()
+    {
+        QFETCH(QColor, text);
+        QFETCH(QColor, shown);
+        const double ratio = ControlEdge::contrast(text, shown);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
+    }
+
+    // Fills and symbols keep the warning colour itself; only its text in the light appearance is darker.
+    void theWarningColourStaysForFillsAndTheDarkAppearance()
+    {
+        QCOMPARE(argb(AppColor::warning(), InterfaceStyle::Light), QStringLiteral("#ffffb84d"));
+        QCOMPARE(AppColor::warningText().dark, AppColor::warning().dark);
+        QVERIFY(AppColor::warningText().light != AppColor::warning().light);
     }
 
     void translucentTokensKeepTheirOpacity()

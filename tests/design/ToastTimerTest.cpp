@@ -105,7 +105,7 @@ private Q_SLOTS:
         m_info.setMessage(QStringLiteral("Gespeichert"));
         QCOMPARE(toastText("infoToast"), QStringLiteral("Gespeichert"));
 
-        m_platform.clock->advance(ToastTimer::displayMs - 1);
+        m_platform.clock->advance(ToastTimer::minimumDisplayMs - 1);
         QCOMPARE(m_info.message(), QStringLiteral("Gespeichert"));
         QCOMPARE(toastText("infoToast"), QStringLiteral("Gespeichert"));
 
@@ -113,6 +113,36 @@ private Q_SLOTS:
         QCOMPARE(m_info.message(), QString());
         QCOMPARE(toastText("infoToast"), QString());
         QCOMPARE(m_platform.clock->pendingCount(), 0);
+    }
+
+    // A toast stays as long as its words take to read: 3.2 s at the least, up to a cap.
+    void aToastStaysAsLongAsItsWordsTakeToRead_data()
+    {
+        QTest::addColumn<int>("words");
+        QTest::addColumn<qint64>("shownMs");
+        QTest::newRow("one word: the least") << 1 << qint64(3200);
+        QTest::newRow("eight words still fit the least") << 8 << qint64(3200);
+        QTest::newRow("nine words take longer") << 9 << qint64(3500);
+        QTest::newRow("a refusal of 33 words") << 33 << qint64(10700);
+        QTest::newRow("a hundred words stop at the cap") << 100 << qint64(15000);
+    }
+
+    void aToastStaysAsLongAsItsWordsTakeToRead()
+    {
+        QFETCH(int, words);
+        QFETCH(qint64, shownMs);
+        QStringList text;
+        for (int i = 0; i < words; ++i)
+            text.append(QStringLiteral("Wort%1").arg(i));
+        // Line breaks and runs of spaces part words as a single space does.
+        const QString message = text.join(QStringLiteral(" \n  "));
+        m_info.setMessage(message);
+
+        m_platform.clock->advance(shownMs - 1);
+        QCOMPARE(toastText("infoToast"), message);
+        m_platform.clock->advance(1);
+        QCOMPARE(toastText("infoToast"), QString());
+        QCOMPARE(m_info.message(), QString());
     }
 
     void aDifferentTextWhileShownClearsAtOnce()
@@ -127,7 +157,7 @@ private Q_SLOTS:
 
         // The next text after that is shown for its full time again.
         m_info.setMessage(QStringLiteral("Dritte"));
-        m_platform.clock->advance(ToastTimer::displayMs - 1);
+        m_platform.clock->advance(ToastTimer::minimumDisplayMs - 1);
         QCOMPARE(m_info.message(), QStringLiteral("Dritte"));
         m_platform.clock->advance(1);
         QCOMPARE(m_info.message(), QString());
@@ -140,7 +170,7 @@ private Q_SLOTS:
         m_info.setMessage(QStringLiteral("Gespeichert"));
         QCOMPARE(toastText("infoToast"), QStringLiteral("Gespeichert"));
 
-        m_platform.clock->advance(ToastTimer::displayMs - 2000);
+        m_platform.clock->advance(ToastTimer::minimumDisplayMs - 2000);
         QCOMPARE(m_info.message(), QString());
         QCOMPARE(m_platform.clock->pendingCount(), 0);
     }
@@ -166,7 +196,7 @@ private Q_SLOTS:
         m_failure.setMessage(QStringLiteral("Fehlgeschlagen"));
         QCOMPARE(toastText("errorToast"), QStringLiteral("Fehlgeschlagen"));
 
-        m_platform.clock->advance(ToastTimer::displayMs - 2000);
+        m_platform.clock->advance(ToastTimer::minimumDisplayMs - 2000);
         QCOMPARE(m_info.message(), QString());
         QCOMPARE(m_failure.message(), QStringLiteral("Fehlgeschlagen"));
 
@@ -186,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(m_screen);
         QCOMPARE(toastText("infoToast"), QStringLiteral("Willkommen"));
 
-        m_platform.clock->advance(ToastTimer::displayMs);
+        m_platform.clock->advance(ToastTimer::minimumDisplayMs);
         QCOMPARE(m_info.message(), QString());
     }
 
@@ -207,7 +237,7 @@ private Q_SLOTS:
         m_screen->setProperty("ownText", QStringLiteral("Eigener Text"));
         QCOMPARE(toastText("ownToast"), QStringLiteral("Eigener Text"));
 
-        m_platform.clock->advance(ToastTimer::displayMs);
+        m_platform.clock->advance(ToastTimer::minimumDisplayMs);
         const QVariant left = m_screen->property("ownText");
         QVERIFY2(!left.isValid() || left.isNull(), qPrintable(left.toString()));
         QCOMPARE(toastText("ownToast"), QString());

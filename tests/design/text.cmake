@@ -20,3 +20,8 @@ quillmere_add_test(design_dictionary_readers_test
 quillmere_add_test(design_string_table_keys_test
     SOURCES StringTableKeysTest.cpp
     LIBRARIES quillmere_design)
+
+# Numbers in the app's language.
+quillmere_add_test(design_numbers_test
+    SOURCES NumbersTest.cpp
+    LIBRARIES quillmere_design quillmere_platform_testing)

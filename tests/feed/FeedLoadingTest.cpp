@@ -4,6 +4,7 @@
 #include "state/FeedViewModel.h"
 
 #include "backend/DocumentDatabase.h"
+#include "backend/FieldValue.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalFunctions.h"
 #include "testing/TaskProbe.h"
@@ -191,6 +192,23 @@ private Q_SLOTS:
         model->onVideoViewed("v1");
         settleLoading();
         QCOMPARE(stored(p, "shorts/v1").value("viewCount"), QVariant(qint64(1)));
+    }
+
+    // The feed's count is the stored one: the rider's own view and a view counted elsewhere after
+    // the load both reach it, as they reach the short's own page that reads the record.
+    void theFeedShowsTheStoredViewCount()
+    {
+        ShortVideo watched = video("v1", 1);
+        watched.viewCount = 1;
+        store(p, watched);
+        awaitTask(model->load(rider(me)));
+        const auto shownViews = [this] { return model->items().first().asVideo()->viewCount; };
+        QCOMPARE(shownViews(), qint64(1));
+        model->onVideoViewed("v1");
+        QVERIFY(QTest::qWaitFor([&] { return shownViews() == 2; }));
+        awaitTask(p.database->update(DocumentPath("shorts", "v1"), {{"viewCount", FieldValue::increment(qint64(1))}}));
+        QVERIFY(QTest::qWaitFor([&] { return shownViews() == 3; }));
+        QCOMPARE(stored(p, "shorts/v1").value("viewCount"), QVariant(qint64(3)));
     }
 
     void searchItemsJoinTheFeedUnlessHiddenOrBlocked()

@@ -301,11 +301,11 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("entry");
         QTest::addColumn<QString>("detail");
         QTest::newRow("E5 comes before DIESEL, three decimals")
-            << QVariantMap{{"prices", QVariantMap{{"diesel", 1.689}, {"e5", 1.8}}}} << "E5: 1.800 € · DIESEL: 1.689 €";
+            << QVariantMap{{"prices", QVariantMap{{"diesel", 1.689}, {"e5", 1.8}}}} << "E5: 1,800 € · DIESEL: 1,689 €";
         QTest::newRow("unknown price keys give an empty detail even with connectors")
             << QVariantMap{{"prices", QVariantMap{{"lpg", 0.99}}}, {"connections", QVariantList{"Typ 2"}}} << "";
         QTest::newRow("a price that is text is left out")
-            << QVariantMap{{"prices", QVariantMap{{"e10", "1.7"}, {"e5", 2}}}} << "E5: 2.000 €";
+            << QVariantMap{{"prices", QVariantMap{{"e10", "1.7"}, {"e5", 2}}}} << "E5: 2,000 €";
         QTest::newRow("without prices the connectors are joined")
             << QVariantMap{{"connections", QVariantList{"Typ 2 · 22 kW", "CCS"}}} << "Typ 2 · 22 kW, CCS";
         QTest::newRow("connectors with a number among them give nothing")
@@ -317,6 +317,12 @@ private Q_SLOTS:
         QFETCH(QVariantMap, entry);
         QFETCH(QString, detail);
         QCOMPARE(MobilityStations::backendDetail(entry), detail);
+    }
+
+    void pricesReadWithTheDecimalPointInEnglish()
+    {
+        p.setLanguage("en");
+        QCOMPARE(MobilityStations::backendDetail({{"prices", QVariantMap{{"e10", 1.687}}}}), QStringLiteral("E10: 1.687 €"));
     }
 
     void backendStationsNeedNumericCoordinates()

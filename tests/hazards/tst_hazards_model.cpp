@@ -320,7 +320,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("detail");
         QTest::newRow("one confirmation has no suffix") << "en" << 1234.0 << qint64(5 * 60'000) << 1 << QStringLiteral("1.2 km · 5 minutes ago");
         QTest::newRow("two confirmations end with 2×") << "en" << 50.0 << qint64(60'000) << 2 << QStringLiteral("0.1 km · 1 minute ago · 2×");
-        QTest::newRow("german units") << "de" << 25000.0 << qint64(3 * 3'600'000) << 3 << QStringLiteral("25.0 km · vor 3 Stunden · 3×");
+        QTest::newRow("german units") << "de" << 25000.0 << qint64(3 * 3'600'000) << 3 << QStringLiteral("25,0 km · vor 3 Stunden · 3×");
     }
 
     void mapDetailLine()

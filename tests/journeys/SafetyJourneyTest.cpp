@@ -87,6 +87,32 @@ private Q_SLOTS:
     // Mara triggers an SOS by hand and cancels its countdown once the server has taken it: the hub
     // behind the countdown shows the ready SOS button at once, with no running incident, and keeps
     // showing it after the server has ended the alert.
+    // Fall detection chosen on a phone with a motion sensor shows off, and takes no tap, where no
+    // sensor could detect a fall.
+    void fallDetectionShowsOffWithoutAMotionSensor()
+    {
+        JourneyApp &app = this->app();
+        setUpMarasPassWithBen(app, QStringLiteral("ben@example.com"));
+        if (QTest::currentTestFailed())
+            return;
+        const auto switchShows = [&app](bool on) {
+            QQuickItem *fall = app.find(QStringLiteral("fallDetectionSwitch"));
+            return fall && fall->property("checked").toBool() == on;
+        };
+        JOURNEY_STEP(app, app.tapRow(QStringLiteral("Fahrt & Sturzerkennung")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("fallDetectionSwitch")));
+        JOURNEY_STEP(app, app.waitUntil([&] { return switchShows(true); }, QStringLiteral("fall detection is on")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("backButton")));
+
+        app.devices().motion->setDeviceMotionAvailable(false);
+        app.devices().motion->setAccelerometerAvailable(false);
+        JOURNEY_STEP(app, app.tapRow(QStringLiteral("Fahrt & Sturzerkennung")));
+        JOURNEY_STEP(app, app.waitUntil([&] { return app.findTextContaining(QStringLiteral("kein geeigneter Bewegungssensor")); },
+                                        QStringLiteral("the page says that the device has no motion sensor")));
+        QVERIFY(switchShows(false));
+        QVERIFY(!app.find(QStringLiteral("fallDetectionSwitch"))->isEnabled());
+    }
+
     void aCancelledCountdownLeavesTheHubAtOnce()
     {
         JourneyApp &app = this->app();

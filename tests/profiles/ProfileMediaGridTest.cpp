@@ -141,6 +141,23 @@ private Q_SLOTS:
         QCOMPARE(model.index(0).data(ProfileMediaGridModel::ImageRole).toString(), QStringLiteral("https://img.example/a.jpg"));
         QCOMPARE(model.index(1).data(ProfileMediaGridModel::ImageRole).toString(), QString());
     }
+
+    // The symbol says what the tile holds: a text post promises no picture, nor does one whose
+    // picture is not shown.
+    void theTileSymbolSaysWhatTheItemHolds()
+    {
+        ProfileMediaGridModel model;
+        Post picture = post("p3", 4);
+        picture.imageUrl = "https://img.example/a.jpg";
+        Post refused = post("p1", 2);
+        refused.imageUrl = "file:///etc/passwd";
+        model.setItems({video("v1", 5)}, {picture, post("p2", 3), refused});
+        const auto symbolAt = [&model](int row) { return model.index(row).data(ProfileMediaGridModel::SymbolRole).toString(); };
+        QCOMPARE(symbolAt(0), QStringLiteral("play"));
+        QCOMPARE(symbolAt(1), QStringLiteral("photo.on.rectangle"));
+        QCOMPARE(symbolAt(2), QStringLiteral("doc.text"));
+        QCOMPARE(symbolAt(3), QStringLiteral("doc.text"));
+    }
 };
 
 QUILLMERE_TEST_GUILESS_MAIN(ProfileMediaGridTest)

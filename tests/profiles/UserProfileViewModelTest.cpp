@@ -258,6 +258,23 @@ private Q_SLOTS:
         QVERIFY(model->toast().startsWith(QStringLiteral("Aktion fehlgeschlagen: ")));
     }
 
+    // A blocked rider is not followed anew; a follow kept from before the block can still end.
+    void aBlockedRiderIsNotFollowedButCanBeUnfollowed()
+    {
+        open(ben);
+        awaitTask(model->load());
+        awaitTask(model->toggleFollow());
+        awaitTask(model->toggleBlock());
+        QVERIFY(model->isBlocked());
+
+        awaitTask(model->toggleFollow());
+        QVERIFY(!model->isFollowing());
+        QCOMPARE(counter(p, ben, "followerCount"), 0);
+        awaitTask(model->toggleFollow());
+        QVERIFY(!model->isFollowing());
+        QCOMPARE(counter(p, ben, "followerCount"), 0);
+    }
+
     void theFriendButtonCallsTheFunctionItsStateNames_data()
     {
         QTest::addColumn<QString>("state");

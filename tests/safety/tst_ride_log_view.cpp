@@ -75,6 +75,7 @@ private Q_SLOTS:
     {
         p.setLanguage(QStringLiteral("de"));
         QCOMPARE(RideLogModel::speedLine(shownRide(12345.6, 1530, 13.9)), QStringLiteral("Ø  29 km/h · Höchstens  50 km/h"));
+        QCOMPARE(RideLogModel::distanceLine(shownRide(12345.6, 1530, 13.9)), QStringLiteral("12,3 km · 25 min"));
         QCOMPARE(RideLogModel::startedLine(shownRide(1, 1)).contains(QStringLiteral("Mai 2026")), true);
     }
 

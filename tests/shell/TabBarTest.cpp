@@ -27,7 +27,7 @@ class TabBarTest : public QObject
         QQuickItem *item = nullptr;
     };
 
-    std::unique_ptr<Bar> showBar(int selection, bool rideActive)
+    std::unique_ptr<Bar> showBar(int selection, bool rideActive, int width = 390)
     {
         auto bar = std::make_unique<Bar>();
         bar->engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -38,9 +38,9 @@ class TabBarTest : public QObject
         if (!bar->object)
             qFatal("%s", qPrintable(component.errorString()));
         bar->item = qobject_cast<QQuickItem *>(bar->object.get());
-        bar->window->resize(390, 80);
+        bar->window->resize(width, 80);
         bar->item->setParentItem(bar->window->contentItem());
-        bar->item->setWidth(390);
+        bar->item->setWidth(width);
         bar->window->show();
         if (!QTest::qWaitForWindowExposed(bar->window.get()))
             qFatal("the window did not show");
@@ -130,20 +130,29 @@ private Q_SLOTS:
         QCOMPARE(requests.first().first().toInt(), int(AppTab::Feed));
     }
 
-    // Every label has one size, fitted to the longest title; none is cut off.
+    // Every label has one size, fitted to the longest title; none is cut off, the selected one
+    // (drawn bolder) neither, at any width of a phone's or a desktop window's.
     void labelsShareOneFittingSize_data()
     {
         QTest::addColumn<QString>("language");
-        QTest::newRow("de") << "de";
-        QTest::newRow("en") << "en";
+        QTest::addColumn<int>("selection");
+        QTest::addColumn<int>("width");
+        for (const char *language : {"de", "en"}) {
+            for (const int selection : {int(AppTab::Repair), int(AppTab::Feedback)}) {
+                for (int width = 360; width <= 480; width += 6)
+                    QTest::addRow("%s, tab %d selected, %d wide", language, selection, width) << language << selection << width;
+            }
+        }
     }
 
     void labelsShareOneFittingSize()
     {
         QFETCH(QString, language);
+        QFETCH(int, selection);
+        QFETCH(int, width);
         TestPlatform platform = TestPlatform::install();
         platform.setLanguage(language);
-        auto bar = showBar(int(AppTab::Repair), false);
+        auto bar = showBar(selection, false, width);
         QList<qreal> sizes;
         for (int tab = int(AppTab::Feed); tab <= int(AppTab::Profile); ++tab) {
             QQuickItem *label = find(*bar, QStringLiteral("tabLabel%1").arg(tab));

@@ -1,6 +1,7 @@
 #include "ConversationRows.h"
 
 #include "records/ChatTimeLabel.h"
+#include "text/FeatureText.h"
 
 ConversationRows::ConversationRows(QObject *parent) : QAbstractListModel(parent)
 {
@@ -45,11 +46,12 @@ bool ConversationRows::isUnread(const Conversation &conversation, const QString 
 QString ConversationRows::previewOf(const Conversation &conversation, const QString &me)
 {
     if (conversation.requestedBy == me && conversation.status == QLatin1String("pending"))
-        return QStringLiteral("Anfrage gesendet – wartet auf Antwort");
+        return featureText(QStringLiteral("Anfrage gesendet – wartet auf Antwort"),
+                           QStringLiteral("Request sent – waiting for an answer"));
     if (conversation.requestedBy == me && conversation.status == QLatin1String("declined"))
-        return QStringLiteral("Anfrage abgelehnt");
+        return featureText(QStringLiteral("Anfrage abgelehnt"), QStringLiteral("Request declined"));
     if (conversation.lastMessageSenderUid == me)
-        return QStringLiteral("Du: ") + conversation.lastMessageText;
+        return featureText(QStringLiteral("Du: "), QStringLiteral("You: ")) + conversation.lastMessageText;
     return conversation.lastMessageText;
 }
 

@@ -127,8 +127,10 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: vm.bottomBar === "gone" ? root.goneText
                   : vm.bottomBar === "pending"
-                  ? "Anfrage gesendet. Du kannst weiterschreiben, sobald @" + vm.otherUsername + " sie annimmt."
-                  : "@" + vm.otherUsername + " hat deine Chat-Anfrage abgelehnt."
+                  ? Texts.featureText("Anfrage gesendet. Du kannst weiterschreiben, sobald @" + vm.otherUsername + " sie annimmt.",
+                                      "Request sent. You can write on once @" + vm.otherUsername + " accepts it.")
+                  : Texts.featureText("@" + vm.otherUsername + " hat deine Chat-Anfrage abgelehnt.",
+                                      "@" + vm.otherUsername + " declined your chat request.")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: QMFont.footnote

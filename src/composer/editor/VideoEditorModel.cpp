@@ -5,6 +5,7 @@
 
 #include "drafts/TemporaryMovies.h"
 #include "text/FeatureText.h"
+#include "text/Numbers.h"
 
 #include <QCoreApplication>
 
@@ -13,12 +14,7 @@
 
 namespace {
 
-struct SpeedChoice
-{
-    double value;
-    const char *label;
-};
-constexpr SpeedChoice speedChoices[] = {{0.5, "0,5×"}, {1.0, "1×"}, {1.5, "1,5×"}, {2.0, "2×"}};
+constexpr double speedChoices[] = {0.5, 1.0, 1.5, 2.0};
 
 } // namespace
 
@@ -139,9 +135,9 @@ bool VideoEditorModel::canFinish() const
 QVariantList VideoEditorModel::speeds() const
 {
     QVariantList list;
-    for (const SpeedChoice &choice : speedChoices)
-        list.append(QVariantMap{{QStringLiteral("value"), choice.value},
-                                {QStringLiteral("label"), QString::fromUtf8(choice.label)}});
+    for (const double speed : speedChoices)
+        list.append(QVariantMap{{QStringLiteral("value"), speed},
+                                {QStringLiteral("label"), Numbers::shortDecimal(speed, 1) + QChar(0x00D7)}});
     return list;
 }
 

@@ -170,6 +170,20 @@ QString CreatePostSheet::maxLengthHint() const
     return localizedString(QStringLiteral("feed_max_video_length")).arg(seconds);
 }
 
+QString CreatePostSheet::captionProblem() const
+{
+    if (m_kind != ComposerKind::video)
+        return {};
+    // A title gets too long only by a change of kind: the next edit cuts it to the limit.
+    if (captionLength() > CaptionRules::videoTitleLimit)
+        return featureText(QStringLiteral("Der Titel ist länger als 80 Zeichen. Kürze ihn, um zu veröffentlichen."),
+                           QStringLiteral("The title is longer than 80 characters. Shorten it to publish."));
+    if (CaptionRules::hashtagCount(m_caption) > CaptionRules::videoHashtagLimit)
+        return featureText(QStringLiteral("Der Titel hat mehr als 3 Hashtags. Entferne welche, um zu veröffentlichen."),
+                           QStringLiteral("The title has more than 3 hashtags. Remove some to publish."));
+    return {};
+}
+
 QVariantList CreatePostSheet::kinds() const
 {
     QVariantList list;

@@ -60,6 +60,9 @@ class CreatePostSheet : public QObject
     Q_PROPERTY(QString captionPlaceholder READ captionPlaceholder NOTIFY kindChanged)
     // The longest video as the hint says it; empty while nobody is signed in.
     Q_PROPERTY(QString maxLengthHint READ maxLengthHint NOTIFY stateChanged)
+    // Why the video title keeps the post from being published (too long, too many hashtags); empty
+    // while the title breaks no limit, and for the other kinds.
+    Q_PROPERTY(QString captionProblem READ captionProblem NOTIFY stateChanged)
 
 public:
     // The longest side of a picked image once it is scaled down.
@@ -97,6 +100,7 @@ public:
     QString selectionLabel() const;
     QString captionPlaceholder() const;
     QString maxLengthHint() const;
+    QString captionProblem() const;
 
     // The kinds for the picker: each a map of "raw" and "label".
     Q_INVOKABLE QVariantList kinds() const;

@@ -2,6 +2,10 @@
 
 #include "Platform.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 ToastTimer::ToastTimer(QObject *parent) : QObject(parent) {}
 
 ToastTimer::~ToastTimer()
@@ -76,7 +80,14 @@ void ToastTimer::ownerTextChanged()
         return;
     }
     setMessage(text);
-    m_wait = Platform::current().clock().schedule(displayMs, [this] { end(); });
+    m_wait = Platform::current().clock().schedule(displayMs(text), [this] { end(); });
+}
+
+qint64 ToastTimer::displayMs(const QString &text)
+{
+    // About 200 words a minute, after the moment it takes to notice the toast at all.
+    const qint64 words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size();
+    return std::clamp(msToNotice + words * msPerWord, minimumDisplayMs, maximumDisplayMs);
 }
 
 void ToastTimer::end()

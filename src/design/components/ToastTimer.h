@@ -11,12 +11,12 @@
 
 // The life of a toast, bound two-way to an optional text that its owner holds (a view model's
 // property, or a screen's): `target` and `property` name it, as in a QML Binding. When the text
-// appears, a wait of 3.2 s on the platform clock starts; when it ends, the owner's text is set back
-// to none. Any change of the text while a toast is shown ends the wait at once, and that also sets
-// the text to none, so a newer text replaces nothing and vanishes; the same text written again
-// changes nothing. A toast destroyed while showing (its screen went away) clears the owner's text
-// too, unless the owner is the screen that goes away with it. Empty text, null and undefined all
-// count as none.
+// appears, a wait on the platform clock starts, as long as the text needs to be read (displayMs());
+// when it ends, the owner's text is set back to none. Any change of the text while a toast is
+// shown ends the wait at once, and that also sets the text to none, so a newer text replaces
+// nothing and vanishes; the same text written again changes nothing. A toast destroyed while
+// showing (its screen went away) clears the owner's text too, unless the owner is the screen that
+// goes away with it. Empty text, null and undefined all count as none.
 class ToastTimer : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -31,7 +31,12 @@ class ToastTimer : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
 
 public:
-    static constexpr qint64 displayMs = 3200;
+    // A short text stays this long; a longer one gets the reading time of its words, up to the cap.
+    static constexpr qint64 minimumDisplayMs = 3200;
+    static constexpr qint64 msToNotice = 800;
+    static constexpr qint64 msPerWord = 300;
+    static constexpr qint64 maximumDisplayMs = 15000;
+    static qint64 displayMs(const QString &text);
 
     explicit ToastTimer(QObject *parent = nullptr);
     ~ToastTimer() override;

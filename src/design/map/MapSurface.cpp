@@ -3,6 +3,7 @@
 #include "Platform.h"
 #include "device/Settings.h"
 #include "imagecache/QMImageCache.h"
+#include "text/Numbers.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -53,12 +54,7 @@ QString degreesLabel(double value, bool latitude)
 {
     const QChar hemisphere = latitude ? (value >= 0 ? QLatin1Char('N') : QLatin1Char('S'))
                                       : (value >= 0 ? QLatin1Char('E') : QLatin1Char('W'));
-    QString number = QString::number(std::abs(value), 'f', 3);
-    while (number.endsWith(QLatin1Char('0')))
-        number.chop(1);
-    if (number.endsWith(QLatin1Char('.')))
-        number.chop(1);
-    return number + QChar(0x00B0) + hemisphere;
+    return Numbers::shortDecimal(std::abs(value), 3) + QChar(0x00B0) + hemisphere;
 }
 
 } // namespace

@@ -5,6 +5,7 @@ list(APPEND DESIGN_SOURCES
     text/FeatureText.cpp text/FeatureText.h
     text/Graphemes.cpp text/Graphemes.h
     text/LocationTexts.cpp text/LocationTexts.h
+    text/Numbers.cpp text/Numbers.h
     text/StringTables.cpp text/StringTables.h
     text/Texts.cpp text/Texts.h
     text/Trimming.cpp text/Trimming.h

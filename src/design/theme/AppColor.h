@@ -32,6 +32,13 @@ constexpr DynamicColor gold() { return fixed(0xFFD25A); }
 constexpr DynamicColor onGold() { return fixed(0x2B1700); }
 constexpr DynamicColor orange() { return fixed(0xFF8A1F); }
 constexpr DynamicColor warning() { return fixed(0xFFB84D); }
+// Warning text: the warning colour itself reads only at about 1.6:1 on the light backgrounds, so
+// the light appearance writes it in a darker shade of the same hue (4.5:1 and more on background,
+// card and muted surface); fills and symbols keep warning().
+constexpr DynamicColor warningText() { return dynamic(0x9A5B00, 0xFFB84D); }
+// Under the white text of error toasts: heart() would leave white at about 2.8:1, so a deeper
+// shade of its hue, translucent as the information toast's black is.
+constexpr DynamicColor errorFill() { return fixed(0xC2185B, 0.9); }
 // Text and symbols drawn over photos and video.
 constexpr DynamicColor onMedia() { return fixed(0xFFFFFF); }
 

@@ -51,6 +51,8 @@ QColor AppColorTokens::gold() const { return resolve(AppColor::gold()); }
 QColor AppColorTokens::onGold() const { return resolve(AppColor::onGold()); }
 QColor AppColorTokens::orange() const { return resolve(AppColor::orange()); }
 QColor AppColorTokens::warning() const { return resolve(AppColor::warning()); }
+QColor AppColorTokens::warningText() const { return resolve(AppColor::warningText()); }
+QColor AppColorTokens::errorFill() const { return resolve(AppColor::errorFill()); }
 QColor AppColorTokens::onMedia() const { return resolve(AppColor::onMedia()); }
 
 QColor AppColorTokens::background() const { return resolve(AppColor::background()); }

@@ -33,6 +33,8 @@ class AppColorTokens : public QObject
     Q_PROPERTY(QColor onGold READ onGold NOTIFY tokensChanged)
     Q_PROPERTY(QColor orange READ orange NOTIFY tokensChanged)
     Q_PROPERTY(QColor warning READ warning NOTIFY tokensChanged)
+    Q_PROPERTY(QColor warningText READ warningText NOTIFY tokensChanged)
+    Q_PROPERTY(QColor errorFill READ errorFill NOTIFY tokensChanged)
     Q_PROPERTY(QColor onMedia READ onMedia NOTIFY tokensChanged)
 
     // Appearance-dependent tokens.
@@ -80,6 +82,8 @@ public:
     QColor onGold() const;
     QColor orange() const;
     QColor warning() const;
+    QColor warningText() const;
+    QColor errorFill() const;
     QColor onMedia() const;
 
     QColor background() const;

@@ -111,8 +111,12 @@ void FeedViewModel::applyListenedLikes(const QString &path, const DocumentSnapsh
                 uids.append(uid.toString());
         }
     }
+    // The stored record is the one count every screen shows: the views counted since the feed
+    // loaded (this rider's among them) reach the feed's pages as they reach a short's own page.
+    const FeedItem updated = found->withLikes(int64(snapshot.data, QStringLiteral("likeCount")), uids)
+                                 .withViewCount(int64(snapshot.data, QStringLiteral("viewCount")));
     QList<FeedItem> items = m_items;
-    items[found - m_items.cbegin()] = found->withLikes(int64(snapshot.data, QStringLiteral("likeCount")), uids);
+    items[found - m_items.cbegin()] = updated;
     setItems(std::move(items));
 }
 

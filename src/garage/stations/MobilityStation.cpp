@@ -3,6 +3,7 @@
 #include "places/PlaceSearch.h"
 #include "sensors/LocationFix.h"
 #include "text/DictionaryReaders.h"
+#include "text/Numbers.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -82,7 +83,7 @@ QString backendDetail(const QVariantMap &entry)
             const std::optional<double> price = stationNumber(prices.value(QLatin1String(key)));
             if (price) {
                 parts.append(QString::fromLatin1(key).toUpper() + QStringLiteral(": ")
-                             + QString::number(*price, 'f', 3) + QStringLiteral(" €"));
+                             + Numbers::decimal(*price, 3) + QStringLiteral(" €"));
             }
         }
         return parts.join(QStringLiteral(" · "));

@@ -13,6 +13,7 @@
 #include "text/DictionaryReaders.h"
 #include "text/FeatureText.h"
 #include "text/LocationTexts.h"
+#include "text/Numbers.h"
 #include "text/Graphemes.h"
 
 #include <QDateTime>
@@ -443,7 +444,7 @@ QString HazardsModel::mapDetail(const QVariantMap &pin) const
 {
     const double kilometres = pin.value(QStringLiteral("distanceMeters")).toDouble() / 1000.0;
     const qint64 age = Platform::current().clock().nowMs() - qint64(pin.value(QStringLiteral("createdAt")).toDouble());
-    QString detail = QString::asprintf("%.1f km · ", kilometres) + hazardAgeText(age, Platform::current().locale().isGerman());
+    QString detail = Numbers::decimal(kilometres, 1) + QStringLiteral(" km · ") + hazardAgeText(age, Platform::current().locale().isGerman());
     const int confirmations = pin.value(QStringLiteral("confirmations")).toInt();
     if (confirmations >= 2)
         detail += QStringLiteral(" · %1×").arg(confirmations);

@@ -105,7 +105,10 @@ QVariant ProfileMediaGridModel::data(const QModelIndex &index, int role) const
     case TitleRole:
         return video ? video->caption : post->text;
     case SymbolRole:
-        return video ? QStringLiteral("play") : QStringLiteral("photo.on.rectangle");
+        if (video)
+            return QStringLiteral("play");
+        // A post without a picture is a text: a photo symbol on it would promise a picture.
+        return addressOf(post->imageUrl).isEmpty() ? QStringLiteral("doc.text") : QStringLiteral("photo.on.rectangle");
     case DetailRole:
         if (post)
             return QString::number(post->likeCount) + QStringLiteral(" \u2665");

@@ -275,8 +275,11 @@ QCoro::Task<> UserProfileViewModel::runFriendCall(Self self, QCoro::Task<FriendS
 QCoro::Task<> UserProfileViewModel::toggleFollow()
 {
     const bool wasFollowing = m_isFollowing;
+    // Following a rider one blocks would contradict the block; a follow kept from before may end.
+    if (m_isBlocked && !wasFollowing)
+        co_return;
     setRelation(!wasFollowing, m_isBlocked, m_friendState);
-    return runToggleFollow(Self(this), m_uid, wasFollowing);
+    co_await runToggleFollow(Self(this), m_uid, wasFollowing);
 }
 
 QCoro::Task<> UserProfileViewModel::runToggleFollow(Self self, QString uid, bool wasFollowing)

@@ -88,7 +88,7 @@ Item {
         id: missing
 
         EmptyStateView {
-            message: "Dieses Profil existiert nicht mehr."
+            message: Texts.featureText("Dieses Profil existiert nicht mehr.", "This profile no longer exists.")
             systemImage: "tray"
         }
     }
@@ -411,6 +411,7 @@ Item {
         QuillmerePrimaryButton {
             objectName: "followButton"
             title: "Folgen"
+            isEnabled: !root.vm.isBlocked
             onAction: root.vm.startToggleFollow()
         }
     }

@@ -54,7 +54,7 @@ Column {
         text: Texts.featureText("Möglicher Sturz wird geprüft …", "Checking a possible fall …")
         font.pixelSize: QMFont.caption
         font.weight: Font.DemiBold
-        color: AppColor.warning
+        color: AppColor.warningText
     }
 
     Repeater {

@@ -133,7 +133,8 @@ SafetyPage {
                 objectName: "fallDetectionSwitch"
                 width: parent.width
                 title: Texts.featureText("Sturzerkennung erlauben", "Allow fall detection")
-                checked: SafetyRules.flag(root.status, "fallDetectionOptIn")
+                // Without a motion sensor nothing can detect a fall: the switch shows off, whatever was chosen.
+                checked: SafetyRules.flag(root.status, "fallDetectionOptIn") && root.motionAvailable
                 enabled: !root.vm.busy && SafetyRules.flag(root.status, "profileReady") && root.motionAvailable
                 onToggled: value => root.vm.startFallDetection(value)
             }
@@ -143,7 +144,7 @@ SafetyPage {
                 text: Texts.featureText("Achtung: Die Sturzerkennung ist derzeit nicht aktiv, weil die automatische Erkennung in der SOS-Verwaltung noch nicht freigeschaltet ist. Manuelles SOS funktioniert.",
                                         "Note: fall detection is currently inactive because automatic detection is not yet enabled in SOS administration. Manual SOS works.")
                 font.weight: Font.DemiBold
-                color: AppColor.warning
+                color: AppColor.warningText
             }
 
             Note {

@@ -8,6 +8,7 @@
 #include "device/DeviceLocale.h"
 #include "device/Settings.h"
 #include "text/FeatureText.h"
+#include "text/Numbers.h"
 
 #include <QLocale>
 
@@ -62,7 +63,7 @@ QString RideLogModel::distanceLine(const RideRecord &ride)
     // A duration the log's writer never produces (not finite, or beyond any clock) shows as 1 min.
     const double minutes = ride.durationSeconds / 60.0;
     const qint64 whole = std::isfinite(minutes) && std::abs(minutes) < 9.0e15 ? qint64(minutes) : 1;
-    return RideCheckTexts::cFormat("%.1f km", ride.distanceMeters / 1000.0)
+    return Numbers::decimal(ride.distanceMeters / 1000.0, 1) + QStringLiteral(" km")
            + QStringLiteral(" · %1 min").arg(std::max<qint64>(whole, 1));
 }
 

@@ -95,7 +95,7 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: QMFont.footnote
-                    color: root.relay.bluetoothReady ? AppColor.paletteAccent : AppColor.warning
+                    color: root.relay.bluetoothReady ? AppColor.paletteAccent : AppColor.warningText
                 }
             }
 
@@ -132,7 +132,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: QMFont.footnote
-                color: AppColor.warning
+                color: AppColor.warningText
             }
         }
     }

@@ -373,7 +373,7 @@ Item {
                             text: root.sheet.captionLength + "/80"
                             textFormat: Text.PlainText
                             font.pixelSize: QMFont.caption
-                            color: AppColor.textSecondary
+                            color: root.sheet.captionLength > 80 ? AppColor.error : AppColor.textSecondary
                         }
                     }
 
@@ -441,6 +441,17 @@ Item {
                                 }
                             }
                         }
+                    }
+
+                    Text {
+                        objectName: "captionProblem"
+                        width: parent.width
+                        visible: text !== ""
+                        wrapMode: Text.Wrap
+                        text: root.sheet.captionProblem
+                        textFormat: Text.PlainText
+                        font.pixelSize: QMFont.footnote
+                        color: AppColor.error
                     }
 
                     Text {

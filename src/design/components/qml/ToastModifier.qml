@@ -3,9 +3,10 @@ import QtQuick
 import Quillmere.Design
 
 // A short message floating near the bottom of a screen, bound two-way to an optional text that
-// `target` holds under `property`. It shows while the text is set and sets it back to none 3.2 s
-// later (or at once when the text changes meanwhile). Lay it over the screen's content; a screen
-// with information and error texts uses two, one with `isError`.
+// `target` holds under `property`. It shows while the text is set and sets it back to none once it
+// has been read (at least 3.2 s, longer for more words; at once when the text changes meanwhile).
+// Lay it over the screen's content; a screen with information and error texts uses two, one with
+// `isError`.
 //
 //     ToastModifier { anchors.fill: parent; target: vm; property: "toastMessage" }
 //     ToastModifier { anchors.fill: parent; target: vm; property: "errorToast"; isError: true }
@@ -43,8 +44,7 @@ Item {
         height: label.implicitHeight + 2 * 12
         radius: 14
         antialiasing: true
-        color: root.isError ? Qt.rgba(AppColor.heart.r, AppColor.heart.g, AppColor.heart.b, 0.9)
-                            : Qt.rgba(0, 0, 0, 0.9)
+        color: root.isError ? AppColor.errorFill : Qt.rgba(0, 0, 0, 0.9)
         opacity: timer.message.length > 0 ? 1 : 0
         visible: opacity > 0
 

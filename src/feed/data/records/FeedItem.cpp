@@ -91,6 +91,14 @@ FeedItem FeedItem::withCommentCount(qint64 commentCount) const
     return copy;
 }
 
+FeedItem FeedItem::withViewCount(qint64 viewCount) const
+{
+    FeedItem copy = *this;
+    if (auto *video = std::get_if<ShortVideo>(&copy.m_record))
+        video->viewCount = viewCount;
+    return copy;
+}
+
 FeedItem FeedItem::withHiddenByModerator(bool hidden) const
 {
     FeedItem copy = *this;

@@ -55,6 +55,8 @@ public:
     // Copies with one change, for the optimistic and live updates of the feed state.
     FeedItem withLikes(qint64 likeCount, const QStringList &likedUids) const;
     FeedItem withCommentCount(qint64 commentCount) const;
+    // A post has no views: it comes back unchanged.
+    FeedItem withViewCount(qint64 viewCount) const;
     FeedItem withHiddenByModerator(bool hidden) const;
 
     bool operator==(const FeedItem &) const = default;

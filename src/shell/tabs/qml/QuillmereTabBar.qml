@@ -62,7 +62,7 @@ Item {
     }
 
     // One size for every label: 10 points, smaller only as far as the longest title needs to fit
-    // its slot.
+    // its slot. Whole pixels: a font's pixel size takes no fraction and rounds 9.5 up to 10.
     readonly property real slotWidth: (bar.width - 12) / (root.items.length + 1)
     readonly property real labelPixelSize: {
         let widest = 0;
@@ -72,7 +72,7 @@ Item {
                 widest = Math.max(widest, measure.implicitWidth);
         }
         const room = root.slotWidth - 4;
-        return widest <= room || widest === 0 ? 10 : Math.max(8, Math.floor(10 * room / widest * 2) / 2);
+        return widest <= room || widest === 0 ? 10 : Math.max(8, Math.floor(10 * room / widest));
     }
 
     Item {
