@@ -131,7 +131,8 @@ private Q_SLOTS:
     }
 
     // Every label has one size, fitted to the longest title; none is cut off, the selected one
-    // (drawn bolder) neither, at any width of a phone's or a desktop window's.
+    // (drawn bolder) neither, at any width of a phone's or a desktop window's: where the smallest
+    // common size is too large, the one label shrinks further.
     void labelsShareOneFittingSize_data()
     {
         QTest::addColumn<QString>("language");
@@ -139,7 +140,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("width");
         for (const char *language : {"de", "en"}) {
             for (const int selection : {int(AppTab::Repair), int(AppTab::Feedback)}) {
-                for (int width = 360; width <= 480; width += 6)
+                for (int width = 330; width <= 480; width += 6)
                     QTest::addRow("%s, tab %d selected, %d wide", language, selection, width) << language << selection << width;
             }
         }

@@ -287,6 +287,10 @@ Item {
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 font.pixelSize: root.labelPixelSize
+                // In a narrow window even the smallest common size can leave the bolder selected
+                // title too wide: that label alone shrinks further rather than lose its end.
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 6
                 font.weight: button.selected ? Font.DemiBold : Font.Medium
                 color: button.tint
             }
