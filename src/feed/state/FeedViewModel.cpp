@@ -90,12 +90,12 @@ void FeedViewModel::reRegisterLikeListeners()
         m_likeListeners.push_back(database.addSnapshotListener(
             DocumentPath::parse(path), [self, path](const DocumentSnapshot &snapshot, const std::optional<BackendError> &) {
                 if (self)
-                    self->applyListenedLikes(path, snapshot);
+                    self->applyListenedCounts(path, snapshot);
             }));
     }
 }
 
-void FeedViewModel::applyListenedLikes(const QString &path, const DocumentSnapshot &snapshot)
+void FeedViewModel::applyListenedCounts(const QString &path, const DocumentSnapshot &snapshot)
 {
     if (!snapshot.exists || snapshot.data.isEmpty())
         return;

@@ -232,7 +232,7 @@ private:
     void bumpCommentCount(const QString &itemId, qint64 delta);
     FeedAudience audience() const;
     void reRegisterLikeListeners();
-    void applyListenedLikes(const QString &path, const DocumentSnapshot &snapshot);
+    void applyListenedCounts(const QString &path, const DocumentSnapshot &snapshot);
     void applyServerLikes(const QString &collection, const QString &contentId, const LikeResult &result);
     std::optional<FeedItem> loadedItem(const QString &collection, const QString &contentId) const;
 
