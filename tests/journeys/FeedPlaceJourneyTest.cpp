@@ -3,6 +3,7 @@
 #include "TestRunner.h"
 
 #include "data/records/ShortVideo.h"
+#include "session/User.h"
 
 #include "FeedItemListModel.h"
 #include "backend/DocumentDatabase.h"
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr int placeJourneyShorts = 8;
+// More than the feed's first page of 30.
+constexpr int placeJourneyLongFeed = 35;
 
 // The short "round-<n>" of another rider, published `minutesAgo` minutes ago.
 ShortVideo placeJourneyShort(int n, qint64 now)
@@ -43,13 +46,39 @@ FakeVideoPlayback *placeJourneyPlayer(JourneyApp &app, const QString &id)
     return nullptr;
 }
 
+// Stores `count` shorts of other riders, "round-1" the newest, and their riders' profiles.
+void storePlaceJourneyShorts(JourneyApp &app, int count)
+{
+    const qint64 now = app.devices().clock->nowMs();
+    for (int n = 1; n <= count; ++n) {
+        const ShortVideo video = placeJourneyShort(n, now);
+        awaitTask(app.backend().database->set(DocumentPath(QStringLiteral("shorts"), video.id), video.asFirestoreData()));
+        User author;
+        author.uid = video.authorUid;
+        author.username = video.authorUsername;
+        author.usernameLower = video.authorUsername.toLower();
+        author.createdAtEpochMillis = now;
+        awaitTask(app.backend().database->set(DocumentPath(QStringLiteral("users"), author.uid), author.asFirestoreData()));
+    }
+}
+
+// Starts the app and signs a new rider up, until the feed's first short is on screen.
+bool placeJourneyStart(JourneyApp &app, const QString &email, const QString &username)
+{
+    return app.start() && app.signUp(email, username)
+        && app.waitUntil([&app] { return publishedshorts::Pager::of(app).activeIndex() == 0; },
+                         QStringLiteral("the first short is on screen"));
+}
+
 } // namespace
 
 // The feed keeps the rider's place: a rider swipes to a later short, pauses it, looks at the garage
 // and comes back. The feed has loaded its first page again on the way back and ranked it anew (the
 // shorts just watched now stand behind the others), yet the same short shows, on the same page
 // with the same player, still paused, and a swipe from there reaches its neighbour in the new order
-// and one back the paused short again.
+// and one back the paused short again. With more than a page of shorts, a swipe on from the short
+// kept reaches shorts not yet seen, loaded on the way. The tab bar's "+" opens the composer over a
+// profile open on the feed, and the feed's tab tapped again leads back to the feed.
 class FeedPlaceJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
@@ -58,15 +87,8 @@ private Q_SLOTS:
     void theFeedKeepsTheShortBeingWatched()
     {
         JourneyApp &app = this->app();
-        const qint64 now = app.devices().clock->nowMs();
-        for (int n = 1; n <= placeJourneyShorts; ++n) {
-            const ShortVideo video = placeJourneyShort(n, now);
-            awaitTask(app.backend().database->set(DocumentPath(QStringLiteral("shorts"), video.id), video.asFirestoreData()));
-        }
-        JOURNEY_STEP(app, app.start());
-        JOURNEY_STEP(app, app.signUp(QStringLiteral("lia@example.com"), QStringLiteral("Lia")));
-        JOURNEY_STEP(app, app.waitUntil([&app] { return publishedshorts::Pager::of(app).activeIndex() == 0; },
-                                        QStringLiteral("the first short is on screen")));
+        storePlaceJourneyShorts(app, placeJourneyShorts);
+        JOURNEY_STEP(app, placeJourneyStart(app, QStringLiteral("lia@example.com"), QStringLiteral("Lia")));
 
         // The third short, paused with a tap in its middle (the wait for a second tap passes).
         JOURNEY_STEP(app, publishedshorts::swipeUp(app));
@@ -121,6 +143,90 @@ private Q_SLOTS:
         QCOMPARE(pager.shortInTheMiddle(), watched);
         QCOMPARE(pager.page(watched), page.data());
         QVERIFY(app.find(QStringLiteral("pausedIndicator")));
+    }
+
+    // The rider watches the first of 35 shorts and looks at the garage. Back on the feed, the
+    // reload has ranked the short just watched behind the rest of the first page, on the last of
+    // its 30 rows, where the rider still sees it: the feed loads the next shorts, and a swipe on
+    // reaches one the rider has not seen, which plays.
+    void aSwipeOnAfterAReturnReachesShortsNotSeen()
+    {
+        JourneyApp &app = this->app();
+        storePlaceJourneyShorts(app, placeJourneyLongFeed);
+        JOURNEY_STEP(app, placeJourneyStart(app, QStringLiteral("mia@example.com"), QStringLiteral("Mia")));
+        publishedshorts::Pager pager = publishedshorts::Pager::of(app);
+        const QString watched = pager.activeId();
+        auto *rows = pager.list->property("model").value<FeedItemListModel *>();
+        QVERIFY(rows);
+        QCOMPARE(rows->count(), 30);
+        QStringList firstPage;
+        for (int row = 0; row < rows->count(); ++row)
+            firstPage.append(rows->data(rows->index(row), FeedItemListModel::ItemIdRole).toString());
+        app.advance(4'000);
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton1")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("pagerList")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton0")));
+        JOURNEY_STEP(app, app.waitUntil([&] { return rows->indexOfId(watched) > 0; },
+                                        QStringLiteral("the feed has ranked the short watched behind the others")));
+        QVERIFY2(rows->indexOfId(watched) >= 25, "the short watched is among the last rows of the first page");
+        JOURNEY_STEP(app, app.waitUntil([&app] { return publishedshorts::Pager::of(app).atRest(); },
+                                        QStringLiteral("the pager rests")));
+        pager = publishedshorts::Pager::of(app);
+        QCOMPARE(pager.activeId(), watched);
+        QCOMPARE(pager.shortInTheMiddle(), watched);
+        JOURNEY_STEP(app, app.waitUntil([rows] { return rows->count() == placeJourneyLongFeed; },
+                                        QStringLiteral("the feed has loaded the shorts after its first page")));
+
+        // Swiping on to the last of the first page, then beyond it.
+        while (rows->indexOfId(publishedshorts::Pager::of(app).activeId()) < 30) {
+            const int before = rows->indexOfId(publishedshorts::Pager::of(app).activeId());
+            JOURNEY_STEP(app, publishedshorts::swipeUp(app));
+            QCOMPARE(rows->indexOfId(publishedshorts::Pager::of(app).activeId()), before + 1);
+        }
+        const QString next = publishedshorts::Pager::of(app).activeId();
+        QVERIFY2(!firstPage.contains(next), qPrintable(next + QStringLiteral(" was on the first page")));
+        JOURNEY_STEP(app, app.waitUntil([&] {
+            FakeVideoPlayback *player = placeJourneyPlayer(app, next);
+            return player && player->isPlaying();
+        }, QStringLiteral("the short not seen before plays")));
+    }
+
+    // A profile open over the feed: "+" opens the composer over it, where the rider sees it and
+    // types into it; closing the composer shows the profile again, and the feed's tab tapped again
+    // leads back to the feed, whose short plays. The same over a chat opened from the profile.
+    void theComposerOpensOverAProfileAndTheFeedTabLeadsBack()
+    {
+        JourneyApp &app = this->app();
+        storePlaceJourneyShorts(app, 3);
+        JOURNEY_STEP(app, placeJourneyStart(app, QStringLiteral("ole@example.com"), QStringLiteral("Ole")));
+        const QString onScreen = publishedshorts::Pager::of(app).activeId();
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("authorName")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("messageButton")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("composerPanel")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("captionField"), QStringLiteral("Abendrunde")));
+        QCOMPARE(app.find(QStringLiteral("captionField"))->property("text").toString(), QStringLiteral("Abendrunde"));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("cancelButton")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("messageButton")));
+
+        // A chat with the author, and "+" over it.
+        JOURNEY_STEP(app, app.tap(QStringLiteral("messageButton")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("threadEmpty")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("composerPanel")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("cancelButton")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("threadEmpty")));
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton0")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("profileStack")));
+        JOURNEY_STEP(app, app.waitUntil([&] {
+            FakeVideoPlayback *player = placeJourneyPlayer(app, onScreen);
+            return publishedshorts::Pager::of(app).activeId() == onScreen && player && player->isPlaying();
+        }, QStringLiteral("the feed's short plays again")));
     }
 };
 

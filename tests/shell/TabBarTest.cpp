@@ -102,15 +102,20 @@ private Q_SLOTS:
     {
         auto bar = showBar(int(AppTab::Feed), false);
         QSignalSpy requests(bar->object.get(), SIGNAL(selectionRequested(int)));
+        QSignalSpy again(bar->object.get(), SIGNAL(reselected(int)));
         QQuickItem *garage = find(*bar, QStringLiteral("tabButton%1").arg(int(AppTab::Garage)));
         QVERIFY(garage);
         tap(*bar, garage);
         QCOMPARE(requests.count(), 1);
         QCOMPARE(requests.first().first().toInt(), int(AppTab::Garage));
+        QCOMPARE(again.count(), 0);
 
-        // The selected tab again asks for itself: the selection stays as it is.
+        // The selected tab again asks for itself: the selection stays as it is, and the host hears
+        // that it was tapped again.
         tap(*bar, find(*bar, QStringLiteral("tabButton%1").arg(int(AppTab::Feed))));
         QCOMPARE(requests.last().first().toInt(), int(AppTab::Feed));
+        QCOMPARE(again.count(), 1);
+        QCOMPARE(again.first().first().toInt(), int(AppTab::Feed));
         QVERIFY(!CreateRequest::shared().pending());
     }
 
@@ -128,6 +133,17 @@ private Q_SLOTS:
         QCOMPARE(requests.count(), 1);
         QVERIFY(CreateRequest::shared().pending());
         QCOMPARE(requests.first().first().toInt(), int(AppTab::Feed));
+    }
+
+    // On the feed tab the create button is no tap of the feed's tab again: a profile or chat open
+    // on the feed stays, and the composer opens over it.
+    void createButtonOnTheFeedIsNoTapOfItsTabAgain()
+    {
+        auto bar = showBar(int(AppTab::Feed), false);
+        QSignalSpy again(bar->object.get(), SIGNAL(reselected(int)));
+        tap(*bar, find(*bar, QStringLiteral("createButton")));
+        QVERIFY(CreateRequest::shared().pending());
+        QCOMPARE(again.count(), 0);
     }
 
     // Every label has one size, fitted to the longest title; none is cut off, the selected one

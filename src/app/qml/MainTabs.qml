@@ -116,12 +116,13 @@ ColumnLayout {
         opacity: Qt.inputMethod.visible ? 0 : 1
         selection: root.model.selectedTab
         rideActive: root.model.rideActive
-        onSelectionRequested: tab => {
-            // A tap on the tab already shown leaves the screens its stack has pushed.
-            const page = tab === root.model.selectedTab ? pages.itemAt(tab) : null;
+        onSelectionRequested: tab => root.model.selectedTab = tab
+        // A tap on the tab already shown leaves the screens its stack has pushed. (The create button
+        // shows the feed tab as the rider left it: the composer opens over what it shows.)
+        onReselected: tab => {
+            const page = pages.itemAt(tab);
             if (page && page.item && page.item.popToRoot)
                 page.item.popToRoot();
-            root.model.selectedTab = tab;
         }
 
         Behavior on Layout.preferredHeight {

@@ -41,7 +41,9 @@ void ShortVideoPlayerCoordinator::setUrl(const QUrl &url)
     if (m_torn || (m_player && url == m_currentUrl))
         return;
     attach(url);
-    applyActive();
+    // A new address comes with an update of the view: the page's latest wish decides whether the
+    // new video plays, also after the pause notice stopped the old one.
+    update();
     Q_EMIT urlChanged();
 }
 

@@ -25,9 +25,18 @@ void ShortsPagerState::setFeed(FeedViewModel *feed)
     if (m_feed == feed)
         return;
     disconnect(m_focusConnection);
+    disconnect(m_loadingConnection);
     m_feed = feed;
-    if (feed)
+    if (feed) {
         m_focusConnection = connect(feed, &FeedViewModel::searchFocusIdChanged, this, &ShortsPagerState::scheduleFocus);
+        // The feed drops a request while it loads its first page, and a reload puts the short being
+        // watched wherever its new order says (last, when the rider has seen it): once it is done,
+        // the rows ahead of the rider may be too few.
+        m_loadingConnection = connect(feed, &FeedViewModel::isLoadingChanged, this, [this] {
+            if (m_feed && !m_feed->isLoading())
+                askForMoreWhenNearTheEnd();
+        });
+    }
     Q_EMIT feedChanged();
     if (m_onScreen)
         scheduleFocus();
@@ -43,8 +52,13 @@ void ShortsPagerState::setItems(FeedItemListModel *items)
     m_items = items;
     if (items) {
         m_itemConnections.append(connect(items, &FeedItemListModel::countChanged, this, [this] {
+            const QString before = m_activeId;
             takeFirstItem();
             updateActiveIndex();
+            // Rows after the active page came or went: fewer may lie ahead now. (A new active page
+            // has asked already.)
+            if (m_activeId == before)
+                askForMoreWhenNearTheEnd();
         }));
         // Rows that come, go or move (a new page, a block, a reload's new order) leave the rider on
         // the short being watched.
@@ -122,12 +136,16 @@ void ShortsPagerState::setActiveId(const QString &id)
     m_activeId = id;
     Q_EMIT activeIdChanged();
     updateActiveIndex();
-    const QStringList all = ids();
-    if (ShortsPaging::asksForMore(int(all.indexOf(id)), int(all.size()))) {
-        if (m_feed)
-            m_feed->loadMore();
-        Q_EMIT loadMoreRequested();
-    }
+    askForMoreWhenNearTheEnd();
+}
+
+void ShortsPagerState::askForMoreWhenNearTheEnd()
+{
+    if (!ShortsPaging::asksForMore(m_activeIndex, m_items ? m_items->count() : 0))
+        return;
+    if (m_feed)
+        m_feed->loadMore();
+    Q_EMIT loadMoreRequested();
 }
 
 void ShortsPagerState::takeFirstItem()
@@ -165,6 +183,9 @@ void ShortsPagerState::keepActivePage()
         updatePlayerRows();
         if (m_activeIndex >= 0)
             Q_EMIT scrollToIndexRequested(m_activeIndex);
+        // However the short came to its row (a reload ranks a seen one last), the rider swipes on
+        // from there.
+        askForMoreWhenNearTheEnd();
     }, Qt::QueuedConnection);
 }
 

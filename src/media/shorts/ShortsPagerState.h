@@ -14,7 +14,8 @@
 
 // The decisions of the short-video pager: which single page is active (the one nearest to the
 // middle of the screen, the first one to begin with, or the one the search focused), when to ask
-// the feed for more, and when every video must pause. Everything else belongs to the pages. A test
+// the feed for more (whenever the active page is one of the last five, however it came there),
+// and when every video must pause. Everything else belongs to the pages. A test
 // drives it with scroll positions; the QML pager only reports them. Main thread.
 class ShortsPagerState : public QObject
 {
@@ -83,12 +84,14 @@ Q_SIGNALS:
     // The view should show the page at `index` without animation (a search's jump, or the active
     // page whose row changed).
     void scrollToIndexRequested(int index);
-    // One of the last pages became active (the feed was asked for more).
+    // The active page is one of the last ones (the feed was asked for more).
     void loadMoreRequested();
 
 private:
     QStringList ids() const;
     void setActiveId(const QString &id);
+    // Asks the feed for more when the active page is one of the last few, whatever made it so.
+    void askForMoreWhenNearTheEnd();
     void takeFirstItem();
     void chooseFromFrames();
     void keepActivePage();
@@ -119,5 +122,6 @@ private:
     // Counts the search-focus runs; only the newest one acts.
     int m_focusRun = 0;
     QMetaObject::Connection m_focusConnection;
+    QMetaObject::Connection m_loadingConnection;
     QList<QMetaObject::Connection> m_itemConnections;
 };

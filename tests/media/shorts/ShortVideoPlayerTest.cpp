@@ -74,6 +74,8 @@ private Q_SLOTS:
         QTest::newRow("the pause notice pauses") << true << QStringList{"notice"} << false << 1.0;
         QTest::newRow("after the notice the next update plays again") << true << QStringList{"notice", "update"} << true << 1.0;
         QTest::newRow("after the notice the end rests at the start") << true << QStringList{"notice", "end"} << false << 1.0;
+        QTest::newRow("after the notice a new address plays as the page wishes") << true << QStringList{"notice", "newAddress"} << true << 1.0;
+        QTest::newRow("a new address for an inactive page stays paused") << false << QStringList{"newAddress"} << false << 1.0;
         QTest::newRow("holding while active plays fast") << true << QStringList{"holdBegan"} << true << 2.0;
         QTest::newRow("letting go while active plays at normal speed") << true << QStringList{"holdBegan", "holdEnded"} << true << 1.0;
         QTest::newRow("holding a paused page does nothing") << false << QStringList{"holdBegan"} << false << 1.0;
@@ -101,6 +103,10 @@ private Q_SLOTS:
                 Platform::current().shared<PauseVideosNotice>().post();
             else if (step == QStringLiteral("update"))
                 player->update();
+            else if (step == QStringLiteral("newAddress")) {
+                player->setUrl(otherClip);
+                video = fake(*player);
+            }
             else if (step == QStringLiteral("holdBegan"))
                 player->holdBegan();
             else if (step == QStringLiteral("holdEnded"))

@@ -276,6 +276,49 @@ private Q_SLOTS:
         }
     }
 
+    // A reload that ranks the short being watched last leaves the rider on one of the last rows
+    // without a swipe: once the feed has loaded (it drops a request while it loads), it is asked
+    // for more, so that a swipe on reaches shorts the rider has not seen.
+    void aReloadThatMovesTheActiveShortToTheEndAsksForMore()
+    {
+        screenfixtures::registerFunctions(p);
+        User rider;
+        rider.uid = screenfixtures::signInRider(p);
+        const QStringList before{"a", "b", "c", "d", "e", "f"};
+        screenfixtures::storeRankedShorts(p, rider.uid, before);
+        awaitTask(feed->load(rider));
+        pager->appear();
+        scrollToRow(0);
+        QCOMPARE(loadMore->size(), 0);
+        QList<bool> feedLoadingAtRequest;
+        connect(pager.get(), &ShortsPagerState::loadMoreRequested, this,
+                [&] { feedLoadingAtRequest.append(feed->isLoading()); });
+
+        screenfixtures::storeRankedShorts(p, rider.uid, {"b", "c", "d", "e", "f", "a"}, before);
+        awaitTask(feed->load(rider));
+        QCoreApplication::processEvents();
+
+        QCOMPARE(pager->activeId(), QStringLiteral("a"));
+        QCOMPARE(pager->activeIndex(), 5);
+        QVERIFY2(feedLoadingAtRequest.contains(false), "the feed is asked once it can serve the request");
+    }
+
+    // Rows after the active page go (their authors were blocked, say): the rows ahead run short.
+    void rowsAheadGoingAsksForMore()
+    {
+        show(8);
+        scrollToRow(2);
+        QCOMPARE(loadMore->size(), 0);
+        QStringList kept;
+        for (int row = 0; row < 5; ++row)
+            kept.append(idAt(row));
+        QList<FeedItem> items = pagerVideos(8);
+        items.removeIf([&kept](const FeedItem &item) { return !kept.contains(item.id()); });
+        feed->setItems(items);
+        QCOMPARE(pager->activeIndex(), 2);
+        QCOMPARE(loadMore->size(), 1);
+    }
+
     // Another pager's notice pauses this pager's players too (a short opened over this one went
     // away, or another tab's pager was hidden as this one came up): once that has run its course,
     // this pager's pages take their flags again if it is seen and uncovered, and only then.

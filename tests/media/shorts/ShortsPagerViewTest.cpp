@@ -375,6 +375,89 @@ private Q_SLOTS:
         QCOMPARE(playingPlayers().first()->url(), first);
     }
 
+    // Whatever stops the short on screen for a while (a profile or the composer over the feed,
+    // another tab, another pager's pause notice, the pager hidden), the page's wish to play wins
+    // once nothing stops it any more, in whichever order the stops come and go, within one turn of
+    // the event loop or over several ("|" lets the turn end).
+    void theShortOnScreenPlaysOnceNothingStopsIt_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("a profile over the feed") << "cover | uncover";
+        QTest::newRow("the composer over the feed") << "composer | composerClosed";
+        QTest::newRow("another tab, the tab hidden first") << "away | back";
+        QTest::newRow("another tab, shown before it is active") << "hide inactive | show active";
+        QTest::newRow("another tab, active before it is shown") << "hide inactive | active show";
+        QTest::newRow("another pager's notice") << "elsewhere";
+        QTest::newRow("another pager's notice in the same turn as the return") << "cover | uncover elsewhere";
+        QTest::newRow("another pager's notice just before the return") << "cover | elsewhere uncover";
+        QTest::newRow("another pager's notice while covered") << "cover | elsewhere | uncover";
+        QTest::newRow("another pager's notice while hidden") << "away | elsewhere | back";
+        QTest::newRow("another pager's notice as the tab comes back") << "away | back elsewhere";
+        QTest::newRow("the pager hidden and shown in one turn") << "hide show";
+        QTest::newRow("the pager hidden and shown over two turns") << "hide | show";
+        QTest::newRow("the composer closed as another pager goes") << "composer | elsewhere composerClosed";
+        QTest::newRow("a swipe on, then another pager's notice") << "swipe | elsewhere";
+        QTest::newRow("a swipe on during another pager's notice") << "elsewhere swipe";
+        QTest::newRow("covered while swiping on") << "swipe cover | uncover";
+        QTest::newRow("the end of the video during the notice") << "elsewhere end";
+        QTest::newRow("the end of the video while covered") << "cover | end | uncover";
+        QTest::newRow("the end of the video while hidden") << "away | end | back";
+    }
+
+    void theShortOnScreenPlaysOnceNothingStopsIt()
+    {
+        QFETCH(QString, steps);
+        screen->feed()->setItems(playableVideos(4));
+        QQuickItem *pager = showPager();
+        QVERIFY(pager);
+        QVERIFY(QTest::qWaitForWindowExposed(shown.window()));
+        QQuickItem *list = qmlscreen::findItem(pager, QStringLiteral("pagerList"));
+        auto *state = pager->property("pager").value<ShortsPagerState *>();
+        settleAndSweep();
+        QCOMPARE(playingPlayers().size(), 1);
+
+        std::unique_ptr<ShortsPagerState> other;
+        for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("|"))
+                settleAndSweep();
+            else if (step == QLatin1String("cover"))
+                screen->setOpenUid(QStringLiteral("author1"));
+            else if (step == QLatin1String("uncover"))
+                screen->setOpenUid(QString());
+            else if (step == QLatin1String("composer"))
+                screen->setShowCreate(true);
+            else if (step == QLatin1String("composerClosed"))
+                screen->setShowCreate(false);
+            else if (step == QLatin1String("away") || step == QLatin1String("back")) {
+                pager->setVisible(step == QLatin1String("back"));
+                screen->setActive(step == QLatin1String("back"));
+            } else if (step == QLatin1String("hide") || step == QLatin1String("show"))
+                pager->setVisible(step == QLatin1String("show"));
+            else if (step == QLatin1String("inactive") || step == QLatin1String("active"))
+                screen->setActive(step == QLatin1String("active"));
+            else if (step == QLatin1String("elsewhere")) {
+                // A short opened over the feed (a profile's grid) came and goes.
+                other = std::make_unique<ShortsPagerState>();
+                other->appear();
+                other->disappear();
+            } else if (step == QLatin1String("swipe"))
+                list->setProperty("contentY", list->property("originY").toDouble() + (state->activeIndex() + 1) * list->height());
+            else if (step == QLatin1String("end")) {
+                // The video on screen reaches its end.
+                for (FakeVideoPlayback *player : livePlayers()) {
+                    if (player->url() == addressOf(state->activeId()))
+                        player->emitEnd();
+                }
+            } else
+                QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+        }
+        settleAndSweep();
+        QVERIFY(state->isFeedActive() && state->onScreen());
+        const QList<FakeVideoPlayback *> playing = playingPlayers();
+        QCOMPARE(playing.size(), 1);
+        QCOMPARE(playing.first()->url(), addressOf(state->activeId()));
+    }
+
     // The feed's header lies over the short: a tap on one of its tabs is the header's alone. The
     // short does not take it as its own tap as well and pause once the wait for a second tap has
     // passed (by then the tap may have taken the rider to another screen, and the short would stand

@@ -30,6 +30,12 @@ Item {
     // The rider tapped their own name: the shell shows the own profile tab.
     signal openOwnProfile()
 
+    // The feed tab tapped again: back to the feed from a pushed chat or profile.
+    function popToRoot() {
+        root.screen.chatUid = "";
+        root.screen.openUid = "";
+    }
+
     onVisibleChanged: root.visible ? root.screen.appear() : root.screen.disappear()
     Component.onCompleted: if (root.visible) root.screen.appear()
 
@@ -106,20 +112,13 @@ Item {
         }
     }
 
-    // The comment sheet, the composer, a pushed chat and a pushed profile, while their parts of the
-    // app provide them.
+    // The comment sheet, a pushed chat and a pushed profile, while their parts of the app provide
+    // them.
     FeedSlot {
         anchors.fill: parent
         view: "comments"
         visible: filled && root.screen.showsComments
         arguments: ({ screen: root.screen })
-    }
-
-    FeedSlot {
-        anchors.fill: parent
-        view: "composer"
-        visible: filled && root.screen.showCreate
-        arguments: ({ screen: root.screen, defaultCategory: root.screen.composerCategory })
     }
 
     FeedSlotCover {
@@ -162,6 +161,20 @@ Item {
                 model: root.screen.search
             }
         }
+    }
+
+    // The composer, over whatever the rider sees of the feed tab: the tab bar's "+" asks for it
+    // from a pushed profile or chat too.
+    FeedSlot {
+        id: composerSlot
+
+        objectName: "composerSlot"
+        anchors.fill: parent
+        view: "composer"
+        visible: filled && root.screen.showCreate
+        arguments: ({ screen: root.screen, defaultCategory: root.screen.composerCategory })
+        // Keys go to the composer, never to a field of the chat or profile beneath it.
+        onVisibleChanged: if (composerSlot.visible) composerSlot.forceActiveFocus()
     }
 
     ToastModifier {

@@ -16,6 +16,8 @@ Item {
 
     // A tab button or the create button asks for `tab` to be selected.
     signal selectionRequested(int tab)
+    // The button of the selected tab was tapped again (the create button never counts as that).
+    signal reselected(int tab)
 
     readonly property var items: AppTabs.items()
     // The create button comes before the item at this index.
@@ -300,7 +302,11 @@ Item {
             id: tap
 
             anchors.fill: parent
-            onClicked: root.selectionRequested(button.tab)
+            onClicked: {
+                if (button.selected)
+                    root.reselected(button.tab);
+                root.selectionRequested(button.tab);
+            }
         }
     }
 }
