@@ -53,10 +53,11 @@ QList<FeedItem> videosWithStills(int count)
     QDir().mkpath(folder);
     for (FeedItem &item : items) {
         ShortVideo video = *item.asVideo();
-        video.thumbnailUrl = QStringLiteral("https://videos.example/%1.png").arg(video.id);
+        const QUrl stillUrl(QStringLiteral("https://videos.example/%1.png").arg(video.id));
+        video.thumbnailUrl = stillUrl.toString();
         QImage still(9, 16, QImage::Format_RGB32);
         still.fill(Qt::darkCyan);
-        still.save(folder + QLatin1Char('/') + QMImageCache::key(QUrl(video.thumbnailUrl)), "PNG");
+        still.save(folder + QLatin1Char('/') + QMImageCache::key(stillUrl), "PNG");
         item = FeedItem::video(video);
     }
     return items;
@@ -282,8 +283,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(shown.window()));
         QQuickItem *list = qmlscreen::findItem(pager, QStringLiteral("pagerList"));
         settleAndSweep();
-        QQuickItem *first = builtPage(list, QStringLiteral("s0"));
-        QQuickItem *second = builtPage(list, QStringLiteral("s1"));
+        const auto idOfRow = [this](int row) {
+            return screen->videos()->data(screen->videos()->index(row), FeedItemListModel::ItemIdRole).toString();
+        };
+        QQuickItem *first = builtPage(list, idOfRow(0));
+        QQuickItem *second = builtPage(list, idOfRow(1));
         QVERIFY(first && second);
         QVERIFY(holdsPlayer(first));
         QVERIFY(!holdsPlayer(second));
@@ -304,7 +308,7 @@ private Q_SLOTS:
         QVERIFY(holdsPlayer(second));
         QVERIFY(showsStill(second));
         QCOMPARE(livePlayers().size(), 1);
-        QCOMPARE(livePlayers().first()->url(), addressOf(QStringLiteral("s1")));
+        QCOMPARE(livePlayers().first()->url(), addressOf(idOfRow(1)));
         livePlayers().first()->emitFirstFrame();
         settleAndSweep();
         QVERIFY(!showsStill(second));
