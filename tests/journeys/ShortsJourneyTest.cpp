@@ -27,7 +27,8 @@ bool shortsJourneyKeepsPlaying(JourneyApp &app)
 } // namespace
 
 // A feed of many shorts, published through the app to its embedded video host and played through
-// Qt Multimedia: only the short on screen holds a player however far the rider swipes, and the feed's short plays on after a short opened from the own profile's grid is left.
+// Qt Multimedia: only the short on screen holds a player however far the rider swipes, and the
+// feed's short plays on after a short opened from the own profile's grid is left.
 class ShortsJourneyTest : public QObject
 {
     Q_OBJECT
@@ -69,7 +70,7 @@ private Q_SLOTS:
     // Thirty shorts: at no moment of the swipe through all of them do more than two players exist
     // (the page on screen, and while a swipe passes its middle the page it leaves, whose player is
     // on its way out), and the short on screen plays.
-    void thirtyShortsKeepThreePlayers()
+    void thirtyShortsKeepTwoPlayers()
     {
         constexpr int shorts = 30;
         constexpr int mostPlayers = 2;

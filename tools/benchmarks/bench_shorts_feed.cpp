@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -101,6 +102,8 @@ public:
         m_timer.start();
     }
 
+    // `look` runs at every beat from now on.
+    void lookAtEachBeat(std::function<void()> look) { m_look = std::move(look); }
     // Starts a new phase: its longest stalls are counted afresh.
     Stall takeLongestStall() { return std::exchange(m_longest, Stall()); }
     int mostPlayers() const { return m_players; }
@@ -122,6 +125,8 @@ private:
         m_last = now;
         m_lastWaited = waited;
         m_players = std::max(m_players, publishedshorts::mostLivePlayers());
+        if (m_look)
+            m_look();
         // Reading the threads costs a little: every 50th beat.
         if (++m_beats % 50 == 0) {
             m_threads = std::max(m_threads, publishedshorts::threads());
@@ -140,10 +145,11 @@ private:
     int m_players = 0;
     int m_threads = 0;
     int m_playerThreads = 0;
+    std::function<void()> m_look;
 };
 
 // From the moment a swipe makes a page active: how long until the page shows a picture of its short
-// (its video's, or its still), and until its video shows its first picture; looked at every 2 ms.
+// (its video's, or its still), and until its video shows its first picture; looked at each beat.
 class FirstPictures
 {
 public:
@@ -153,25 +159,12 @@ public:
         double longestMs = 0;
     };
 
-    explicit FirstPictures(JourneyApp &app) : m_app(app)
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(2);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
-    }
-
     // The feed is open on its first short: the pages made active from now on are timed.
-    void start()
-    {
-        m_pager = publishedshorts::Pager::of(m_app);
-        m_activeId = m_pager.activeId();
-        m_timer.start();
-    }
+    explicit FirstPictures(JourneyApp &app) : m_pager(publishedshorts::Pager::of(app)), m_activeId(m_pager.activeId()) {}
 
     Summary picture() const { return summary(m_pictureMs); }
     Summary video() const { return summary(m_videoMs); }
 
-private:
     void look()
     {
         const QString id = m_pager.activeId();
@@ -193,6 +186,7 @@ private:
         }
     }
 
+private:
     static Summary summary(QList<double> times)
     {
         if (times.isEmpty())
@@ -201,8 +195,6 @@ private:
         return {times.at(times.size() / 2), times.last()};
     }
 
-    JourneyApp &m_app;
-    QTimer m_timer;
     publishedshorts::Pager m_pager;
     QString m_activeId;
     QElapsedTimer m_since;
@@ -228,7 +220,7 @@ int watch(const QString &folder, int count)
     const double openMs = double(timer.elapsed());
     const Heartbeat::Stall openStall = heartbeat.takeLongestStall();
     FirstPictures firstPictures(app);
-    firstPictures.start();
+    heartbeat.lookAtEachBeat([&firstPictures] { firstPictures.look(); });
     timer.restart();
     for (int page = 1; page < count; ++page) {
         if (!publishedshorts::swipeUp(app)

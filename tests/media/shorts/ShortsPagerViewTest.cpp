@@ -143,7 +143,7 @@ class ShortsPagerViewTest : public QObject
         return shown.showFile(pagerFile, {{QStringLiteral("screen"), QVariant::fromValue(screen.get())}}, height);
     }
 
-    // The page of the short `id`: whether it holds a player, and shows its still.
+    // Whether a page holds a player, and whether it shows its short's still.
     static bool holdsPlayer(QQuickItem *page)
     {
         QQuickItem *loader = qmlscreen::findItem(page, QStringLiteral("player"));

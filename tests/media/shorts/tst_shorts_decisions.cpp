@@ -111,8 +111,8 @@ private Q_SLOTS:
         QCOMPARE(ShortsPaging::playerRows(activeIndex).contains(row), holds);
     }
 
-    // While the active page moves, no page keeps its player: the page left lets go of its player
-    // before the page reached takes one.
+    // While the active page moves, no row keeps its player: the page left lets go of its own, and
+    // the page reached holds one as the active page, whatever its row.
     void keptPlayerRows_data()
     {
         QTest::addColumn<int>("from");
