@@ -7,6 +7,8 @@
 #include "state/FeedViewModel.h"
 #include "vehicles/VehicleCategory.h"
 
+#include "imagecache/CachedAsyncImage.h"
+
 #include "Platform.h"
 #include "media/QtVideoPlayback.h"
 #include "testing/TaskProbe.h"
@@ -26,12 +28,14 @@
 
 namespace publishedshorts {
 
-QString makeMovie(const QString &ffmpeg, const QString &path, QString *error)
+QString makeMovie(const QString &ffmpeg, const QString &path, QString *error, QSize size, int picturesPerSecond)
 {
     QProcess make;
+    const QString source =
+        QStringLiteral("testsrc=size=%1x%2:rate=%3").arg(size.width()).arg(size.height()).arg(picturesPerSecond);
     make.start(ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("testsrc=size=180x320:rate=15"), QStringLiteral("-t"), QStringLiteral("1"),
+                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
+                        QStringLiteral("-t"), QStringLiteral("1"),
                         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-y"), path});
     if (!make.waitForFinished(60'000) || make.exitCode() != 0) {
         *error = QString::fromLocal8Bit(make.readAllStandardError());
@@ -124,6 +128,15 @@ bool Pager::activeShortShows() const
     QQuickItem *player = activePlayer();
     return player && !player->property("loading").toBool() && player->property("errorText").toString().isEmpty()
         && shownFrame().isValid();
+}
+
+bool Pager::activePageShowsPicture() const
+{
+    if (activeShortShows())
+        return true;
+    QQuickItem *active = page(activeId());
+    const QList<QQuickItem *> stills = active ? qmlscreen::visibleItems(active, QStringLiteral("still")) : QList<QQuickItem *>();
+    return !stills.isEmpty() && stills.first()->property("phase").toInt() == int(CachedAsyncImage::Phase::Success);
 }
 
 QVideoFrame Pager::shownFrame() const

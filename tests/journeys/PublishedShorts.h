@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QVideoFrame>
 
@@ -12,9 +13,11 @@ class QQuickItem;
 // feed of many shorts.
 namespace publishedshorts {
 
-// Makes a portrait movie of 1 s with a moving test picture at `path` with the ffmpeg command at
-// `ffmpeg`; empty, with `error` set, when it cannot.
-QString makeMovie(const QString &ffmpeg, const QString &path, QString *error);
+// Makes a portrait movie of 1 s with a moving test picture of `size` at `path` with the ffmpeg
+// command at `ffmpeg`; empty, with `error` set, when it cannot. The small default decodes quickly;
+// a phone films 720 × 1280 or 1080 × 1920 at 30 pictures a second.
+QString makeMovie(const QString &ffmpeg, const QString &path, QString *error, QSize size = QSize(180, 320),
+                  int picturesPerSecond = 15);
 
 // Publishes `count` shorts of copies of `movie` as the signed-in rider through the feed's own
 // upload path (length check, compression, upload to the embedded video host, finalisation), one
@@ -43,6 +46,9 @@ struct Pager
     QQuickItem *activePlayer() const;
     // The active page's player has loaded its movie and shows a picture of it.
     bool activeShortShows() const;
+    // The active page shows a picture of its short: its video's, or the still that stands in for
+    // the video until the video shows one.
+    bool activePageShowsPicture() const;
     // The picture the active page's player shows; invalid while it shows none.
     QVideoFrame shownFrame() const;
     // The list rests on a page.

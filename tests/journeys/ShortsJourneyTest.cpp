@@ -27,8 +27,8 @@ bool shortsJourneyKeepsPlaying(JourneyApp &app)
 } // namespace
 
 // A feed of many shorts, published through the app to its embedded video host and played through
-// Qt Multimedia: only the short on screen and its neighbours hold a player however far the rider
-// swipes, and the feed's short plays on after a short opened from the own profile's grid is left.
+// Qt Multimedia: only the short on screen holds a player however far the rider swipes, and the
+// feed's short plays on after a short opened from the own profile's grid is left.
 class ShortsJourneyTest : public QObject
 {
     Q_OBJECT
@@ -67,13 +67,13 @@ private Q_SLOTS:
         QVERIFY2(!m_movie.isEmpty(), qPrintable(error));
     }
 
-    // Thirty shorts: at no moment of the swipe through all of them do more than three players exist
-    // (the page on screen and its neighbours; also not while a page that lost its player and one
-    // that takes one change places), and the short on screen plays.
-    void thirtyShortsKeepThreePlayers()
+    // Thirty shorts: at no moment of the swipe through all of them do more than two players exist
+    // (the page on screen, and while a swipe passes its middle the page it leaves, whose player is
+    // on its way out), and the short on screen plays.
+    void thirtyShortsKeepTwoPlayers()
     {
         constexpr int shorts = 30;
-        constexpr int mostPlayers = 3;
+        constexpr int mostPlayers = 2;
         QTemporaryDir data;
         QString failure;
         QVERIFY2(publishOn(data.path(), shorts, &failure), qPrintable(failure));
@@ -109,7 +109,7 @@ private Q_SLOTS:
         }
         QCOMPARE(publishedshorts::Pager::of(app).activeIndex(), shorts - 1);
         // The threads of the players that went have ended: the app holds no more threads than it
-        // did on its second page, when three players first lived.
+        // did on its second page, when the first page's player was on its way out.
         JOURNEY_STEP(app, app.waitUntil([threadsOnSecondPage] { return publishedshorts::threads() <= threadsOnSecondPage; },
                                         QStringLiteral("the threads are back to %1 (%2 now, %3 of players)")
                                             .arg(threadsOnSecondPage)

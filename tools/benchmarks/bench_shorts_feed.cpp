@@ -1,17 +1,20 @@
 // A feed of many shorts against a feed of one: a rider publishes the shorts through the app's own
-// upload path to the embedded video host (movies of 1 s made with ffmpeg), then the app is started
-// again on that data folder with the real media backend, opens the video tab and is swiped through
-// every short, each until it shows a picture. Reported per feed: the most players alive and threads
-// at any moment, both again once it settled on the last short, the process's peak and settled
-// memory (resident set), and the longest stall of the main thread while the feed opened (from the
-// window's first showing to the first short's picture) and while it was swiped, each also less the
-// time the main thread waited for a processor that other work on the machine held. Each feed runs in
-// a process of its own, so that one's memory is not the other's. Goals: at most 3 players; memory
-// with 30 shorts within 60 MB of memory with 1; no stall over 100 ms.
+// upload path to the embedded video host (movies of 1 s at a phone's sizes, 720 × 1280 and
+// 1080 × 1920 at 30 pictures a second, made with ffmpeg), then the app is started again on that data
+// folder with the real media backend, opens the video tab and is swiped through every short, each
+// until its video shows a picture. Reported per movie size and feed: the most players alive and
+// threads at any moment, both again once it settled on the last short, the process's peak and
+// settled memory (resident set), the longest stall of the main thread while the feed opened (from
+// the window's first showing to the first short's picture) and while it was swiped, each also less
+// the time the main thread waited for a processor that other work on the machine held, and how long
+// the page a swipe made active took to show a picture of its short (its video's or its still) and
+// its video's first picture. Each feed runs in a process of its own, so that one's memory is not the
+// other's. Goals: at most 3 players; memory with 30 shorts within 100 MB of memory with 1 at
+// 1080 × 1920; no stall over 100 ms.
 //
-//   bench_shorts_feed [shorts]      (default 30; always beside 1)
+//   bench_shorts_feed [shorts] [WIDTHxHEIGHT ...]      (default 30, 720x1280 1080x1920; always beside 1)
 //
-// The same program is the child: `--publish <folder> <count>` and `--watch <folder> <count>`.
+// The same program is the child: `--publish <folder> <count> <movie>` and `--watch <folder> <count>`.
 
 #include "JourneyApp.h"
 #include "PublishedShorts.h"
@@ -22,12 +25,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QQuickWindow>
+#include <QSize>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -97,6 +102,8 @@ public:
         m_timer.start();
     }
 
+    // `look` runs at every beat from now on.
+    void lookAtEachBeat(std::function<void()> look) { m_look = std::move(look); }
     // Starts a new phase: its longest stalls are counted afresh.
     Stall takeLongestStall() { return std::exchange(m_longest, Stall()); }
     int mostPlayers() const { return m_players; }
@@ -118,6 +125,8 @@ private:
         m_last = now;
         m_lastWaited = waited;
         m_players = std::max(m_players, publishedshorts::mostLivePlayers());
+        if (m_look)
+            m_look();
         // Reading the threads costs a little: every 50th beat.
         if (++m_beats % 50 == 0) {
             m_threads = std::max(m_threads, publishedshorts::threads());
@@ -136,6 +145,63 @@ private:
     int m_players = 0;
     int m_threads = 0;
     int m_playerThreads = 0;
+    std::function<void()> m_look;
+};
+
+// From the moment a swipe makes a page active: how long until the page shows a picture of its short
+// (its video's, or its still), and until its video shows its first picture; looked at each beat.
+class FirstPictures
+{
+public:
+    struct Summary
+    {
+        double medianMs = 0;
+        double longestMs = 0;
+    };
+
+    // The feed is open on its first short: the pages made active from now on are timed.
+    explicit FirstPictures(JourneyApp &app) : m_pager(publishedshorts::Pager::of(app)), m_activeId(m_pager.activeId()) {}
+
+    Summary picture() const { return summary(m_pictureMs); }
+    Summary video() const { return summary(m_videoMs); }
+
+    void look()
+    {
+        const QString id = m_pager.activeId();
+        if (id != m_activeId) {
+            m_activeId = id;
+            m_since.start();
+            m_sawPicture = false;
+            m_sawVideo = false;
+        }
+        if (!m_since.isValid())
+            return;
+        if (!m_sawPicture && m_pager.activePageShowsPicture()) {
+            m_sawPicture = true;
+            m_pictureMs.append(double(m_since.nsecsElapsed()) / 1e6);
+        }
+        if (!m_sawVideo && m_pager.activeShortShows()) {
+            m_sawVideo = true;
+            m_videoMs.append(double(m_since.nsecsElapsed()) / 1e6);
+        }
+    }
+
+private:
+    static Summary summary(QList<double> times)
+    {
+        if (times.isEmpty())
+            return {};
+        std::sort(times.begin(), times.end());
+        return {times.at(times.size() / 2), times.last()};
+    }
+
+    publishedshorts::Pager m_pager;
+    QString m_activeId;
+    QElapsedTimer m_since;
+    bool m_sawPicture = false;
+    bool m_sawVideo = false;
+    QList<double> m_pictureMs;
+    QList<double> m_videoMs;
 };
 
 int watch(const QString &folder, int count)
@@ -153,6 +219,8 @@ int watch(const QString &folder, int count)
     }
     const double openMs = double(timer.elapsed());
     const Heartbeat::Stall openStall = heartbeat.takeLongestStall();
+    FirstPictures firstPictures(app);
+    heartbeat.lookAtEachBeat([&firstPictures] { firstPictures.look(); });
     timer.restart();
     for (int page = 1; page < count; ++page) {
         if (!publishedshorts::swipeUp(app)
@@ -167,10 +235,14 @@ int watch(const QString &folder, int count)
     // Settled: the players of the pages left behind have ended.
     timer.restart();
     app.waitUntil([&timer] { return timer.elapsed() > 3'000; }, QStringLiteral("three seconds pass"), 5'000);
-    std::printf("RESULT %d %d %d %d %d %d %.0f %.0f %.0f %.0f %.0f %.0f %.0f %.0f\n", count, heartbeat.mostPlayers(),
-                publishedshorts::livePlayers(), heartbeat.mostThreads(), publishedshorts::threads(),
-                heartbeat.mostPlayerThreads(), statusMegabytes("VmHWM"), statusMegabytes("VmRSS"), openStall.wallMs,
-                openStall.ownMs, swipeStall.wallMs, swipeStall.ownMs, openMs, swipeMs);
+    const FirstPictures::Summary picture = firstPictures.picture();
+    const FirstPictures::Summary video = firstPictures.video();
+    std::printf("RESULT %d | %d | %d | %d | %d | %d | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f / %.0f | %.0f / %.0f "
+                "| %.0f | %.0f\n",
+                count, heartbeat.mostPlayers(), publishedshorts::livePlayers(), heartbeat.mostThreads(),
+                publishedshorts::threads(), heartbeat.mostPlayerThreads(), statusMegabytes("VmHWM"),
+                statusMegabytes("VmRSS"), openStall.wallMs, openStall.ownMs, swipeStall.wallMs, swipeStall.ownMs,
+                picture.medianMs, picture.longestMs, video.medianMs, video.longestMs, openMs, swipeMs);
     std::fflush(stdout);
     return 0;
 }
@@ -190,7 +262,7 @@ QByteArray runChild(const QStringList &arguments)
     return "published";
 }
 
-int orchestrate(int many)
+int orchestrate(int many, const QList<QSize> &sizes)
 {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty()) {
@@ -198,33 +270,49 @@ int orchestrate(int many)
         return 1;
     }
     QTemporaryDir work;
-    QString error;
-    const QString movie = publishedshorts::makeMovie(ffmpeg, work.filePath(QStringLiteral("lap.mp4")), &error);
-    if (movie.isEmpty()) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", qPrintable(error));
-        return 1;
-    }
-    std::printf("| shorts | players most | players settled | threads most | threads settled | player threads most "
+    std::printf("| movie | shorts | players most | players settled | threads most | threads settled | player threads most "
                 "| peak MB | settled MB | longest stall opening ms | less waiting for a processor | longest stall swiping ms "
-                "| less waiting for a processor | opening ms | swiping ms |\n"
-                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
-    for (const int count : {1, many}) {
-        const QString folder = work.filePath(QStringLiteral("data-%1").arg(count));
-        QDir().mkpath(folder);
-        const QString shorts = QString::number(count);
-        if (runChild({QStringLiteral("--publish"), folder, shorts, movie}).isEmpty()) {
-            std::fprintf(stderr, "publishing %d shorts failed\n", count);
+                "| less waiting for a processor | first picture after a swipe ms (median / longest) "
+                "| video's first picture after a swipe ms (median / longest) | opening ms | swiping ms |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::fflush(stdout);
+    for (const QSize size : sizes) {
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        QString error;
+        const QString movie =
+            publishedshorts::makeMovie(ffmpeg, work.filePath(QStringLiteral("lap-%1.mp4").arg(name)), &error, size, 30);
+        if (movie.isEmpty()) {
+            std::fprintf(stderr, "ffmpeg failed: %s\n", qPrintable(error));
             return 1;
         }
-        const QByteArray result = runChild({QStringLiteral("--watch"), folder, shorts});
-        if (result.isEmpty()) {
-            std::fprintf(stderr, "watching %d shorts failed\n", count);
-            return 1;
+        for (const int count : {1, many}) {
+            const QString folder = work.filePath(QStringLiteral("data-%1-%2").arg(name).arg(count));
+            QDir().mkpath(folder);
+            const QString shorts = QString::number(count);
+            if (runChild({QStringLiteral("--publish"), folder, shorts, movie}).isEmpty()) {
+                std::fprintf(stderr, "publishing %d shorts of %s failed\n", count, qPrintable(name));
+                return 1;
+            }
+            const QByteArray result = runChild({QStringLiteral("--watch"), folder, shorts});
+            if (result.isEmpty()) {
+                std::fprintf(stderr, "watching %d shorts of %s failed\n", count, qPrintable(name));
+                return 1;
+            }
+            std::printf("| %s | %s |\n", qPrintable(name), result.constData());
+            std::fflush(stdout);
         }
-        std::printf("| %s |\n", result.split(' ').join(" | ").constData());
-        std::fflush(stdout);
     }
     return 0;
+}
+
+// "720x1280" as a size; invalid when it is not one.
+QSize parseSize(const QString &text)
+{
+    const QStringList sides = text.split(QLatin1Char('x'));
+    bool wide = false;
+    bool high = false;
+    const QSize size = sides.size() == 2 ? QSize(sides.at(0).toInt(&wide), sides.at(1).toInt(&high)) : QSize();
+    return wide && high && !size.isEmpty() ? size : QSize();
 }
 
 } // namespace
@@ -242,5 +330,16 @@ int main(int argc, char **argv)
         return publish(arguments.at(2), arguments.at(3).toInt(), arguments.at(4));
     if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--watch"))
         return watch(arguments.at(2), arguments.at(3).toInt());
-    return orchestrate(arguments.size() > 1 ? std::max(2, arguments.at(1).toInt()) : 30);
+    int many = 30;
+    QList<QSize> sizes;
+    for (const QString &argument : arguments.mid(1)) {
+        const QSize size = parseSize(argument);
+        if (size.isValid())
+            sizes.append(size);
+        else
+            many = std::max(2, argument.toInt());
+    }
+    if (sizes.isEmpty())
+        sizes = {QSize(720, 1280), QSize(1080, 1920)};
+    return orchestrate(many, sizes);
 }

@@ -41,7 +41,7 @@ PlayerRows PlayerRows::intersected(const PlayerRows &other) const
 PlayerRows playerRows(int activeIndex)
 {
     const int active = std::max(activeIndex, 0);
-    return {std::max(active - 1, 0), active + 1};
+    return {active, active};
 }
 
 bool asksForMore(int activeIndex, int count)

@@ -43,9 +43,11 @@ struct PlayerRows
     bool operator==(const PlayerRows &) const = default;
 };
 
-// The rows whose pages hold a player: the active page and its neighbours, so that the page a swipe
-// reaches has its video loaded, and the number of players, their threads and connections stays the
-// same however many pages the pager holds. Before there is an active page (-1), the first two pages.
+// The rows whose pages hold a player: the active page alone. A player holds a decoder and its
+// pictures (some 110 MB for a phone's 1080 × 1920 movie), so the pages beside it show their short's
+// still instead, which covers the video of the page a swipe reaches until its first picture; and
+// the number of players, their threads and connections stays the same however many pages the pager
+// holds. Before there is an active page (-1), the first page.
 PlayerRows playerRows(int activeIndex);
 
 // Whether the page at `activeIndex` among `count` pages is one of the last five (-1: not found).

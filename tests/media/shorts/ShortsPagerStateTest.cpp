@@ -265,8 +265,8 @@ private Q_SLOTS:
         QCOMPARE(pager->activeIndex(), row);
         QCOMPARE(jumps.size(), 1);
         QCOMPARE(jumps.constFirst().constFirst().toInt(), row);
-        QCOMPARE(pager->firstPlayerRow(), std::max(row - 1, 0));
-        QCOMPARE(pager->lastPlayerRow(), row + 1);
+        QCOMPARE(pager->firstPlayerRow(), row);
+        QCOMPARE(pager->lastPlayerRow(), row);
         // The view has landed there: the next swipe reaches its neighbour.
         scrollToRow(row);
         QCOMPARE(pager->activeId(), QStringLiteral("d"));

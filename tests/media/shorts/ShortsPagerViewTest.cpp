@@ -14,7 +14,12 @@
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 
+#include "imagecache/QMImageCache.h"
+
+#include <QDir>
+#include <QImage>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -39,6 +44,25 @@ QList<FeedItem> playableVideos(int count)
     return items;
 }
 
+// `count` playable shorts, each with a still that the picture cache holds on disk (in the caches
+// folder of the test), so that a page shows it without asking the network.
+QList<FeedItem> videosWithStills(int count)
+{
+    QList<FeedItem> items = playableVideos(count);
+    const QString folder = QMImageCache::shared().directory();
+    QDir().mkpath(folder);
+    for (FeedItem &item : items) {
+        ShortVideo video = *item.asVideo();
+        const QUrl stillUrl(QStringLiteral("https://videos.example/%1.png").arg(video.id));
+        video.thumbnailUrl = stillUrl.toString();
+        QImage still(9, 16, QImage::Format_RGB32);
+        still.fill(Qt::darkCyan);
+        still.save(folder + QLatin1Char('/') + QMImageCache::key(stillUrl), "PNG");
+        item = FeedItem::video(video);
+    }
+    return items;
+}
+
 } // namespace
 
 // The pager on screen: a shared short opened at a cold start is the page the rider sees, not only
@@ -47,6 +71,7 @@ class ShortsPagerViewTest : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir caches;
     TestPlatform p;
     std::unique_ptr<FeedScreenState> screen;
     qmlscreen::Screen shown;
@@ -118,7 +143,25 @@ class ShortsPagerViewTest : public QObject
         return shown.showFile(pagerFile, {{QStringLiteral("screen"), QVariant::fromValue(screen.get())}}, height);
     }
 
+    // Whether a page holds a player, and whether it shows its short's still.
+    static bool holdsPlayer(QQuickItem *page)
+    {
+        QQuickItem *loader = qmlscreen::findItem(page, QStringLiteral("player"));
+        return loader && loader->property("item").value<QQuickItem *>();
+    }
+
+    static bool showsStill(QQuickItem *page)
+    {
+        return !qmlscreen::visibleItems(page, QStringLiteral("still")).isEmpty();
+    }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The shorts' stills go to a caches folder of the test's own.
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(caches.path()));
+    }
+
     void init()
     {
         p = TestPlatform::install();
@@ -179,10 +222,10 @@ private Q_SLOTS:
         QCOMPARE(pager->property("pager").value<ShortsPagerState *>()->activeId(), last);
     }
 
-    // Thirty shorts: only the page on screen and its neighbours are built and hold a player, also
-    // while the list has no size yet and halfway through every swipe, and at no moment in between
-    // (a page that loses its player lets go of it before the next page takes one); only the page on
-    // screen plays.
+    // Thirty shorts: only the page on screen and its neighbours are built, also while the list has
+    // no size yet and halfway through every swipe; at rest only the page on screen holds a player
+    // (a player holds a decoder and its pictures), and halfway through a swipe no more than the two
+    // pages that show; only the page on screen plays.
     void onlyThePagesNearTheScreenAreBuiltAndHoldPlayers()
     {
         screen->feed()->setItems(playableVideos(30));
@@ -211,10 +254,10 @@ private Q_SLOTS:
                 // list lets go of the page left behind a moment later.
                 QVERIFY2(pages.size() <= 4, qPrintable(where + QStringLiteral(": pages ") + pages.join(QLatin1Char(' '))));
                 const QList<FakeVideoPlayback *> live = livePlayers();
-                QVERIFY2(live.size() <= 3, qPrintable(where + QStringLiteral(": %1 players").arg(live.size())));
-                QVERIFY2(p.videoPlayers->mostAlive() <= 3,
+                QVERIFY2(live.size() <= (part == 0 ? 1 : 2), qPrintable(where + QStringLiteral(": %1 players").arg(live.size())));
+                QVERIFY2(p.videoPlayers->mostAlive() <= 2,
                          qPrintable(where + QStringLiteral(": %1 players at once on the way").arg(p.videoPlayers->mostAlive())));
-                // The players are those of the active page and its neighbours.
+                // The players are those of the active page and of the page it took over from.
                 const int active = state->activeIndex();
                 for (FakeVideoPlayback *player : live) {
                     const int playerRow = screen->videos()->indexOfId(player->url().fileName().chopped(4));
@@ -227,6 +270,48 @@ private Q_SLOTS:
         }
         // Every player made on the way went with its page.
         QVERIFY(p.videoPlayers->created().size() >= 30);
+    }
+
+    // A page without a player shows its short's still where the video would be, and the page a
+    // swipe makes active shows it until its video shows its first picture; the page left behind
+    // lets go of its player and shows its still again.
+    void aPageShowsItsStillUntilItsVideoShowsAPicture()
+    {
+        screen->feed()->setItems(videosWithStills(3));
+        QQuickItem *pager = showPager();
+        QVERIFY(pager);
+        QVERIFY(QTest::qWaitForWindowExposed(shown.window()));
+        QQuickItem *list = qmlscreen::findItem(pager, QStringLiteral("pagerList"));
+        settleAndSweep();
+        const auto idOfRow = [this](int row) {
+            return screen->videos()->data(screen->videos()->index(row), FeedItemListModel::ItemIdRole).toString();
+        };
+        QQuickItem *first = builtPage(list, idOfRow(0));
+        QQuickItem *second = builtPage(list, idOfRow(1));
+        QVERIFY(first && second);
+        QVERIFY(holdsPlayer(first));
+        QVERIFY(!holdsPlayer(second));
+        QTRY_VERIFY(showsStill(first));
+        QTRY_VERIFY(showsStill(second));
+        // No spinner over the still while the video loads.
+        QVERIFY(qmlscreen::visibleItems(first, QStringLiteral("spinner")).isEmpty());
+
+        p.videoPlayers->last()->emitFirstFrame();
+        settleAndSweep();
+        QVERIFY(!showsStill(first));
+        QVERIFY(showsStill(second));
+
+        list->setProperty("contentY", list->property("originY").toDouble() + list->height());
+        settleAndSweep();
+        QVERIFY(!holdsPlayer(first));
+        QVERIFY(showsStill(first));
+        QVERIFY(holdsPlayer(second));
+        QVERIFY(showsStill(second));
+        QCOMPARE(livePlayers().size(), 1);
+        QCOMPARE(livePlayers().first()->url(), addressOf(idOfRow(1)));
+        livePlayers().first()->emitFirstFrame();
+        settleAndSweep();
+        QVERIFY(!showsStill(second));
     }
 
     // A short the rider paused stays paused when the rider swipes so far on that its page is let go,

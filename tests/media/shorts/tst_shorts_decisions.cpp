@@ -95,14 +95,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("holds");
 
         QTest::newRow("the active page holds one") << 5 << 5 << true;
-        QTest::newRow("the page above the active one holds one") << 4 << 5 << true;
-        QTest::newRow("the page below the active one holds one") << 6 << 5 << true;
-        QTest::newRow("two pages above: none") << 3 << 5 << false;
-        QTest::newRow("two pages below: none") << 7 << 5 << false;
+        QTest::newRow("the page above the active one shows its still") << 4 << 5 << false;
+        QTest::newRow("the page below the active one shows its still") << 6 << 5 << false;
         QTest::newRow("far below: none") << 29 << 0 << false;
         QTest::newRow("no active page yet: the first page holds one") << 0 << -1 << true;
-        QTest::newRow("no active page yet: the second page holds one") << 1 << -1 << true;
-        QTest::newRow("no active page yet: the third holds none") << 2 << -1 << false;
+        QTest::newRow("no active page yet: the second page shows its still") << 1 << -1 << false;
         QTest::newRow("a row the list does not have holds none") << -1 << 0 << false;
     }
 
@@ -114,8 +111,8 @@ private Q_SLOTS:
         QCOMPARE(ShortsPaging::playerRows(activeIndex).contains(row), holds);
     }
 
-    // While the active page moves, the pages that keep their player are those near both the page
-    // left and the page reached; a jump keeps none.
+    // While the active page moves, no row keeps its player: the page left lets go of its own, and
+    // the page reached holds one as the active page, whatever its row.
     void keptPlayerRows_data()
     {
         QTest::addColumn<int>("from");
@@ -123,13 +120,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("last");
 
-        QTest::newRow("one page on: the old and new active pages") << 5 << 6 << 5 << 6;
-        QTest::newRow("one page back") << 6 << 5 << 5 << 6;
-        QTest::newRow("two pages on: the page between") << 5 << 7 << 6 << 6;
-        QTest::newRow("a jump: none") << 5 << 20 << 19 << 6;
-        QTest::newRow("the first page becomes active: the first two") << -1 << 0 << 0 << 1;
-        QTest::newRow("from the first page to the second") << 0 << 1 << 0 << 1;
-        QTest::newRow("the same page: its three") << 5 << 5 << 4 << 6;
+        QTest::newRow("one page on: none") << 5 << 6 << 6 << 5;
+        QTest::newRow("one page back: none") << 6 << 5 << 6 << 5;
+        QTest::newRow("a jump: none") << 5 << 20 << 20 << 5;
+        QTest::newRow("the first page becomes active: it keeps its player") << -1 << 0 << 0 << 0;
+        QTest::newRow("from the first page to the second: none") << 0 << 1 << 1 << 0;
+        QTest::newRow("the same page: it keeps its player") << 5 << 5 << 5 << 5;
     }
 
     void keptPlayerRows()

@@ -20,6 +20,8 @@ Item {
     // The view reads holds of its own; a page that reads every gesture itself turns this off and
     // calls holdBegan() and holdEnded().
     property bool handlesHold: true
+    // A still of the video stands in for it until its first picture: no spinner over it.
+    property bool stillShown: false
     // The spinner shows.
     readonly property bool loading: coordinator.loading
     // The failure text; empty while the video has not failed.
@@ -71,7 +73,7 @@ Item {
         width: 36
         height: 36
         color: "white"
-        visible: coordinator.loading
+        visible: coordinator.loading && !root.stillShown
     }
 
     Text {

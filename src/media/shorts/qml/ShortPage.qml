@@ -23,7 +23,8 @@ Item {
     property string activeId
     // The pager is on screen: the player plays only then.
     property bool pagerShown: true
-    // The page is near enough to the one on screen to hold a player; the others show their still.
+    // The page holds a player (the pager gives one to the page on screen); without one it shows its
+    // short's still where the video would be.
     property bool holdsPlayer: true
     // The row of the short.
     required property int index
@@ -137,12 +138,28 @@ Item {
                     }
                 }
 
+                // The short's first picture where its video shows, until the video shows its own: a
+                // page without a player (a player holds a decoder and its pictures) shows this one.
+                CachedAsyncImage {
+                    id: videoStill
+
+                    objectName: "still"
+                    anchors.fill: parent
+                    visible: phase === CachedAsyncImage.Success && player.videoShown
+                        && (player.item === null || player.item.loading)
+                    url: root.thumbnailUrl
+                    fillMode: CachedAsyncImage.PreserveAspectFit
+                }
+
                 Loader {
                     id: player
 
+                    // The page has a video to show (not one still being processed).
+                    readonly property bool videoShown: root.videoUrl !== "" && root.processingStatus !== "processing"
+
                     objectName: "player"
                     anchors.fill: parent
-                    active: root.holdsPlayer && root.videoUrl !== "" && root.processingStatus !== "processing"
+                    active: root.holdsPlayer && player.videoShown
 
                     sourceComponent: ShortVideoPlayer {
                         id: video
@@ -150,6 +167,7 @@ Item {
                         url: root.videoUrl
                         isActive: pageState.playing
                         handlesHold: false
+                        stillShown: videoStill.visible
 
                         Connections {
                             target: root

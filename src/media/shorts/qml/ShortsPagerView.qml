@@ -46,7 +46,7 @@ Item {
         highlightMoveDuration: 0
         currentIndex: -1
         // Half a page beyond either edge: the pages on either side of the one on screen are built,
-        // so the video a swipe reaches has loaded, and never more than three pages are.
+        // so the still of the short a swipe reaches has loaded, and never more than three pages are.
         cacheBuffer: Math.max(0, Math.floor(height / 2))
         reuseItems: false
         clip: true
