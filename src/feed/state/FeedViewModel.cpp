@@ -26,7 +26,8 @@ FeedViewModel::FeedViewModel(QObject *parent)
     hooks.showError = [this](const QString &text) { setErrorToast(text); };
     m_likes = new FeedLikes(Platform::current().settings(), Platform::current().clock(), std::move(hooks), this);
     connect(m_likes, &FeedLikes::overlayChanged, this, &FeedViewModel::likeOverlayChanged);
-    // The like listeners follow the set of loaded items, not their contents.
+    // The listeners of the items' likes and comment counts follow the set of loaded items, not their
+    // contents.
     connect(this, &FeedViewModel::itemsChanged, this, &FeedViewModel::reRegisterLikeListeners);
 }
 
@@ -90,12 +91,12 @@ void FeedViewModel::reRegisterLikeListeners()
         m_likeListeners.push_back(database.addSnapshotListener(
             DocumentPath::parse(path), [self, path](const DocumentSnapshot &snapshot, const std::optional<BackendError> &) {
                 if (self)
-                    self->applyListenedLikes(path, snapshot);
+                    self->applyListenedCounts(path, snapshot);
             }));
     }
 }
 
-void FeedViewModel::applyListenedLikes(const QString &path, const DocumentSnapshot &snapshot)
+void FeedViewModel::applyListenedCounts(const QString &path, const DocumentSnapshot &snapshot)
 {
     if (!snapshot.exists || snapshot.data.isEmpty())
         return;
@@ -111,9 +112,17 @@ void FeedViewModel::applyListenedLikes(const QString &path, const DocumentSnapsh
                 uids.append(uid.toString());
         }
     }
+    const bool own = m_activityRider && found->authorUid() == m_activityRider->first;
     QList<FeedItem> items = m_items;
-    items[found - m_items.cbegin()] = found->withLikes(int64(snapshot.data, QStringLiteral("likeCount")), uids);
+    items[found - m_items.cbegin()] = found->withLikes(int64(snapshot.data, QStringLiteral("likeCount")), uids)
+                                          .withCommentCount(int64(snapshot.data, QStringLiteral("commentCount")));
     setItems(std::move(items));
+    // The bell counts what the rider's own items hold now: a like or a comment taken back meanwhile
+    // (with its rider's deleted account, say) is no longer announced as new.
+    if (own) {
+        const auto &[uid, followers] = *m_activityRider;
+        setActivity(m_activityBaseline.refresh(uid, ActivityTotals::of(m_items, uid, followers)));
+    }
 }
 
 FeedAudience FeedViewModel::audience() const
@@ -156,6 +165,7 @@ void FeedViewModel::setPreference(const FeedItem &item, bool more)
 
 void FeedViewModel::refreshActivity(const User &user)
 {
+    m_activityRider = std::pair(user.uid, user.followerCount);
     setActivity(m_activityBaseline.refresh(user.uid, ActivityTotals::of(m_items, user.uid, user.followerCount)));
 }
 

@@ -267,6 +267,15 @@ public:
             throw storageError(status, QStringLiteral("storing %1 documents failed").arg(changes.size()));
     }
 
+    void compact() override
+    {
+        // The whole store: a deletion's keys lie in many collections and in the indexes of every
+        // field they held. This first writes the recent changes out of the write log into a table, so
+        // the log that held the deleted documents goes too; a store that failed to do so reports it
+        // at the next write.
+        m_db->CompactRange(nullptr, nullptr);
+    }
+
 private:
     // `describe` gives the document's path for an error.
     template <typename PathText>
