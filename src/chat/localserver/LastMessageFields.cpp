@@ -7,16 +7,16 @@ namespace {
 
 constexpr int chatPreviewLength = 200;
 
-} // namespace
-
-namespace lastMessage {
-
 QString previewOf(const QVariantMap &message)
 {
     if (message.value(QStringLiteral("location")).typeId() == QMetaType::QVariantMap)
         return QStringLiteral("📍 Standort geteilt");
     return Graphemes::left(str(message, QStringLiteral("text")).value_or(QString()), chatPreviewLength);
 }
+
+} // namespace
+
+namespace lastMessage {
 
 QVariantMap fieldsOf(const std::optional<QVariantMap> &newest)
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <QVariantMap>
 
 #include <optional>
@@ -10,11 +9,9 @@
 // the message they show goes.
 namespace lastMessage {
 
-// The preview of a stored message: its first 200 characters, or the label of a shared position.
-QString previewOf(const QVariantMap &message);
-
-// The fields that show the stored message `newest`; with none, the empty preview of a chat without
-// messages (its time then stays, so that the chat keeps its place in the list).
+// The fields that show the stored message `newest` (its first 200 characters, or the label of a
+// shared position, as its preview); with none, the empty preview of a chat without messages (its
+// time then stays, so that the chat keeps its place in the list).
 QVariantMap fieldsOf(const std::optional<QVariantMap> &newest);
 
 } // namespace lastMessage
