@@ -6,6 +6,7 @@
 #include "backend/DocumentDatabase.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalFunctions.h"
+#include "testing/InMemorySettings.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 
