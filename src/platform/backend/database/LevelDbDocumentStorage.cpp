@@ -270,9 +270,24 @@ public:
     void compact() override
     {
         // The whole store: a deletion's keys lie in many collections and in the indexes of every
-        // field they held. This first writes the recent changes out of the write log into a table, so
-        // the log that held the deleted documents goes too; a store that failed to do so reports it
-        // at the next write.
+        // field they held. The first pass writes the recent changes out of the write log (which then
+        // goes) into a table; but such a table holds every version it was given, and a manual
+        // compaction never rewrites the tables of the lowest level it reaches on their own. So a
+        // table that spans every key (two keys no document or index entry uses, written and deleted
+        // at once: none sorts before the empty key, and UTF-8 paths hold no 0xff byte) is made to
+        // land above them, and the second pass merges every table below through it, dropping what
+        // was deleted or overwritten. A store that failed to compact reports it at the next write.
+        m_db->CompactRange(nullptr, nullptr);
+        const std::string first;
+        const std::string last(4, '\xff');
+        leveldb::WriteBatch span;
+        span.Put(first, {});
+        span.Put(last, {});
+        span.Delete(first);
+        span.Delete(last);
+        const leveldb::Status status = m_db->Write(leveldb::WriteOptions(), &span);
+        if (!status.ok())
+            throw storageError(status, QStringLiteral("compacting the document store failed"));
         m_db->CompactRange(nullptr, nullptr);
     }
 
