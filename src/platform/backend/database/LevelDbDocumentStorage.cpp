@@ -276,7 +276,8 @@ public:
         // table that spans every key (two keys no document or index entry uses, written and deleted
         // at once: none sorts before the empty key, and UTF-8 paths hold no 0xff byte) is made to
         // land above them, and the second pass merges every table below through it, dropping what
-        // was deleted or overwritten. A store that failed to compact reports it at the next write.
+        // was deleted or overwritten. A store that fails here reports it at the next write; the
+        // deletion that asked for this has happened all the same.
         m_db->CompactRange(nullptr, nullptr);
         const std::string first;
         const std::string last(4, '\xff');
@@ -285,10 +286,8 @@ public:
         span.Put(last, {});
         span.Delete(first);
         span.Delete(last);
-        const leveldb::Status status = m_db->Write(leveldb::WriteOptions(), &span);
-        if (!status.ok())
-            throw storageError(status, QStringLiteral("compacting the document store failed"));
-        m_db->CompactRange(nullptr, nullptr);
+        if (m_db->Write(leveldb::WriteOptions(), &span).ok())
+            m_db->CompactRange(nullptr, nullptr);
     }
 
 private:
