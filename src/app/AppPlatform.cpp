@@ -168,13 +168,13 @@ AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services servi
         backend.passwordIterations = options.passwordIterations;
     backend.configuration = BackendConfiguration::fromFile(QStringLiteral(":/backend/GoogleService-Info.plist"));
     std::optional<DocumentStoreRecovery> recovery;
-    std::unique_ptr<DocumentDatabase> store =
+    std::unique_ptr<LocalDocumentDatabase> store =
         LocalDocumentDatabase::openLevelDb(*clock, dir.filePath(QStringLiteral("backend/documents")), &recovery);
     if (recovery)
         announceLocalMail(recovery->describe(services.locale->isGerman()));
     // The server functions work on the store itself; the app's own reads and writes pass the
     // backend's access rules first, as a hosted client's would.
-    DocumentDatabase *database = store.get();
+    LocalDocumentDatabase *database = store.get();
     backend.database = std::move(store);
     LocalBackend local = makeLocalBackend(std::move(backend));
     registerLocalAccessRules(*local.rules, *local.fileRules, *local.functions, *database, *local.auth, *services.settings,
@@ -187,6 +187,7 @@ AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services servi
 
     // Each subsystem adds how it erases a deleted rider's data, below, next to its functions.
     auto erasure = std::make_shared<AccountErasure>();
+    erasure->setPurge([database] { database->compact(); });
     LocalAccountOptions accounts;
     accounts.erasure = erasure;
     accounts.files = local.storage;
@@ -241,7 +242,6 @@ AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services servi
     registerLocalWishFunctions(*local.functions, *database, *clock);
     registerLocalRelayFunctions(*local.functions, *database, *clock, local.auth,
                                 dir.filePath(QStringLiteral("backend/relay-server-key")));
-    registerLocalRelayErasure(*erasure, *database, *clock);
 
     auto pushes = std::make_shared<LocalPushService>(*database, *clock, *local.auth);
     LocalSafetyOptions safety;
@@ -255,6 +255,9 @@ AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services servi
     };
     registerLocalSafetyFunctions(*local.functions, *local.auth, *database, *clock, std::move(safety));
     registerLocalSafetyErasure(*erasure, *database, *clock);
+    // After the safety's: a deletion refused for an alert that runs says so, also while a relayed
+    // packet of an earlier one waits for its withdrawal.
+    registerLocalRelayErasure(*erasure, *database, *clock);
 
     services.backend = std::move(local.clients);
     AppPlatform app;

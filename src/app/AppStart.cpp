@@ -16,8 +16,10 @@
 #include "upload/VideoHostUploader.h"
 
 #include "backend/local/LocalPushService.h"
+#include "core/TerminationSignals.h"
 #include "transfers/BackgroundTransfers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 void prepareAppServices(const QString &dataDir)
@@ -52,6 +54,14 @@ std::unique_ptr<LocalLinkConsole> makeMailLinks(const AppPlatform &appPlatform)
         return openLocalSafetyLink(std::move(link), *database, Platform::current().clock());
     });
     return links;
+}
+
+void endOnRequest(TerminationSignals &requests, LocalLinkConsole &mailLinks)
+{
+    QObject::connect(&requests, &TerminationSignals::arrived, &mailLinks, [&mailLinks] {
+        mailLinks.stopListeningToPipe();
+        QCoreApplication::quit();
+    });
 }
 
 void presentLocalPushes(LocalPushService &pushes, AppDelegate &delegate)

@@ -8,6 +8,7 @@ struct AppPlatform;
 class AppDelegate;
 class LocalLinkConsole;
 class LocalPushService;
+class TerminationSignals;
 
 // The app's own start over its installed platform, shared by main() and the journey tests, so
 // that both run the app as it is put together.
@@ -20,6 +21,11 @@ void prepareAppServices(const QString &dataDir);
 // The links of the embedded backend's mails (confirmations, password resets, a safety contact's
 // confirmation), opened as opening the mail's link would.
 std::unique_ptr<LocalLinkConsole> makeMailLinks(const AppPlatform &appPlatform);
+
+// Asked to end (kill, ctrl+C, the terminal closed): the mail-links pipe goes at once, so that
+// scripts/open-link says that no app reads it instead of handing a link to an app that is closing,
+// and the app then ends as when its window closes. Both must live until the app has ended.
+void endOnRequest(TerminationSignals &requests, LocalLinkConsole &mailLinks);
 
 // The embedded backend's pushes reach `delegate` as the push service would bring them. Until the
 // receiver is cleared (stopPresentingPushes) the delegate must live.

@@ -184,9 +184,9 @@ int main(int argc, char *argv[])
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/AppWindow.qml")));
         afterFirstFrame(engine, parser.isSet(firstFrameOption));
         // Asked to end (kill, ctrl+C, the terminal closed): ends as when the window closes, so the
-        // mail-links pipe is removed and the data folder's lock and the store are closed in order.
+        // data folder's lock and the store are closed in order.
         TerminationSignals endRequests;
-        QObject::connect(&endRequests, &TerminationSignals::arrived, &app, [] { QGuiApplication::quit(); });
+        endOnRequest(endRequests, *mailLinks);
         if (!engine.rootObjects().isEmpty())
             exitCode = QGuiApplication::exec();
         stopPresentingPushes(*appPlatform.pushes);

@@ -413,18 +413,28 @@ private Q_SLOTS:
         QVERIFY(m_platform.auth->currentAccount());
     }
 
-    // The server keeps an account whose own SOS alert runs: the rider reads why, in the device's
-    // language, and not the sign-in text that code 9 stands for; the device keeps the account's data.
+    // The server keeps an account whose own SOS alert runs, or is being closed: the rider reads why,
+    // in the device's language, and not the sign-in text that code 9 stands for; the device keeps the
+    // account's data.
     void deletionRefusedDuringAnAlertSaysWhy_data()
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<QVariant>("closing");
         QTest::addColumn<int>("kind");
-        QTest::newRow("running alert") << int(BackendCode::Aborted) << accountDeletion::alertRunning
+        QTest::newRow("running alert") << int(BackendCode::Aborted) << accountDeletion::alertRunning << QVariant()
+                                       << int(AuthRepositoryError::Kind::safetyAlertRunning);
+        QTest::newRow("an ended alert being closed") << int(BackendCode::Aborted) << accountDeletion::alertRunning
+                                                     << QVariant(true) << int(AuthRepositoryError::Kind::safetyAlertClosing);
+        QTest::newRow("closing only as a real flag") << int(BackendCode::Aborted) << accountDeletion::alertRunning
+                                                     << QVariant(QStringLiteral("true"))
+                                                     << int(AuthRepositoryError::Kind::safetyAlertRunning);
+        QTest::newRow("closing false") << int(BackendCode::Aborted) << accountDeletion::alertRunning << QVariant(false)
                                        << int(AuthRepositoryError::Kind::safetyAlertRunning);
         QTest::newRow("the reason wins over code 9") << int(BackendCode::FailedPrecondition) << accountDeletion::alertRunning
-                                                     << int(AuthRepositoryError::Kind::safetyAlertRunning);
+                                                     << QVariant() << int(AuthRepositoryError::Kind::safetyAlertRunning);
         QTest::newRow("code 9 alone asks for a sign-in") << int(BackendCode::FailedPrecondition) << QString()
+                                                         << QVariant(true)
                                                          << int(AuthRepositoryError::Kind::reauthenticationRequired);
     }
 
@@ -432,12 +442,15 @@ private Q_SLOTS:
     {
         QFETCH(int, code);
         QFETCH(QString, reason);
+        QFETCH(QVariant, closing);
         QFETCH(int, kind);
         const QString uid = fixtures::createPasswordAccount(m_platform, repositoryRiderEmail, true);
         Platform::current().settings().setValue(QStringLiteral("repair-history-") + uid, QStringLiteral("x"));
         QVariantMap details;
         if (!reason.isEmpty())
             details.insert(accountDeletion::reasonKey, reason);
+        if (closing.isValid())
+            details.insert(accountDeletion::alertClosingKey, closing);
         m_platform.functions->failNext(BackendCode(code), 1, details);
         QCOMPARE(int(repositoryFailure(AuthRepository(noAdmins).deleteAccount(uid))), kind);
         QVERIFY(Platform::current().settings().value(QStringLiteral("repair-history-") + uid).isValid());

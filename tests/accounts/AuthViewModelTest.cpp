@@ -1,4 +1,5 @@
 #include "AccountFixtures.h"
+#include "session/AccountDeletionRefusal.h"
 #include "session/AuthViewModel.h"
 #include "session/FcmTokenNotices.h"
 #include "session/SessionHooks.h"
@@ -148,14 +149,36 @@ private Q_SLOTS:
         QCOMPARE(vm.currentUser()->bio, QStringLiteral("new"));
     }
 
+    // Signed out, and the sign-in screen says why, as the sign-in of a banned account does.
+    void startupWithABannedAccountSignsItOut_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("de") << QStringLiteral("de") << QStringLiteral("Dieses Konto wurde gesperrt.");
+        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("This account has been banned.");
+    }
+
     void startupWithABannedAccountSignsItOut()
     {
+        QFETCH(QString, language);
+        QFETCH(QString, said);
+        m_platform.setLanguage(language);
         signedInRider({{QStringLiteral("isBanned"), true}});
         AuthViewModel &vm = session();
         QTRY_VERIFY(!vm.isCheckingSession());
         QVERIFY(!vm.currentUser());
         QVERIFY(!m_platform.auth->currentAccount());
         QVERIFY(!vm.isListening());
+        QCOMPARE(vm.errorMessage(), said);
+    }
+
+    // A rider who is not banned finds no message at start.
+    void startupOfARiderSaysNothing()
+    {
+        signedInRider();
+        AuthViewModel &vm = session();
+        QTRY_VERIFY(vm.currentUser());
+        QVERIFY(vm.errorMessage().isEmpty());
     }
 
     void startupWithAnUnverifiedAccountOpensTheGate()
@@ -235,8 +258,9 @@ private Q_SLOTS:
         settleViewModel();
         QVERIFY(!vm.currentUser());
         QVERIFY(!vm.isListening());
-        // Never published, not even for a moment.
+        // Never published, not even for a moment; the sign-in screen says why.
         QVERIFY(m_log.filter(QStringLiteral("currentUser:")).isEmpty());
+        QCOMPARE(vm.errorMessage(), QStringLiteral("Dieses Konto wurde gesperrt."));
     }
 
     void aStaleAdminArrivingThroughTheListenerIsDemoted()
@@ -522,6 +546,40 @@ private Q_SLOTS:
         QVERIFY(!vm.currentUser());
         QVERIFY(vm.toastMessage().isEmpty());
         QVERIFY(m_log.contains(QStringLiteral("stopAlarms")));
+    }
+
+    // The server keeps the account while her alert runs, or while the alert she has just ended is
+    // being closed: the toast says which, in her language, and she stays signed in.
+    void aDeletionHeldByAnAlertSaysWhy_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("running, de") << false << QStringLiteral("de") << QStringLiteral("Beende den Alarm zuerst");
+        QTest::newRow("being closed, de") << true << QStringLiteral("de")
+                                          << QStringLiteral("Dein SOS-Alarm wird gerade beendet. Versuche in einer Minute");
+        QTest::newRow("being closed, en") << true << QStringLiteral("en")
+                                          << QStringLiteral("Your SOS alert is being closed. Please try deleting your "
+                                                            "account again in a minute.");
+    }
+
+    void aDeletionHeldByAnAlertSaysWhy()
+    {
+        QFETCH(bool, closing);
+        QFETCH(QString, language);
+        QFETCH(QString, said);
+        m_platform.setLanguage(language);
+        const QString uid = signedInRider();
+        QVariantMap details{{accountDeletion::reasonKey, accountDeletion::alertRunning}};
+        if (closing)
+            details.insert(accountDeletion::alertClosingKey, true);
+        AuthViewModel &vm = session();
+        QTRY_VERIFY(vm.currentUser());
+        m_platform.functions->failNext(BackendCode::Aborted, 1, details);
+        awaitTask(vm.deleteAccount());
+        QVERIFY2(vm.toastMessage().contains(said), qPrintable(vm.toastMessage()));
+        QCOMPARE(vm.currentUser()->uid, uid);
+        QVERIFY(m_platform.auth->currentAccount());
     }
 
     void aSecondDeletionWhileOneRunsDoesNothing()

@@ -10,6 +10,8 @@
 #include "packet/RelayPacket.h"
 #include "relay/OfflineSOS.h"
 #include "session/AccountDeletionRefusal.h"
+#include "session/AuthRepository.h"
+#include "session/AuthRepositoryError.h"
 #include "session/AuthViewModel.h"
 #include "signals/InterestStore.h"
 
@@ -447,6 +449,8 @@ private Q_SLOTS:
         } catch (const BackendError &error) {
             QVERIFY2(refused, qPrintable(error.message()));
             QCOMPARE(error.details().value(accountDeletion::reasonKey).toString(), accountDeletion::alertRunning);
+            // Not one being closed: the rider is to end it first.
+            QVERIFY(!error.details().contains(accountDeletion::alertClosingKey));
             // Code 9 would send the rider to sign in again, which does not help.
             QVERIFY(error.code() != int(BackendCode::FailedPrecondition));
         }
@@ -467,6 +471,41 @@ private Q_SLOTS:
                                     QStringLiteral("safetyContacts/anaContact"), QStringLiteral("safetyRelayKeys/anaKey")})
             QVERIFY2(!stored(path).exists, qPrintable(path));
         QVERIFY(!m_app.auth->account(ana));
+    }
+
+    // What the refusal asks of her: an alert that runs is to be ended first, also while a relayed
+    // packet of an earlier one waits for its withdrawal; a packet waiting alone means she has just
+    // ended the alert, which is being closed.
+    void theRefusalSaysWhetherTheAlertRunsOrIsBeingClosed_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("an alert runs") << true << false << false;
+        QTest::newRow("a packet waits for its withdrawal") << false << true << true;
+        QTest::newRow("an alert runs and a packet waits") << true << true << false;
+    }
+
+    void theRefusalSaysWhetherTheAlertRunsOrIsBeingClosed()
+    {
+        QFETCH(bool, running);
+        QFETCH(bool, held);
+        QFETCH(bool, closing);
+        if (running)
+            put(QStringLiteral("safetyIncidents/anaIncident"),
+                {{QStringLiteral("active"), true}, {QStringLiteral("endsAt"), m_devices.clock->nowMs() + 3'600'000}});
+        if (held)
+            put(QStringLiteral("safetyRelayPackets/anaPacket"),
+                {{QStringLiteral("ownerUid"), ana}, {QStringLiteral("outcome"), QStringLiteral("held")}});
+        try {
+            call(QStringLiteral("deleteAccount"));
+            QFAIL("the deletion went through");
+        } catch (const BackendError &error) {
+            QCOMPARE(error.code(), int(BackendCode::Aborted));
+            QCOMPARE(error.details().value(accountDeletion::reasonKey).toString(), accountDeletion::alertRunning);
+            QCOMPARE(error.details().value(accountDeletion::alertClosingKey).toBool(), closing);
+        }
+        QVERIFY(m_app.auth->account(ana));
     }
 
     // Her safety history as the functions leave it: Ben's SOS, which her phone carried in and she
@@ -513,6 +552,13 @@ private Q_SLOTS:
         signIn(QStringLiteral("ana@example.com"));
         QCOMPARE(deletion(), std::pair(BackendCode::Aborted, accountDeletion::alertRunning));
         QVERIFY(m_app.auth->account(ana));
+        // She has just ended that alert: the app tells her it is being closed, not to end it.
+        try {
+            awaitTask(AuthRepository().deleteAccount(ana));
+            QFAIL("the deletion went through while a packet was held");
+        } catch (const AuthRepositoryError &error) {
+            QCOMPARE(error.kind(), AuthRepositoryError::Kind::safetyAlertClosing);
+        }
         // Her phone withdraws the packet ("I am safe" drops its key), and the wait ends.
         call(QStringLiteral("unregisterSafetyRelayKeys"));
         m_devices.clock->advance(61'000);
@@ -537,6 +583,28 @@ private Q_SLOTS:
         QVERIFY(left.contains(kept.first()));
         for (const QString &path : left)
             QVERIFY2(kept.contains(path), qPrintable(path + QStringLiteral(" still holds her account id")));
+    }
+
+    // The store's files keep a deleted record until LevelDB happens to rewrite them, and its write
+    // log holds every recent write as it was given. Once she is deleted, neither her address nor what
+    // only her records held lies anywhere in the store's folder, while the others' documents are
+    // still there to read.
+    void herRecordsLeaveTheStoreFilesToo()
+    {
+        const QByteArray onlyHers("vqxjzkwpfgyb");
+        put(QStringLiteral("users/") + ana, {{QStringLiteral("bio"), QString::fromLatin1(onlyHers)}});
+        put(QStringLiteral("safetyProfiles/") + ana, {{QStringLiteral("lastName"), QString::fromLatin1(onlyHers)}});
+        const QString folder = m_dir->filePath(QStringLiteral("backend/documents"));
+        const QList<QByteArray> hers{QByteArrayLiteral("ana@example.com"), onlyHers};
+        for (const QByteArray &text : hers)
+            QVERIFY(!storeFilesHolding(folder, text).isEmpty());
+
+        QCOMPARE(deletion(), std::pair(BackendCode::Ok, QString()));
+        for (const QByteArray &text : hers)
+            QVERIFY2(storeFilesHolding(folder, text).isEmpty(),
+                     qPrintable(storeFilesHolding(folder, text).join(u' ') + QStringLiteral(" hold ") + QString::fromLatin1(text)));
+        QVERIFY(stored(QStringLiteral("posts/benPost")).exists);
+        QVERIFY(stored(QStringLiteral("users/") + ben).exists);
     }
 
     // Groups keep their messages for the others, but no name, picture, read mark or founder's mark
@@ -571,6 +639,44 @@ private Q_SLOTS:
         QVERIFY(stored(QStringLiteral("groups/ride/messages/fromAna")).exists);
         QCOMPARE(stored(QStringLiteral("groups/club")).data.value(QStringLiteral("members")).toStringList(),
                  (QStringList{ben, cy}));
+    }
+
+    // The chat list shows a group by its last message. Where that was hers, the newest message of
+    // anyone else takes its place, or no message at all; a group whose last word was someone else's
+    // keeps it.
+    void aGroupNoLongerPreviewsHerWords()
+    {
+        const qint64 now = m_devices.clock->nowMs();
+        const auto message = [](const QString &sender, const QString &text, qint64 at) {
+            return QVariantMap{{QStringLiteral("senderUid"), sender}, {QStringLiteral("text"), text},
+                               {QStringLiteral("createdAtEpochMillis"), at}};
+        };
+        const auto preview = [](const QString &sender, const QString &text, qint64 at) {
+            return QVariantMap{{QStringLiteral("lastMessageSenderUid"), sender}, {QStringLiteral("lastMessageText"), text},
+                               {QStringLiteral("lastMessageAtEpochMillis"), at}};
+        };
+        put(QStringLiteral("groups/ride/messages/fromBen"), message(ben, QStringLiteral("Treffpunkt?"), now - 2000));
+        put(QStringLiteral("groups/ride/messages/fromAna"), message(ana, QStringLiteral("Los!"), now - 1000));
+        put(QStringLiteral("groups/ride"), preview(ana, QStringLiteral("Los!"), now - 1000));
+        put(QStringLiteral("groups/tour/messages/fromAna"), message(ana, QStringLiteral("Bin dabei"), now - 500));
+        put(QStringLiteral("groups/tour"), preview(ana, QStringLiteral("Bin dabei"), now - 500));
+        put(QStringLiteral("groups/club/messages/fromAna"), message(ana, QStringLiteral("Tschüss"), now - 3000));
+        put(QStringLiteral("groups/club/messages/fromCy"), message(cy, QStringLiteral("Schade"), now - 100));
+        put(QStringLiteral("groups/club"), preview(cy, QStringLiteral("Schade"), now - 100));
+
+        QCOMPARE(deletion(), std::pair(BackendCode::Ok, QString()));
+        const QList<std::pair<QString, QVariantMap>> expected{
+            {QStringLiteral("ride"), preview(ben, QStringLiteral("Treffpunkt?"), now - 2000)},
+            {QStringLiteral("tour"), preview(QString(), QString(), now - 500)},
+            {QStringLiteral("club"), preview(cy, QStringLiteral("Schade"), now - 100)},
+        };
+        for (const auto &[id, fields] : expected) {
+            const QVariantMap group = stored(QStringLiteral("groups/") + id).data;
+            for (auto field = fields.cbegin(); field != fields.cend(); ++field)
+                QVERIFY2(group.value(field.key()) == field.value(), qPrintable(id + u' ' + field.key()));
+        }
+        // Her messages stay in the threads.
+        QVERIFY(stored(QStringLiteral("groups/ride/messages/fromAna")).exists);
     }
 
     // The machine's mail folder stands in for the inboxes: what was sent to her address goes with

@@ -1,5 +1,6 @@
 #include "StoredDocuments.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -33,6 +34,22 @@ QStringList storedDocumentsHolding(const QString &folder, const QByteArray &text
             continue;
         std::replace(key.begin(), key.end(), '\0', '/');
         found.append(QString::fromStdString(key));
+    }
+    return found;
+}
+
+QStringList storeFilesHolding(const QString &folder, const QByteArray &text)
+{
+    QStringList found;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            QTest::qFail(qPrintable(QStringLiteral("%1 cannot be read").arg(file.fileName())), __FILE__, __LINE__);
+            return {};
+        }
+        if (file.readAll().contains(text))
+            found.append(name);
     }
     return found;
 }

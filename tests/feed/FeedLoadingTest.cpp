@@ -7,6 +7,7 @@
 #include "backend/FieldValue.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalFunctions.h"
+#include "testing/InMemorySettings.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 
@@ -281,6 +282,27 @@ private Q_SLOTS:
 
         model->includeSearchItem(FeedItem::video(video("v2", 0)));
         QCOMPARE(model->listenedPaths(), (QStringList{"posts/p1", "shorts/v1", "shorts/v2"}));
+    }
+
+    // The bell follows the counts the listeners bring for the rider's own items, without a reload:
+    // a like and a comment taken back meanwhile (as a deleted rider's are) are no longer announced.
+    void theBellDropsWhatWasTakenBackMeanwhile()
+    {
+        Post mine = post("mine", 5, me);
+        mine.likeCount = 1;
+        mine.likedUids = {QStringLiteral("gone")};
+        mine.commentCount = 1;
+        store(p, mine);
+        for (const QString &key : {QStringLiteral("activity_likes_"), QStringLiteral("activity_comments_"),
+                                   QStringLiteral("activity_followers_")})
+            p.settings->setValue(key + me, 0);
+        awaitTask(model->load(rider(me)));
+        QCOMPARE(model->activityLabel(), QStringLiteral("1 neuer Like · 1 neuer Kommentar"));
+
+        awaitTask(p.database->update(DocumentPath("posts", "mine"),
+                                     {{"likeCount", 0}, {"likedUids", QVariantList()}, {"commentCount", 0}}));
+        QTRY_COMPARE(model->activityLabel(), QStringLiteral("Keine neuen Benachrichtigungen"));
+        QCOMPARE(model->items().first().commentCount(), qint64(0));
     }
 
     void theFirstLoadWatchesOwnProcessingShorts()

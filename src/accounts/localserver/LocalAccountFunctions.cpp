@@ -234,6 +234,8 @@ QCoro::Task<QVariant> deleteAccount(ServerPtr server, QVariantMap request, CallC
     // name the account, and the contact invitations the address received name it too.
     if (account)
         server->mailbox.discardMailsTo(account->email);
+    if (server->erasure)
+        server->erasure->purge();
     co_return QVariantMap();
 }
 

@@ -25,12 +25,18 @@ LocalLinkConsole::~LocalLinkConsole()
 {
     // The terminal must not stay silent after the app has gone.
     setEcho(true);
+    stopListeningToPipe();
+}
+
+void LocalLinkConsole::stopListeningToPipe()
+{
     m_pipe.notifier.reset();
-    if (m_pipe.owned) {
-        ::close(m_pipe.descriptor);
-        // Gone with the app, so that scripts/open-link says at once that no app reads it.
-        ::unlink(m_pipePath.constData());
-    }
+    if (!m_pipe.owned)
+        return;
+    ::close(m_pipe.descriptor);
+    // Gone with the app, so that scripts/open-link says at once that no app reads it.
+    ::unlink(m_pipePath.constData());
+    m_pipe = LineSource();
 }
 
 void LocalLinkConsole::listen()

@@ -23,7 +23,7 @@ class QSocketNotifier;
 // openers other parts added. Answers are announced in the
 // device language. Nothing happens when standard input is closed or not readable. An app started
 // without a terminal takes the same lines from a named pipe in its data folder (listenToPipe),
-// which scripts/open-link writes.
+// which scripts/open-link writes, until the console goes or stops reading it.
 class LocalLinkConsole : public QObject
 {
     Q_OBJECT
@@ -46,6 +46,9 @@ public:
     // or removed) when something else than a named pipe has that name, or the pipe cannot be made
     // or opened.
     bool listenToPipe(const QString &path);
+    // Stops reading the pipe and removes it, so that scripts/open-link says at once that no app reads
+    // it; for an app that is about to end. Nothing when no pipe is read.
+    void stopListeningToPipe();
 
     // Handles one typed line; true when it completed an action (an address confirmed, a password
     // set).

@@ -226,7 +226,7 @@ QCoro::Task<User> completeGoogleWith(QSet<QString> admins, QString username, qin
     co_return user;
 }
 
-QCoro::Task<std::optional<User>> currentUserWith(QSet<QString> admins)
+QCoro::Task<std::optional<User>> currentUserWith(QSet<QString> admins, bool tellBan)
 {
     const std::optional<AuthAccount> account = auth().currentAccount();
     if (!account)
@@ -234,6 +234,8 @@ QCoro::Task<std::optional<User>> currentUserWith(QSet<QString> admins)
     const std::optional<User> user = co_await fetchUserWith(std::move(admins), account->uid, true);
     if (user && user->isBanned) {
         signOutQuietly();
+        if (tellBan)
+            throw AuthRepositoryError(AuthRepositoryError::Kind::accountBanned);
         co_return std::nullopt;
     }
     co_return user;
@@ -320,7 +322,12 @@ QCoro::Task<User> AuthRepository::completeGoogleRegistration(QString username, q
 
 QCoro::Task<std::optional<User>> AuthRepository::getCurrentUser() const
 {
-    return currentUserWith(m_adminEmails);
+    return currentUserWith(m_adminEmails, false);
+}
+
+QCoro::Task<std::optional<User>> AuthRepository::restoreCurrentUser() const
+{
+    return currentUserWith(m_adminEmails, true);
 }
 
 std::optional<ListenerRegistration>

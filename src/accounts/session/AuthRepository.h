@@ -45,6 +45,9 @@ public:
     // The signed-in rider's record with the ban check and the administrator rule; none when nobody
     // is signed in, the profile is missing, or the account was banned (and has been signed out).
     QCoro::Task<std::optional<User>> getCurrentUser() const;
+    // The same for the session restored at start-up, except that a banned account, once signed out,
+    // throws accountBanned, so that the rider is told why the sign-in screen shows.
+    QCoro::Task<std::optional<User>> restoreCurrentUser() const;
     // Calls `onChange` with each stored state of the signed-in rider's record (as stored: no ban
     // check, no role rule); with none at once and no registration when nobody is signed in.
     std::optional<ListenerRegistration> observeCurrentUser(std::function<void(std::optional<User>)> onChange) const;

@@ -28,6 +28,9 @@ QString AuthRepositoryError::germanDescription() const
     case Kind::safetyAlertRunning:
         return QStringLiteral("Dein SOS-Alarm läuft noch, deshalb kann dein Konto jetzt nicht gelöscht werden. "
                               "Beende den Alarm zuerst mit „Mir geht’s gut“ und lösche das Konto dann erneut.");
+    case Kind::safetyAlertClosing:
+        return QStringLiteral("Dein SOS-Alarm wird gerade beendet. Versuche in einer Minute noch einmal, dein Konto "
+                              "zu löschen.");
     }
     return {};
 }
@@ -53,6 +56,8 @@ QString AuthRepositoryError::englishDescription() const
     case Kind::safetyAlertRunning:
         return QStringLiteral("Your SOS alert is still running, so your account cannot be deleted now. End the "
                               "alert first with “I am safe”, then delete the account again.");
+    case Kind::safetyAlertClosing:
+        return QStringLiteral("Your SOS alert is being closed. Please try deleting your account again in a minute.");
     }
     return {};
 }

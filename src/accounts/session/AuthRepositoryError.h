@@ -19,6 +19,8 @@ public:
         reauthenticationRequired,
         // The server keeps the account while one of the rider's own SOS alerts runs.
         safetyAlertRunning,
+        // ... or while an alert the rider has just ended is being closed (for at most a minute).
+        safetyAlertClosing,
     };
 
     explicit AuthRepositoryError(Kind kind, int minimumAge = 0);

@@ -138,7 +138,8 @@ QCoro::Task<> registerToken(QString uid, QString token)
 }
 
 // The repository's own error for a refusal of "deleteAccount" that the rider can act on: code 9
-// asks for a fresh sign-in; a running SOS alert of the rider's is named by the refusal's reason.
+// asks for a fresh sign-in; a running SOS alert of the rider's, or one being closed, is named by the
+// refusal's details.
 std::optional<AuthRepositoryError::Kind> deletionRefusal(const std::exception_ptr &failure)
 {
     try {
@@ -146,8 +147,11 @@ std::optional<AuthRepositoryError::Kind> deletionRefusal(const std::exception_pt
     } catch (const BackendError &error) {
         if (error.domain() != ErrorDomain::functions)
             return std::nullopt;
-        if (error.details().value(accountDeletion::reasonKey).toString() == accountDeletion::alertRunning)
-            return AuthRepositoryError::Kind::safetyAlertRunning;
+        if (error.details().value(accountDeletion::reasonKey).toString() == accountDeletion::alertRunning) {
+            const QVariant closing = error.details().value(accountDeletion::alertClosingKey);
+            return closing.typeId() == QMetaType::Bool && closing.toBool() ? AuthRepositoryError::Kind::safetyAlertClosing
+                                                                           : AuthRepositoryError::Kind::safetyAlertRunning;
+        }
         if (error.code() == int(BackendCode::FailedPrecondition))
             return AuthRepositoryError::Kind::reauthenticationRequired;
     } catch (...) {

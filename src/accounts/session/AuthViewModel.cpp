@@ -2,6 +2,7 @@
 #include "AuthViewModel.h"
 
 #include "AccountBackend.h"
+#include "AuthRepositoryError.h"
 #include "FcmTokenNotices.h"
 #include "SessionHooks.h"
 
@@ -50,7 +51,11 @@ QCoro::Task<> AuthViewModel::bootstrap()
     QPointer<AuthViewModel> self(this);
     std::optional<User> user;
     try {
-        user = co_await m_repository.getCurrentUser();
+        user = co_await m_repository.restoreCurrentUser();
+    } catch (const AuthRepositoryError &error) {
+        // A banned account has been signed out: the sign-in screen says why, as a sign-in would.
+        if (self && error.kind() == AuthRepositoryError::Kind::accountBanned)
+            setErrorMessage(error.description());
     } catch (const std::exception &) {
         // Counts as no record; the listener below publishes the record once it can be read.
     }
@@ -104,11 +109,14 @@ QCoro::Task<> AuthViewModel::vetListenerRecord(User user)
 {
     QPointer<AuthViewModel> self(this);
     const quint64 generation = m_sessionGeneration;
+    const bool banned = user.isBanned;
     const std::optional<User> vetted = co_await m_repository.vetRecord(std::move(user));
     if (!self || generation != m_sessionGeneration || !m_userListener)
         co_return;
     if (!vetted) {
         endSession();
+        if (banned)
+            setErrorMessage(AuthRepositoryError(AuthRepositoryError::Kind::accountBanned).description());
         setCurrentUser(std::nullopt);
         Q_EMIT signedOut();
         co_return;

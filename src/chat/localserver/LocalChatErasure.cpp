@@ -1,5 +1,6 @@
 #include "LocalChatErasure.h"
 
+#include "LastMessageFields.h"
 #include "LocalFriendLocations.h"
 
 #include "backend/FieldValue.h"
@@ -34,6 +35,20 @@ QVariantMap riderFieldsOf(const QVariantMap &group, const QString &uid)
     return fields;
 }
 
+// The chat list shows a group by its last message: one of the rider's would show words of a sender
+// the group no longer names. The newest message of anyone else takes its place, or the empty preview
+// (the list then counts the members).
+QCoro::Task<QVariantMap> previewWithout(DocumentDatabase *database, DocumentPath group, QString uid)
+{
+    const QuerySnapshot messages = co_await database->getDocuments(
+        Query(group.collection(QStringLiteral("messages"))).orderBy(QStringLiteral("createdAtEpochMillis")));
+    for (auto message = messages.documents.crbegin(); message != messages.documents.crend(); ++message) {
+        if (str(message->data, QStringLiteral("senderUid")) != uid)
+            co_return lastMessage::fieldsOf(message->data);
+    }
+    co_return lastMessage::fieldsOf(std::nullopt);
+}
+
 QCoro::Task<> eraseChatSide(DocumentDatabase *database, QString uid)
 {
     const QList<DocumentSnapshot> relations =
@@ -45,7 +60,9 @@ QCoro::Task<> eraseChatSide(DocumentDatabase *database, QString uid)
     // snapshot still names them.
     const QuerySnapshot groups = co_await database->getDocuments(Query(CollectionPath(QStringLiteral("groups"))));
     for (const DocumentSnapshot &group : groups.documents) {
-        const QVariantMap fields = riderFieldsOf(group.data, uid);
+        QVariantMap fields = riderFieldsOf(group.data, uid);
+        if (str(group.data, QStringLiteral("lastMessageSenderUid")) == uid)
+            fields.insert(co_await previewWithout(database, group.path, uid));
         if (!fields.isEmpty())
             co_await database->update(group.path, fields);
     }

@@ -1,5 +1,7 @@
 #include "LocalChatFunctions.h"
 
+#include "LastMessageFields.h"
+
 #include "records/ChatRecords.h"
 
 #include "SocialIds.h"
@@ -16,7 +18,6 @@ namespace {
 
 constexpr int groupNameLimit = 60;
 constexpr int groupInviteLimit = 19;
-constexpr int chatPreviewLength = 200;
 
 QString requiredId(const QVariantMap &request, const QString &key)
 {
@@ -85,25 +86,6 @@ QCoro::Task<QVariant> createChatGroup(DocumentDatabase *database, Clock *clock, 
     co_return idAnswer(path.id());
 }
 
-QString previewOf(const QVariantMap &message)
-{
-    if (message.value(QStringLiteral("location")).typeId() == QMetaType::QVariantMap)
-        return QStringLiteral("📍 Standort geteilt");
-    return Graphemes::left(str(message, QStringLiteral("text")).value_or(QString()), chatPreviewLength);
-}
-
-// The last-message fields after the newest message went: those of the newest one left.
-QVariantMap lastMessageAfterDeletion(const QuerySnapshot &left)
-{
-    if (left.isEmpty()) {
-        return {{QStringLiteral("lastMessageText"), QString()}, {QStringLiteral("lastMessageSenderUid"), QString()}};
-    }
-    const QVariantMap newest = left.documents.constLast().data;
-    return {{QStringLiteral("lastMessageText"), previewOf(newest)},
-            {QStringLiteral("lastMessageSenderUid"), str(newest, QStringLiteral("senderUid")).value_or(QString())},
-            {QStringLiteral("lastMessageAtEpochMillis"), int64(newest, QStringLiteral("createdAtEpochMillis"))}};
-}
-
 // The newest message written before `message`.
 Query newestBefore(const DocumentPath &parent, const QVariantMap &message)
 {
@@ -141,8 +123,11 @@ QCoro::Task<QVariant> deleteOwnMessage(DocumentDatabase *database, QVariantMap r
         && str(chat.data, QStringLiteral("lastMessageSenderUid")) == caller;
     if (wasNewest) {
         Query before = newestBefore(parent, message.data);
-        const QuerySnapshot newest = co_await database->getDocuments(std::move(before));
-        batch.update(parent, lastMessageAfterDeletion(newest));
+        const QuerySnapshot left = co_await database->getDocuments(std::move(before));
+        std::optional<QVariantMap> newest;
+        if (!left.isEmpty())
+            newest = left.documents.constLast().data;
+        batch.update(parent, lastMessage::fieldsOf(newest));
     }
     co_await database->commit(std::move(batch));
     co_return QVariantMap{};

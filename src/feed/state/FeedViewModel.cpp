@@ -26,7 +26,8 @@ FeedViewModel::FeedViewModel(QObject *parent)
     hooks.showError = [this](const QString &text) { setErrorToast(text); };
     m_likes = new FeedLikes(Platform::current().settings(), Platform::current().clock(), std::move(hooks), this);
     connect(m_likes, &FeedLikes::overlayChanged, this, &FeedViewModel::likeOverlayChanged);
-    // The like listeners follow the set of loaded items, not their contents.
+    // The listeners of the items' likes and comment counts follow the set of loaded items, not their
+    // contents.
     connect(this, &FeedViewModel::itemsChanged, this, &FeedViewModel::reRegisterLikeListeners);
 }
 
@@ -111,13 +112,20 @@ void FeedViewModel::applyListenedCounts(const QString &path, const DocumentSnaps
                 uids.append(uid.toString());
         }
     }
+    const bool own = m_activityRider && found->authorUid() == m_activityRider->first;
     // The stored record is the one count every screen shows: the views counted since the feed
     // loaded (this rider's among them) reach the feed's pages as they reach a short's own page.
-    const FeedItem updated = found->withLikes(int64(snapshot.data, QStringLiteral("likeCount")), uids)
-                                 .withViewCount(int64(snapshot.data, QStringLiteral("viewCount")));
     QList<FeedItem> items = m_items;
-    items[found - m_items.cbegin()] = updated;
+    items[found - m_items.cbegin()] = found->withLikes(int64(snapshot.data, QStringLiteral("likeCount")), uids)
+                                          .withCommentCount(int64(snapshot.data, QStringLiteral("commentCount")))
+                                          .withViewCount(int64(snapshot.data, QStringLiteral("viewCount")));
     setItems(std::move(items));
+    // The bell counts what the rider's own items hold now: a like or a comment taken back meanwhile
+    // (with its rider's deleted account, say) is no longer announced as new.
+    if (own) {
+        const auto &[uid, followers] = *m_activityRider;
+        setActivity(m_activityBaseline.refresh(uid, ActivityTotals::of(m_items, uid, followers)));
+    }
 }
 
 FeedAudience FeedViewModel::audience() const
@@ -160,6 +168,7 @@ void FeedViewModel::setPreference(const FeedItem &item, bool more)
 
 void FeedViewModel::refreshActivity(const User &user)
 {
+    m_activityRider = std::pair(user.uid, user.followerCount);
     setActivity(m_activityBaseline.refresh(user.uid, ActivityTotals::of(m_items, user.uid, user.followerCount)));
 }
 

@@ -28,6 +28,7 @@
 #include <qcorotask.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The state of the feed tab and of everything that shows feed items: the loaded items with their
@@ -284,6 +285,8 @@ private:
     FeedRanking m_ranking;
     InterestSignals m_signals;
     ActivityBaseline m_activityBaseline;
+    // The rider and follower count of the last computation of the bell; none before it.
+    std::optional<std::pair<QString, qint64>> m_activityRider;
     FeedLikes *m_likes = nullptr;
     QStringList m_listenedPaths;
     std::vector<ListenerRegistration> m_likeListeners;

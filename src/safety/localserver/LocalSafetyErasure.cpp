@@ -23,14 +23,17 @@ QCoro::Task<bool> hasRunningSafetyAlert(DocumentDatabase &database, const Clock 
 BackendError safetyAlertRunningRefusal()
 {
     return BackendError(ErrorDomain::functions, BackendCode::Aborted,
-                        QStringLiteral("Dein SOS-Alarm läuft noch; das Konto bleibt, bis er beendet ist."),
-                        {{accountDeletion::reasonKey, accountDeletion::alertRunning}});
+                        QStringLiteral("Dein SOS-Alarm wird gerade beendet; versuche es in einer Minute erneut."),
+                        {{accountDeletion::reasonKey, accountDeletion::alertRunning},
+                         {accountDeletion::alertClosingKey, true}});
 }
 
 QCoro::Task<> requireNoRunningSafetyAlert(DocumentDatabase &database, const Clock &clock, QString uid)
 {
     if (co_await hasRunningSafetyAlert(database, clock, uid))
-        throw safetyAlertRunningRefusal();
+        throw BackendError(ErrorDomain::functions, BackendCode::Aborted,
+                           QStringLiteral("Dein SOS-Alarm läuft noch; das Konto bleibt, bis er beendet ist."),
+                           {{accountDeletion::reasonKey, accountDeletion::alertRunning}});
 }
 
 namespace {

@@ -29,10 +29,15 @@ void registerLocalSafetyErasure(AccountErasure &erasure, DocumentDatabase &datab
 // over on this server's clock (one past them is closed by the next look and reaches nobody).
 QCoro::Task<bool> hasRunningSafetyAlert(DocumentDatabase &database, const Clock &clock, QString uid);
 
-// The refusal of "deleteAccount" while an alert of the rider may still need the account: code
-// Aborted (code 9 asks the app for a fresh sign-in), with the reason in its details for the app's own
-// text.
+// The refusals of "deleteAccount" while an alert of the rider may still need the account: code
+// Aborted (code 9 asks the app for a fresh sign-in), with the reason "safetyAlertRunning" in its
+// details for the app's own text.
+//
+// This one is for an alert the rider has ended that may still run on: a relayed packet waits for
+// the phone's withdrawal, at most a minute after "I am safe". The rider has just done what ends
+// the alert, so the details mark it as closing, and the words ask to try again in a minute.
 BackendError safetyAlertRunningRefusal();
 
-// Throws safetyAlertRunningRefusal() while one of the rider's alerts runs.
+// Throws the refusal of a running alert (the words ask to end it with "I am safe" first) while one
+// of the rider's alerts runs.
 QCoro::Task<> requireNoRunningSafetyAlert(DocumentDatabase &database, const Clock &clock, QString uid);

@@ -54,6 +54,10 @@ public:
     virtual void forEach(const CollectionPath &collection, const Visitor &visit) = 0;
     // Applies every change or none. Throws BackendError when the changes could not be stored.
     virtual void apply(const QList<Change> &changes) = 0;
+    // A store on disk keeps deleted documents and earlier versions in its files until it happens to
+    // rewrite them; this rewrites them now, so that what was deleted is gone from the disk too. A store
+    // in memory has nothing to do.
+    virtual void compact();
 
     // What a store that keeps field indexes offers; one that does not returns false without
     // visiting anything, and the caller reads the whole collection instead.

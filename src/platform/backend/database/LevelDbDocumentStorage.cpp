@@ -267,6 +267,29 @@ public:
             throw storageError(status, QStringLiteral("storing %1 documents failed").arg(changes.size()));
     }
 
+    void compact() override
+    {
+        // The whole store: a deletion's keys lie in many collections and in the indexes of every
+        // field they held. The first pass writes the recent changes out of the write log (which then
+        // goes) into a table; but such a table holds every version it was given, and a manual
+        // compaction never rewrites the tables of the lowest level it reaches on their own. So a
+        // table that spans every key (two keys no document or index entry uses, written and deleted
+        // at once: none sorts before the empty key, and UTF-8 paths hold no 0xff byte) is made to
+        // land above them, and the second pass merges every table below through it, dropping what
+        // was deleted or overwritten. A store that fails here reports it at the next write; the
+        // deletion that asked for this has happened all the same.
+        m_db->CompactRange(nullptr, nullptr);
+        const std::string first;
+        const std::string last(4, '\xff');
+        leveldb::WriteBatch span;
+        span.Put(first, {});
+        span.Put(last, {});
+        span.Delete(first);
+        span.Delete(last);
+        if (m_db->Write(leveldb::WriteOptions(), &span).ok())
+            m_db->CompactRange(nullptr, nullptr);
+    }
+
 private:
     // `describe` gives the document's path for an error.
     template <typename PathText>

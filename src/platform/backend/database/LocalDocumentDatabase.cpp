@@ -57,6 +57,12 @@ std::unique_ptr<LocalDocumentDatabase> LocalDocumentDatabase::openLevelDb(Clock 
 
 LocalDocumentDatabase::~LocalDocumentDatabase() = default;
 
+void LocalDocumentDatabase::compact()
+{
+    assertMainThread();
+    m_storage->compact();
+}
+
 QCoro::Task<DocumentSnapshot> LocalDocumentDatabase::getDocument(DocumentPath path)
 {
     assertMainThread();

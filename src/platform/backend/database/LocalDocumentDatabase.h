@@ -38,6 +38,10 @@ public:
     ListenerRegistration addSnapshotListener(DocumentPath path, DocumentListener listener) override;
     ListenerRegistration addSnapshotListener(Query query, QueryListener listener) override;
 
+    // Rewrites the store's files so that deleted documents and earlier versions of documents are gone
+    // from the disk too (see DocumentStorage::compact).
+    void compact();
+
     // For tests: the next `count` operations of `operation` on a path matching `pathPattern` fail
     // with `code` (see FailureInjector). A batch with one such write stores nothing.
     void injectFailure(DatabaseOperation operation, const QString &pathPattern, BackendCode code, int count = 1);

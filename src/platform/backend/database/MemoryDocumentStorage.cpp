@@ -58,6 +58,10 @@ std::optional<QVariantMap> DocumentStorage::readById(const CollectionPath &colle
     return read(collection.document(id));
 }
 
+void DocumentStorage::compact()
+{
+}
+
 bool DocumentStorage::scanInIdOrder(const CollectionPath &, bool, const OrderedVisitor &)
 {
     return false;

@@ -16,6 +16,17 @@ void AccountErasure::addCheck(Check check)
     m_checks.append(std::move(check));
 }
 
+void AccountErasure::setPurge(std::function<void()> purge)
+{
+    m_purge = std::move(purge);
+}
+
+void AccountErasure::purge() const
+{
+    if (m_purge)
+        m_purge();
+}
+
 QStringList AccountErasure::names() const
 {
     QStringList names;

@@ -28,6 +28,11 @@ public:
     // A subsystem that must keep the rider for now (while an alert of theirs runs, say) refuses the
     // whole deletion here, before any step erases anything.
     void addCheck(Check check);
+    // What makes the erased records gone from the disk too (the store's files keep deleted records
+    // until they are rewritten); "deleteAccount" calls purge() once the record and the login went
+    // as well. The last one set counts.
+    void setPurge(std::function<void()> purge);
+    void purge() const;
     QStringList names() const;
 
     // Runs every check, then every step in the order they were added. A refusing check is thrown
@@ -44,6 +49,7 @@ private:
     };
     QList<Check> m_checks;
     QList<Entry> m_steps;
+    std::function<void()> m_purge;
 };
 
 // Helpers the steps share.
