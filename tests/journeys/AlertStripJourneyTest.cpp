@@ -62,11 +62,9 @@ private Q_SLOTS:
         for (int round = 0; round < 2; ++round) {
             JOURNEY_STEP(app, app.tap(QStringLiteral("notificationBar")));
             JOURNEY_STEP(app, app.tapRow(alertRow));
-            JOURNEY_STEP(app, app.waitUntil([&app] { return marasAlertShown(app); },
-                                            QStringLiteral("the kept entry opens Mara's alert")));
-            JOURNEY_STEP(app, app.tapText(QStringLiteral("Schließen")));
-            JOURNEY_STEP(app, app.waitUntil([&app] { return !marasAlertShown(app); },
-                                            QStringLiteral("the closed sheet is gone")));
+            closeMarasAlert(app, QStringLiteral("the kept entry opens Mara's alert"));
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 
@@ -121,11 +119,16 @@ private:
             return;
         JOURNEY_STEP(app, app.signOut());
         JOURNEY_STEP(app, app.signIn(benEmail));
-        JOURNEY_STEP(app, app.waitUntil([&app] { return marasAlertShown(app); },
-                                            QStringLiteral("Ben's received-alert sheet shows Mara's alert")));
+        closeMarasAlert(app, QStringLiteral("Ben's received-alert sheet shows Mara's alert"));
+    }
+
+    // Waits until Mara's alert is shown (`shown` says how it came) and closes it without answering.
+    static void closeMarasAlert(JourneyApp &app, const QString &shown)
+    {
+        JOURNEY_STEP(app, app.waitUntil([&app] { return marasAlertShown(app); }, shown));
         JOURNEY_STEP(app, app.tapText(QStringLiteral("Schließen")));
         JOURNEY_STEP(app, app.waitUntil([&app] { return !marasAlertShown(app); },
-                                            QStringLiteral("the closed sheet is gone")));
+                                        QStringLiteral("the closed sheet is gone")));
     }
 
     // Closes the app and starts it again on the same data folder with its clock at `wallMs`.

@@ -4,20 +4,14 @@
 #include "PushPayload.h"
 
 #include "engine/SafetyViewModel.h"
+#include "engine/SignedInRider.h"
 
 #include "Platform.h"
-#include "backend/Auth.h"
 #include "device/Notifications.h"
 
 #include <qcorotask.h>
 
 namespace {
-
-QString signedInAccountId()
-{
-    const std::optional<AuthAccount> account = Platform::current().backend().auth->currentAccount();
-    return account ? account->uid : QString();
-}
 
 QCoro::Task<> withdrawIfEnded(QString incidentId, QString rider)
 {
@@ -28,10 +22,11 @@ QCoro::Task<> withdrawIfEnded(QString incidentId, QString rider)
         const QVariant flag = answer.value(QStringLiteral("ended"));
         ended = flag.typeId() == QMetaType::Bool && flag.toBool();
     } catch (...) {
+        // Not sure it is over (no connection, a refusal): the entry stays, its sheet says more.
         co_return;
     }
     // The list shown now is another rider's once the one asked for has signed out.
-    if (!ended || !Platform::isInstalled() || signedInAccountId() != rider)
+    if (!ended || !Platform::isInstalled() || signedInRiderId() != rider)
         co_return;
     withdrawIncidentNotice(incidentId);
 }
@@ -40,11 +35,11 @@ QCoro::Task<> withdrawIfEnded(QString incidentId, QString rider)
 
 void withdrawEndedIncidentNotices()
 {
-    const QString rider = signedInAccountId();
-    if (rider.isEmpty())
+    const std::optional<QString> rider = signedInRiderId();
+    if (!rider)
         return;
     for (const LocalNotification &notice : Platform::current().notifications().delivered()) {
         if (const std::optional<QString> incident = PushPayload(notice.userInfo).incidentId())
-            withdrawIfEnded(*incident, rider);
+            withdrawIfEnded(*incident, *rider);
     }
 }
