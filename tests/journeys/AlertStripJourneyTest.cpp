@@ -77,7 +77,12 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.signOut());
         JOURNEY_STEP(app, app.signIn(QStringLiteral("mara@example.com")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("notificationBar")));
-        JOURNEY_STEP(app, app.waitFor(QStringLiteral("notificationCentre")));
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&app] {
+                                  return app.find(QStringLiteral("notificationCentre/notification"))
+                                      || app.find(QStringLiteral("notificationCentre/noNotifications"));
+                              },
+                              QStringLiteral("Mara's notification list is open")));
         QVERIFY2(!app.findTextContaining(QStringLiteral("Sicherheitsmeldung an dich")),
                  "Mara's notification list shows the alert delivered to Ben");
         JOURNEY_STEP(app, app.tap(QStringLiteral("notificationBar")));
