@@ -142,7 +142,7 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     services.urlOpener = std::make_unique<DesktopUrlOpener>();
     services.clipboard = std::make_unique<SystemClipboard>(*clock);
     services.haptics = std::make_unique<DesktopHaptics>();
-    services.notifications = std::make_unique<LocalNotificationCenter>();
+    services.notifications = std::make_unique<LocalNotificationCenter>(true, deliveredNotificationsFile(dataDir));
     // The settings file alone never yields a secret: the key that seals them is in its own file.
     services.keychain = std::make_unique<SealedKeychain>(*services.settings, dir.filePath(QStringLiteral("keychain.secret")));
     services.networkPath = std::make_unique<QtNetworkPath>();
@@ -155,6 +155,11 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     app.track = std::move(track);
     app.motion = std::move(motion);
     return app;
+}
+
+QString deliveredNotificationsFile(const QString &dataDir)
+{
+    return QDir(dataDir).filePath(QStringLiteral("notifications.json"));
 }
 
 AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services services, const AppBackendOptions &options)
@@ -177,6 +182,8 @@ AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services servi
     LocalDocumentDatabase *database = store.get();
     backend.database = std::move(store);
     LocalBackend local = makeLocalBackend(std::move(backend));
+    // Before anything that delivers at a sign-in (the push service's waiting pushes) connects.
+    showDeliveredOfSignedInAccount(*services.notifications, *local.auth);
     registerLocalAccessRules(*local.rules, *local.fileRules, *local.functions, *database, *local.auth, *services.settings,
                              *clock);
 

@@ -65,6 +65,10 @@ struct AppPlatform
 // (see replayRecording()); a file that cannot be read throws RecordingFormatError.
 AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, const SensorRecording &recording = {});
 
+// Where the device's delivered notifications are kept in the data folder `dataDir` (see
+// LocalNotificationCenter).
+QString deliveredNotificationsFile(const QString &dataDir);
+
 // How the embedded backend differs from the app's own (tests: a cheaper password hash).
 struct AppBackendOptions
 {
@@ -74,7 +78,8 @@ struct AppBackendOptions
 
 // The embedded local backend with its data under `dataDir` and every server function of the app
 // registered, over the device services and clock in `services` (the desktop's, or a test's
-// doubles); the platform is not yet installed. Recorded sensors are makeAppPlatform's.
+// doubles); the platform is not yet installed. The notification centre shows the delivered list of
+// the account signed in, from the session restored now on. Recorded sensors are makeAppPlatform's.
 AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services services, const AppBackendOptions &options = {});
 
 // Prints one line of the local backend for the person at the terminal.

@@ -11,6 +11,7 @@
 #include "ComposerStart.h"
 #include "backend/local/LocalAuth.h"
 #include "core/FirstFrameGate.h"
+#include "device/LocalNotificationCenter.h"
 #include "media/MediaBackend.h"
 #include "media/PlayerMemory.h"
 #include "media/QtVideoPlayback.h"
@@ -98,7 +99,7 @@ QQuickItem *topItemAt(QQuickItem *item, const QPointF &scenePoint)
 } // namespace
 
 JourneyApp::JourneyApp(int passwordIterations, const QStringList &adminEmails)
-    : JourneyApp(Options{passwordIterations, adminEmails, {}, false})
+    : JourneyApp(Options{passwordIterations, adminEmails, {}, false, 0})
 {
 }
 
@@ -112,6 +113,8 @@ JourneyApp::JourneyApp(const Options &options)
     }
     Platform::Services services;
     m_devices = fillTestDevices(services);
+    if (options.startWallMs > 0)
+        m_devices.clock->setWallTime(options.startWallMs);
     // Read once, when the session is made below.
     if (!options.adminEmails.isEmpty())
         m_devices.settings->setValue(AuthRepository::adminEmailsSettingKey, options.adminEmails);
@@ -125,6 +128,10 @@ JourneyApp::JourneyApp(const Options &options)
         services.videoPlayers = std::make_unique<QtVideoPlaybackFactory>(m_devices.clock);
         m_devices.videoPlayers = nullptr;
     }
+    // The app's delivered notifications outlive it in the data folder, as on a phone.
+    auto notifications = std::make_unique<LocalNotificationCenter>(true, deliveredNotificationsFile(m_dataDir));
+    m_devices.notifications = notifications.get();
+    services.notifications = std::move(notifications);
     AppBackendOptions backend;
     backend.passwordIterations = options.passwordIterations;
     m_app = assembleAppPlatform(m_dataDir, std::move(services), backend);

@@ -44,6 +44,9 @@ public:
         QString dataDir;
         // Movies play through Qt Multimedia, as in the app, instead of the fake player.
         bool realVideoPlayers = false;
+        // The test clock's wall time at the start (ms since 1970); 0 for the tests' usual start. An app
+        // started again goes on from where the earlier one stopped, or later.
+        qint64 startWallMs = 0;
     };
 
     // Passwords are stretched with `passwordIterations` (the tests' few, or as many as the app's);

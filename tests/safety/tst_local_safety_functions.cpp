@@ -68,7 +68,8 @@ private Q_SLOTS:
         for (const char *name : {"getSafetyStatus", "saveSafetyPass", "inviteSafetyContact", "removeSafetyContact",
                                  "saveSafetyPreferences", "saveEmergencyAlertPreference", "startSafetyRide",
                                  "finishSafetyRide", "triggerSafetyAlert", "updateSafetyLocation", "stopSafetyAlert",
-                                 "getReceivedSafetyAlert", "acknowledgeSafetyAlert", "inviteSafetyGuardian"})
+                                 "getReceivedSafetyAlert", "getReceivedSafetyAlertEnded", "acknowledgeSafetyAlert",
+                                 "inviteSafetyGuardian"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
@@ -353,6 +354,57 @@ private Q_SLOTS:
         QVERIFY(incident.value(QStringLiteral("viewerOpenedAt")).toLongLong() > 0);
         QCOMPARE(incident.value(QStringLiteral("deliveryState")), QVariant(QStringLiteral("ACCEPTED_BY_MAIL_PROVIDER")));
         QCOMPARE(incident.value(QStringLiteral("caretakers")).toList().size(), 1);
+    }
+
+    // A contact's device asks whether the alert behind a kept notification is over. Asking is not
+    // looking: Mara is not told that a contact opened her position.
+    void aKeptAlertLearnsWhetherItEndedWithoutOpeningIt_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("running, position shared") << QString() << false;
+        QTest::newRow("called off by Mara") << QStringLiteral("stop") << true;
+        QTest::newRow("two hours over") << QStringLiteral("expire") << true;
+        QTest::newRow("no such incident any more") << QStringLiteral("unknown") << true;
+    }
+
+    void aKeptAlertLearnsWhetherItEndedWithoutOpeningIt()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, ended);
+        maraWithBen();
+        QString id = b.call(QStringLiteral("triggerSafetyAlert"), manualAlert()).value(QStringLiteral("incidentId")).toString();
+        b.p.clock->advance(60'000);
+        if (end == QLatin1String("stop"))
+            b.call(QStringLiteral("stopSafetyAlert"), incidentRequest(id));
+        else if (end == QLatin1String("expire"))
+            b.p.clock->advance(7'200'000);
+        else if (end == QLatin1String("unknown"))
+            id = QStringLiteral("Unknown0123456789abc");
+
+        b.signIn(contactEmail);
+        const QVariantMap answer = b.call(QStringLiteral("getReceivedSafetyAlertEnded"), incidentRequest(id));
+        QCOMPARE(answer, (QVariantMap{{QStringLiteral("ended"), ended}}));
+
+        if (ended)
+            return;
+        b.signIn(QStringLiteral("mara@example.com"));
+        const QVariantMap incident = b.call(QStringLiteral("getSafetyStatus")).value(QStringLiteral("incident")).toMap();
+        QVERIFY(!incident.isEmpty());
+        QCOMPARE(incident.value(QStringLiteral("viewerOpenedAt")).toLongLong(), 0);
+    }
+
+    void whetherAnAlertEndedIsTheContactsAlone()
+    {
+        const QString stranger = QStringLiteral("eve@example.com");
+        b.rider(stranger);
+        maraWithBen();
+        const QString id = b.call(QStringLiteral("triggerSafetyAlert"), manualAlert()).value(QStringLiteral("incidentId")).toString();
+        QCOMPARE(b.refusal(QStringLiteral("getReceivedSafetyAlertEnded"), incidentRequest(id)), BackendCode::PermissionDenied);
+        b.signIn(stranger);
+        QCOMPARE(b.refusal(QStringLiteral("getReceivedSafetyAlertEnded"), incidentRequest(id)), BackendCode::PermissionDenied);
+        QCOMPARE(b.refusal(QStringLiteral("getReceivedSafetyAlertEnded"), incidentRequest(QStringLiteral("../users"))),
+                 BackendCode::PermissionDenied);
     }
 
     void anUnverifiedAccountWithTheContactsAddressReadsNothing()

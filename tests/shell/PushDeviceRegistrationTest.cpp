@@ -191,22 +191,28 @@ private Q_SLOTS:
         });
 
         awaitTask(PushDeviceRegistration::shared().unregister());
-        QCOMPARE(steps, (QStringList{QStringLiteral("server token=1 alarm=1"), QStringLiteral("notifications token=0 alarm=0")}));
+        // The delivered notifications stay the rider's: signing out puts them away, signing in
+        // again brings them back.
+        QCOMPARE(steps, QStringList{QStringLiteral("server token=1 alarm=1")});
+        QVERIFY(m_platform.messaging->currentToken().isEmpty());
+        QVERIFY(!CountdownAudio::shared().isPlaying(CountdownAudio::callerKey));
         const QList<RecordedCall> calls = m_platform.functions->callsTo(unregisterName);
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls.first().data, (QVariantMap{{QStringLiteral("token"), token}}));
         QCOMPARE(calls.first().timeoutMs, PushDeviceRegistration::unregisterTimeoutMs);
+        QCOMPARE(m_platform.notifications->delivered().size(), 1);
+        m_platform.auth->signOut();
         QVERIFY(m_platform.notifications->delivered().isEmpty());
+        awaitTask(m_platform.auth->signInWithPassword(QStringLiteral("rider@example.com"), QStringLiteral("secret123")));
+        QCOMPARE(m_platform.notifications->delivered().size(), 1);
     }
 
     void unregisterWithoutTokenStillCleansUp()
     {
         CountdownAudio::shared().start(CountdownAudio::callerKey, 30);
-        deliverOne();
         awaitTask(PushDeviceRegistration::shared().unregister());
         QVERIFY(m_platform.functions->calls().isEmpty());
         QVERIFY(!CountdownAudio::shared().isPlaying(CountdownAudio::callerKey));
-        QVERIFY(m_platform.notifications->delivered().isEmpty());
     }
 
     void unregisterGivesUpAfterThreeSeconds()

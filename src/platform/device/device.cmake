@@ -12,7 +12,7 @@ target_sources(quillmere_platform PRIVATE
     device/Keychain.h
     device/LocalNotificationCenter.cpp device/LocalNotificationCenter.h
     device/NetworkPath.h
-    device/Notifications.h
+    device/Notifications.cpp device/Notifications.h
     device/OwnerOnlyFile.cpp device/OwnerOnlyFile.h
     device/QSettingsStore.cpp device/QSettingsStore.h
     device/QtNetworkPath.cpp device/QtNetworkPath.h

@@ -17,6 +17,7 @@
 #include "RecordingUrlOpener.h"
 #include "TestClock.h"
 #include "backend/database/LocalDocumentDatabase.h"
+#include "backend/local/LocalAuth.h"
 #include "backend/local/LocalBackend.h"
 #include "device/LocalNotificationCenter.h"
 #include "device/StaticAppInfo.h"
@@ -106,6 +107,7 @@ TestPlatform installTestPlatform(const DatabaseWrapper &wrap)
     parts.storage = backend.storage;
     parts.remoteConfig = backend.remoteConfig;
     parts.messaging = backend.messaging;
+    showDeliveredOfSignedInAccount(*services.notifications, *backend.auth);
 
     services.backend = std::move(backend.clients);
 

@@ -41,7 +41,8 @@ struct LocalSafetyOptions
 // "inviteSafetyContact", "removeSafetyContact", "saveSafetyPreferences",
 // "saveEmergencyAlertPreference"), rides ("startSafetyRide", "finishSafetyRide"), the rider's own
 // incidents ("triggerSafetyAlert", "updateSafetyLocation", "stopSafetyAlert") and the contacts' side
-// ("getReceivedSafetyAlert", "acknowledgeSafetyAlert"). Every time is the server's clock. The
+// ("getReceivedSafetyAlert", "acknowledgeSafetyAlert", and "getReceivedSafetyAlertEnded", which
+// answers {"ended": flag} for a kept notification). Every time is the server's clock. The
 // clients and the clock must outlive the handlers; contacts are alerted on the clock at the
 // incident's dispatch time, and reading an incident catches up on a dispatch that is due. Incidents
 // that a previous run left counting down are dispatched on time again (or at once when overdue).

@@ -320,26 +320,42 @@ QCoro::Task<QVariant> stopSafetyAlert(SafetyServerPtr server, QVariantMap reques
     co_return QVariantMap();
 }
 
+// Whether the caller is a confirmed contact of the rider whose incident `incident` is.
+QCoro::Task<bool> isContactOfOwner(SafetyServerPtr server, DocumentSnapshot incident, CallContext context)
+{
+    const QString owner = str(incident.data, QStringLiteral("ownerUid")).value_or(QString());
+    if (!incident.exists || !context.emailVerified || context.email.isEmpty() || owner == context.uid)
+        co_return false;
+    const QList<QVariantMap> contacts = co_await contactsOf(server, owner);
+    for (const QVariantMap &contact : contacts) {
+        if (str(contact, QStringLiteral("status")) == confirmedStatus
+            && str(contact, QStringLiteral("emailLower")) == context.email.trimmed().toLower())
+            co_return true;
+    }
+    co_return false;
+}
+
+QString notSharedText()
+{
+    return QStringLiteral("Diese Sicherheitsmeldung ist nicht für dich freigegeben.");
+}
+
+// The incident named in `request`, not yet looked up when its id is not one.
+QCoro::Task<DocumentSnapshot> requestedIncident(SafetyServerPtr server, QVariantMap request)
+{
+    const QString incidentId = str(request, QStringLiteral("incidentId")).value_or(QString());
+    if (!isValidPathId(incidentId))
+        co_return DocumentSnapshot();
+    co_return co_await server->database->getDocument(incidentPath(incidentId));
+}
+
 // The incident as a confirmed contact of its owner may see it; refuses everybody else alike.
 QCoro::Task<DocumentSnapshot> contactIncident(SafetyServerPtr server, QVariantMap request, CallContext context)
 {
-    const QString uid = requireCaller(context);
-    const QString incidentId = str(request, QStringLiteral("incidentId")).value_or(QString());
-    DocumentSnapshot incident;
-    if (isValidPathId(incidentId))
-        incident = co_await server->database->getDocument(incidentPath(incidentId));
-    const QString owner = str(incident.data, QStringLiteral("ownerUid")).value_or(QString());
-    bool allowed = false;
-    if (incident.exists && context.emailVerified && !context.email.isEmpty() && owner != uid) {
-        const QList<QVariantMap> contacts = co_await contactsOf(server, owner);
-        for (const QVariantMap &contact : contacts) {
-            allowed = allowed
-                      || (str(contact, QStringLiteral("status")) == confirmedStatus
-                          && str(contact, QStringLiteral("emailLower")) == context.email.trimmed().toLower());
-        }
-    }
-    if (!allowed)
-        throw refuse(BackendCode::PermissionDenied, QStringLiteral("Diese Sicherheitsmeldung ist nicht für dich freigegeben."));
+    requireCaller(context);
+    const DocumentSnapshot incident = co_await requestedIncident(server, request);
+    if (!co_await isContactOfOwner(server, incident, context))
+        throw refuse(BackendCode::PermissionDenied, notSharedText());
     const bool expired = co_await closeIfExpired(server, incident);
     if (expired || !isTrue(incident.data, QStringLiteral("active")))
         throw refuse(BackendCode::NotFound, QStringLiteral("Die Sicherheitsmeldung ist beendet."));
@@ -377,6 +393,24 @@ QCoro::Task<QVariant> getReceivedSafetyAlert(SafetyServerPtr server, QVariantMap
         }
     }
     co_return answer;
+}
+
+// Whether a received alert is over, for a contact's device that kept its notification and asks
+// without the contact looking at it: unlike "getReceivedSafetyAlert" it neither marks the position
+// as opened nor sends the alert out. An incident that no longer exists (erased with its rider's
+// account) is over; one the caller is no contact of is refused as that function refuses it.
+QCoro::Task<QVariant> getReceivedSafetyAlertEnded(SafetyServerPtr server, QVariantMap request, CallContext context)
+{
+    requireCaller(context);
+    if (!isValidPathId(str(request, QStringLiteral("incidentId")).value_or(QString())))
+        throw refuse(BackendCode::PermissionDenied, notSharedText());
+    const DocumentSnapshot incident = co_await requestedIncident(server, request);
+    if (!incident.exists)
+        co_return QVariantMap{{QStringLiteral("ended"), true}};
+    if (!co_await isContactOfOwner(server, incident, context))
+        throw refuse(BackendCode::PermissionDenied, notSharedText());
+    const bool expired = co_await closeIfExpired(server, incident);
+    co_return QVariantMap{{QStringLiteral("ended"), expired || !isTrue(incident.data, QStringLiteral("active"))}};
 }
 
 QCoro::Task<QVariant> acknowledgeSafetyAlert(SafetyServerPtr server, QVariantMap request, CallContext context)
@@ -455,6 +489,7 @@ void registerIncidentFunctions(LocalFunctions &functions, const SafetyServerPtr 
     add(functions, server, QStringLiteral("updateSafetyLocation"), updateSafetyLocation);
     add(functions, server, QStringLiteral("stopSafetyAlert"), stopSafetyAlert);
     add(functions, server, QStringLiteral("getReceivedSafetyAlert"), getReceivedSafetyAlert);
+    add(functions, server, QStringLiteral("getReceivedSafetyAlertEnded"), getReceivedSafetyAlertEnded);
     add(functions, server, QStringLiteral("acknowledgeSafetyAlert"), acknowledgeSafetyAlert);
 }
 

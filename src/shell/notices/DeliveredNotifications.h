@@ -11,7 +11,8 @@
 // on one: it reaches the application delegate as a tap in the phone's list would, and opens what
 // the notification is about (the received alert, the own alert's hub, a video, a post, a chat or
 // a profile). A tapped notification leaves the list, as on a phone, except a received alert's:
-// that one stays until the alert ends or the rider signs out. Main thread only.
+// that one stays until the alert ends. The list is the signed-in rider's own, kept across sign-outs
+// and restarts (see Notifications). Main thread only.
 class DeliveredNotifications : public QObject
 {
     Q_OBJECT

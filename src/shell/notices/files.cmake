@@ -2,6 +2,7 @@
 # shows, its model and its bar and panel (paths relative to src/shell/).
 list(APPEND SHELL_SOURCES
     notices/DeliveredNotifications.cpp notices/DeliveredNotifications.h
+    notices/EndedIncidentNotices.cpp notices/EndedIncidentNotices.h
     notices/PushNotices.cpp notices/PushNotices.h)
 list(APPEND SHELL_QML
     notices/qml/NotificationBar.qml

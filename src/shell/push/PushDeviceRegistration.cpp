@@ -123,7 +123,6 @@ QCoro::Task<> PushDeviceRegistration::unregister()
         co_return;
     deleteMessagingToken();
     CountdownAudio::shared().stopAll();
-    Platform::current().notifications().removeAllDelivered();
 }
 
 QCoro::Task<> PushDeviceRegistration::deleteMessagingToken()

@@ -46,8 +46,9 @@ public:
     // Registers `token` for the signed-in account; without one it does nothing. Throws the server
     // function's error unchanged.
     QCoro::Task<> registerToken(QString token);
-    // Withdraws this device from the server (3 s at most), deletes the messaging token, stops every
-    // alarm and removes the delivered notifications, in this order. Never throws.
+    // Withdraws this device from the server (3 s at most), deletes the messaging token and stops every
+    // alarm, in this order. Never throws. The delivered notifications stay the account's: the
+    // notification centre puts them away when it signs out and shows them when it signs in again.
     QCoro::Task<> unregister();
 
     // The request registerToken() sends for `token` with the flags as they are now.

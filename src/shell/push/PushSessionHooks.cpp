@@ -4,6 +4,9 @@
 #include "engine/SafetyRiderData.h"
 #include "PushDeviceRegistration.h"
 
+#include "Platform.h"
+#include "device/Notifications.h"
+
 QCoro::Task<> PushSessionHooks::unregisterPushDevice()
 {
     return PushDeviceRegistration::shared().unregister();
@@ -21,5 +24,6 @@ void PushSessionHooks::stopAllAlarms()
 
 void PushSessionHooks::forgetRiderData(QString uid)
 {
+    Platform::current().notifications().forgetAccount(uid);
     forgetSafetyDataOf(uid);
 }

@@ -2,6 +2,7 @@
 
 #include "ContentLinkRouter.h"
 #include "DelegateNeighbours.h"
+#include "EndedIncidentNotices.h"
 #include "PushDeviceRegistration.h"
 #include "PushNotices.h"
 #include "PushPayload.h"
@@ -91,6 +92,9 @@ bool AppDelegate::didFinishLaunching()
     const std::shared_ptr<BackgroundUploads> uploads = backgroundUploads();
     uploads->touchSession();
     uploads->restorePendingStatuses();
+    // The delivered list of the rider signed in is the one kept from before: its alerts may be over.
+    withdrawEndedIncidentNotices();
+    connect(Platform::current().backend().auth.get(), &Auth::accountChanged, this, [] { withdrawEndedIncidentNotices(); });
     return true;
 }
 

@@ -37,8 +37,9 @@ public:
     explicit AppDelegate(QObject *parent = nullptr);
 
     // Launch: listens to the messaging client's tokens, asks for alert, sound and badge permission
-    // (registering for remote notifications once granted) and reconnects the uploader's background
-    // session so pending uploads show as uploading again. Always true.
+    // (registering for remote notifications once granted), reconnects the uploader's background
+    // session so pending uploads show as uploading again, and, now and at every sign-in, takes the
+    // alerts that are over out of the delivered list kept from before. Always true.
     bool didFinishLaunching();
     // Each activation, the first included: registers for remote notifications while the permission
     // allows it, and resynchronises the push registration.

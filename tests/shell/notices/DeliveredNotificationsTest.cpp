@@ -9,10 +9,12 @@
 
 #include "Platform.h"
 #include "backend/local/LocalAuth.h"
+#include "backend/local/LocalFunctions.h"
 #include "device/LocalNotificationCenter.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestPlatform.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -128,7 +130,86 @@ private Q_SLOTS:
         QCOMPARE(SafetyNotificationRouter::shared().request(), safetyRequests + 1);
     }
 
+    // Riders share the device: each signing in finds the entries delivered to them, and only those.
+    void eachRiderFindsTheirOwnEntriesAgainAtSignIn()
+    {
+        DeliveredNotifications list;
+        AppDelegate delegate;
+        delegate.receiveLocalPush(push(QStringLiteral("safety_alert"), m_uid));
+        m_platform.auth->signOut();
+        QCOMPARE(list.count(), 0);
+
+        const QString mara = awaitTask(m_platform.auth->createAccount(QStringLiteral("mara@example.com"),
+                                                                      QStringLiteral("secret-123"))).uid;
+        QCOMPARE(list.count(), 0);
+        delegate.receiveLocalPush(QVariantMap{{QStringLiteral("recipientUid"), mara},
+                                              {QStringLiteral("postId"), QStringLiteral("post12345")}});
+        QCOMPARE(titlesOf(list), QStringList{QStringLiteral("QuillMere")});
+
+        m_platform.auth->signOut();
+        signInAgain(QStringLiteral("ben@example.com"));
+        QCOMPARE(titlesOf(list), QStringList{QStringLiteral("QuillMere SOS")});
+        list.open(firstIdentifier(list));
+        QCOMPARE(Platform::current().shared<ReceivedSafetyRouter>().incidentId(), alertIncident);
+
+        m_platform.auth->signOut();
+        signInAgain(QStringLiteral("mara@example.com"));
+        QCOMPARE(titlesOf(list), QStringList{QStringLiteral("QuillMere")});
+    }
+
+    // At a sign-in the backend is asked about each kept alert; only its word that the alert is over
+    // takes the entry out. Other entries are not asked about.
+    void aKeptAlertLeavesOnlyWhenTheBackendSaysItEnded_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<bool>("kept");
+        const int none = int(BackendCode::Ok);
+        const QVariant noAnswer;
+        QTest::newRow("ended: the entry goes") << QVariant(QVariantMap{{QStringLiteral("ended"), true}}) << none << false;
+        QTest::newRow("still running: it stays") << QVariant(QVariantMap{{QStringLiteral("ended"), false}}) << none << true;
+        QTest::newRow("no flag in the answer: it stays")
+            << QVariant(QVariantMap{{QStringLiteral("ended"), QStringLiteral("true")}}) << none << true;
+        QTest::newRow("backend unreachable: it stays") << noAnswer << int(BackendCode::Unavailable) << true;
+        QTest::newRow("refused: it stays") << noAnswer << int(BackendCode::PermissionDenied) << true;
+    }
+
+    void aKeptAlertLeavesOnlyWhenTheBackendSaysItEnded()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(int, failure);
+        QFETCH(bool, kept);
+        const QString name = QStringLiteral("getReceivedSafetyAlertEnded");
+        QVariantMap asked;
+        m_platform.functions->setHandler(name, LocalFunctions::PlainHandler([&](const QVariantMap &request, const CallContext &) {
+                                             asked = request;
+                                             if (failure != int(BackendCode::Ok))
+                                                 throw BackendError(ErrorDomain::functions, failure, QStringLiteral("no"));
+                                             return answer;
+                                         }));
+        DeliveredNotifications list;
+        AppDelegate delegate;
+        QVERIFY(delegate.didFinishLaunching());
+        delegate.receiveLocalPush(push(QStringLiteral("safety_alert"), m_uid));
+        delegate.receiveLocalPush(QVariantMap{{QStringLiteral("recipientUid"), m_uid},
+                                              {QStringLiteral("postId"), QStringLiteral("post12345")}});
+        QVERIFY(m_platform.functions->callsTo(name).isEmpty());
+
+        m_platform.auth->signOut();
+        signInAgain(QStringLiteral("ben@example.com"));
+        QTRY_COMPARE(m_platform.functions->callsTo(name).size(), 1);
+        QCOMPARE(asked, (QVariantMap{{QStringLiteral("incidentId"), alertIncident}}));
+        QCoreApplication::processEvents();
+        QCOMPARE(titlesOf(list).contains(QStringLiteral("QuillMere SOS")), kept);
+        QVERIFY(titlesOf(list).contains(QStringLiteral("QuillMere")));
+    }
+
 private:
+    void signInAgain(const QString &email)
+    {
+        awaitTask(m_platform.auth->signInWithPassword(email, QStringLiteral("secret-123")));
+    }
+
     QVariantMap push(const QString &type, const QString &recipient, const QString &incident = alertIncident) const
     {
         return {{QStringLiteral("type"), type},
