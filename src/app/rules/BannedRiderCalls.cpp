@@ -22,8 +22,8 @@ const QStringList &callsRefusedWhileBanned()
         // The assistant, suggestions and repair research.
         QStringLiteral("aiChatSend"), QStringLiteral("aiChatContinue"), QStringLiteral("aiWishSubmit"),
         QStringLiteral("getRepairLookup"), QStringLiteral("trackRepairLookup"),
-        // The name other riders see.
-        QStringLiteral("updateUsername")};
+        // The names other riders see.
+        QStringLiteral("updateUsername"), QStringLiteral("updateDisplayName")};
     return calls;
 }
 
