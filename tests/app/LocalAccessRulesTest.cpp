@@ -879,6 +879,7 @@ const BanRow banRows[] = {
     {"share the position with friends", nullptr, "shareFriendLocation", true},
     {"write to the assistant", nullptr, "aiChatSend", true},
     {"go on with the assistant", nullptr, "aiChatContinue", true},
+    {"ask the assistant for a repair hint", nullptr, "aiProblemHint", true},
     {"suggest a feature", nullptr, "aiWishSubmit", true},
     {"ask for repair research", nullptr, "getRepairLookup", true},
     {"count a repair look-up", nullptr, "trackRepairLookup", true},
