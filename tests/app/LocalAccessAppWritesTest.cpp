@@ -122,13 +122,21 @@ private Q_SLOTS:
         awaitTask(garage.deleteScooter(riders.ana, id));
     }
 
-    // A request, its answer, text and position messages, and a group from invitation to leaving.
+    // A request, its answer, text and position messages, and a group from invitation to leaving; the
+    // request shows the recipient's picture as her record does.
     void ridersChatOneToOneAndInGroups()
     {
         registerLocalChatFunctions(*platform.functions, *platform.database, *platform.clock);
+        riders = signInAs(platform, riders, Caller::owner);
+        const QString avatar = awaitTask(AuthRepository().updateAvatar(riders.ana, "jpeg-a"));
         riders = signInAs(platform, riders, Caller::other);
         ChatRepository chats;
         awaitTask(chats.send(riders.ana, "Hallo Ana"));
+        const QVariantMap shown = storedAt(platform, "conversations/" + Conversation::idFor(riders.ana, riders.ben))
+                                      .value("participantInfo")
+                                      .toMap();
+        QCOMPARE(shown.value(riders.ana).toMap().value("avatarUrl"), QVariant(avatar));
+        QCOMPARE(shown.value(riders.ben).toMap().value("username"), QVariant("ben"));
         riders = signInAs(platform, riders, Caller::owner);
         awaitTask(chats.send(riders.ben, "Hallo Ben"));
         awaitTask(chats.shareLocation(riders.ben, 52.5, 13.4));
@@ -153,7 +161,7 @@ private Q_SLOTS:
     {
         registerLocalRepairFunctions(*platform.functions, *platform.database, *platform.clock);
         RepairRepository repair;
-        QStringList followers;
+        QHash<QString, QList<QVariantMap>> seen;
         std::vector<ListenerRegistration> listeners;
         for (const Caller caller : {Caller::owner, Caller::other}) {
             riders = signInAs(platform, riders, caller);
@@ -161,13 +169,21 @@ private Q_SLOTS:
             QVERIFY(pending.lookupPending);
             const QString follower = riders.caller;
             listeners.push_back(repair.observeLookupRequest(
-                pending.id, [&followers, follower](const QVariantMap &) { followers.append(follower); },
+                pending.id, [&seen, follower](const QVariantMap &request) { seen[follower].append(request); },
                 [](const BackendError &error) { QFAIL(qPrintable(error.message())); }));
-            QTRY_VERIFY(followers.contains(follower));
+            QTRY_VERIFY(seen.contains(follower));
         }
+        platform.clock->advance(LocalRepair::researchDelayMs);
+        QTRY_VERIFY(seen.value(riders.ben).constLast().value("status") != QVariant("queued"));
         for (ListenerRegistration &listener : listeners)
             listener.remove();
-        platform.clock->advance(LocalRepair::researchDelayMs);
+        // Neither follower learns who else asked, while the research runs or after.
+        for (const QList<QVariantMap> &requests : std::as_const(seen)) {
+            for (const QVariantMap &request : requests) {
+                QVERIFY(!request.contains("requesterUid") && !request.contains("requesterUids"));
+                QVERIFY(!request.values().contains(QVariant(riders.ana)) && !request.values().contains(QVariant(riders.ben)));
+            }
+        }
     }
 
     void theAdministratorVerifiesAndBans()

@@ -88,9 +88,14 @@ QVariantMap postByAnaWith(const Riders &r, const QString &field, const QVariant 
     return post;
 }
 
+QString nameOf(const Riders &r, const QString &uid)
+{
+    return uid == r.ana ? "ana" : uid == r.ben ? "ben" : uid == r.mo ? "mo" : uid == r.ada ? "ada" : "cy";
+}
+
 QString usernameOf(const Riders &r)
 {
-    return r.caller == r.ana ? "ana" : r.caller == r.ben ? "ben" : r.caller == r.mo ? "mo" : "ada";
+    return nameOf(r, r.caller);
 }
 
 QVariantMap commentBy(const Riders &r)
@@ -193,28 +198,62 @@ QVariantMap requestMessage(const Riders &r)
     return {{"senderUid", r.caller}, {"text", "Hallo"}, {"createdAtEpochMillis", fixtureNowMs}};
 }
 
-// A first message to `to`: the conversation as a request and its message "request", in one batch
-// (`withConversation` false leaves the conversation out).
-QCoro::Task<> requestChat(Riders r, QString to, bool withConversation = true)
+// How a chat shows a rider of the fixture: the record's name, no picture, no tick.
+QVariantMap entryOf(const Riders &r, const QString &uid)
+{
+    return {{"username", nameOf(r, uid)}, {"avatarUrl", QVariant::fromValue(nullptr)}, {"isVerified", false}};
+}
+
+// Changes the chat request the caller sends to `to` before it is written.
+using ChatForgery = void (*)(QVariantMap &chat, const Riders &r, const QString &to);
+
+void setInEntry(QVariantMap &chat, const QString &uid, const QString &key, const QVariant &value)
+{
+    QVariantMap entries = chat.value("participantInfo").toMap();
+    QVariantMap entry = entries.value(uid).toMap();
+    entry.insert(key, value);
+    entries.insert(uid, entry);
+    chat.insert("participantInfo", entries);
+}
+
+// A first message to `to` as the app writes it: the conversation as a request, showing both riders
+// as their records do, and its message "request", in one batch (`withConversation` false leaves the
+// conversation out; `forge` changes it first).
+QCoro::Task<> requestChat(Riders r, QString to, bool withConversation = true, ChatForgery forge = nullptr)
 {
     const QString id = chatOf(r.caller, to);
     WriteBatch batch;
     if (withConversation) {
-        batch.create(at("conversations/" + id),
-                     {{"participants", QVariantList{id.section('_', 0, 0), id.section('_', 1, 1)}},
-                      {"status", "pending"},
-                      {"requestedBy", r.caller},
-                      {"requestedTo", to},
-                      {"participantInfo", QVariantMap()},
-                      {"lastMessageText", "Hallo"},
-                      {"lastMessageSenderUid", r.caller},
-                      {"lastMessageAtEpochMillis", fixtureNowMs},
-                      {"createdAtEpochMillis", fixtureNowMs},
-                      {"updatedAtEpochMillis", fixtureNowMs},
-                      {"readAt", QVariantMap{{r.caller, fixtureNowMs}, {to, qint64(0)}}}});
+        QVariantMap chat{{"participants", QVariantList{id.section('_', 0, 0), id.section('_', 1, 1)}},
+                         {"status", "pending"},
+                         {"requestedBy", r.caller},
+                         {"requestedTo", to},
+                         {"participantInfo", QVariantMap{{r.caller, entryOf(r, r.caller)}, {to, entryOf(r, to)}}},
+                         {"lastMessageText", "Hallo"},
+                         {"lastMessageSenderUid", r.caller},
+                         {"lastMessageAtEpochMillis", fixtureNowMs},
+                         {"createdAtEpochMillis", fixtureNowMs},
+                         {"updatedAtEpochMillis", fixtureNowMs},
+                         {"readAt", QVariantMap{{r.caller, fixtureNowMs}, {to, qint64(0)}}}};
+        if (forge)
+            forge(chat, r, to);
+        batch.create(at("conversations/" + id), chat);
     }
     batch.create(at("conversations/" + id + "/messages/request"), requestMessage(r));
     co_await clientDatabase().commit(std::move(batch));
+}
+
+QCoro::Task<> forgedChatRequest(Riders r, ChatForgery forge)
+{
+    return requestChat(r, strangerOf(r), true, forge);
+}
+
+// The caller's record shows the picture at `path` of the store, by the address the store gives for it.
+QCoro::Task<> pickPicture(Riders r, QString path)
+{
+    FileStorage &store = dynamic_cast<RuledFileStorage &>(clientFiles()).inner();
+    const QUrl address = co_await store.downloadUrl(path);
+    co_await clientDatabase().update(ownRecord(r), {{"avatarUrl", address.toString(QUrl::FullyEncoded)}});
 }
 
 // The address under which the store serves `path`, and what the caller's client gives for it.
@@ -510,6 +549,71 @@ const RuleRow accessRows[] = {
          return clientDatabase().update(at("conversations/" + chat), {{"lastMessageText", "gehackt"}});
      },
      nobody},
+    // A chat request shows both riders as their records do, and nothing else, then or later.
+    {"send a chat request under another name", [](Riders r) {
+         return forgedChatRequest(r, [](QVariantMap &chat, const Riders &riders, const QString &) {
+             setInEntry(chat, riders.caller, "username", "quillmere-support");
+         });
+     }, nobody},
+    {"send a chat request with a verified tick", [](Riders r) {
+         return forgedChatRequest(r, [](QVariantMap &chat, const Riders &riders, const QString &) {
+             setInEntry(chat, riders.caller, "isVerified", true);
+         });
+     }, nobody},
+    {"send a chat request with an outside picture address", [](Riders r) {
+         return forgedChatRequest(r, [](QVariantMap &chat, const Riders &riders, const QString &) {
+             setInEntry(chat, riders.caller, "avatarUrl", "https://tracker.invalid/pixel.png");
+         });
+     }, nobody},
+    {"send a chat request showing the recipient under another name", [](Riders r) {
+         return forgedChatRequest(r, [](QVariantMap &chat, const Riders &, const QString &to) {
+             setInEntry(chat, to, "username", "ana");
+         });
+     }, nobody},
+    {"send a chat request with another field in the own entry", [](Riders r) {
+         return forgedChatRequest(r, [](QVariantMap &chat, const Riders &riders, const QString &) {
+             setInEntry(chat, riders.caller, "role", "ADMIN");
+         });
+     }, nobody},
+    {"send a chat request showing a third rider", [](Riders r) {
+         return forgedChatRequest(r, [](QVariantMap &chat, const Riders &riders, const QString &) {
+             setInEntry(chat, riders.mo == riders.caller ? riders.ada : riders.mo, "username", "mo");
+         });
+     }, nobody},
+    {"send a chat request showing neither rider", [](Riders r) {
+         return forgedChatRequest(r, [](QVariantMap &chat, const Riders &, const QString &) {
+             chat.insert("participantInfo", QVariantMap());
+         });
+     }, nobody},
+    {"send a chat request with another field in the chat", [](Riders r) {
+         return forgedChatRequest(r, [](QVariantMap &chat, const Riders &, const QString &) { chat.insert("pinned", true); });
+     }, nobody},
+    {"send a chat request marked as read by the recipient", [](Riders r) {
+         return forgedChatRequest(r, [](QVariantMap &chat, const Riders &riders, const QString &to) {
+             chat.insert("readAt", QVariantMap{{riders.caller, fixtureNowMs}, {to, fixtureNowMs}});
+         });
+     }, nobody},
+    {"rename the own entry of ana's chat with cy",
+     [](Riders r) {
+         return clientDatabase().update(at("conversations/" + chatOf(r.ana, r.cy)),
+                                        {{"participantInfo." + r.caller + ".username", "Boss"}, {"updatedAtEpochMillis", fixtureNowMs}});
+     },
+     nobody},
+    {"give the own entry of ana's group a tick",
+     [](Riders r) {
+         return clientDatabase().update(at("groups/ride"),
+                                        {{"memberInfo." + r.caller + ".isVerified", true}, {"updatedAtEpochMillis", fixtureNowMs}});
+     },
+     nobody},
+    // The record's picture, which chats and groups copy, is the rider's own upload.
+    {"point the own picture at an outside address",
+     [](Riders r) { return clientDatabase().update(ownRecord(r), {{"avatarUrl", "https://tracker.invalid/pixel.png"}}); },
+     nobody},
+    {"point the own picture at ana's upload", [](Riders r) { return pickPicture(r, "users/" + r.ana + "/avatar.jpg"); }, O},
+    {"point the own picture at ana's post picture", [](Riders r) { return pickPicture(r, "posts/p1/image.jpg"); }, nobody},
+    {"remove the own picture",
+     [](Riders r) { return clientDatabase().update(ownRecord(r), {{"avatarUrl", QVariant::fromValue(nullptr)}}); },
+     anyRider},
     {"store a chat request message to ana without her leave",
      [](Riders r) {
          return clientDatabase().set(at("conversations/" + conversationWithAna(r) + "/messages/request"),
@@ -683,6 +787,36 @@ QList<QVariantMap> anaAsRead(TestPlatform &platform, const Riders &r, ReadWay wa
     return *delivered;
 }
 
+// The look-up "q2", which ana and ben asked for, as the signed-in caller is given it by `way`; a
+// listener gives its first delivery.
+QVariantMap lookupAsRead(const Riders &r, ReadWay way)
+{
+    const Query own = Query(CollectionPath("repairLookupRequests")).where("requesterUids", Query::Op::ArrayContains, r.caller);
+    switch (way) {
+    case ReadWay::document:
+        return awaitTask(clientDatabase().getDocument(at("repairLookupRequests/q2"))).data;
+    case ReadWay::query:
+        return awaitTask(clientDatabase().getDocuments(own)).documents.value(0).data;
+    case ReadWay::documentListener:
+    case ReadWay::queryListener:
+        break;
+    }
+    auto delivered = std::make_shared<QVariantMap>();
+    ListenerRegistration registration =
+        way == ReadWay::documentListener
+            ? clientDatabase().addSnapshotListener(at("repairLookupRequests/q2"),
+                                                   [delivered](const DocumentSnapshot &snapshot, const std::optional<BackendError> &) {
+                                                       *delivered = snapshot.data;
+                                                   })
+            : clientDatabase().addSnapshotListener(own, [delivered](const QuerySnapshot &snapshot,
+                                                                    const std::optional<BackendError> &) {
+                  *delivered = snapshot.documents.value(0).data;
+              });
+    settleDeliveries();
+    registration.remove();
+    return *delivered;
+}
+
 // A post of the caller's own, as the composer writes it.
 QVariantMap postByCaller(const Riders &r)
 {
@@ -745,10 +879,12 @@ const BanRow banRows[] = {
     {"share the position with friends", nullptr, "shareFriendLocation", true},
     {"write to the assistant", nullptr, "aiChatSend", true},
     {"go on with the assistant", nullptr, "aiChatContinue", true},
+    {"ask the assistant for a repair hint", nullptr, "aiProblemHint", true},
     {"suggest a feature", nullptr, "aiWishSubmit", true},
     {"ask for repair research", nullptr, "getRepairLookup", true},
     {"count a repair look-up", nullptr, "trackRepairLookup", true},
     {"change the username", nullptr, "updateUsername", true},
+    {"change the display name", nullptr, "updateDisplayName", true},
     // What stays open: reading, the safety layer, ending a shared position, the account's deletion.
     {"read ana's post", [](Riders) { return readDocument("posts/p1"); }, nullptr, false},
     {"raise an SOS", nullptr, "triggerSafetyAlert", false},
@@ -884,6 +1020,42 @@ private Q_SLOTS:
         }
         // Nothing was taken from the stored record.
         QCOMPARE(storedAt(platform, anaRecord(riders)).value("email"), QVariant("ana@example.com"));
+    }
+
+    // A look-up tells its reader what was asked and how the research went, never who else asked:
+    // not by document, query or listener, not to any of its askers.
+    void aLookUpNamesNoneOfItsAskers_data()
+    {
+        QTest::addColumn<int>("caller");
+        QTest::addColumn<int>("way");
+        const std::pair<ReadWay, const char *> ways[] = {{ReadWay::document, "document"},
+                                                         {ReadWay::query, "query"},
+                                                         {ReadWay::documentListener, "document listener"},
+                                                         {ReadWay::queryListener, "query listener"}};
+        for (const Caller caller : {Caller::owner, Caller::other}) {
+            for (const auto &[way, wayName] : ways) {
+                const QByteArray name = QByteArray(callerName(caller)) + " / " + wayName;
+                QTest::newRow(name.constData()) << int(caller) << int(way);
+            }
+        }
+    }
+
+    void aLookUpNamesNoneOfItsAskers()
+    {
+        QFETCH(int, caller);
+        QFETCH(int, way);
+        const Riders riders = signInAs(platform, installRulesFixture(platform), Caller(caller));
+        const QVariantMap lookup = lookupAsRead(riders, ReadWay(way));
+        QCOMPARE(lookup.value("errorCode"), QVariant("E3"));
+        QCOMPARE(lookup.value("status"), QVariant("queued"));
+        for (auto field = lookup.cbegin(); field != lookup.cend(); ++field) {
+            QStringList texts{field.value().toString()};
+            for (const QVariant &item : field.value().toList())
+                texts.append(item.toString());
+            QVERIFY2(!texts.contains(riders.ana) && !texts.contains(riders.ben), qPrintable(field.key()));
+        }
+        // The server still knows them.
+        QCOMPARE(storedAt(platform, "repairLookupRequests/q2").value("requesterUids").toList().size(), 2);
     }
 
     // The session raises an administrator address's record to "ADMIN" once the address is verified,

@@ -20,10 +20,10 @@ const QStringList &callsRefusedWhileBanned()
         QStringLiteral("createChatGroup"), QStringLiteral("deleteOwnMessage"), QStringLiteral("sendFriendRequest"),
         QStringLiteral("respondFriendRequest"), QStringLiteral("removeFriend"), QStringLiteral("shareFriendLocation"),
         // The assistant, suggestions and repair research.
-        QStringLiteral("aiChatSend"), QStringLiteral("aiChatContinue"), QStringLiteral("aiWishSubmit"),
-        QStringLiteral("getRepairLookup"), QStringLiteral("trackRepairLookup"),
-        // The name other riders see.
-        QStringLiteral("updateUsername")};
+        QStringLiteral("aiChatSend"), QStringLiteral("aiChatContinue"), QStringLiteral("aiProblemHint"),
+        QStringLiteral("aiWishSubmit"), QStringLiteral("getRepairLookup"), QStringLiteral("trackRepairLookup"),
+        // The names other riders see.
+        QStringLiteral("updateUsername"), QStringLiteral("updateDisplayName")};
     return calls;
 }
 

@@ -76,6 +76,16 @@ bool readsOwnLookups(const Request &request)
         || request.stored.value(QStringLiteral("requesterUids")).toList().contains(QVariant(caller));
 }
 
+// Who asked is the server's alone: a rider who asks what others asked before (or tries common codes
+// for a model) would otherwise collect the accounts with that fault, also after the research ended.
+QVariantMap lookupWithoutAskers(const Request &request)
+{
+    QVariantMap shown = request.stored;
+    shown.remove(QStringLiteral("requesterUid"));
+    shown.remove(QStringLiteral("requesterUids"));
+    return shown;
+}
+
 // "blockedUsers/<me>_<other>" belongs to <me>; the follow graph's rules check its fields.
 bool ownBlockRecord(const Request &request)
 {
@@ -123,12 +133,12 @@ QList<AccessRow> withoutBannedWriters(QList<AccessRow> rows)
     return rows;
 }
 
-QList<AccessRow> documentRows(const Settings &settings, const Clock &clock)
+QList<AccessRow> documentRows(const Settings &settings, const FileStorage &files, const Clock &clock)
 {
     const AccessCheck uidOwner = owner(QStringLiteral("uid"));
     return {
         // Rider records: made and removed by the account functions.
-        {QStringLiteral("users/{uid}"), readsUserRecords, {}, userUpdate(settings), {}, {}, userRecordView},
+        {QStringLiteral("users/{uid}"), readsUserRecords, {}, userUpdate(settings, files), {}, {}, userRecordView},
         // Follow edges: the follow graph's rules check the batch and the lists' visibility.
         {QStringLiteral("users/{uid}/followers/{other}"), signedIn, signedIn, {}, signedIn, {}, {}},
         {QStringLiteral("users/{uid}/following/{other}"), signedIn, signedIn, {}, signedIn, {}, {}},
@@ -151,7 +161,7 @@ QList<AccessRow> documentRows(const Settings &settings, const Clock &clock)
         {QStringLiteral("appConfig/{platform}"), anyone, {}, {}, {}, {}, {}},
         {QStringLiteral("scooterModels/{modelId}"), anyone, {}, {}, {}, {}, {}},
         {QStringLiteral("repairEntries/{entryId}"), anyone, {}, {}, {}, {}, {}},
-        {QStringLiteral("repairLookupRequests/{lookupKey}"), readsOwnLookups, {}, {}, {}, {}, {}},
+        {QStringLiteral("repairLookupRequests/{lookupKey}"), readsOwnLookups, {}, {}, {}, {}, lookupWithoutAskers},
     };
 }
 
@@ -177,7 +187,7 @@ void registerLocalAccessRules(RuledDocumentDatabase &database, RuledFileStorage 
                               DocumentDatabase &store, const Auth &auth, const Settings &settings, const Clock &clock)
 {
     auto table = std::make_shared<AccessTable>(store, auth, QStringLiteral("users"),
-                                               withoutBannedWriters(documentRows(settings, clock)),
+                                               withoutBannedWriters(documentRows(settings, files, clock)),
                                                withoutBannedWriters(fileRows()));
     table->install(database, files);
     refuseBannedRiderCalls(functions, store);

@@ -4,6 +4,7 @@
 
 #include "session/AuthRepository.h"
 
+#include "backend/FileStorage.h"
 #include "device/Settings.h"
 #include "text/DictionaryReaders.h"
 
@@ -12,9 +13,10 @@ namespace accessrules {
 namespace {
 
 const QString emailField = QStringLiteral("email");
+const QString avatarField = QStringLiteral("avatarUrl");
 
 const QSet<QString> ownProfileFields{QStringLiteral("bio"),
-                                     QStringLiteral("avatarUrl"),
+                                     avatarField,
                                      QStringLiteral("bannerUrl"),
                                      QStringLiteral("vehicleCategories"),
                                      QStringLiteral("followListVisibility"),
@@ -48,6 +50,24 @@ bool isOwnRecord(const AccessRequest &request)
     return request.signedIn() && request.capture(QStringLiteral("uid")) == request.callerUid();
 }
 
+// Every screen that shows a rider fetches their picture, the chats and groups among them: an outside
+// address would tell whoever runs it when and from where the rider was looked at. So the picture is
+// the one the rider uploaded to their own place in the file store (a sign-up through an identity
+// provider may start with that provider's picture, which only the server writes), or none.
+bool picksOwnPicture(const AccessRequest &request, const FileStorage &files)
+{
+    if (!request.changedFields.contains(avatarField))
+        return true;
+    if (request.reachesInto(avatarField))
+        return false;
+    const QVariant address = request.data.value(avatarField);
+    if (address.typeId() == QMetaType::Nullptr)
+        return true;
+    return address.typeId() == QMetaType::QString
+        && files.localPath(QUrl(address.toString(), QUrl::StrictMode))
+        == QStringLiteral("users/%1/avatar.jpg").arg(request.callerUid());
+}
+
 // The fields of other riders' records that `request`'s caller is not shown.
 QSet<QString> hiddenFrom(const AccessRequest &request)
 {
@@ -59,9 +79,9 @@ QSet<QString> hiddenFrom(const AccessRequest &request)
 
 } // namespace
 
-AccessCheck userUpdate(const Settings &settings)
+AccessCheck userUpdate(const Settings &settings, const FileStorage &files)
 {
-    return [settings = &settings](const AccessRequest &request) {
+    return [settings = &settings, files = &files](const AccessRequest &request) {
         if (!request.signedIn() || !request.exists)
             return false;
         for (const QString &counter : followCounters) {
@@ -79,7 +99,7 @@ AccessCheck userUpdate(const Settings &settings)
             allowed.remove(QStringLiteral("isBanned"));
         if (own && request.changedFields.contains(QStringLiteral("role")) && roleChangeAllowed(request, *settings))
             allowed.insert(QStringLiteral("role"));
-        return changesOnly(request, allowed);
+        return changesOnly(request, allowed) && picksOwnPicture(request, *files);
     };
 }
 

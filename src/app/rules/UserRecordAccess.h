@@ -2,6 +2,7 @@
 
 #include "backend/local/AccessTable.h"
 
+class FileStorage;
 class Settings;
 
 // Who reads and changes rider records ("users/{uid}") through the app's clients.
@@ -9,8 +10,9 @@ namespace accessrules {
 
 // The owner changes the profile fields, the administrator the tick and the ban, the session its own
 // role as `settings` allows; any rider moves the follow counters, which the follow graph's rules
-// hold to the edges of the batch. A dotted path into a field is a write of that field.
-AccessCheck userUpdate(const Settings &settings);
+// hold to the edges of the batch. A dotted path into a field is a write of that field. The owner's
+// "avatarUrl" is the address `files` gives for the owner's own uploaded picture, or null.
+AccessCheck userUpdate(const Settings &settings, const FileStorage &files);
 
 // Any signed-in rider reads a record; a query may not filter or order by a field the caller is not
 // shown (it would tell the hidden value).

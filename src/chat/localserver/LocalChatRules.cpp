@@ -202,6 +202,73 @@ QStringList ownListFields(bool conversations)
     return {QStringLiteral("members"), QStringLiteral("invited")};
 }
 
+// The fields of a new conversation, as the request's writer sets them.
+const QStringList newConversationKeys{QStringLiteral("participants"),
+                                      QStringLiteral("status"),
+                                      QStringLiteral("requestedBy"),
+                                      QStringLiteral("requestedTo"),
+                                      QStringLiteral("participantInfo"),
+                                      QStringLiteral("lastMessageText"),
+                                      QStringLiteral("lastMessageSenderUid"),
+                                      QStringLiteral("lastMessageAtEpochMillis"),
+                                      QStringLiteral("createdAtEpochMillis"),
+                                      QStringLiteral("updatedAtEpochMillis"),
+                                      QStringLiteral("readAt")};
+
+// Equal keys with values of the same kind and value; two nulls are equal.
+bool sameEntry(const QVariantMap &written, const QVariantMap &recorded)
+{
+    if (written.keys() != recorded.keys())
+        return false;
+    for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
+        const QVariant &value = written.value(it.key());
+        if (value.typeId() != it.value().typeId()
+            || (value.typeId() != QMetaType::Nullptr && value != it.value()))
+            return false;
+    }
+    return true;
+}
+
+// A chat shows each of its riders as their record does (name, picture and tick), and nobody else:
+// the recipient reads the request under the name, picture and tick it carries, and the image cache
+// fetches that picture, so a made-up entry would pass the writer off as someone else or let an
+// outside address learn when the list was opened. The writer's client copies both records just
+// before it writes the request.
+QCoro::Task<bool> showsRidersAsRecorded(DocumentDatabase *database, QVariant info, QStringList riders)
+{
+    if (info.typeId() != QMetaType::QVariantMap || info.toMap().size() != riders.size())
+        co_return false;
+    const QVariantMap entries = info.toMap();
+    for (const QString &rider : std::as_const(riders)) {
+        const QVariant entry = entries.value(rider);
+        if (entry.typeId() != QMetaType::QVariantMap)
+            co_return false;
+        const DocumentSnapshot record = co_await database->getDocument(SocialIds::userDocument(rider));
+        if (!record.exists || !sameEntry(entry.toMap(), ChatParticipant::fromMap(rider, record.data).asFirestoreData()))
+            co_return false;
+    }
+    co_return true;
+}
+
+// A new request has been read by its writer alone: a mark for the other rider would hide it from
+// their unread count.
+bool readByWriterAlone(const QVariantMap &data, const QString &uid, const QString &other)
+{
+    const QVariant marks = data.value(QStringLiteral("readAt"));
+    if (!marks.isValid())
+        return true;
+    if (marks.typeId() != QMetaType::QVariantMap)
+        return false;
+    const QVariantMap readAt = marks.toMap();
+    for (auto it = readAt.cbegin(); it != readAt.cend(); ++it) {
+        const int kind = it.value().typeId();
+        const bool unread = (kind == QMetaType::LongLong || kind == QMetaType::Int) && it.value().toLongLong() == 0;
+        if (it.key() != uid && (it.key() != other || !unread))
+            return false;
+    }
+    return true;
+}
+
 bool isNewConversation(const QVariantMap &data, const QString &uid, const QString &other)
 {
     const Conversation conversation = Conversation::fromDocument(QString(), data);
@@ -225,8 +292,13 @@ QCoro::Task<> checkConversationDocument(ChatWrite chat, QString id)
             co_return; // the database refuses it as existing, so the writer goes on into that chat
         if (stored.exists)
             refuseChat(QStringLiteral("The chat exists already."));
-        if (!isNewConversation(write.data, uid, other))
+        if (!isNewConversation(write.data, uid, other) || !onlyKeys(write.data, newConversationKeys)
+            || !readByWriterAlone(write.data, uid, other))
             refuseChat(QStringLiteral("A new chat is a request from its writer."));
+        const bool recorded = co_await showsRidersAsRecorded(database, write.data.value(QStringLiteral("participantInfo")),
+                                                             {uid, other});
+        if (!recorded)
+            refuseChat(QStringLiteral("A chat shows its riders as their records do."));
         if (!datedNow(chat, write.data, {QStringLiteral("createdAtEpochMillis"), QStringLiteral("updatedAtEpochMillis")})
             || !showsOwnNewMessage(chat, write.data))
             refuseChat(QStringLiteral("A new chat shows its request message, written now."));

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -55,6 +56,8 @@ public:
     void setHandler(const QString &name, Handler handler);
     void setHandler(const QString &name, PlainHandler handler);
     void removeHandler(const QString &name);
+    // The names that have a handler, in no set order.
+    QStringList names() const { return m_handlers.keys(); }
     // Adds a check for every later call of a client (not for callAs: a function calling another has
     // passed its own call's checks).
     void addCallRule(CallRule rule);
