@@ -559,8 +559,9 @@ private Q_SLOTS:
         } catch (const AuthRepositoryError &error) {
             QCOMPARE(error.kind(), AuthRepositoryError::Kind::safetyAlertClosing);
         }
-        // Her phone withdraws the packet ("I am safe" drops its key), and the wait ends.
-        call(QStringLiteral("unregisterSafetyRelayKeys"));
+        // Her phone withdraws the packet ("I am safe" drops the key it signed with), and the wait ends.
+        const QString anasKey = RelayPacket::header(anasPhone())->keyIdHex;
+        call(QStringLiteral("unregisterSafetyRelayKeys"), {{QStringLiteral("keyId"), anasKey}});
         m_devices.clock->advance(61'000);
         QCoreApplication::processEvents();
         QCOMPARE(deletion(), std::pair(BackendCode::Ok, QString()));

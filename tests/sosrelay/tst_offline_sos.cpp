@@ -50,6 +50,7 @@ private Q_SLOTS:
     void enrolmentRefusals_data();
     void enrolmentRefusals();
     void enrolledAccountMakesNoCall();
+    void refreshConfirmsTheEnrolmentWithTheBackend();
     void reEnrolmentSendsTheSamePublicKey();
     void keychainFailureFailsEnrolment();
     void lateEnrolmentAnswerAfterAWithdrawalIsDropped();
@@ -363,6 +364,27 @@ void OfflineSOSTest::enrolledAccountMakesNoCall()
     QVERIFY(f.callsTo(QStringLiteral("registerSafetyRelayKey")).isEmpty());
 }
 
+// A key the backend no longer knows (its store lost it, say) would have every packet of this phone
+// refused: the phone learns it at its next refresh and enrols again.
+void OfflineSOSTest::refreshConfirmsTheEnrolmentWithTheBackend()
+{
+    RelayFixture f;
+    f.start(true, false);
+    const QByteArray first = *f.p.settings->bytes(f.key(QStringLiteral("keyID")));
+    awaitTask(f.relay->refresh());
+    QCOMPARE(f.callsTo(QStringLiteral("registerSafetyRelayKey")).size(), 2);
+    QCOMPARE(*f.p.settings->bytes(f.key(QStringLiteral("keyID"))), first);
+
+    const auto keyPath = [](const QByteArray &keyId) {
+        return DocumentPath(QStringLiteral("safetyRelayKeys"), QString::fromLatin1(keyId.toHex()));
+    };
+    awaitTask(f.p.database->deleteDocument(keyPath(first)));
+    awaitTask(f.relay->refresh());
+    const std::optional<QByteArray> renewed = f.p.settings->bytes(f.key(QStringLiteral("keyID")));
+    QVERIFY(renewed && *renewed != first);
+    QVERIFY(awaitTask(f.p.database->getDocument(keyPath(*renewed))).exists);
+}
+
 void OfflineSOSTest::reEnrolmentSendsTheSamePublicKey()
 {
     RelayFixture f;
@@ -526,9 +548,11 @@ void OfflineSOSTest::settlement_data()
     QTest::addColumn<bool>("stopped");
 
     const qint64 markMs = 1'700'000'000'000;
-    const auto incident = [](bool relayed, QVariant createdAt) {
+    // "relayKeyId" "own" stands for this phone's enrolled key.
+    const auto incident = [](bool relayed, QVariant createdAt, const QString &relayKeyId = QStringLiteral("own")) {
         return QVariant(QVariantMap{{QStringLiteral("relayed"), relayed},
                                     {QStringLiteral("createdAt"), createdAt},
+                                    {QStringLiteral("relayKeyId"), relayKeyId},
                                     {QStringLiteral("id"), QStringLiteral("incident-9")}});
     };
     QTest::newRow("a relayed incident from 1000 s before the withdrawal is stopped")
@@ -537,6 +561,10 @@ void OfflineSOSTest::settlement_data()
     QTest::newRow("one from 2000 s before is left") << incident(true, markMs - 2'000'000) << false << false;
     QTest::newRow("an incident the phone raised itself is left") << incident(false, markMs) << false << false;
     QTest::newRow("nothing is stopped while a new alert runs") << incident(true, markMs) << true << false;
+    QTest::newRow("one that another phone's packets raised is left")
+        << incident(true, markMs, QStringLiteral("0123456789abcdef")) << false << false;
+    QTest::newRow("one that packets of several phones or the app joined is left")
+        << incident(true, markMs, QString()) << false << false;
     QTest::newRow("no incident") << QVariant() << false << false;
     QTest::newRow("an incident that is no dictionary") << QVariant(QStringLiteral("x")) << false << false;
 }
@@ -559,10 +587,19 @@ void OfflineSOSTest::settlement()
     f.relay = std::make_unique<OfflineSOS>(environment);
     f.safetyStatus = {{QStringLiteral("incident"), answer.isEmpty() ? incident : QVariant(answer)}};
     f.start(true, false);
+    const QString ownKey = QString::fromLatin1(f.p.settings->bytes(f.key(QStringLiteral("keyID")))->toHex());
+    QVariantMap status = f.safetyStatus.value(QStringLiteral("incident")).toMap();
+    if (status.value(QStringLiteral("relayKeyId")) == QStringLiteral("own")) {
+        status.insert(QStringLiteral("relayKeyId"), ownKey);
+        f.safetyStatus.insert(QStringLiteral("incident"), status);
+    }
     f.p.settings->setValue(f.key(QStringLiteral("cancel")), 1'700'000'000.0);
     f.p.functions->clearCalls();
 
     awaitTask(f.relay->settleCancel(f.uid));
+    // The withdrawal names this phone's key, so that the backend drops that one alone.
+    QCOMPARE(f.callsTo(QStringLiteral("unregisterSafetyRelayKeys")).first().data,
+             (QVariantMap{{QStringLiteral("keyId"), ownKey}}));
     QStringList expected{QStringLiteral("unregisterSafetyRelayKeys"), QStringLiteral("getSafetyStatus")};
     if (stopped)
         expected.append(QStringLiteral("stopSafetyAlert"));
@@ -581,6 +618,7 @@ void OfflineSOSTest::settlement()
     // where the sanitizer sees nothing.
     if (answer.contains(QStringLiteral("id"))) {
         answer.clear();
+        status.clear();
         f.safetyStatus.clear();
         f.relay.reset();
         f.p.functions->clearCalls();
@@ -593,6 +631,7 @@ void OfflineSOSTest::settlementFailureKeepsTheMark()
 {
     RelayFixture f;
     f.start(true, false);
+    const QByteArray enrolledKey = *f.p.settings->bytes(f.key(QStringLiteral("keyID")));
     f.p.settings->setValue(f.key(QStringLiteral("cancel")), 1'700'000'000.0);
     f.p.functions->failNext(BackendCode::Unavailable);
     QVERIFY_THROWS_EXCEPTION(BackendError, awaitTask(f.relay->settleCancel(f.uid)));
@@ -608,6 +647,16 @@ void OfflineSOSTest::settlementFailureKeepsTheMark()
     QVERIFY(!f.p.settings->value(f.key(QStringLiteral("keyID"))).isValid());
     QVERIFY(f.p.settings->value(f.key(QStringLiteral("cancel"))).isValid());
     QVERIFY(!f.relay->canStartOffline());
+
+    // Tried again, the settlement still names the key its packets carry.
+    const auto noIncident = [](const QVariantMap &, const CallContext &) { return QVariantMap(); };
+    f.p.functions->setHandler(QStringLiteral("getSafetyStatus"), LocalFunctions::PlainHandler(noIncident));
+    f.p.functions->clearCalls();
+    awaitTask(f.relay->settleCancel(f.uid));
+    QCOMPARE(f.callsTo(QStringLiteral("unregisterSafetyRelayKeys")).first().data,
+             (QVariantMap{{QStringLiteral("keyId"), QString::fromLatin1(enrolledKey.toHex())}}));
+    QVERIFY(!f.p.settings->value(f.key(QStringLiteral("cancel"))).isValid());
+    QVERIFY(f.p.settings->keys(f.key(QString())).filter(QStringLiteral("KeyID"), Qt::CaseInsensitive).isEmpty());
 }
 
 void OfflineSOSTest::delivery_data()

@@ -55,13 +55,13 @@ private:
         QByteArray keyId;
         QByteArray serverKey;
 
-        explicit EnrolledDevice(RelayFixture &fixture) : f(fixture)
+        explicit EnrolledDevice(RelayFixture &fixture, QString owner = {}) : f(fixture)
         {
             const QVariantMap request{
                 {QStringLiteral("publicKey"), QString::fromLatin1(device.publicX963().toBase64())}};
             const QVariantMap answer =
-                awaitTask(f.p.functions->callAs(CallContext{f.uid, {}, true}, QStringLiteral("registerSafetyRelayKey"),
-                                                request))
+                awaitTask(f.p.functions->callAs(CallContext{owner.isEmpty() ? f.uid : owner, {}, true},
+                                                QStringLiteral("registerSafetyRelayKey"), request))
                     .toMap();
             keyId = QByteArray::fromHex(answer.value(QStringLiteral("keyId")).toString().toLatin1());
             serverKey = QByteArray::fromBase64(answer.value(QStringLiteral("serverPublicKey")).toString().toLatin1());
@@ -158,6 +158,53 @@ private Q_SLOTS:
         packet.replace(offset, 32, value);
         QCOMPARE(refusalOf(f, packet), int(BackendCode::PermissionDenied));
         QVERIFY(f.triggers.isEmpty());
+    }
+
+    void aWithdrawalDropsOnlyTheKeyItNames_data()
+    {
+        // Which key the rider's withdrawal names, and which phones' packets are still raised after it
+        // (this phone, her other phone, another rider's phone); an empty list: the request is refused.
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QList<bool>>("raised");
+        QTest::newRow("its own key goes, her other phone's stays") << QStringLiteral("this") << QList<bool>{false, true, true};
+        QTest::newRow("the same key in upper case") << QStringLiteral("THIS") << QList<bool>{false, true, true};
+        QTest::newRow("another rider's key stays") << QStringLiteral("stranger") << QList<bool>{true, true, true};
+        QTest::newRow("a key never enrolled drops nothing") << QStringLiteral("0011223344556677") << QList<bool>{true, true, true};
+        QTest::newRow("no key named drops nothing") << QString() << QList<bool>{true, true, true};
+        QTest::newRow("a key id of 15 digits is refused") << QStringLiteral("001122334455667") << QList<bool>();
+        QTest::newRow("a key id that is no hex is refused") << QStringLiteral("00112233445566zz") << QList<bool>();
+    }
+
+    void aWithdrawalDropsOnlyTheKeyItNames()
+    {
+        QFETCH(QString, named);
+        QFETCH(QList<bool>, raised);
+        RelayFixture f;
+        const EnrolledDevice thisPhone(f);
+        const EnrolledDevice otherPhone(f);
+        const EnrolledDevice strangersPhone(f, QStringLiteral("stranger-uid"));
+        QString keyId = named;
+        if (named.compare(QStringLiteral("this"), Qt::CaseInsensitive) == 0) {
+            keyId = QString::fromLatin1(thisPhone.keyId.toHex());
+            keyId = named == QStringLiteral("THIS") ? keyId.toUpper() : keyId;
+        }
+        if (named == QStringLiteral("stranger"))
+            keyId = QString::fromLatin1(strangersPhone.keyId.toHex());
+        QVariantMap request;
+        if (!keyId.isEmpty())
+            request.insert(QStringLiteral("keyId"), keyId);
+        int code = -1;
+        try {
+            awaitTask(f.p.functions->callAs(CallContext{f.uid, {}, true}, QStringLiteral("unregisterSafetyRelayKeys"), request));
+        } catch (const BackendError &error) {
+            code = error.code();
+        }
+        QCOMPARE(code, raised.isEmpty() ? int(BackendCode::InvalidArgument) : -1);
+        const QList<const EnrolledDevice *> phones{&thisPhone, &otherPhone, &strangersPhone};
+        for (qsizetype i = 0; i < phones.size(); ++i) {
+            const bool expected = raised.isEmpty() || raised.at(i);
+            QCOMPARE(refusalOf(f, phones.at(i)->packet()), expected ? -1 : int(BackendCode::NotFound));
+        }
     }
 };
 

@@ -9,6 +9,8 @@
 #include "backend/database/Query.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -73,11 +75,29 @@ private:
         serverKey = QByteArray::fromBase64(answer.value(QStringLiteral("serverPublicKey")).toString().toLatin1());
     }
 
+    // The phone's withdrawal: it names the key it signed with, which the backend drops.
+    void withdraw()
+    {
+        b.call(QStringLiteral("unregisterSafetyRelayKeys"), {{QStringLiteral("keyId"), QString::fromLatin1(keyId.toHex())}});
+    }
+
     // What the phone's withdrawal does with the backend: drops the old key, then enrols again.
     void reenrol()
     {
-        b.call(QStringLiteral("unregisterSafetyRelayKeys"));
+        withdraw();
         enrol();
+    }
+
+    // The relay functions stop with the backend; their timers end with them.
+    void stopRelayBackend()
+    {
+        for (const char *name : {"registerSafetyRelayKey", "unregisterSafetyRelayKeys", "relaySafetyAlert"})
+            b.p.functions->removeHandler(QString::fromLatin1(name));
+    }
+
+    QList<DocumentSnapshot> packetRecords() const
+    {
+        return awaitTask(b.p.database->getDocuments(Query(CollectionPath(QStringLiteral("safetyRelayPackets"))))).documents;
     }
 
     // Mara's packet made now by a phone clock `clockOffsetMs` ahead of the server's, with a fix taken
@@ -224,11 +244,17 @@ private Q_SLOTS:
         pass(10'000);
         // A copy while it waits is the same packet.
         QCOMPARE(handIn(packet).value(QStringLiteral("duplicate")), QVariant(true));
-        b.call(QStringLiteral("unregisterSafetyRelayKeys"));
+        withdraw();
         pass(120'000);
         QCOMPARE(incidents().size(), 1);
         QVERIFY(statusIncident().isEmpty());
         QCOMPARE(alertMails(), mailsOfTheAlert);
+        // Settled as withdrawn, its record keeps nothing of her position.
+        const QList<DocumentSnapshot> records = packetRecords();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().data.value(QStringLiteral("outcome")).toString(), QStringLiteral("withdrawn"));
+        const QByteArray record = QJsonDocument::fromVariant(records.first().data).toJson();
+        QVERIFY2(!record.contains("latitude") && !record.contains("longitude"), record.constData());
         // Once withdrawn, its key is gone: a copy is refused for good.
         QVariantMap copy;
         QCOMPARE(handInRefusal(packet, copy), BackendCode::NotFound);
@@ -483,10 +509,65 @@ private Q_SLOTS:
         // The wait after the first end is over, the one after the second is not.
         pass(30'000);
         QCOMPARE(incidents().size(), 2);
-        b.call(QStringLiteral("unregisterSafetyRelayKeys"));
+        withdraw();
         pass(localrelay::withdrawalWaitMs);
         QCOMPARE(incidents().size(), 2);
         QCOMPARE(alertMails(), 2);
+    }
+
+    void aHeldPacketWaitsAgainAfterTheBackendWasDown_data()
+    {
+        // How long the backend was down, whether the packet was held before it stopped (or first
+        // handed in once it was back), and whether her phone withdraws 30 s after the start.
+        QTest::addColumn<qint64>("downMs");
+        QTest::addColumn<bool>("heldBeforeTheStop");
+        QTest::addColumn<bool>("withdrawn");
+        QTest::newRow("held, down for an hour, withdrawn") << qint64(3'600'000) << true << true;
+        QTest::newRow("held, down for a day, withdrawn") << qint64(86'400'000) << true << true;
+        QTest::newRow("held, down for a day, not withdrawn: raised when the new wait ends")
+            << qint64(86'400'000) << true << false;
+        QTest::newRow("handed in after an hour down, withdrawn") << qint64(3'600'000) << false << true;
+        QTest::newRow("handed in after an hour down, not withdrawn: raised when the wait ends")
+            << qint64(3'600'000) << false << false;
+    }
+
+    // The phone cannot withdraw while the backend is down: after a start, a packet that may be of the
+    // alert its rider ended waits the whole window again, counted from the start on our clock.
+    void aHeldPacketWaitsAgainAfterTheBackendWasDown()
+    {
+        QFETCH(qint64, downMs);
+        QFETCH(bool, heldBeforeTheStop);
+        QFETCH(bool, withdrawn);
+        // The backend keeps its relay key across the restart, as an install does.
+        const QTemporaryDir dataFolder;
+        const QString keyFile = dataFolder.filePath(QStringLiteral("relay-server-key"));
+        registerLocalRelayFunctions(*b.p.functions, *b.p.database, *b.p.clock, b.p.auth, keyFile);
+        enrol();
+        const QString ended = triggerOnline(manualCountdownTestMs);
+        const QByteArray packet = packetNow();
+        pass(20'000);
+        stop(ended);
+        pass(5'000);
+        if (heldBeforeTheStop)
+            QCOMPARE(handIn(packet).value(QStringLiteral("held")), QVariant(true));
+        stopRelayBackend();
+        pass(downMs);
+        QCOMPARE(incidents().size(), 1);
+
+        registerLocalRelayFunctions(*b.p.functions, *b.p.database, *b.p.clock, b.p.auth, keyFile);
+        pass(0);
+        if (!heldBeforeTheStop)
+            QCOMPARE(handIn(packet).value(QStringLiteral("held")), QVariant(true));
+        pass(30'000);
+        QCOMPARE(incidents().size(), 1);
+        if (withdrawn)
+            withdraw();
+        pass(localrelay::withdrawalWaitMs - 30'000 - 1'000);
+        QCOMPARE(incidents().size(), 1);
+        pass(2'000);
+        QCOMPARE(incidents().size(), withdrawn ? 1 : 2);
+        pass(1'000);
+        QCOMPARE(alertMails(), withdrawn ? 1 : 2);
     }
 };
 

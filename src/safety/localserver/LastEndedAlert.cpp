@@ -27,8 +27,7 @@ QCoro::Task<std::optional<EndedAlert>> lastEndedAlertWithPacket(DocumentDatabase
             .orderBy(QStringLiteral("endedAt"), Query::Direction::Descending));
     for (const DocumentSnapshot &incident : ended.documents) {
         if (mayHaveRelayPacket(incident.data))
-            co_return EndedAlert{incident.id, int64(incident.data, QStringLiteral("createdAt")),
-                                 int64(incident.data, QStringLiteral("endedAt"))};
+            co_return EndedAlert{incident.id, int64(incident.data, QStringLiteral("endedAt"))};
     }
     co_return std::nullopt;
 }

@@ -13,8 +13,7 @@ class DocumentDatabase;
 struct EndedAlert
 {
     QString incidentId;
-    qint64 raisedAtMs = 0; // when the alert reached us, on the server's clock
-    qint64 endedAtMs = 0;  // the server's clock
+    qint64 endedAtMs = 0; // the server's clock
 };
 
 // The rider's latest ended alert that the phone may have passed on as a relay packet: one that

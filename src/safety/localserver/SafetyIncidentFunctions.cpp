@@ -8,6 +8,7 @@
 #include "backend/local/RandomText.h"
 #include "text/DictionaryReaders.h"
 
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 #include <cmath>
@@ -21,6 +22,38 @@ const QString acceptedDelivery = QStringLiteral("ACCEPTED_BY_MAIL_PROVIDER");
 const QString relaySource = QStringLiteral("relay");
 // On a position from a relayed packet: when its fix was taken, on the rider's phone's clock.
 const QString relayedFixKey = QStringLiteral("relayedFixAt");
+// On an incident: the relay keys (one per phone) whose packets raised or joined it, an empty entry
+// for a packet that named none, and whether the rider's app joined it online. Only a phone whose
+// packets alone made the incident may withdraw it.
+const QString relayKeyIdsKey = QStringLiteral("relayKeyIds");
+const QString joinedOnlineKey = QStringLiteral("joinedOnline");
+
+// The relay key a relayed trigger names (lower-case hex), empty when it names none (a packet held
+// by an earlier run of the backend); refuses anything else.
+QString relayKeyIdOf(const QVariantMap &request)
+{
+    const QVariant value = request.value(QStringLiteral("relayKeyId"));
+    if (!value.isValid())
+        return {};
+    static const QRegularExpression keyIdPattern(QStringLiteral("^[0-9a-f]{16}$"));
+    if (value.typeId() != QMetaType::QString || !keyIdPattern.match(value.toString()).hasMatch())
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("Unbekannter Relay-Schlüssel."));
+    return value.toString();
+}
+
+// What a trigger adds to the running incident it joins: its relay key, or that the app came online.
+QVariantMap joinFields(const QVariantMap &running, const std::optional<QString> &relayKeyId)
+{
+    if (!relayKeyId) {
+        const bool relayed = str(running, QStringLiteral("source")) == relaySource;
+        return relayed && !isTrue(running, joinedOnlineKey) ? QVariantMap{{joinedOnlineKey, true}} : QVariantMap();
+    }
+    QVariantList keys = running.value(relayKeyIdsKey).toList();
+    if (keys.contains(*relayKeyId))
+        return {};
+    keys.append(*relayKeyId);
+    return {{relayKeyIdsKey, keys}};
+}
 
 QVariantList caretakerLabels(const QVariantMap &incident)
 {
@@ -200,6 +233,8 @@ QCoro::Task<QVariant> triggerSafetyAlert(SafetyServerPtr server, QVariantMap req
     const std::optional<QString> source = str(request, QStringLiteral("source"));
     if (request.contains(QStringLiteral("source")) && source != relaySource)
         throw refuse(BackendCode::InvalidArgument, QStringLiteral("Unbekannte Quelle."));
+    const std::optional<QString> relayKeyId =
+        source == relaySource ? std::optional<QString>(relayKeyIdOf(request)) : std::nullopt;
     const bool automatic = isTrue(request, QStringLiteral("automatic"));
     const qint64 now = server->clock->nowMs();
     QVariantMap location = locationFrom(request, now);
@@ -219,7 +254,7 @@ QCoro::Task<QVariant> triggerSafetyAlert(SafetyServerPtr server, QVariantMap req
     const QVariantMap running = co_await activeIncidentOf(server, uid);
     if (!running.isEmpty()) {
         const QString runningId = featureIdentity(running);
-        QVariantMap fields;
+        QVariantMap fields = joinFields(running, relayKeyId);
         if (!location.isEmpty() && takesPosition(running, location))
             fields.insert(QStringLiteral("location"), location);
         if (reportedElapsed >= countdown - answerAllowanceMs && !isTrue(running, dueBeforeConfirmedKey))
@@ -244,6 +279,8 @@ QCoro::Task<QVariant> triggerSafetyAlert(SafetyServerPtr server, QVariantMap req
     incident.insert(QStringLiteral("caretakers"), QVariantList());
     if (!location.isEmpty())
         incident.insert(QStringLiteral("location"), location);
+    if (relayKeyId)
+        incident.insert(relayKeyIdsKey, QVariantList{*relayKeyId});
     co_await server->database->set(incidentPath(incidentId), incident);
     scheduleDispatch(server, incidentId, countdown - elapsed);
 
@@ -458,10 +495,15 @@ QCoro::Task<QVariantMap> activeIncidentOf(SafetyServerPtr server, QString uid)
 
 QVariantMap statusIncident(const QVariantMap &incident)
 {
-    // "relayed" and "createdAt" let the phone, once its rider is safe, withdraw an incident that a
-    // packet it passed on offline raised recently.
+    // "relayed", "createdAt" and "relayKeyId" let the phone, once its rider is safe, withdraw an
+    // incident that packets it passed on offline raised recently, and none that another phone's
+    // packets or the app had a part in ("relayKeyId" is then empty).
+    const QVariantList relayKeys = incident.value(relayKeyIdsKey).toList();
+    const bool onePhonesPackets =
+        relayKeys.size() == 1 && !relayKeys.first().toString().isEmpty() && !isTrue(incident, joinedOnlineKey);
     return QVariantMap{{QStringLiteral("id"), featureIdentity(incident)},
                        {QStringLiteral("relayed"), str(incident, QStringLiteral("source")) == relaySource},
+                       {QStringLiteral("relayKeyId"), onePhonesPackets ? relayKeys.first().toString() : QString()},
                        {QStringLiteral("createdAt"), int64(incident, QStringLiteral("createdAt"))},
                        {QStringLiteral("dispatchAt"), int64(incident, QStringLiteral("dispatchAt"))},
                        {QStringLiteral("viewerOpenedAt"), int64(incident, QStringLiteral("viewerOpenedAt"))},

@@ -5,6 +5,7 @@
 #include "RelayWithdrawalHold.h"
 
 #include "backend/DocumentDatabase.h"
+#include "backend/database/Query.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
@@ -16,6 +17,8 @@
 #include "packet/RelayPacket.h"
 #include "packet/RelayTransport.h"
 #include "text/DictionaryReaders.h"
+
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -63,6 +66,19 @@ QCoro::Task<QVariant> registerKey(RelayServerPtr server, QVariantMap request, Ca
         throw refuse(BackendCode::InvalidArgument, QStringLiteral("\"publicKey\" is not a P-256 public key."));
     }
     const QByteArray serverKey = relayKey(*server).publicX963();
+    const QString publicText = QString::fromLatin1(publicKey.toBase64());
+    const QVariantMap answer{{QStringLiteral("serverPublicKey"), QString::fromLatin1(serverKey.toBase64())}};
+    // The same phone asking again, to learn whether its key is still enrolled, gets that key back.
+    const QuerySnapshot enrolled = co_await server->database.getDocuments(
+        Query(CollectionPath(relayserver::keysCollection))
+            .where(QStringLiteral("uid"), Query::Op::Equal, uid)
+            .where(QStringLiteral("publicKey"), Query::Op::Equal, publicText)
+            .limit(1));
+    if (!enrolled.isEmpty()) {
+        QVariantMap again = answer;
+        again.insert(QStringLiteral("keyId"), enrolled.documents.first().id);
+        co_return again;
+    }
     QString keyId;
     for (;;) {
         keyId = QString::fromLatin1(Crypto::randomBytes(RelayPacket::keyIdLength).toHex());
@@ -71,24 +87,46 @@ QCoro::Task<QVariant> registerKey(RelayServerPtr server, QVariantMap request, Ca
             break;
     }
     QVariantMap record{{QStringLiteral("uid"), uid},
-                       {QStringLiteral("publicKey"), QString::fromLatin1(publicKey.toBase64())},
+                       {QStringLiteral("publicKey"), publicText},
                        {QStringLiteral("registeredAt"), server->clock.nowMs()}};
     co_await server->database.set(DocumentPath(relayserver::keysCollection, keyId), std::move(record));
-    co_return QVariantMap{{QStringLiteral("keyId"), keyId},
-                          {QStringLiteral("serverPublicKey"), QString::fromLatin1(serverKey.toBase64())}};
+    QVariantMap fresh = answer;
+    fresh.insert(QStringLiteral("keyId"), keyId);
+    co_return fresh;
 }
 
-QCoro::Task<QVariant> unregisterKeys(RelayServerPtr server, QVariantMap, CallContext context)
+// The key a withdrawing phone names: none when it names none; anything but 16 hex digits is refused.
+std::optional<QString> namedKeyId(const QVariantMap &request)
+{
+    const QVariant value = request.value(QStringLiteral("keyId"));
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    const QString hex = value.typeId() == QMetaType::QString ? value.toString().toLower() : QString();
+    static const QRegularExpression keyIdPattern(QStringLiteral("^[0-9a-f]{16}$"));
+    if (!keyIdPattern.match(hex).hasMatch())
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("\"keyId\" must be 16 hex digits."));
+    return hex;
+}
+
+// Drops the one key the withdrawing phone signed with, and retires its packets that wait. The
+// rider's other phones keep theirs: their packets are their own alerts, which this phone's "I am
+// safe" does not end. A request that names no key (an older phone) drops nothing: it cannot tell
+// its phone's key from the others', and a dropped key would refuse another phone's next SOS.
+QCoro::Task<QVariant> unregisterKeys(RelayServerPtr server, QVariantMap request, CallContext context)
 {
     const QString uid = requireCaller(context);
-    const QuerySnapshot keys = co_await server->database.getDocuments(
-        Query(CollectionPath(relayserver::keysCollection)).where(QStringLiteral("uid"), Query::Op::Equal, uid));
-    WriteBatch batch;
-    for (const DocumentSnapshot &key : keys.documents)
-        batch.deleteDocument(key.path);
-    if (!keys.isEmpty())
-        co_await server->database.commit(std::move(batch));
-    co_return QVariantMap{{QStringLiteral("removed"), qint64(keys.size())}};
+    const std::optional<QString> keyId = namedKeyId(request);
+    qint64 removed = 0;
+    if (keyId) {
+        const DocumentPath path(relayserver::keysCollection, *keyId);
+        const DocumentSnapshot key = co_await server->database.getDocument(path);
+        if (key.exists && str(key.data, QStringLiteral("uid")) == uid) {
+            co_await server->database.deleteDocument(path);
+            co_await relayhold::retireHeldPackets(server, *keyId);
+            removed = 1;
+        }
+    }
+    co_return QVariantMap{{QStringLiteral("removed"), removed}};
 }
 
 QVariantMap positionRecord(const RelayPacketOpening::Position &position, qint64 createdAt)
@@ -100,13 +138,15 @@ QVariantMap positionRecord(const RelayPacketOpening::Position &position, qint64 
 }
 
 // The request the owner's phone would have sent. The packet was made when the countdown ended, so
-// the alert has run at least that countdown plus the time the packet travelled.
+// the alert has run at least that countdown plus the time the packet travelled. The key tells the
+// incident which of the rider's phones sent it, so that only that phone's withdrawal ends it.
 QVariantMap triggerRequest(const RelayPacket::Header &header, const RelayPacketOpening::Opened &opened, qint64 nowMs)
 {
     const qint64 countdownMs = header.automatic ? RideSafetyMonitor::fallCountdownMs : RideSafetyMonitor::manualCountdownMs;
     QVariantMap request{{QStringLiteral("automatic"), header.automatic},
                         {QStringLiteral("localElapsedMs"), countdownMs + std::max<qint64>(0, nowMs - header.createdAt * 1000)},
-                        {QStringLiteral("source"), QStringLiteral("relay")}};
+                        {QStringLiteral("source"), QStringLiteral("relay")},
+                        {QStringLiteral("relayKeyId"), header.keyIdHex}};
     if (opened.position)
         request.insert(QStringLiteral("location"), positionRecord(*opened.position, header.createdAt));
     return request;
@@ -229,7 +269,8 @@ void registerLocalRelayFunctions(LocalFunctions &functions, DocumentDatabase &da
                                  QString keyFile)
 {
     auto server = std::make_shared<RelayServer>(
-        RelayServer{functions, database, clock, QPointer<LocalAuth>(auth), std::move(keyFile), std::nullopt, {}, {}});
+        RelayServer{functions, database, clock, QPointer<LocalAuth>(auth), std::move(keyFile), std::nullopt,
+                    clock.nowMs(), {}, {}});
     add(functions, server, QStringLiteral("registerSafetyRelayKey"), registerKey);
     add(functions, server, QStringLiteral("unregisterSafetyRelayKeys"), unregisterKeys);
     add(functions, server, QStringLiteral("relaySafetyAlert"), relayAlert);

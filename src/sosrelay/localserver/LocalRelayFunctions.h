@@ -9,10 +9,10 @@ class LocalFunctions;
 
 namespace localrelay {
 
-// The longest a packet that may belong to its rider's last ended alert waits, from that end, for the
-// phone's withdrawal. The phone withdraws as it sends its stop, or at its next delivery run (every
-// 30 s while the relay runs) when a run was under way; this is also the longest a real new alert
-// made within it is delayed.
+// The longest a packet that may belong to its rider's last ended alert waits, from that end (or from
+// the backend's start when it was down meanwhile), for the phone's withdrawal. The phone withdraws
+// as it sends its stop, or at its next delivery run (every 30 s while the relay runs) when a run was
+// under way; this is also the longest a real new alert made within it is delayed.
 constexpr qint64 withdrawalWaitMs = 60'000;
 // How far a rider's phone clock may be off ours, either way, before its packets count as out of date.
 constexpr double phoneClockAllowanceS = 7'200;
@@ -21,8 +21,12 @@ constexpr double phoneClockAllowanceS = 7'200;
 
 // Registers the offline relay's server functions on the embedded backend:
 // - "registerSafetyRelayKey" {publicKey}: enrols a device's P-256 signing key for the caller and
-//   answers {keyId (16 hex digits), serverPublicKey (base64 of the backend's relay key)};
-// - "unregisterSafetyRelayKeys" {}: drops every enrolled key of the caller;
+//   answers {keyId (16 hex digits), serverPublicKey (base64 of the backend's relay key)}; a key the
+//   caller has enrolled already answers the id it is enrolled under, so a phone can confirm its
+//   enrolment;
+// - "unregisterSafetyRelayKeys" {keyId}: the caller's phone withdraws its alert: drops that one key
+//   of the caller and retires the packets it signed that wait (RelayWithdrawalHold.h); the caller's
+//   other keys stay, and a request without "keyId" drops nothing; answers {removed: 0 or 1};
 // - "relaySafetyAlert" {packet}: checks a packet that a phone collected (signature with the enrolled
 //   key, age, seal), opens its position and raises the owner's incident through the registered
 //   "triggerSafetyAlert", called as the owner with "source" "relay", which joins the owner's running

@@ -27,6 +27,8 @@ struct RelayServer
     QPointer<LocalAuth> auth;
     QString keyFile;
     std::optional<P256Key> key;
+    // When this run of the backend began, on its clock: a phone could not withdraw while it was down.
+    qint64 startedAtMs = 0;
     // Packets whose incident is being raised right now.
     QSet<QString> inFlight;
     // The release of each held packet, by its delivery id.

@@ -4,9 +4,11 @@
 
 #include "backend/BackendError.h"
 #include "backend/DocumentDatabase.h"
+#include "backend/FieldValue.h"
 #include "backend/database/Query.h"
 #include "localserver/LastEndedAlert.h"
 #include "packet/RelayFailure.h"
+#include "packet/RelayTransport.h"
 #include "text/DictionaryReaders.h"
 
 namespace relayhold {
@@ -16,8 +18,38 @@ namespace {
 // How soon a release that the store or the safety functions could not serve is tried again.
 constexpr qint64 releaseRetryMs = 30'000;
 
+// The longest after an alert's end that one of its packets still passes the age check: made at the
+// end by a phone clock the allowance ahead, carried for the carriers' window, handed in the
+// allowance late.
+constexpr qint64 stalePacketReachMs =
+    qint64((RelayTransport::latestAfterCreation + 2 * localrelay::phoneClockAllowanceS) * 1000);
+
 const QString triggerKey = QStringLiteral("trigger");
 const QString heldUntilKey = QStringLiteral("heldUntil");
+
+// Where the wait for the withdrawal of an alert that ended at `endedAtMs` begins: at that end, or at
+// this run's start when the backend began after it while packets of that alert may still come. The
+// phone cannot withdraw while the backend is down.
+qint64 waitStart(const RelayServer &server, qint64 endedAtMs)
+{
+    const bool startedSince = server.startedAtMs > endedAtMs && server.startedAtMs - endedAtMs <= stalePacketReachMs;
+    return startedSince ? server.startedAtMs : endedAtMs;
+}
+
+// The fields that settle a held packet: what it came to. The request that would have raised it goes
+// with the rider's position in it: a raised packet's position lives on in its incident alone.
+QVariantMap settledFields(const RelayServer &server, const QString &outcome)
+{
+    return {{outcomeKey, outcome},
+            {QStringLiteral("settledAt"), server.clock.nowMs()},
+            {triggerKey, FieldValue::deleteField()}};
+}
+
+QCoro::Task<> withdraw(RelayServerPtr server, DocumentPath path)
+{
+    server->holds.erase(path.id());
+    co_await server->database.update(std::move(path), settledFields(*server, withdrawnOutcome));
+}
 
 QCoro::Task<> release(RelayServerPtr server, QString packetId);
 
@@ -45,8 +77,7 @@ QCoro::Task<std::optional<qint64>> settle(RelayServerPtr server, QString packetI
     if (isValidPathId(keyId))
         key = co_await server->database.getDocument(DocumentPath(relayserver::keysCollection, keyId));
     if (!key.exists || str(key.data, QStringLiteral("uid")) != owner) {
-        co_await server->database.update(path, {{outcomeKey, withdrawnOutcome},
-                                                {QStringLiteral("settledAt"), server->clock.nowMs()}});
+        co_await withdraw(server, path);
         co_return std::nullopt;
     }
     if (const std::optional<qint64> until =
@@ -67,9 +98,8 @@ QCoro::Task<std::optional<qint64>> settle(RelayServerPtr server, QString packetI
             throw;
         refusal = error.message();
     }
-    QVariantMap fields{{outcomeKey, refusal ? refusedOutcome : raisedOutcome},
-                       {QStringLiteral("incidentId"), incidentId},
-                       {QStringLiteral("settledAt"), server->clock.nowMs()}};
+    QVariantMap fields = settledFields(*server, refusal ? refusedOutcome : raisedOutcome);
+    fields.insert(QStringLiteral("incidentId"), incidentId);
     if (refusal)
         fields.insert(QStringLiteral("refusal"), *refusal);
     co_await server->database.update(path, std::move(fields));
@@ -94,9 +124,10 @@ QCoro::Task<> release(RelayServerPtr server, QString packetId)
 QCoro::Task<std::optional<qint64>> withdrawalWaitEnd(RelayServerPtr server, QString owner, qint64 keyEnrolledAtMs)
 {
     const std::optional<EndedAlert> ended = co_await lastEndedAlertWithPacket(server->database, owner);
-    if (!ended || keyEnrolledAtMs > ended->raisedAtMs)
+    // Enrolled while that alert ran, a key may have signed its last packets, made after the enrolment.
+    if (!ended || keyEnrolledAtMs > ended->endedAtMs)
         co_return std::nullopt;
-    const qint64 until = ended->endedAtMs + localrelay::withdrawalWaitMs;
+    const qint64 until = waitStart(*server, ended->endedAtMs) + localrelay::withdrawalWaitMs;
     if (server->clock.nowMs() >= until)
         co_return std::nullopt;
     co_return until;
@@ -118,9 +149,23 @@ QCoro::Task<> resumeHeldPackets(RelayServerPtr server)
     const QuerySnapshot held = co_await server->database.getDocuments(
         Query(CollectionPath(relayserver::packetsCollection)).where(outcomeKey, Query::Op::Equal, heldOutcome));
     for (const DocumentSnapshot &packet : held.documents) {
-        if (!server->holds.contains(packet.id))
-            scheduleRelease(server, packet.id, int64(packet.data, heldUntilKey));
+        if (server->holds.contains(packet.id))
+            continue;
+        const qint64 until =
+            std::max(int64(packet.data, heldUntilKey), server->startedAtMs + localrelay::withdrawalWaitMs);
+        scheduleRelease(server, packet.id, until);
+        co_await server->database.update(packet.path, {{heldUntilKey, until}});
     }
+}
+
+QCoro::Task<> retireHeldPackets(RelayServerPtr server, QString keyId)
+{
+    const QuerySnapshot held = co_await server->database.getDocuments(
+        Query(CollectionPath(relayserver::packetsCollection))
+            .where(QStringLiteral("keyId"), Query::Op::Equal, keyId)
+            .where(outcomeKey, Query::Op::Equal, heldOutcome));
+    for (const DocumentSnapshot &packet : held.documents)
+        co_await withdraw(server, packet.path);
 }
 
 } // namespace relayhold

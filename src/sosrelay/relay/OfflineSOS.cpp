@@ -112,6 +112,12 @@ double OfflineSOS::nowSeconds() const
     return double(m_env.clock->nowMs()) / 1000.0;
 }
 
+QString OfflineSOS::answerText(const QVariantMap &answer, const QString &key)
+{
+    const QVariant value = answer.value(key);
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
 bool OfflineSOS::isEnrolled(const QString &uid) const
 {
     return m_env.settings->bytes(deviceKey(uid, QStringLiteral("keyID"))).has_value()
@@ -166,6 +172,7 @@ void OfflineSOS::switchAccount(const std::optional<QString> &uid)
 QCoro::Task<> OfflineSOS::refresh()
 {
     QPointer<OfflineSOS> self(this);
+    m_enrolmentConfirmed = false;
     const std::optional<QString> current = currentAccount();
     if (current != m_uid)
         switchAccount(current);

@@ -136,7 +136,8 @@ public:
     void sync();
     void stopBluetooth();
 
-    // Makes sure `uid` is enrolled on this device; throws on failure.
+    // Makes sure `uid` is enrolled on this device, and once after every refresh() that the backend
+    // still knows the stored key (enrolling again when it does not); throws on failure.
     QCoro::Task<> enroll(QString uid);
     // Settles a pending withdrawal of `uid` with the backend; throws on failure.
     QCoro::Task<> settleCancel(QString uid);
@@ -211,6 +212,8 @@ private:
     // A backend failure by its code; anything else is transient for a delivery (the table of the
     // functions client) and definitive for the own steps (a problem of this phone).
     static Failure classify(std::exception_ptr error, bool localFailuresAreTransient);
+    // The text under `key` of a backend answer; empty when missing or not text.
+    static QString answerText(const QVariantMap &answer, const QString &key);
     void buildOwnPacket(bool automatic, const std::optional<RelayLocation> &location);
 
     // Bluetooth.
@@ -262,6 +265,8 @@ private:
     // began is dropped: the epoch moves at every withdrawal.
     std::unique_ptr<TurnQueue> m_keyTurns;
     quint64 m_keyEpoch = 0;
+    // The backend confirmed the stored enrolment since the last refresh().
+    bool m_enrolmentConfirmed = false;
 };
 
 // Hands the shared relay to QML as the singleton OfflineSOS of Quillmere.SosRelay.

@@ -15,12 +15,6 @@ QVariantMap registerRequest(const QByteArray &publicKey)
     return {{QStringLiteral("publicKey"), QString::fromLatin1(publicKey.toBase64())}};
 }
 
-QString textOf(const QVariantMap &answer, const QString &key)
-{
-    const QVariant value = answer.value(key);
-    return value.typeId() == QMetaType::QString ? value.toString() : QString();
-}
-
 } // namespace
 
 P256Key OfflineSOS::signingKey(const QString &uid) const
@@ -63,7 +57,10 @@ QCoro::Task<> OfflineSOS::inKeyTurn(KeyStep step, QString uid)
 
 QCoro::Task<> OfflineSOS::enrollNow(QString uid, quint64 epoch)
 {
-    if (!accountMatches(uid) || isEnrolled(uid) || withdrawalMark(uid) > 0)
+    // A stored enrolment is confirmed with the backend once after every refresh (start, return to
+    // the app): a key the backend no longer knows would have this phone's SOS refused unseen.
+    const bool enrolled = isEnrolled(uid);
+    if (!accountMatches(uid) || (enrolled && m_enrolmentConfirmed) || withdrawalMark(uid) > 0)
         co_return;
     QPointer<OfflineSOS> self(this);
     const QByteArray publicKey = signingKey(uid).publicX963();
@@ -71,13 +68,17 @@ QCoro::Task<> OfflineSOS::enrollNow(QString uid, quint64 epoch)
     // An answer for another account, or one that arrives after the alert was withdrawn, is dropped.
     if (!self || !accountMatches(uid) || m_keyEpoch != epoch)
         co_return;
-    const std::optional<QByteArray> keyId = parseRelayKeyId(textOf(answer, QStringLiteral("keyId")));
+    const std::optional<QByteArray> keyId = parseRelayKeyId(answerText(answer, QStringLiteral("keyId")));
     if (!keyId)
         throw RelayPacket::PacketError();
     const QByteArray::FromBase64Result serverKey = QByteArray::fromBase64Encoding(
-        textOf(answer, QStringLiteral("serverPublicKey")).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        answerText(answer, QStringLiteral("serverPublicKey")).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!serverKey || serverKey.decoded.size() != 65)
         throw RelayPacket::PacketError();
+    m_enrolmentConfirmed = true;
+    if (enrolled && m_env.settings->bytes(deviceKey(uid, QStringLiteral("keyID"))) == keyId
+        && m_env.settings->bytes(deviceKey(uid, QStringLiteral("serverKey"))) == serverKey.decoded)
+        co_return;
     m_env.settings->setValue(deviceKey(uid, QStringLiteral("keyID")), *keyId);
     m_env.settings->setValue(deviceKey(uid, QStringLiteral("serverKey")), serverKey.decoded);
     Q_EMIT readinessChanged();

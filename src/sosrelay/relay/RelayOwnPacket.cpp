@@ -11,6 +11,15 @@ QVariantMap stopRequest(const QString &incidentId)
     return {{QStringLiteral("incidentId"), incidentId}};
 }
 
+// Names the key this phone signed its packets with, so that the backend drops that key alone: the
+// rider's other phones keep theirs and their SOS goes on being raised.
+QVariantMap withdrawalRequest(const QByteArray &keyId)
+{
+    if (keyId.isEmpty())
+        return {};
+    return {{QStringLiteral("keyId"), QString::fromLatin1(keyId.toHex())}};
+}
+
 } // namespace
 
 void OfflineSOS::updateAlert(bool due, bool automatic, std::optional<RelayLocation> location, bool riding)
@@ -104,9 +113,16 @@ QCoro::Task<> OfflineSOS::settleCancelNow(QString uid)
     if (!(mark > 0) || !accountMatches(uid))
         co_return;
     QPointer<OfflineSOS> self(this);
-    co_await call(QStringLiteral("unregisterSafetyRelayKeys"), {});
+    // The key leaves the enrolment once the backend dropped it, and is kept as the withdrawn one
+    // until the whole withdrawal is settled: a settlement tried again names it again.
+    const QString withdrawnKey = deviceKey(uid, QStringLiteral("withdrawnKeyID"));
+    const std::optional<QByteArray> enrolled = m_env.settings->bytes(deviceKey(uid, QStringLiteral("keyID")));
+    const QByteArray keyId = enrolled.value_or(m_env.settings->bytes(withdrawnKey).value_or(QByteArray()));
+    co_await call(QStringLiteral("unregisterSafetyRelayKeys"), withdrawalRequest(keyId));
     if (!self)
         co_return;
+    if (enrolled)
+        m_env.settings->setValue(withdrawnKey, *enrolled);
     m_env.settings->remove(deviceKey(uid, QStringLiteral("keyID")));
     m_env.settings->remove(deviceKey(uid, QStringLiteral("serverKey")));
     ++m_keyEpoch;
@@ -126,11 +142,14 @@ QCoro::Task<> OfflineSOS::settleCancelNow(QString uid)
         const QMetaType::Type kind = QMetaType::Type(incident.value(QStringLiteral("createdAt")).typeId());
         if (!numeric || kind == QMetaType::QString || kind == QMetaType::Bool)
             createdAt = 0;
-        if (!incident.isEmpty() && relayed.typeId() == QMetaType::Bool && relayed.toBool()
+        // Only an incident that this phone's packets alone raised: one that another phone of the
+        // rider raised or joined is that phone's alert.
+        const QString ownKey = QString::fromLatin1(keyId.toHex());
+        const bool ownPackets = !keyId.isEmpty() && answerText(incident, QStringLiteral("relayKeyId")) == ownKey;
+        if (!incident.isEmpty() && relayed.typeId() == QMetaType::Bool && relayed.toBool() && ownPackets
             && createdAt >= (mark - settlementLookBack) * 1000) {
-            const QVariant id = incident.value(QStringLiteral("id"));
             // A named local: g++ 12 destroys the temporary of a conditional in an awaited operand twice.
-            const QString incidentId = id.typeId() == QMetaType::QString ? id.toString() : QString();
+            const QString incidentId = answerText(incident, QStringLiteral("id"));
             co_await call(QStringLiteral("stopSafetyAlert"), stopRequest(incidentId));
             if (!self)
                 co_return;
@@ -139,6 +158,7 @@ QCoro::Task<> OfflineSOS::settleCancelNow(QString uid)
     // Only this withdrawal is settled: a newer mark stored meanwhile stays for the next run.
     if (withdrawalMark(uid) == mark) {
         m_env.settings->remove(deviceKey(uid, QStringLiteral("cancel")));
+        m_env.settings->remove(withdrawnKey);
         Q_EMIT readinessChanged();
     }
 }
