@@ -20,7 +20,7 @@ QCoro::Task<bool> hasRunningSafetyAlert(DocumentDatabase &database, const Clock 
     co_return false;
 }
 
-BackendError safetyAlertRunningRefusal()
+BackendError safetyAlertClosingRefusal()
 {
     return BackendError(ErrorDomain::functions, BackendCode::Aborted,
                         QStringLiteral("Dein SOS-Alarm wird gerade beendet; versuche es in einer Minute erneut."),

@@ -36,7 +36,7 @@ QCoro::Task<bool> hasRunningSafetyAlert(DocumentDatabase &database, const Clock 
 // This one is for an alert the rider has ended that may still run on: a relayed packet waits for
 // the phone's withdrawal, at most a minute after "I am safe". The rider has just done what ends
 // the alert, so the details mark it as closing, and the words ask to try again in a minute.
-BackendError safetyAlertRunningRefusal();
+BackendError safetyAlertClosingRefusal();
 
 // Throws the refusal of a running alert (the words ask to end it with "I am safe" first) while one
 // of the rider's alerts runs.

@@ -16,7 +16,7 @@ QCoro::Task<> requireNoHeldPacket(DocumentDatabase *database, QString uid)
         co_await erasure::whereEqual(*database, relayserver::packetsCollection, QStringLiteral("ownerUid"), uid);
     for (const DocumentSnapshot &packet : packets) {
         if (str(packet.data, relayhold::outcomeKey) == relayhold::heldOutcome)
-            throw safetyAlertRunningRefusal();
+            throw safetyAlertClosingRefusal();
     }
 }
 
