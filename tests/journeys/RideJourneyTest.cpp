@@ -18,11 +18,11 @@ QString rideSample(const char *name)
     return QStringLiteral(QUILLMERE_SAMPLES "/") + QString::fromLatin1(name);
 }
 
-const QString rideLine = QStringLiteral("Fahrt aktiv – Standort bleibt auf dem Gerät.");
-const QString reportedLine = QStringLiteral("Letzter Sturz wurde erkannt und gemeldet.");
-const QString sharingLine = QStringLiteral("Standortfreigabe aktiv");
+const QString ridePageRideLine = QStringLiteral("Fahrt aktiv – Standort bleibt auf dem Gerät.");
+const QString ridePageReportedLine = QStringLiteral("Letzter Sturz wurde erkannt und gemeldet.");
+const QString ridePageSharingLine = QStringLiteral("Standortfreigabe aktiv");
 
-bool isEnabled(JourneyApp &app, const QString &path)
+bool rideControlEnabled(JourneyApp &app, const QString &path)
 {
     QQuickItem *item = app.find(path);
     return item && item->isEnabled();
@@ -32,7 +32,7 @@ bool isEnabled(JourneyApp &app, const QString &path)
 // can be tapped.
 bool consentToTheRide(JourneyApp &app)
 {
-    const auto startEnabled = [&app] { return isEnabled(app, QStringLiteral("startRide")); };
+    const auto startEnabled = [&app] { return rideControlEnabled(app, QStringLiteral("startRide")); };
     if (!app.waitUntil([&] { return startEnabled() || app.find(QStringLiteral("consentSwitch")); },
                        QStringLiteral("the ride can be started or asks for consent")))
         return false;
@@ -59,28 +59,28 @@ private Q_SLOTS:
             return;
         JOURNEY_STEP(app, app.tapRow(QStringLiteral("Fahrt & Sturzerkennung")));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("finishRideButton")));
-        QVERIFY2(!isEnabled(app, QStringLiteral("finishRideButton")), "\"Finish ride\" is offered without a ride");
+        QVERIFY2(!rideControlEnabled(app, QStringLiteral("finishRideButton")), "\"Finish ride\" is offered without a ride");
         QVERIFY(consentToTheRide(app));
 
         JOURNEY_STEP(app, app.tap(QStringLiteral("startRide")));
-        JOURNEY_STEP(app, app.waitUntil([&] { return app.findText(rideLine); }, QStringLiteral("the page says the ride runs")));
-        JOURNEY_STEP(app, app.waitUntil([&] { return isEnabled(app, QStringLiteral("finishRideButton")); },
+        JOURNEY_STEP(app, app.waitUntil([&] { return app.findText(ridePageRideLine); }, QStringLiteral("the page says the ride runs")));
+        JOURNEY_STEP(app, app.waitUntil([&] { return rideControlEnabled(app, QStringLiteral("finishRideButton")); },
                                         QStringLiteral("\"Finish ride\" is offered during the ride")));
-        QVERIFY2(!isEnabled(app, QStringLiteral("startRide")), "\"Start ride\" is offered during the ride");
+        QVERIFY2(!rideControlEnabled(app, QStringLiteral("startRide")), "\"Start ride\" is offered during the ride");
 
         JOURNEY_STEP(app, app.tap(QStringLiteral("finishRideButton")));
-        JOURNEY_STEP(app, app.waitUntil([&] { return !app.findText(rideLine); },
+        JOURNEY_STEP(app, app.waitUntil([&] { return !app.findText(ridePageRideLine); },
                                         QStringLiteral("the ride's line goes with the ride")));
-        JOURNEY_STEP(app, app.waitUntil([&] { return isEnabled(app, QStringLiteral("startRide")); },
+        JOURNEY_STEP(app, app.waitUntil([&] { return rideControlEnabled(app, QStringLiteral("startRide")); },
                                         QStringLiteral("\"Start ride\" is offered again")));
-        QVERIFY2(!isEnabled(app, QStringLiteral("finishRideButton")), "\"Finish ride\" is still offered");
+        QVERIFY2(!rideControlEnabled(app, QStringLiteral("finishRideButton")), "\"Finish ride\" is still offered");
 
         // Away and back: nothing of the finished ride comes back.
         JOURNEY_STEP(app, app.tap(QStringLiteral("backButton")));
         JOURNEY_STEP(app, app.tapRow(QStringLiteral("Fahrt & Sturzerkennung")));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("finishRideButton")));
         app.advance(2'000);
-        QVERIFY2(!app.findText(rideLine), "the finished ride's line is back on the page");
+        QVERIFY2(!app.findText(ridePageRideLine), "the finished ride's line is back on the page");
     }
 
     void aFallCalledOffOnItsCountdownIsNotReported()
@@ -111,7 +111,7 @@ private Q_SLOTS:
         // The ride goes on, and its check does not claim that the fall was reported.
         app.advance(3'000);
         QVERIFY2(app.find(QStringLiteral("finishRide")), "the ride ended with the alert");
-        QVERIFY2(!app.findText(reportedLine), "the ride's check says the called-off fall was reported");
+        QVERIFY2(!app.findText(ridePageReportedLine), "the ride's check says the called-off fall was reported");
     }
 
     void anSosOutlivesASignOutAndSharesThePositionAgain()
@@ -142,7 +142,7 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.signIn(QStringLiteral("mara@example.com")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton3")));
         JOURNEY_STEP(app, app.tapRow(QStringLiteral("Fahrt & Sturzerkennung")));
-        JOURNEY_STEP(app, app.waitUntil([&] { return app.findTextContaining(sharingLine); },
+        JOURNEY_STEP(app, app.waitUntil([&] { return app.findTextContaining(ridePageSharingLine); },
                                         QStringLiteral("the ride page says the location is shared again")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("backButton")));
 
