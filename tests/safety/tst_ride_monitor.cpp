@@ -381,6 +381,50 @@ private Q_SLOTS:
         QCOMPARE(loggedRides().first().maxSpeedMps, 55.0);
     }
 
+    // "Ride active" speaks of the ride or the watch for one: it goes with them, while what an
+    // alert's ending said stays for the rider to read.
+    void theRideLineGoesWithTheRide_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("finished ride") << QStringLiteral("finish") << QString();
+        QTest::newRow("ride stopped on the device") << QStringLiteral("stopLocal") << QString();
+        QTest::newRow("learning rides switched off") << QStringLiteral("stopWatching") << QString();
+        QTest::newRow("an ended alert's word stays") << QStringLiteral("alertThenFinish")
+                                                     << QStringLiteral("Safety alert ended.");
+    }
+
+    void theRideLineGoesWithTheRide()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QString, status);
+        const bool watch = ending == QStringLiteral("stopWatching");
+        if (watch)
+            allowAutomaticRides();
+        QSignalSpy watching(&monitor(), &RideSafetyMonitor::watchingChanged);
+        f.begin(watch ? Mode::automatic : Mode::ride);
+        QCOMPARE(monitor().status(), QStringLiteral("Ride active – location stays on this device."));
+        QCOMPARE(monitor().watching(), watch);
+        QCOMPARE(watching.size(), watch ? 1 : 0);
+        if (ending == QStringLiteral("finish")) {
+            finish();
+        } else if (ending == QStringLiteral("stopLocal")) {
+            monitor().stopLocal();
+        } else if (watch) {
+            monitor().stopWatching();
+            QCOMPARE(watching.size(), 2);
+        } else {
+            f.answer(QStringLiteral("triggerSafetyAlert"), [](const QVariantMap &) {
+                return QVariant(QVariantMap{{QStringLiteral("incidentId"), QStringLiteral("inc1")}});
+            });
+            f.begin(Mode::alert);
+            awaitTask(monitor().cancelAlert());
+            finish();
+        }
+        QVERIFY(!monitor().sensorsRunning());
+        QCOMPARE(monitor().status(), status);
+    }
+
     void finishWithoutARideOnlyStops()
     {
         f.begin(Mode::alert);

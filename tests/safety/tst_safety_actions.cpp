@@ -228,10 +228,10 @@ private Q_SLOTS:
         }
     }
 
-    // The rider signed out and in during an alert: the phone no longer runs it, the status still
-    // lists it. "I am safe" on the card stops it on the server, and the screens say it has ended
-    // (the card's line, the ride page's status) and drop it at once; a refused stop says nothing
-    // of an end.
+    // The phone no longer runs the alert (it stopped on the device, as after a restart, and the
+    // rider signed out and in), the status still lists it. "I am safe" on the card stops it on the
+    // server, and the screens say it has ended (the card's line, the ride page's status) and drop
+    // it at once; a refused stop says nothing of an end.
     void iAmSafeOnAnIncidentThisPhoneNoLongerRunsSaysItEnded_data()
     {
         QTest::addColumn<bool>("serverEnds");
@@ -249,6 +249,7 @@ private Q_SLOTS:
         });
         f.begin(RideSafetyMonitor::Mode::alert);
         f.p.clock->advance(61'000);
+        f.monitor().stopLocal();
         f.p.auth->signOut();
         awaitTask(f.p.auth->signInWithPassword(QStringLiteral("rider@example.com"), QStringLiteral("secret-123")));
         f.p.clock->advance(1'000);

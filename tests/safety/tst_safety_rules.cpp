@@ -108,8 +108,10 @@ private Q_SLOTS:
         QFETCH(bool, canStartRide);
         const bool consent = SafetyRules::consent(status, consentLocal);
         QCOMPARE(SafetyRules::startHint(status, consent), hint);
-        QCOMPARE(SafetyRules::canStartRide(status, consent, false), canStartRide);
-        QVERIFY(!SafetyRules::canStartRide(status, consent, true));
+        QCOMPARE(SafetyRules::canStartRide(status, consent, false, false), canStartRide);
+        QVERIFY(!SafetyRules::canStartRide(status, consent, true, false));
+        // A second ride cannot start over the one that runs.
+        QVERIFY(!SafetyRules::canStartRide(status, consent, false, true));
     }
 
     void startHintsFollowTheDeviceLanguage()

@@ -888,14 +888,14 @@ private Q_SLOTS:
     }
 
     // "Location sharing active" or "Safety alert ended" speaks of the rider's own alert: after a
-    // sign-out nobody reads it, neither the same rider back again (whose alert the phone no longer
-    // runs) nor the next account on the device.
+    // sign-out nobody reads it, neither the same rider back after the alert ended nor the next
+    // account on the device.
     void noStatusLineOutlivesItsAccount_data()
     {
         QTest::addColumn<bool>("endedFirst");
         QTest::addColumn<QString>("nextEmail");
         QTest::newRow("running alert, signed out") << false << QString();
-        QTest::newRow("running alert, the same rider again") << false << QStringLiteral("rider@example.com");
+        QTest::newRow("ended alert, the same rider again") << true << QStringLiteral("rider@example.com");
         QTest::newRow("running alert, another rider") << false << QStringLiteral("contact@example.com");
         QTest::newRow("ended alert, another rider") << true << QStringLiteral("contact@example.com");
     }
@@ -928,6 +928,148 @@ private Q_SLOTS:
         QVERIFY(!monitor().hasAlert());
         QCOMPARE(monitor().status(), QString());
         QCOMPARE(monitor().alertStop(), QString());
+    }
+
+    // The server keeps an alert whose rider signed out; back on this phone, the rider's position
+    // goes to the contacts again and the countdown, if it still runs, goes on where it was.
+    void aRunningAlertResumesWhenItsRiderSignsInAgain_data()
+    {
+        QTest::addColumn<qint64>("signOutAfterMs");
+        QTest::addColumn<qint64>("awayMs");
+        QTest::addColumn<qint64>("countdownLeftMs"); // after the sign-in; 0: over
+        QTest::newRow("dispatched") << qint64(61'000) << qint64(60'000) << qint64(0);
+        QTest::newRow("counting down") << qint64(10'000) << qint64(5'000) << qint64(45'000);
+        QTest::newRow("countdown ran out while away") << qint64(10'000) << qint64(55'000) << qint64(0);
+    }
+
+    void aRunningAlertResumesWhenItsRiderSignsInAgain()
+    {
+        QFETCH(qint64, signOutAfterMs);
+        QFETCH(qint64, awayMs);
+        QFETCH(qint64, countdownLeftMs);
+        confirmFromNowOn();
+        f.answer(updateLocation, [](const QVariantMap &) { return QVariant(QVariantMap{{QStringLiteral("active"), true}}); });
+        f.begin(Mode::alert);
+        f.p.clock->advance(signOutAfterMs);
+        f.p.auth->signOut();
+        f.p.clock->advance(awayMs);
+        QVERIFY(!monitor().hasAlert());
+        const qsizetype updatesBefore = f.callsTo(updateLocation).size();
+
+        awaitTask(f.p.auth->signInWithPassword(QStringLiteral("rider@example.com"), QStringLiteral("secret-123")));
+        QVERIFY(monitor().hasAlert());
+        QCOMPARE(monitor().delivery(), QStringLiteral("CONFIRMED"));
+        QCOMPARE(monitor().incidentId(), std::optional<QString>(QStringLiteral("inc1")));
+        QCOMPARE(monitor().countdownEndsAt().isValid(), countdownLeftMs > 0);
+        if (countdownLeftMs > 0) {
+            QCOMPARE(monitor().countdownEndsAt(), wallIn(countdownLeftMs));
+            QVERIFY(CountdownAudio::shared().isPlaying(CountdownAudio::callerKey));
+        }
+        f.pushFix(12, 0, 48.21, 16.37);
+        f.p.clock->advance(1'000);
+        const QList<RecordedCall> updates = f.callsTo(updateLocation);
+        QCOMPARE(updates.size(), updatesBefore + 1);
+        QCOMPARE(updates.last().data.value(QStringLiteral("incidentId")).toString(), QStringLiteral("inc1"));
+        QCOMPARE(updates.last().data.value(QStringLiteral("location")).toMap().value(QStringLiteral("latitude")).toDouble(),
+                 48.21);
+        QCOMPARE(f.callsTo(trigger).size(), 1);
+        f.p.clock->advance(countdownLeftMs);
+        QCOMPARE(monitor().status(),
+                 QStringLiteral("Location sharing active – check email submission status in the app."));
+        // "I am safe" ends it as any alert of this phone.
+        awaitTask(monitor().cancelAlert());
+        QCOMPARE(f.callsTo(stopAlert).last().data.value(QStringLiteral("incidentId")).toString(), QStringLiteral("inc1"));
+        QCOMPARE(monitor().status(), endedText());
+    }
+
+    // Another rider on the phone meanwhile neither gets the alert nor sends anything for it; the
+    // alert waits for its own rider. One the server never confirmed goes out again.
+    void aSuspendedAlertWaitsForItsOwnRider()
+    {
+        f.refuse(trigger, BackendCode::Unavailable);
+        f.begin(Mode::alert);
+        f.p.clock->advance(3'000);
+        QCOMPARE(monitor().delivery(), QStringLiteral("RETRYING"));
+        f.p.auth->signOut();
+        const QString next = f.signIn(QStringLiteral("next@example.com"));
+        f.p.clock->advance(20'000);
+        QVERIFY(!monitor().hasAlert());
+        for (const RecordedCall &call : f.p.functions->calls())
+            QVERIFY2(call.uid != next, qPrintable(call.name));
+        f.p.auth->signOut();
+
+        confirmFromNowOn();
+        const qsizetype triggersBefore = f.callsTo(trigger).size();
+        awaitTask(f.p.auth->signInWithPassword(QStringLiteral("rider@example.com"), QStringLiteral("secret-123")));
+        f.p.clock->advance(0);
+        QVERIFY(monitor().hasAlert());
+        QCOMPARE(f.callsTo(trigger).size(), triggersBefore + 1);
+        QCOMPARE(f.callsTo(trigger).last().uid, f.uid);
+        QCOMPARE(monitor().delivery(), QStringLiteral("CONFIRMED"));
+        // The server hears how long the alert has run: since its start, not since the sign-in.
+        QCOMPARE(f.callsTo(trigger).last().data.value(QStringLiteral("localElapsedMs")).toLongLong(), 23'000);
+    }
+
+    // Past its two hours the alert has expired on the server too: nothing comes back.
+    void anAlertThatExpiredWhileItsRiderWasAwayStaysEnded()
+    {
+        confirmFromNowOn();
+        f.begin(Mode::alert);
+        f.p.clock->advance(61'000);
+        f.p.auth->signOut();
+        f.p.clock->advance(RideSafetyMonitor::alertLifetimeMs);
+        awaitTask(f.p.auth->signInWithPassword(QStringLiteral("rider@example.com"), QStringLiteral("secret-123")));
+        f.p.clock->advance(1'000);
+        QVERIFY(!monitor().hasAlert());
+        QVERIFY(!monitor().isTicking());
+        QVERIFY(f.callsTo(updateLocation).isEmpty());
+    }
+
+    // Outside a ride the phone lies still, and still it tells where it is: the alert shares that
+    // position with nothing pushed by hand.
+    void aManualSosSharesTheRestingPosition()
+    {
+        confirmFromNowOn();
+        f.answer(updateLocation, [](const QVariantMap &) { return QVariant(QVariantMap{{QStringLiteral("active"), true}}); });
+        LocationTrack::Point rest;
+        rest.latitude = 48.2;
+        rest.longitude = 16.37;
+        rest.horizontalAccuracy = 8;
+        f.p.location->answerRequestsWithCurrentPosition(rest);
+        f.begin(Mode::alert);
+        f.p.clock->advance(1'000);
+        const QList<RecordedCall> updates = f.callsTo(updateLocation);
+        QCOMPARE(updates.size(), 1);
+        const QVariantMap position = updates.first().data.value(QStringLiteral("location")).toMap();
+        QCOMPARE(position.value(QStringLiteral("latitude")).toDouble(), 48.2);
+        QCOMPARE(position.value(QStringLiteral("accuracy")).toDouble(), 8.0);
+    }
+
+    // A fall the rider called off on its countdown reached nobody: the ride's check stops saying
+    // it was reported. Once the contacts were alerted, it was.
+    void aFallCalledOffIsNoLongerReported_data()
+    {
+        QTest::addColumn<qint64>("cancelAfterMs");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("called off on the countdown") << qint64(5'000) << false;
+        QTest::newRow("ended after the contacts were alerted") << qint64(31'000) << true;
+    }
+
+    void aFallCalledOffIsNoLongerReported()
+    {
+        QFETCH(qint64, cancelAfterMs);
+        QFETCH(bool, reported);
+        confirmWith(confirmation(30'000));
+        f.answer(updateLocation, [](const QVariantMap &) { return QVariant(QVariantMap{{QStringLiteral("active"), true}}); });
+        rideAndFall();
+        QVERIFY(monitor().hasAlert());
+        QVERIFY(monitor().countdownIsFall());
+        f.p.clock->advance(cancelAfterMs);
+        QVERIFY(monitor().rideCheck()->diagnostics.alreadyReported);
+        awaitTask(monitor().cancelAlert());
+        f.p.clock->advance(1'000);
+        QVERIFY(monitor().rideActive());
+        QCOMPARE(monitor().rideCheck()->diagnostics.alreadyReported, reported);
     }
 
     void answerForASignedOutRiderIsNeverUsedForTheNextOne()

@@ -43,6 +43,7 @@ void FakeLocationService::authorizationRequested(Authorization wanted)
 
 void FakeLocationService::updateDemandChanged(const std::optional<LocationUpdateOptions> &demand)
 {
+    updateRest();
     if (!demand) {
         m_requests.append(QStringLiteral("stop"));
         return;
@@ -58,6 +59,7 @@ void FakeLocationService::setRequestAnswer(std::optional<LocationOutcome> answer
     m_position.reset();
     m_requestAnswer = std::move(answer);
     m_requestDelayMs = delayMs;
+    updateRest();
 }
 
 void FakeLocationService::answerRequestsWithCurrentPosition(const LocationTrack::Point &start)
@@ -65,6 +67,7 @@ void FakeLocationService::answerRequestsWithCurrentPosition(const LocationTrack:
     m_requestAnswer.reset();
     m_requestDelayMs = 0;
     m_position = start;
+    updateRest();
 }
 
 void FakeLocationService::answerPendingRequests(const LocationOutcome &outcome)
@@ -116,6 +119,7 @@ void FakeLocationService::replay(const LocationTrack &track)
     m_replayIndex = 0;
     m_replayStartUptimeMs = m_clock.uptimeMs();
     scheduleReplay();
+    updateRest();
 }
 
 void FakeLocationService::stopReplay()
@@ -126,6 +130,25 @@ void FakeLocationService::stopReplay()
     m_replayTimer.stop();
     m_track = {};
     m_replayIndex = 0;
+    updateRest();
+}
+
+void FakeLocationService::updateRest()
+{
+    if (!m_position || isReplaying() || !updateDemand()) {
+        m_restFirst.stop();
+        m_restTimer.stop();
+        return;
+    }
+    if (m_restTimer.isHeld())
+        return;
+    m_restFirst = m_clock.schedule(0, [this] { deliverRest(); });
+    m_restTimer = m_clock.repeat(restIntervalMs, [this] { deliverRest(); });
+}
+
+void FakeLocationService::deliverRest()
+{
+    deliverFix(fixNow(m_position->latitude, m_position->longitude, m_position->horizontalAccuracy, 0.0));
 }
 
 void FakeLocationService::scheduleReplay()

@@ -40,7 +40,10 @@ public:
     // location service answers: while a replay runs, at its latest point with that point's speed;
     // otherwise at rest (speed 0) where the last replay left the device, or at `start` before any
     // replay moved it. A speed of the past is never reported. Replaces setRequestAnswer().
+    // While no replay runs, the running streams get that resting position as a phone standing still
+    // gives it: at once, then every restIntervalMs.
     void answerRequestsWithCurrentPosition(const LocationTrack::Point &start);
+    static constexpr qint64 restIntervalMs = 1000;
     void answerPendingRequests(const LocationOutcome &outcome);
     int pendingRequests() const { return pendingRequestCount(); }
 
@@ -74,6 +77,9 @@ protected:
 private:
     void scheduleReplay();
     void replayDue();
+    // Starts or stops the resting updates as the position, the replay and the demand say.
+    void updateRest();
+    void deliverRest();
 
     Clock &m_clock;
     QStringList m_requests;
@@ -95,4 +101,6 @@ private:
     qint64 m_replayStartUptimeMs = 0;
     quint64 m_replayGeneration = 0;
     TimerHandle m_replayTimer;
+    TimerHandle m_restFirst;
+    TimerHandle m_restTimer;
 };

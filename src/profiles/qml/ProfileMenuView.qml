@@ -4,6 +4,7 @@ import Quillmere.Accounts
 import Quillmere.Design
 import Quillmere.FeedScreens
 import Quillmere.Profiles
+import Quillmere.Safety
 
 // The settings menu of the profile tab: messages, account, privacy, appearance, colour theme, help,
 // the administration group for moderators and the administrator, and log-out and account deletion
@@ -259,7 +260,11 @@ Item {
         objectName: "logoutConfirmation"
         sheet: ({
             title: Texts.featureText("Wirklich ausloggen?", "Log out now?"),
-            message: "",
+            // The server keeps the rider's alert; only this device stops sharing until they are back.
+            message: RideSafetyMonitor.hasAlert
+                     ? Texts.featureText("Deine Sicherheitsmeldung läuft weiter. Melde dich wieder an, um deinen Standort zu teilen und sie zu beenden.",
+                                         "Your safety alert keeps running. Sign in again to share your location and to end it.")
+                     : "",
             confirm: Texts.featureText("Ausloggen", "Log out"),
             destructive: true
         })

@@ -87,6 +87,9 @@ public:
 
     // Asked periodically with the current uptime; true exactly once per detected fall.
     bool possibleFall(double at);
+    // The rider called off the alert of the last reported fall: it no longer counts as reported,
+    // while the re-arm time after it still holds off the next impact.
+    void withdrawReport() { m_reported = false; }
 
     Diagnostics diagnostics(double at) const;
 

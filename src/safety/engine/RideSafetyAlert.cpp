@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -284,6 +285,44 @@ void RideSafetyMonitor::endAlertLocally()
     Platform::current().notifications().removeDelivered({notificationId});
 }
 
+void RideSafetyMonitor::suspendAlert()
+{
+    m_suspendedAlert = SuspendedAlert{*m_ownerUid, m_incidentId, m_countdownIsFall, m_alertStartedMs, m_dispatchAtMs,
+                                      m_alertEndMs};
+}
+
+void RideSafetyMonitor::resumeAlert()
+{
+    const SuspendedAlert alert = *std::exchange(m_suspendedAlert, std::nullopt);
+    const qint64 now = uptimeMs();
+    // Past its end the alert has expired on the server too.
+    if (now >= alert.endMs)
+        return;
+    m_ownerUid = alert.uid;
+    m_localAlert = true;
+    const quint64 generation = ++m_alertGeneration;
+    m_incidentId = alert.incident;
+    m_alertStartedMs = alert.startedMs;
+    m_dispatchAtMs = alert.dispatchAtMs;
+    m_alertEndMs = alert.endMs;
+    // The position goes out at once: the contacts have had none since the sign-out.
+    m_lastUploadMs.reset();
+    m_uploading = false;
+    setHasAlert(true);
+    setCountdownIsFall(alert.automatic);
+    setDelivery(alert.incident ? deliveryConfirmed : deliveryPending);
+    if (const qint64 left = m_dispatchAtMs - now; left > 0) {
+        setCountdownEndsAt(QDateTime::fromMSecsSinceEpoch(wallMs() + left, Qt::UTC));
+        CountdownAudio::shared().start(CountdownAudio::callerKey, left / 1000.0);
+        checkAlarm();
+    }
+    startSensors();
+    startTimer();
+    // One the server never confirmed goes out again; a refusal because it exists adopts it.
+    if (!alert.incident)
+        submitAlert(Self(this), generation, alert.automatic, alert.uid);
+}
+
 void RideSafetyMonitor::clearAlert()
 {
     endAlertLocally();
@@ -395,6 +434,9 @@ QCoro::Task<std::optional<RemoteStop>> RideSafetyMonitor::cancelAlertOn(Self sel
 {
     StopRequest request{self->m_incidentId, self->m_triggerFlight};
     const bool hadLocalAlert = self->m_localAlert;
+    // A fall called off on its countdown reached nobody: the ride's check must not say it was reported.
+    if (hadLocalAlert && self->m_countdownIsFall && self->uptimeMs() < self->m_dispatchAtMs)
+        self->m_recognition.withdrawReport();
 
     self->endAlertLocally();
     OfflineRelay::current().cancelOwnAlert();

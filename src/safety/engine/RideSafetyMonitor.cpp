@@ -77,12 +77,17 @@ void RideSafetyMonitor::onAccountChanged()
     m_accountUid = uid;
     // The ride and the alert belong to the rider who began them: they end on the device now, also
     // when the same rider is back before the next tick would have noticed the absence.
-    if (m_ownerUid)
+    if (m_ownerUid) {
+        if (m_localAlert)
+            suspendAlert();
         stopLocal();
+    }
     // What the lines said was about the rider who left ("location sharing active", "ended"): the
     // next one on this device, or the same one signed in again, reads what the server lists now.
     setStatus(QString());
     setAlertStop(QString());
+    if (uid && m_suspendedAlert && m_suspendedAlert->uid == *uid)
+        resumeAlert();
 }
 
 RideSafetyMonitor::~RideSafetyMonitor() = default;
@@ -249,7 +254,7 @@ QCoro::Task<> RideSafetyMonitor::beginOn(Self self, Mode mode)
         co_return;
     }
     if (mode == Mode::automatic) {
-        self->m_watching = true;
+        self->setWatching(true);
     } else if (mode == Mode::ride && !self->m_rideId) {
         QVariantMap answer;
         try {
@@ -270,8 +275,7 @@ QCoro::Task<> RideSafetyMonitor::beginOn(Self self, Mode mode)
 
     self->startSensors();
     if (mode != Mode::alert)
-        self->setStatus(featureText(QStringLiteral("Fahrt aktiv – Standort bleibt auf dem Gerät."),
-                                    QStringLiteral("Ride active – location stays on this device.")));
+        self->showRideActive();
     self->startTimer();
     done();
 }
@@ -435,7 +439,7 @@ QCoro::Task<> RideSafetyMonitor::startAutomaticRide(Self self, QString uid)
         co_return;
     if (failure) {
         self->setStatus(featureText(*failure, QStringLiteral("Automatic ride start failed.")));
-        self->m_watching = false;
+        self->setWatching(false);
         if (!self->m_rideId && !self->m_localAlert)
             self->stopLocal();
         co_return;
@@ -596,8 +600,11 @@ void RideSafetyMonitor::stopLocal()
     setHasAlert(false);
     setCountdownEndsAt(QDateTime());
     alarms.stop(CountdownAudio::callerKey);
-    m_watching = false;
+    setWatching(false);
     m_pendingMode.reset();
+    // Nothing runs any more that the line could speak of.
+    if (m_statusSaysRideActive)
+        setStatus(QString());
     updateOfflineRelay();
     Platform::current().notifications().removeDelivered({notificationId});
 }
@@ -606,10 +613,26 @@ void RideSafetyMonitor::stopLocal()
 
 void RideSafetyMonitor::setStatus(const QString &status)
 {
+    m_statusSaysRideActive = false;
     if (m_status == status)
         return;
     m_status = status;
     emit statusChanged();
+}
+
+void RideSafetyMonitor::showRideActive()
+{
+    setStatus(featureText(QStringLiteral("Fahrt aktiv – Standort bleibt auf dem Gerät."),
+                          QStringLiteral("Ride active – location stays on this device.")));
+    m_statusSaysRideActive = true;
+}
+
+void RideSafetyMonitor::setWatching(bool watching)
+{
+    if (m_watching == watching)
+        return;
+    m_watching = watching;
+    emit watchingChanged();
 }
 
 void RideSafetyMonitor::setHasAlert(bool hasAlert)

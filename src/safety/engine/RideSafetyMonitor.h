@@ -57,6 +57,8 @@ class RideSafetyMonitor : public QObject
     Q_PROPERTY(QString alertStop READ alertStop NOTIFY alertStopChanged)
     // A ride is being monitored.
     Q_PROPERTY(bool rideActive READ rideActive NOTIFY rideActiveChanged)
+    // Automatic ride recognition is on: the sensors watch for a ride to start by itself.
+    Q_PROPERTY(bool watching READ watching NOTIFY watchingChanged)
     // The live readiness of fall detection (see RideCheck::toVariantMap); empty while no ride runs.
     Q_PROPERTY(QVariantMap rideCheck READ rideCheckData NOTIFY rideCheckChanged)
 
@@ -133,7 +135,7 @@ public:
     // too unless a ride or the own alert still needs them.
     Q_INVOKABLE void stopWatching()
     {
-        m_watching = false;
+        setWatching(false);
         if (!m_rideId && !m_localAlert)
             stopLocal();
     }
@@ -157,6 +159,7 @@ Q_SIGNALS:
     void deliveryChanged();
     void alertStopChanged();
     void rideActiveChanged();
+    void watchingChanged();
     void rideCheckChanged();
 
 private:
@@ -235,8 +238,14 @@ private:
     std::optional<QVariantMap> coordinate() const;
     std::optional<RelayLocation> relayLocation() const;
     void updateOfflineRelay();
+    // The alert of the rider who signed out is taken up again when they are back.
+    void suspendAlert();
+    void resumeAlert();
 
     void setStatus(const QString &status);
+    // The line that a ride runs, which goes when the ride stops.
+    void showRideActive();
+    void setWatching(bool watching);
     void setHasAlert(bool hasAlert);
     void setCountdownEndsAt(const QDateTime &endsAt);
     void setCountdownIsFall(bool isFall);
@@ -296,6 +305,19 @@ private:
     std::shared_ptr<TriggerFlight> m_triggerFlight;
     std::shared_ptr<StopWork> m_stopWork;
     std::optional<UnsettledStop> m_unsettledStop;
+    // An alert that ran when its rider signed out; the server keeps it, and this phone shares the
+    // position again once the same rider signs in (see resumeAlert()).
+    struct SuspendedAlert
+    {
+        QString uid;
+        std::optional<QString> incident; // none: the server had not confirmed it yet
+        bool automatic = false;
+        qint64 startedMs = 0; // uptime, as the alert's own fields
+        qint64 dispatchAtMs = 0;
+        qint64 endMs = 0;
+    };
+    std::optional<SuspendedAlert> m_suspendedAlert;
+    bool m_statusSaysRideActive = false;
     // The stop call on its way, shared with the stop work.
     std::shared_ptr<std::shared_ptr<Settlement>> m_stopCall = std::make_shared<std::shared_ptr<Settlement>>();
     TimerHandle m_timer;

@@ -69,7 +69,7 @@ SafetyPage {
                 objectName: "startRide"
                 width: parent.width
                 title: Texts.featureText("Fahrt starten", "Start ride")
-                enabled: SafetyRules.canStartRide(root.status, root.consent, root.vm.busy)
+                enabled: SafetyRules.canStartRide(root.status, root.consent, root.vm.busy, RideSafetyMonitor.rideActive)
                 onClicked: RideSafetyMonitor.beginRide()
             }
 
@@ -80,8 +80,10 @@ SafetyPage {
             }
 
             Rectangle {
-                objectName: "finishRide"
+                objectName: "finishRideButton"
                 width: parent.width
+                // Something to finish: a ride, or the watch for one to start by itself.
+                enabled: RideSafetyMonitor.rideActive || RideSafetyMonitor.watching
                 height: 44
                 radius: QMRadius.m
                 antialiasing: true
@@ -94,10 +96,11 @@ SafetyPage {
                     textFormat: Text.PlainText
                     text: Texts.featureText("Fahrt beenden", "Finish ride")
                     font.pixelSize: QMFont.body
-                    color: AppColor.accent
+                    color: parent.enabled ? AppColor.accent : AppColor.textSecondary
                 }
 
                 TapHandler {
+                    enabled: parent.enabled
                     onTapped: actions.finishRide()
                 }
             }

@@ -81,9 +81,9 @@ bool SafetyRules::consent(const QVariantMap &status, bool consentLocal)
     return consentLocal || flag(status, QStringLiteral("consentAccepted"));
 }
 
-bool SafetyRules::canStartRide(const QVariantMap &status, bool consent, bool busy)
+bool SafetyRules::canStartRide(const QVariantMap &status, bool consent, bool busy, bool rideActive)
 {
-    return !busy && consent && flag(status, QStringLiteral("enabled")) && flag(status, QStringLiteral("profileReady"))
+    return !busy && !rideActive && consent && flag(status, QStringLiteral("enabled")) && flag(status, QStringLiteral("profileReady"))
            && hasConfirmedContact(status);
 }
 

@@ -39,8 +39,8 @@ public:
 
     // The ride screen's consent: the local switch, or a consent on record at the server.
     Q_INVOKABLE static bool consent(const QVariantMap &status, bool consentLocal);
-    // "Start ride" on the ride screen is enabled.
-    Q_INVOKABLE static bool canStartRide(const QVariantMap &status, bool consent, bool busy);
+    // "Start ride" on the ride screen is enabled: set up, consented, and no ride runs yet.
+    Q_INVOKABLE static bool canStartRide(const QVariantMap &status, bool consent, bool busy, bool rideActive);
     // Why a ride cannot start yet; empty when nothing is missing.
     Q_INVOKABLE static QString startHint(const QVariantMap &status, bool consent);
     // The hub offers "Start ride".

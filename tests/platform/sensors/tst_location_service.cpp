@@ -420,6 +420,54 @@ private Q_SLOTS:
         QCOMPARE(ask().latitude, 48.2);
     }
 
+    // A phone standing still keeps telling its listeners where it is: an SOS or the speedometer
+    // outside a ride has a position, and a ride's replay is the only voice while it runs.
+    void aDeviceAtRestSendsItsPositionWhileSomeoneListens()
+    {
+        TestClock clock;
+        FakeLocationService location(clock);
+        location.presetAuthorization(Authorization::AuthorizedWhenInUse);
+        const LocationTrack ride = LocationTrack::parse("0, 48.2000, 16.3700, 5, 5.8\n"
+                                                        "2, 48.2010, 16.3700, 5, 6.4\n");
+        location.answerRequestsWithCurrentPosition(ride.points.first());
+        // Nobody listens: nothing is measured.
+        clock.advance(10'000);
+        QCOMPARE(clock.pendingCount(), 0);
+
+        auto stream = location.startUpdates({});
+        LocationCollector fixes(*stream, clock);
+        clock.advance(0);
+        QCOMPARE(fixes.received.size(), 1);
+        clock.advance(3 * FakeLocationService::restIntervalMs);
+        QCOMPARE(fixes.received.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const Received &got = fixes.received.at(i);
+            QCOMPARE(got.atUptimeMs, 10'000 + i * FakeLocationService::restIntervalMs);
+            QCOMPARE(got.fix.uptimeMs, got.atUptimeMs);
+            QCOMPARE(got.fix.timestampMs, clock.nowMs() - (13'000 - got.atUptimeMs));
+            QCOMPARE(got.fix.latitude, 48.2);
+            QCOMPARE(got.fix.horizontalAccuracy, 5.0);
+            QCOMPARE(got.fix.speed, 0.0);
+        }
+
+        // A ride: only the recording speaks, then the device rests where it ended.
+        fixes.received.clear();
+        location.replay(ride);
+        clock.advance(2'000);
+        QVERIFY(!location.isReplaying());
+        QCOMPARE(fixes.received.size(), 3);
+        QCOMPARE(fixes.received.at(1).fix.speed, 6.4);
+        QCOMPARE(fixes.received.at(2).atUptimeMs, fixes.received.at(1).atUptimeMs);
+        clock.advance(2 * FakeLocationService::restIntervalMs);
+        QCOMPARE(fixes.received.size(), 5);
+        QCOMPARE(fixes.received.last().fix.latitude, 48.201);
+        QCOMPARE(fixes.received.last().fix.speed, 0.0);
+
+        // The last listener gone, the device stops measuring.
+        stream.reset();
+        QCOMPARE(clock.pendingCount(), 0);
+    }
+
     void aBadTrackFileLeavesTheRunningReplayAlone()
     {
         TestClock clock;
