@@ -1,5 +1,6 @@
 #include "device/LocalNotificationCenter.h"
 #include "testing/TaskProbe.h"
+#include "../TestFiles.h"
 #include "TestRunner.h"
 
 #include <QFile>
@@ -37,13 +38,6 @@ std::unique_ptr<LocalNotificationCenter> centreIn(const QString &file)
     auto center = std::make_unique<LocalNotificationCenter>(true, file);
     center->presetPermission(Permission::Authorized);
     return center;
-}
-
-void writeFile(const QString &path, const QByteArray &contents)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(contents), contents.size());
 }
 
 } // namespace
@@ -232,7 +226,7 @@ private Q_SLOTS:
             QVERIFY(at > 0);
             contents[at] = 'X';
         }
-        writeFile(file, contents);
+        QVERIFY(writeFile(file, contents));
 
         const auto center = centreIn(file);
         center->showAccount(QStringLiteral("ben"));
