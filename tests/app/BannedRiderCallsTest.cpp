@@ -38,7 +38,8 @@ const QHash<QString, const char *> &callsOpenWhileBanned()
         {"inviteSafetyContact", "safety"}, {"removeSafetyContact", "safety"}, {"saveSafetyPreferences", "safety"},
         {"saveEmergencyAlertPreference", "safety"}, {"startSafetyRide", "safety"}, {"finishSafetyRide", "safety"},
         {"triggerSafetyAlert", "safety"}, {"updateSafetyLocation", "safety"}, {"stopSafetyAlert", "safety"},
-        {"getReceivedSafetyAlert", "safety"}, {"registerSafetyRelayKey", "the relay"},
+        {"getReceivedSafetyAlert", "safety"}, {"getReceivedSafetyAlertEnded", "safety"},
+        {"acknowledgeSafetyAlert", "a contact answering an SOS"}, {"registerSafetyRelayKey", "the relay"},
         {"unregisterSafetyRelayKeys", "the relay"}, {"relaySafetyAlert", "the relay"},
         {"stopFriendLocation", "ending a shared position"},
         // The account itself: its sign-in, consent, deletion, mail and push settings.
