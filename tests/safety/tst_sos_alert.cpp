@@ -954,10 +954,15 @@ private Q_SLOTS:
         f.p.auth->signOut();
         f.p.clock->advance(awayMs);
         QVERIFY(!monitor().hasAlert());
+        QVERIFY(f.p.notifications->delivered().isEmpty());
         const qsizetype updatesBefore = f.callsTo(updateLocation).size();
 
         awaitTask(f.p.auth->signInWithPassword(QStringLiteral("rider@example.com"), QStringLiteral("secret-123")));
         QVERIFY(monitor().hasAlert());
+        // The alert's notice is back with its rider, as a phone keeps it while the alert runs.
+        const QList<LocalNotification> shown = f.p.notifications->delivered();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().identifier, RideSafetyMonitor::notificationId);
         QCOMPARE(monitor().delivery(), QStringLiteral("CONFIRMED"));
         QCOMPARE(monitor().incidentId(), std::optional<QString>(QStringLiteral("inc1")));
         QCOMPARE(monitor().countdownEndsAt().isValid(), countdownLeftMs > 0);
@@ -980,6 +985,7 @@ private Q_SLOTS:
         awaitTask(monitor().cancelAlert());
         QCOMPARE(f.callsTo(stopAlert).last().data.value(QStringLiteral("incidentId")).toString(), QStringLiteral("inc1"));
         QCOMPARE(monitor().status(), endedText());
+        QVERIFY(f.p.notifications->delivered().isEmpty());
     }
 
     // Another rider on the phone meanwhile neither gets the alert nor sends anything for it; the

@@ -296,8 +296,10 @@ void RideSafetyMonitor::resumeAlert()
     const SuspendedAlert alert = *std::exchange(m_suspendedAlert, std::nullopt);
     const qint64 now = uptimeMs();
     // Past its end the alert has expired on the server too.
-    if (now >= alert.endMs)
+    if (now >= alert.endMs) {
+        Platform::current().notifications().removeDelivered({notificationId});
         return;
+    }
     m_ownerUid = alert.uid;
     m_localAlert = true;
     const quint64 generation = ++m_alertGeneration;
@@ -318,6 +320,9 @@ void RideSafetyMonitor::resumeAlert()
     }
     startSensors();
     startTimer();
+    // The notice shows again without a sound: the rider knows of the alert.
+    postAlertNotification(LocalNotification{notificationId, QStringLiteral("QuillMere SOS"),
+                                            notificationBody(alert.automatic), {}, false});
     // One the server never confirmed goes out again; a refusal because it exists adopts it.
     if (!alert.incident)
         submitAlert(Self(this), generation, alert.automatic, alert.uid);

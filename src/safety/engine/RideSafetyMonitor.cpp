@@ -606,7 +606,10 @@ void RideSafetyMonitor::stopLocal()
     if (m_statusSaysRideActive)
         setStatus(QString());
     updateOfflineRelay();
-    Platform::current().notifications().removeDelivered({notificationId});
+    // An alert that goes on for its rider keeps its notice: it waits among that rider's notifications
+    // until the rider is back.
+    if (!m_suspendedAlert)
+        Platform::current().notifications().removeDelivered({notificationId});
 }
 
 // --- Published fields -----------------------------------------------------------------------
