@@ -48,6 +48,8 @@ QMPopup {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            // A sheet without a message has no blank line between its title and its buttons.
+            visible: text !== ""
             text: root.sheet.message || ""
             textFormat: Text.PlainText
             font.pixelSize: QMFont.footnote
