@@ -98,8 +98,19 @@ public:
         m_player->pause();
     }
 
-    void play() { m_player->play(); }
-    void pause() { m_player->pause(); }
+    void play()
+    {
+        m_player->play();
+        Q_EMIT answered(m_player->playbackState() == QMediaPlayer::PlayingState);
+    }
+
+    void pause()
+    {
+        m_player->pause();
+        Q_EMIT answered(m_player->playbackState() == QMediaPlayer::PlayingState);
+    }
+
+    void refuse() { Q_EMIT answered(false); }
     void stop() { m_player->stop(); }
     void setRate(double rate) { m_player->setPlaybackRate(rate); }
     void seekToStart() { m_player->setPosition(0); }
@@ -123,6 +134,7 @@ public:
 
 Q_SIGNALS:
     void frameWaiting();
+    void answered(bool running);
     void failed(quint64 generation);
     void ended(quint64 generation);
 
@@ -159,6 +171,7 @@ QtVideoPlayback::QtVideoPlayback(Clock *clock) : m_clock(clock), m_thread(new QT
         if (generation == m_generation)
             fail();
     });
+    connect(m_engine, &Engine::answered, this, &VideoPlayback::answered);
     connect(m_engine, &Engine::ended, this, [this](quint64 generation) {
         if (generation == m_generation && !m_failed)
             Q_EMIT endOfMedia();
@@ -197,14 +210,13 @@ void QtVideoPlayback::load(const QUrl &url)
 
 void QtVideoPlayback::play()
 {
-    if (!m_failed)
-        QMetaObject::invokeMethod(m_engine, &Engine::play, Qt::QueuedConnection);
+    // A failed player carries nothing out any more, but still answers, in turn.
+    QMetaObject::invokeMethod(m_engine, m_failed ? &Engine::refuse : &Engine::play, Qt::QueuedConnection);
 }
 
 void QtVideoPlayback::pause()
 {
-    if (!m_failed)
-        QMetaObject::invokeMethod(m_engine, &Engine::pause, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_engine, m_failed ? &Engine::refuse : &Engine::pause, Qt::QueuedConnection);
 }
 
 void QtVideoPlayback::setRate(double rate)

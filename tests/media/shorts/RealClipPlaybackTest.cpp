@@ -105,6 +105,93 @@ private Q_SLOTS:
         QVERIFY(failed.isEmpty());
     }
 
+    // The looping player's commands to the backend, in the orders it can send them (the pause
+    // notice and the update after it, a page made active while its movie loads, the loop's seek
+    // and play): every play is carried out, and the movie then runs on through its loops, its
+    // pictures advancing. "end" waits for the end of play, after which the row says what follows;
+    // once the row is done, every end is looped as an active page loops it.
+    void theMovieRunsOnWhateverTheOrderOfCommands_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("played while it loads") << QStringList{"load", "play"};
+        QTest::newRow("paused and played while it loads") << QStringList{"load", "pause", "play"};
+        QTest::newRow("played once its first picture shows") << QStringList{"load", "first", "play"};
+        QTest::newRow("paused and played while it runs") << QStringList{"load", "play", "wait", "pause", "play"};
+        QTest::newRow("paused for a while, then played") << QStringList{"load", "play", "wait", "pause", "wait", "play"};
+        QTest::newRow("the notice between the loop's seek and play, then the update")
+            << QStringList{"load", "play", "end", "seek", "pause", "play"};
+        QTest::newRow("the notice right after the loop's play, then the update")
+            << QStringList{"load", "play", "end", "seek", "play", "pause", "play"};
+        QTest::newRow("at the end while inactive, played later")
+            << QStringList{"load", "play", "end", "seek", "wait", "play"};
+        QTest::newRow("played at the end before the seek") << QStringList{"load", "play", "end", "play", "seek"};
+    }
+
+    void theMovieRunsOnWhateverTheOrderOfCommands()
+    {
+        QFETCH(QStringList, steps);
+        QtVideoPlayback playback;
+        QVideoSink sink;
+        playback.setVideoSink(&sink);
+        QSignalSpy first(&playback, &VideoPlayback::firstFrame);
+        QSignalSpy failed(&playback, &VideoPlayback::failed);
+        QSignalSpy ended(&playback, &VideoPlayback::endOfMedia);
+        QList<bool> plays;
+        QList<bool> answers;
+        bool looping = false;
+        connect(&playback, &VideoPlayback::answered, &sink, [&answers](bool running) { answers.append(running); });
+        const auto play = [&] {
+            plays.append(true);
+            playback.play();
+        };
+        connect(&playback, &VideoPlayback::endOfMedia, &sink, [&] {
+            if (looping) {
+                playback.seekToStart();
+                play();
+            }
+        });
+        for (const QString &step : std::as_const(steps)) {
+            if (step == QStringLiteral("load")) {
+                playback.load(QUrl::fromLocalFile(clip));
+            } else if (step == QStringLiteral("play")) {
+                play();
+            } else if (step == QStringLiteral("pause")) {
+                plays.append(false);
+                playback.pause();
+            } else if (step == QStringLiteral("seek")) {
+                playback.seekToStart();
+            } else if (step == QStringLiteral("wait")) {
+                QTest::qWait(300);
+            } else if (step == QStringLiteral("first")) {
+                QTRY_VERIFY_WITH_TIMEOUT(!first.isEmpty() || !failed.isEmpty(), 30'000);
+            } else if (step == QStringLiteral("end")) {
+                const qsizetype before = ended.size();
+                QTRY_VERIFY_WITH_TIMEOUT(ended.size() > before || !failed.isEmpty(), 30'000);
+            }
+            if (!failed.isEmpty())
+                QSKIP("the media backend cannot decode the clip here");
+        }
+        looping = true;
+        qint64 last = -1;
+        int advances = 0;
+        int starts = 0;
+        connect(&sink, &QVideoSink::videoFrameChanged, &sink, [&](const QVideoFrame &frame) {
+            if (!frame.isValid() || frame.startTime() == last)
+                return;
+            if (last >= 0)
+                ++(frame.startTime() > last ? advances : starts);
+            last = frame.startTime();
+        });
+        QTRY_VERIFY2_WITH_TIMEOUT(starts >= 3 && advances >= 3 * 5,
+                                  qPrintable(QStringLiteral("the pictures went on %1 times and started over %2 times")
+                                                 .arg(advances)
+                                                 .arg(starts)),
+                                  30'000);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), plays.size(), 10'000);
+        QCOMPARE(answers, plays);
+        QVERIFY(failed.isEmpty());
+    }
+
     // Qt's FFmpeg backend crashed on its audio thread when a movie with sound played while the
     // system listed no audio output (as on CI's machine): without one, the movie plays silently to
     // its end; with one, the sound goes there.
