@@ -169,13 +169,7 @@ private Q_SLOTS:
         JOURNEY_STEP(app, previewPlaysFor(app, 2));
 
         // Twice the speed: the rendering lasts half as long.
-        JOURNEY_STEP(app, app.tap(QStringLiteral("editVideoButton")));
-        JOURNEY_STEP(app, app.waitUntil(
-                              [&app] {
-                                  QQuickItem *slider = app.find(QStringLiteral("endSlider"));
-                                  return slider && slider->property("to").toDouble() >= 1.9;
-                              },
-                              QStringLiteral("the editor knows the movie's length"), 30'000));
+        JOURNEY_STEP(app, composersteps::openEditor(app, 2));
         JOURNEY_STEP(app, app.tapText(QStringLiteral("2×")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("editorDone")));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("editorControls"), 120'000));

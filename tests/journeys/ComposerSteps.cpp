@@ -31,4 +31,15 @@ bool pick(JourneyApp &app, const QString &file)
             QStringLiteral("the picked file is loaded or refused"), 30'000);
 }
 
+bool openEditor(JourneyApp &app, double seconds)
+{
+    return app.tap(QStringLiteral("editVideoButton"))
+        && app.waitUntil(
+            [&app, seconds] {
+                QQuickItem *slider = app.find(QStringLiteral("endSlider"));
+                return slider && slider->property("to").toDouble() >= seconds - 0.1;
+            },
+            QStringLiteral("the editor knows the movie's length"), 30'000);
+}
+
 } // namespace composersteps

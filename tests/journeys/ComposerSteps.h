@@ -15,4 +15,8 @@ QObject *sheet(JourneyApp &app);
 // movie or the refusal is there once it returns.
 bool pick(JourneyApp &app, const QString &file);
 
+// Opens the video editor on the picked movie and waits until it knows the movie's length (about
+// `seconds`).
+bool openEditor(JourneyApp &app, double seconds);
+
 } // namespace composersteps

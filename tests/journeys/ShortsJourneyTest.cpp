@@ -50,6 +50,14 @@ class ShortsJourneyTest : public QObject
         return options;
     }
 
+    // Starts the app on a data folder of published shorts and shows the feed's shorts; the test
+    // clock keeps the pace of real decoding.
+    static bool startOnTheShorts(JourneyApp &app)
+    {
+        app.setClockStep(10);
+        return app.start() && app.tap(QStringLiteral("forYouTab"));
+    }
+
     // The folder on which a rider published thirty shorts (once, for every journey that needs it).
     bool thirtyShorts(QString *failure)
     {
@@ -144,9 +152,7 @@ private Q_SLOTS:
         QString failure;
         QVERIFY2(thirtyShorts(&failure), qPrintable(failure));
         JourneyApp app(realMedia(m_thirty.path()));
-        app.setClockStep(10);
-        JOURNEY_STEP(app, app.start());
-        JOURNEY_STEP(app, app.tap(QStringLiteral("forYouTab")));
+        JOURNEY_STEP(app, startOnTheShorts(app));
         JOURNEY_STEP(app, shortsJourneyKeepsPlaying(app));
         for (int page = 1; page < shorts; ++page)
             JOURNEY_STEP(app, publishedshorts::swipeUp(app));
@@ -169,20 +175,12 @@ private Q_SLOTS:
         QString failure;
         QVERIFY2(publishOn(data.path(), 1, &failure), qPrintable(failure));
         JourneyApp app(realMedia(data.path()));
-        app.setClockStep(10);
-        JOURNEY_STEP(app, app.start());
-        JOURNEY_STEP(app, app.tap(QStringLiteral("forYouTab")));
+        JOURNEY_STEP(app, startOnTheShorts(app));
         JOURNEY_STEP(app, publishedshorts::keepsPlaying(app, 2));
 
         JOURNEY_STEP(app, composersteps::pick(app, m_filmed));
         for (int opening = 1; opening <= 3; ++opening) {
-            JOURNEY_STEP(app, app.tap(QStringLiteral("editVideoButton")));
-            JOURNEY_STEP(app, app.waitUntil(
-                                  [&app] {
-                                      QQuickItem *slider = app.find(QStringLiteral("endSlider"));
-                                      return slider && slider->property("to").toDouble() >= 2.9;
-                                  },
-                                  QStringLiteral("the editor knows the film's length"), 30'000));
+            JOURNEY_STEP(app, composersteps::openEditor(app, 3));
             if (opening < 3) {
                 JOURNEY_STEP(app, app.tap(QStringLiteral("editorCancel")));
             } else {
@@ -206,9 +204,7 @@ private Q_SLOTS:
         QString failure;
         QVERIFY2(publishOn(data.path(), 2, &failure), qPrintable(failure));
         JourneyApp app(realMedia(data.path()));
-        app.setClockStep(10);
-        JOURNEY_STEP(app, app.start());
-        JOURNEY_STEP(app, app.tap(QStringLiteral("forYouTab")));
+        JOURNEY_STEP(app, startOnTheShorts(app));
         JOURNEY_STEP(app, shortsJourneyKeepsPlaying(app));
 
         // Opened, watched and left with the back button, then the feed tab.

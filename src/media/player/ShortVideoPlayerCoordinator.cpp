@@ -182,6 +182,9 @@ void ShortVideoPlayerCoordinator::answered(bool running)
         || m_asksLeft == 0)
         return;
     --m_asksLeft;
+    // A backend that says it plays while its pictures stand still takes no second play; a pause
+    // and a play set it going, as they do when the rider taps twice.
+    pause();
     play();
 }
 

@@ -15,8 +15,9 @@ class VideoPlayback;
 // in an endless loop while `isActive` is set and keeps it paused otherwise, says when the first
 // picture is there or the video failed, plays at double speed while a finger holds the view, and
 // pauses on the notice "quillmere.pauseVideos" until the next update with `isActive` set. A play
-// that the player's backend answers with a video that does not run (it lost it) is asked again, a
-// few times at most, as long as the view still wants it to play.
+// that the player's backend answers with a video that does not run (it lost the play, or its
+// pictures stand still) is asked again, a few times at most, as long as the view still wants the
+// video to play.
 // Main thread only; the QML view (ShortVideoPlayer) only draws it.
 class ShortVideoPlayerCoordinator : public QObject
 {
@@ -34,7 +35,8 @@ class ShortVideoPlayerCoordinator : public QObject
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
 public:
-    // How often a play the backend lost is asked again, after each play the view asked for.
+    // How often a play that did not set the video running is asked again, after each play of the
+    // view's (its update, the loop, a hold).
     static constexpr int playAsksAgain = 3;
 
     explicit ShortVideoPlayerCoordinator(QObject *parent = nullptr);

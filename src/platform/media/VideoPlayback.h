@@ -36,7 +36,7 @@ Q_SIGNALS:
     // Play reached the end; the video rests there until told otherwise.
     void endOfMedia();
     // A play() or pause() has been carried out: whether the video runs now. A backend may lose a
-    // play() (the video stays where it was), and says so here.
+    // play(), or stand still while it says it plays; the answer to that play() is false.
     void answered(bool running);
 };
 

@@ -31,6 +31,7 @@ class RealClipPlaybackTest : public QObject
 
     QTemporaryDir folder;
     QString clip;
+    QString slowClip;
     QString soundClip;
     QString backend;
 
@@ -59,6 +60,14 @@ private Q_SLOTS:
         QVERIFY(make.waitForFinished(60'000));
         if (make.exitCode() != 0)
             QSKIP(qPrintable(QStringLiteral("ffmpeg could not make the clip: ") + QString::fromLocal8Bit(make.readAllStandardError())));
+        // A picture every five seconds: once played, it stands still for longer than a stall.
+        slowClip = folder.filePath(QStringLiteral("slow.mp4"));
+        make.start(ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("testsrc=size=180x320:rate=0.2"), QStringLiteral("-t"), QStringLiteral("20"),
+                            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-y"), slowClip});
+        QVERIFY(make.waitForFinished(60'000));
+        QCOMPARE(make.exitCode(), 0);
         soundClip = folder.filePath(QStringLiteral("sound.mp4"));
         make.start(ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -189,6 +198,37 @@ private Q_SLOTS:
                                   30'000);
         QTRY_COMPARE_WITH_TIMEOUT(answers.size(), plays.size(), 10'000);
         QCOMPARE(answers, plays);
+        QVERIFY(failed.isEmpty());
+    }
+
+    // A play whose pictures stand still is answered as not running once the stall time has passed
+    // on the clock, not before; a play whose pictures move is answered as running.
+    void aPlayWhosePicturesStandStillIsAnsweredAsNotRunning()
+    {
+        TestClock clock;
+        QtVideoPlayback playback(&clock);
+        QSignalSpy first(&playback, &VideoPlayback::firstFrame);
+        QSignalSpy failed(&playback, &VideoPlayback::failed);
+        QSignalSpy answered(&playback, &VideoPlayback::answered);
+        playback.load(QUrl::fromLocalFile(slowClip));
+        QTRY_VERIFY_WITH_TIMEOUT(!first.isEmpty() || !failed.isEmpty(), 30'000);
+        if (first.isEmpty())
+            QSKIP("the media backend cannot decode the clip here");
+        playback.play();
+        // The backend has carried the play out well before its next picture, five seconds on.
+        QTest::qWait(1500);
+        clock.advance(QtVideoPlayback::stallMs - 1);
+        QCoreApplication::processEvents();
+        QVERIFY(answered.isEmpty());
+        clock.advance(1);
+        QCOMPARE(answered.size(), 1);
+        QCOMPARE(answered.constFirst().constFirst().toBool(), false);
+
+        playback.load(QUrl::fromLocalFile(clip));
+        QTRY_VERIFY_WITH_TIMEOUT(first.size() == 2, 30'000);
+        playback.play();
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2, 10'000);
+        QCOMPARE(answered.constLast().constFirst().toBool(), true);
         QVERIFY(failed.isEmpty());
     }
 

@@ -41,6 +41,13 @@ class ShortVideoPlayerTest : public QObject
         return static_cast<FakeVideoPlayback *>(player.player());
     }
 
+    // The fake's answers come a turn later, and the answer to a play asked again a turn after that.
+    static void settleAnswers()
+    {
+        for (int turn = 0; turn < 3 * ShortVideoPlayerCoordinator::playAsksAgain; ++turn)
+            QCoreApplication::processEvents();
+    }
+
 private Q_SLOTS:
     void init() { p = TestPlatform::install(); }
     void cleanup() { Platform::uninstall(); }
@@ -155,11 +162,6 @@ private Q_SLOTS:
         QFETCH(int, plays);
         auto player = make(clip, false);
         FakeVideoPlayback *video = fake(*player);
-        // The answers come a turn later, and an answer to a play asked again a turn after that.
-        const auto settle = [] {
-            for (int turn = 0; turn < 3 * ShortVideoPlayerCoordinator::playAsksAgain; ++turn)
-                QCoreApplication::processEvents();
-        };
         const auto run = [&](const QStringList &steps) {
             for (const QString &step : steps) {
                 if (step == QStringLiteral("active"))
@@ -173,17 +175,32 @@ private Q_SLOTS:
                 else if (step == QStringLiteral("update"))
                     player->update();
                 else if (step == QStringLiteral("settle"))
-                    settle();
+                    settleAnswers();
             }
         };
         run(before);
-        settle();
+        settleAnswers();
         video->clearCalls();
         video->losePlays(lost);
         run(after);
-        settle();
+        settleAnswers();
         QCOMPARE(video->isPlaying(), playing);
         QCOMPARE(video->calls().count(QStringLiteral("play")), plays);
+    }
+
+    // A backend that stands still while it says it plays takes no second play: the play is asked
+    // again as a pause and a play, as a rider's two taps ask it.
+    void aPlayIsAskedAgainAsAPauseAndAPlay()
+    {
+        auto player = make(clip, false);
+        FakeVideoPlayback *video = fake(*player);
+        settleAnswers();
+        video->clearCalls();
+        video->losePlays(1);
+        player->setIsActive(true);
+        settleAnswers();
+        QCOMPARE(video->calls(), (QStringList{"play", "pause", "play"}));
+        QVERIFY(video->isPlaying());
     }
 
     void theNoticePausesEveryPlayer()
