@@ -269,8 +269,9 @@ void QtVideoPlayback::carriedOut(bool playing)
         Q_EMIT answered(false);
         return;
     }
-    // Qt's FFmpeg backend (6.4) can say it plays while its pictures stand still (a tap's pause and
-    // play set it going again): the answer waits until they move, or the stall time has passed.
+    // The backend's word is not enough: a short was seen standing on its first picture while its
+    // player said it played, until a pause and a play set it going. So the answer waits until the
+    // pictures move, or the stall time has passed.
     m_starting = true;
     m_firstSinceStart = -1;
     if (m_clock)
