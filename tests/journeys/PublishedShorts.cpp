@@ -165,7 +165,8 @@ bool Pager::atRest() const
 namespace {
 
 // Drags the page on screen by more than half a page, up (`pages` 1) or down (-1), and waits until
-// the pager rests on the page `pages` from it, or on the same page when `lands` is false (past either end).
+// the pager rests on the page `pages` from it, or on the same page when `lands` is false (a drag
+// past either end).
 bool swipePages(JourneyApp &app, int pages, bool lands = true)
 {
     if (!app.waitFor(QStringLiteral("pagerList")))

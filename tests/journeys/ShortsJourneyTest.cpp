@@ -87,7 +87,8 @@ private Q_SLOTS:
         QString error;
         m_movie = publishedshorts::makeMovie(ffmpeg, m_work.filePath(QStringLiteral("lap.mp4")), &error);
         QVERIFY2(!m_movie.isEmpty(), qPrintable(error));
-        m_filmed = publishedshorts::makeMovie(ffmpeg, m_work.filePath(QStringLiteral("filmed.mp4")), &error, QSize(180, 320), 15, 3);
+        m_filmed = publishedshorts::makeMovie(ffmpeg, m_work.filePath(QStringLiteral("filmed.mp4")), &error,
+                                              QSize(180, 320), 15, 3);
         QVERIFY2(!m_filmed.isEmpty(), qPrintable(error));
     }
 

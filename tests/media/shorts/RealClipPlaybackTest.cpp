@@ -126,7 +126,8 @@ private Q_SLOTS:
         QTest::newRow("paused and played while it loads") << QStringList{"load", "pause", "play"};
         QTest::newRow("played once its first picture shows") << QStringList{"load", "first", "play"};
         QTest::newRow("paused and played while it runs") << QStringList{"load", "play", "wait", "pause", "play"};
-        QTest::newRow("paused for a while, then played") << QStringList{"load", "play", "wait", "pause", "wait", "play"};
+        QTest::newRow("paused for a while, then played")
+            << QStringList{"load", "play", "wait", "pause", "wait", "play"};
         QTest::newRow("the notice between the loop's seek and play, then the update")
             << QStringList{"load", "play", "end", "seek", "pause", "play"};
         QTest::newRow("the notice right after the loop's play, then the update")
