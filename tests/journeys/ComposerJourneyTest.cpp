@@ -1,3 +1,4 @@
+#include "ComposerSteps.h"
 #include "JourneyApp.h"
 #include "TestRunner.h"
 
@@ -88,34 +89,6 @@ class ComposerJourneyTest : public QObject
         return options;
     }
 
-    // The composer's state behind its panel.
-    static QObject *composerSheet(JourneyApp &app)
-    {
-        QQuickItem *panel = app.find(QStringLiteral("composerPanel"));
-        return panel && panel->parentItem() ? panel->parentItem()->property("sheet").value<QObject *>() : nullptr;
-    }
-
-    // Opens the composer when it is closed and picks `file` through the file picker: the picked
-    // movie or the refusal is there once it returns.
-    static bool pick(JourneyApp &app, const QString &file)
-    {
-        if (!app.find(QStringLiteral("composerPanel")) && !app.tap(QStringLiteral("createButton")))
-            return false;
-        QObject *sheet = composerSheet(app);
-        if (!sheet)
-            return false;
-        const int revision = sheet->property("videoRevision").toInt();
-        app.chooseFileNext(file);
-        return app.tap(QStringLiteral("pickerArea"))
-            && app.waitUntil(
-                [sheet, revision] {
-                    return !sheet->property("isLoadingMedia").toBool()
-                        && (sheet->property("videoRevision").toInt() != revision
-                            || !sheet->property("errorText").toString().isEmpty());
-                },
-                QStringLiteral("the picked file is loaded or refused"), 30'000);
-    }
-
     // Starts the composer's preview and waits until it has read a movie of about `seconds`.
     static bool previewPlaysFor(JourneyApp &app, double seconds)
     {
@@ -190,19 +163,13 @@ private Q_SLOTS:
         JourneyApp app(realMedia());
         JOURNEY_STEP(app, app.start());
         JOURNEY_STEP(app, app.signUp(QStringLiteral("greta@example.com"), QStringLiteral("Greta")));
-        JOURNEY_STEP(app, pick(app, m_long));
+        JOURNEY_STEP(app, composersteps::pick(app, m_long));
         JOURNEY_STEP(app, previewPlaysFor(app, 4));
-        JOURNEY_STEP(app, pick(app, m_short));
+        JOURNEY_STEP(app, composersteps::pick(app, m_short));
         JOURNEY_STEP(app, previewPlaysFor(app, 2));
 
         // Twice the speed: the rendering lasts half as long.
-        JOURNEY_STEP(app, app.tap(QStringLiteral("editVideoButton")));
-        JOURNEY_STEP(app, app.waitUntil(
-                              [&app] {
-                                  QQuickItem *slider = app.find(QStringLiteral("endSlider"));
-                                  return slider && slider->property("to").toDouble() >= 1.9;
-                              },
-                              QStringLiteral("the editor knows the movie's length"), 30'000));
+        JOURNEY_STEP(app, composersteps::openEditor(app, 2));
         JOURNEY_STEP(app, app.tapText(QStringLiteral("2×")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("editorDone")));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("editorControls"), 120'000));
@@ -216,7 +183,7 @@ private Q_SLOTS:
         JourneyApp app(realMedia());
         JOURNEY_STEP(app, app.start());
         JOURNEY_STEP(app, app.signUp(QStringLiteral("hanna@example.com"), QStringLiteral("Hanna")));
-        JOURNEY_STEP(app, pick(app, m_odd));
+        JOURNEY_STEP(app, composersteps::pick(app, m_odd));
         JOURNEY_STEP(app, app.tap(QStringLiteral("pickedVideo/playButton")));
         JOURNEY_STEP(app, showsTheOddMovieRight(app, QStringLiteral("pickedVideo")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("editVideoButton")));
@@ -232,13 +199,13 @@ private Q_SLOTS:
         JourneyApp app(realMedia());
         JOURNEY_STEP(app, app.start());
         JOURNEY_STEP(app, app.signUp(QStringLiteral("ida@example.com"), QStringLiteral("Ida")));
-        JOURNEY_STEP(app, pick(app, m_long));
+        JOURNEY_STEP(app, composersteps::pick(app, m_long));
         const QString notes = m_movies.filePath(QStringLiteral("notes.mov"));
         QFile file(notes);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("a route along the dyke");
         file.close();
-        JOURNEY_STEP(app, pick(app, notes));
+        JOURNEY_STEP(app, composersteps::pick(app, notes));
         QQuickItem *refusal = app.findText(QStringLiteral("Das Video konnte nicht geladen werden."));
         QVERIFY2(refusal, "the composer refuses the file");
         QQuickItem *panel = app.find(QStringLiteral("composerPanel"));

@@ -28,14 +28,15 @@
 
 namespace publishedshorts {
 
-QString makeMovie(const QString &ffmpeg, const QString &path, QString *error, QSize size, int picturesPerSecond)
+QString makeMovie(const QString &ffmpeg, const QString &path, QString *error, QSize size, int picturesPerSecond,
+                  int seconds)
 {
     QProcess make;
     const QString source =
         QStringLiteral("testsrc=size=%1x%2:rate=%3").arg(size.width()).arg(size.height()).arg(picturesPerSecond);
     make.start(ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
-                        QStringLiteral("-t"), QStringLiteral("1"),
+                        QStringLiteral("-t"), QString::number(seconds),
                         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-y"), path});
     if (!make.waitForFinished(60'000) || make.exitCode() != 0) {
         *error = QString::fromLocal8Bit(make.readAllStandardError());
@@ -164,8 +165,9 @@ bool Pager::atRest() const
 namespace {
 
 // Drags the page on screen by more than half a page, up (`pages` 1) or down (-1), and waits until
-// the pager rests on the page that lies there.
-bool swipePages(JourneyApp &app, int pages)
+// the pager rests on the page `pages` from it, or on the same page when `lands` is false (a drag
+// past either end).
+bool swipePages(JourneyApp &app, int pages, bool lands = true)
 {
     if (!app.waitFor(QStringLiteral("pagerList")))
         return false;
@@ -181,12 +183,13 @@ bool swipePages(JourneyApp &app, int pages)
     for (int step = 1; step <= steps; ++step)
         QTest::mouseMove(app.window(), start - travel * step / steps, 16);
     QTest::mouseRelease(app.window(), Qt::LeftButton, Qt::NoModifier, start - travel, 16);
+    const int after = lands ? before + pages : before;
     return app.waitUntil(
-        [&app, before, pages] {
+        [&app, after] {
             const Pager now = Pager::of(app);
-            return now.atRest() && now.activeIndex() == before + pages;
+            return now.atRest() && now.activeIndex() == after;
         },
-        QStringLiteral("the pager rests on page %1").arg(before + pages + 1), 20'000);
+        QStringLiteral("the pager rests on page %1").arg(after + 1), 20'000);
 }
 
 } // namespace
@@ -199,6 +202,32 @@ bool swipeUp(JourneyApp &app)
 bool swipeDown(JourneyApp &app)
 {
     return swipePages(app, -1);
+}
+
+bool swipePastTheEnd(JourneyApp &app)
+{
+    return swipePages(app, 1, false);
+}
+
+bool keepsPlaying(JourneyApp &app, int loops)
+{
+    qint64 last = -1;
+    int advances = 0;
+    int starts = 0;
+    const bool played = app.waitUntil(
+        [&] {
+            const QVideoFrame frame = Pager::of(app).shownFrame();
+            if (frame.isValid() && frame.startTime() != last) {
+                if (last >= 0)
+                    ++(frame.startTime() > last ? advances : starts);
+                last = frame.startTime();
+            }
+            return starts >= loops && advances >= loops;
+        },
+        QStringLiteral("the active short plays on through %1 loops").arg(loops), 60'000);
+    if (!played)
+        qWarning("the active short's picture went on %d times and started over %d times", advances, starts);
+    return played;
 }
 
 int livePlayers()

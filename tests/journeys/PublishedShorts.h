@@ -13,11 +13,11 @@ class QQuickItem;
 // feed of many shorts.
 namespace publishedshorts {
 
-// Makes a portrait movie of 1 s with a moving test picture of `size` at `path` with the ffmpeg
+// Makes a portrait movie of `seconds` with a moving test picture of `size` at `path` with the ffmpeg
 // command at `ffmpeg`; empty, with `error` set, when it cannot. The small default decodes quickly;
 // a phone films 720 × 1280 or 1080 × 1920 at 30 pictures a second.
 QString makeMovie(const QString &ffmpeg, const QString &path, QString *error, QSize size = QSize(180, 320),
-                  int picturesPerSecond = 15);
+                  int picturesPerSecond = 15, int seconds = 1);
 
 // Publishes `count` shorts of copies of `movie` as the signed-in rider through the feed's own
 // upload path (length check, compression, upload to the embedded video host, finalisation), one
@@ -60,6 +60,13 @@ struct Pager
 bool swipeUp(JourneyApp &app);
 // The same downwards, back to the page before.
 bool swipeDown(JourneyApp &app);
+// Drags the last page up as far as a swipe goes, as a rider who wants more does, and waits until
+// the pager rests on it again.
+bool swipePastTheEnd(JourneyApp &app);
+
+// The active short's movie plays: the pictures it shows run on through its end and from its start
+// again, `loops` times.
+bool keepsPlaying(JourneyApp &app, int loops);
 
 // The players of Qt Multimedia alive in this process now.
 int livePlayers();

@@ -1,3 +1,4 @@
+#include "ComposerSteps.h"
 #include "JourneyApp.h"
 #include "PublishedShorts.h"
 #include "TestRunner.h"
@@ -35,6 +36,11 @@ class ShortsJourneyTest : public QObject
 
     QTemporaryDir m_work;
     QString m_movie;
+    // Long enough for the editor to trim, as a rider's film is.
+    QString m_filmed;
+    // A data folder with thirty published shorts, shared by the journeys that swipe through them.
+    QTemporaryDir m_thirty;
+    bool m_thirtyPublished = false;
 
     static JourneyApp::Options realMedia(const QString &dataDir)
     {
@@ -42,6 +48,22 @@ class ShortsJourneyTest : public QObject
         options.dataDir = dataDir;
         options.realVideoPlayers = true;
         return options;
+    }
+
+    // Starts the app on a data folder of published shorts and shows the feed's shorts; the test
+    // clock keeps the pace of real decoding.
+    static bool startOnTheShorts(JourneyApp &app)
+    {
+        app.setClockStep(10);
+        return app.start() && app.tap(QStringLiteral("forYouTab"));
+    }
+
+    // The folder on which a rider published thirty shorts (once, for every journey that needs it).
+    bool thirtyShorts(QString *failure)
+    {
+        if (!m_thirtyPublished)
+            m_thirtyPublished = publishOn(m_thirty.path(), 30, failure);
+        return m_thirtyPublished;
     }
 
     // A data folder on which a rider published `count` shorts, the app closed afterwards.
@@ -65,6 +87,9 @@ private Q_SLOTS:
         QString error;
         m_movie = publishedshorts::makeMovie(ffmpeg, m_work.filePath(QStringLiteral("lap.mp4")), &error);
         QVERIFY2(!m_movie.isEmpty(), qPrintable(error));
+        m_filmed = publishedshorts::makeMovie(ffmpeg, m_work.filePath(QStringLiteral("filmed.mp4")), &error,
+                                              QSize(180, 320), 15, 3);
+        QVERIFY2(!m_filmed.isEmpty(), qPrintable(error));
     }
 
     // Thirty shorts: at no moment of the swipe through all of them do more than two players exist
@@ -74,15 +99,14 @@ private Q_SLOTS:
     {
         constexpr int shorts = 30;
         constexpr int mostPlayers = 2;
-        QTemporaryDir data;
         QString failure;
-        QVERIFY2(publishOn(data.path(), shorts, &failure), qPrintable(failure));
+        QVERIFY2(thirtyShorts(&failure), qPrintable(failure));
         QElapsedTimer watching;
         watching.start();
 
         // Publishing made players of its own.
         publishedshorts::resetMostLivePlayers();
-        JourneyApp app(realMedia(data.path()));
+        JourneyApp app(realMedia(m_thirty.path()));
         app.setClockStep(10);
         int most = 0;
         const auto countPlayers = [&most] { most = std::max(most, publishedshorts::mostLivePlayers()); };
@@ -121,6 +145,58 @@ private Q_SLOTS:
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }
 
+    // On the last of thirty shorts the rider swipes on as if there were more: the short stays,
+    // and its movie plays on.
+    void theLastShortPlaysOnAfterASwipePastTheEnd()
+    {
+        constexpr int shorts = 30;
+        QString failure;
+        QVERIFY2(thirtyShorts(&failure), qPrintable(failure));
+        JourneyApp app(realMedia(m_thirty.path()));
+        JOURNEY_STEP(app, startOnTheShorts(app));
+        JOURNEY_STEP(app, shortsJourneyKeepsPlaying(app));
+        for (int page = 1; page < shorts; ++page)
+            JOURNEY_STEP(app, publishedshorts::swipeUp(app));
+        QCOMPARE(publishedshorts::Pager::of(app).activeIndex(), shorts - 1);
+        JOURNEY_STEP(app, publishedshorts::keepsPlaying(app, 2));
+        for (int swipe = 0; swipe < 3; ++swipe)
+            JOURNEY_STEP(app, publishedshorts::swipePastTheEnd(app));
+        QCOMPARE(publishedshorts::Pager::of(app).activeIndex(), shorts - 1);
+        JOURNEY_STEP(app, publishedshorts::keepsPlaying(app, 3));
+        const QStringList warnings = app.qmlWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+    // A long session in the composer over the feed: a film picked, the editor opened and left
+    // three times, the last time with a rendering. Once the composer is closed, the feed's short
+    // plays again.
+    void theFeedsShortPlaysAfterAComposerSession()
+    {
+        QTemporaryDir data;
+        QString failure;
+        QVERIFY2(publishOn(data.path(), 1, &failure), qPrintable(failure));
+        JourneyApp app(realMedia(data.path()));
+        JOURNEY_STEP(app, startOnTheShorts(app));
+        JOURNEY_STEP(app, publishedshorts::keepsPlaying(app, 2));
+
+        JOURNEY_STEP(app, composersteps::pick(app, m_filmed));
+        for (int opening = 1; opening <= 3; ++opening) {
+            JOURNEY_STEP(app, composersteps::openEditor(app, 3));
+            if (opening < 3) {
+                JOURNEY_STEP(app, app.tap(QStringLiteral("editorCancel")));
+            } else {
+                JOURNEY_STEP(app, app.tapText(QStringLiteral("2×")));
+                JOURNEY_STEP(app, app.tap(QStringLiteral("editorDone")));
+            }
+            JOURNEY_STEP(app, app.waitGone(QStringLiteral("editorControls"), 120'000));
+        }
+        JOURNEY_STEP(app, app.tap(QStringLiteral("cancelButton")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel")));
+        JOURNEY_STEP(app, publishedshorts::keepsPlaying(app, 3));
+        const QStringList warnings = app.qmlWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
     // A short of the own profile's grid plays on a screen of its own; back on the feed, whether
     // that screen was left first or is still open in its tab, the feed's short plays again.
     void theFeedsShortPlaysAfterAGridsShort()
@@ -129,9 +205,7 @@ private Q_SLOTS:
         QString failure;
         QVERIFY2(publishOn(data.path(), 2, &failure), qPrintable(failure));
         JourneyApp app(realMedia(data.path()));
-        app.setClockStep(10);
-        JOURNEY_STEP(app, app.start());
-        JOURNEY_STEP(app, app.tap(QStringLiteral("forYouTab")));
+        JOURNEY_STEP(app, startOnTheShorts(app));
         JOURNEY_STEP(app, shortsJourneyKeepsPlaying(app));
 
         // Opened, watched and left with the back button, then the feed tab.

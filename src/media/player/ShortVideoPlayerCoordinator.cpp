@@ -27,7 +27,7 @@ ShortVideoPlayerCoordinator::ShortVideoPlayerCoordinator(QObject *parent) : QObj
                               [this] {
                                   m_isActive = false;
                                   if (m_player)
-                                      m_player->pause();
+                                      pause();
                               });
 }
 
@@ -80,7 +80,8 @@ void ShortVideoPlayerCoordinator::holdBegan()
 {
     if (m_player && m_isActive) {
         m_player->setRate(2.0);
-        m_player->play();
+        m_asksLeft = playAsksAgain;
+        play();
     }
 }
 
@@ -92,7 +93,7 @@ void ShortVideoPlayerCoordinator::holdEnded()
     // play at double speed the next time it plays.
     m_player->setRate(1.0);
     if (!m_isActive)
-        m_player->pause();
+        pause();
 }
 
 void ShortVideoPlayerCoordinator::tearDown()
@@ -126,7 +127,9 @@ void ShortVideoPlayerCoordinator::attach(const QUrl &url)
         return;
     }
     m_player = Platform::current().videoPlayers().create();
+    m_unanswered = 0;
     VideoPlayback *player = m_player.get();
+    connect(player, &VideoPlayback::answered, this, &ShortVideoPlayerCoordinator::answered);
     connect(player, &VideoPlayback::firstFrame, this, [this] { setLoading(false); });
     connect(player, &VideoPlayback::failed, this, [this] {
         setLoading(false);
@@ -135,8 +138,10 @@ void ShortVideoPlayerCoordinator::attach(const QUrl &url)
     // The loop: back to the start, and on only while active.
     connect(player, &VideoPlayback::endOfMedia, this, [this, player] {
         player->seekToStart();
-        if (m_isActive)
-            player->play();
+        if (m_isActive) {
+            m_asksLeft = playAsksAgain;
+            play();
+        }
     });
     player->setVideoSink(m_sink);
     setLoading(true);
@@ -147,10 +152,40 @@ void ShortVideoPlayerCoordinator::applyActive()
 {
     if (!m_player)
         return;
-    if (m_isActive)
-        m_player->play();
-    else
-        m_player->pause();
+    if (m_isActive) {
+        m_asksLeft = playAsksAgain;
+        play();
+    } else {
+        pause();
+    }
+}
+
+void ShortVideoPlayerCoordinator::play()
+{
+    ++m_unanswered;
+    m_lastAskedPlay = true;
+    m_player->play();
+}
+
+void ShortVideoPlayerCoordinator::pause()
+{
+    ++m_unanswered;
+    m_lastAskedPlay = false;
+    m_player->pause();
+}
+
+void ShortVideoPlayerCoordinator::answered(bool running)
+{
+    // Only the answer to the last play or pause says where the video stands now; a failed video
+    // plays no more, however often it is asked.
+    if (m_unanswered == 0 || --m_unanswered > 0 || running || !m_lastAskedPlay || !m_isActive || !m_errorText.isEmpty()
+        || m_asksLeft == 0)
+        return;
+    --m_asksLeft;
+    // A backend that says it plays while its pictures stand still takes no second play; a pause
+    // and a play set it going, as they do when the rider taps twice.
+    pause();
+    play();
 }
 
 void ShortVideoPlayerCoordinator::setLoading(bool loading)

@@ -14,7 +14,10 @@ class VideoPlayback;
 // What one video view plays and shows: it loads `url` into a new player of the platform, plays it
 // in an endless loop while `isActive` is set and keeps it paused otherwise, says when the first
 // picture is there or the video failed, plays at double speed while a finger holds the view, and
-// pauses on the notice "quillmere.pauseVideos" until the next update with `isActive` set.
+// pauses on the notice "quillmere.pauseVideos" until the next update with `isActive` set. A play
+// that the player's backend answers with a video that does not run (it lost the play, or its
+// pictures stand still) is asked again, a few times at most, as long as the view still wants the
+// video to play.
 // Main thread only; the QML view (ShortVideoPlayer) only draws it.
 class ShortVideoPlayerCoordinator : public QObject
 {
@@ -32,6 +35,10 @@ class ShortVideoPlayerCoordinator : public QObject
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
 public:
+    // How often a play that did not set the video running is asked again, after each play of the
+    // view's (its update, the loop, a hold).
+    static constexpr int playAsksAgain = 3;
+
     explicit ShortVideoPlayerCoordinator(QObject *parent = nullptr);
     ~ShortVideoPlayerCoordinator() override;
 
@@ -65,6 +72,10 @@ Q_SIGNALS:
 private:
     void attach(const QUrl &url);
     void applyActive();
+    // Every play and pause goes to the player through these, so that its answers can be matched.
+    void play();
+    void pause();
+    void answered(bool running);
     void setLoading(bool loading);
     void setErrorText(const QString &text);
 
@@ -78,4 +89,9 @@ private:
     bool m_loading = false;
     QString m_errorText;
     QMetaObject::Connection m_pauseObserver;
+    // Plays and pauses sent to the current player that it has not answered yet; its answer to the
+    // last of them tells whether the video runs as last asked.
+    int m_unanswered = 0;
+    bool m_lastAskedPlay = false;
+    int m_asksLeft = 0;
 };

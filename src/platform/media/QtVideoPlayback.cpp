@@ -98,8 +98,19 @@ public:
         m_player->pause();
     }
 
-    void play() { m_player->play(); }
-    void pause() { m_player->pause(); }
+    void play()
+    {
+        m_player->play();
+        Q_EMIT carriedOut(m_player->playbackState() == QMediaPlayer::PlayingState);
+    }
+
+    void pause()
+    {
+        m_player->pause();
+        Q_EMIT carriedOut(m_player->playbackState() == QMediaPlayer::PlayingState);
+    }
+
+    void refuse() { Q_EMIT carriedOut(false); }
     void stop() { m_player->stop(); }
     void setRate(double rate) { m_player->setPlaybackRate(rate); }
     void seekToStart() { m_player->setPosition(0); }
@@ -123,6 +134,8 @@ public:
 
 Q_SIGNALS:
     void frameWaiting();
+    // A play or pause is done: whether the backend says it plays now.
+    void carriedOut(bool playing);
     void failed(quint64 generation);
     void ended(quint64 generation);
 
@@ -159,9 +172,13 @@ QtVideoPlayback::QtVideoPlayback(Clock *clock) : m_clock(clock), m_thread(new QT
         if (generation == m_generation)
             fail();
     });
+    connect(m_engine, &Engine::carriedOut, this, &QtVideoPlayback::carriedOut);
     connect(m_engine, &Engine::ended, this, [this](quint64 generation) {
-        if (generation == m_generation && !m_failed)
-            Q_EMIT endOfMedia();
+        if (generation != m_generation || m_failed)
+            return;
+        // It ran to its end.
+        answerStart(true);
+        Q_EMIT endOfMedia();
     });
     m_thread->start();
     QMetaObject::invokeMethod(m_engine, &Engine::setUp, Qt::QueuedConnection);
@@ -197,14 +214,13 @@ void QtVideoPlayback::load(const QUrl &url)
 
 void QtVideoPlayback::play()
 {
-    if (!m_failed)
-        QMetaObject::invokeMethod(m_engine, &Engine::play, Qt::QueuedConnection);
+    // A failed player carries nothing out any more, but still answers, in turn.
+    QMetaObject::invokeMethod(m_engine, m_failed ? &Engine::refuse : &Engine::play, Qt::QueuedConnection);
 }
 
 void QtVideoPlayback::pause()
 {
-    if (!m_failed)
-        QMetaObject::invokeMethod(m_engine, &Engine::pause, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_engine, m_failed ? &Engine::refuse : &Engine::pause, Qt::QueuedConnection);
 }
 
 void QtVideoPlayback::setRate(double rate)
@@ -229,11 +245,46 @@ void QtVideoPlayback::takeFrame()
         return;
     if (m_sink)
         m_sink->setVideoFrame(frame);
+    if (m_starting) {
+        // The first picture after the play may have been decoded before it (the still of a paused
+        // video, the start after a seek): only a later one shows that the video runs.
+        if (m_firstSinceStart < 0)
+            m_firstSinceStart = frame.startTime();
+        else if (frame.startTime() > m_firstSinceStart)
+            answerStart(true);
+    }
     if (!m_sawFrame) {
         m_sawFrame = true;
         m_deadline.stop();
         Q_EMIT firstFrame();
     }
+}
+
+void QtVideoPlayback::carriedOut(bool playing)
+{
+    // Answers go out in the order of the commands: a play still waiting to be seen running is
+    // overtaken by the next command, and whoever sent both looks at the answer to the last.
+    answerStart(true);
+    if (!playing || m_failed) {
+        Q_EMIT answered(false);
+        return;
+    }
+    // The backend's word is not enough: a short was seen standing on its first picture while its
+    // player said it played, until a pause and a play set it going. So the answer waits until the
+    // pictures move, or the stall time has passed.
+    m_starting = true;
+    m_firstSinceStart = -1;
+    if (m_clock)
+        m_stall = m_clock->schedule(stallMs, [this] { answerStart(false); });
+}
+
+void QtVideoPlayback::answerStart(bool running)
+{
+    if (!m_starting)
+        return;
+    m_starting = false;
+    m_stall.stop();
+    Q_EMIT answered(running);
 }
 
 void QtVideoPlayback::fail()
@@ -242,6 +293,7 @@ void QtVideoPlayback::fail()
         return;
     m_failed = true;
     m_deadline.stop();
+    answerStart(false);
     // A player that timed out may still be waiting for its host; whatever it gets later is dropped.
     QMetaObject::invokeMethod(m_engine, &Engine::stop, Qt::QueuedConnection);
     Q_EMIT failed();

@@ -18,16 +18,19 @@ class QVideoSink;
 // calling thread, and waits there for the host as long as the host takes; so each player runs on a
 // thread of its own, and the main thread only sends it commands and takes its pictures, which go to
 // the given sink. A load that shows neither a picture nor a failure within `loadTimeoutMs` on the
-// clock counts as failed. Sound goes to the default output while the device lists one, and the
-// video plays silently while it lists none.
+// clock counts as failed. A play is answered as running once the pictures move on; when they stand
+// still for `stallMs` on the clock, it is answered as not running. Sound goes to the default output
+// while the device lists one, and the video plays silently while it lists none.
 class QtVideoPlayback final : public VideoPlayback
 {
     Q_OBJECT
 
 public:
     static constexpr qint64 loadTimeoutMs = 15000;
+    static constexpr qint64 stallMs = 3000;
 
-    // Without a clock, a load has no time-out.
+    // Without a clock, a load has no time-out, and a play whose pictures stand still waits for its
+    // answer until the next command.
     explicit QtVideoPlayback(Clock *clock = nullptr);
     ~QtVideoPlayback() override;
 
@@ -56,6 +59,9 @@ private:
     static inline std::atomic<int> s_mostAlive = 0;
 
     void takeFrame();
+    void carriedOut(bool playing);
+    // Answers the play that waits for its pictures to move, if one does.
+    void answerStart(bool running);
     void fail();
     void followAudioOutputs();
 
@@ -65,6 +71,11 @@ private:
     Engine *m_engine;
     QPointer<QVideoSink> m_sink;
     TimerHandle m_deadline;
+    TimerHandle m_stall;
+    // A play the backend carried out waits for its pictures to move; the start time of the first
+    // picture since (-1 before it).
+    bool m_starting = false;
+    qint64 m_firstSinceStart = -1;
     quint64 m_generation = 0;
     bool m_sawFrame = false;
     bool m_failed = false;

@@ -9,7 +9,8 @@ class QVideoSink;
 
 // One video source being played: loading starts with load(), pictures go to the sink given with
 // setVideoSink(). Nothing plays until play(). The signals arrive on the main thread; each arrives
-// at most once per load(), except endOfMedia, which comes at every end of play.
+// at most once per load(), except endOfMedia, which comes at every end of play, and answered, which
+// comes once for every play() and pause(), in the order they were called.
 class VideoPlayback : public QObject
 {
     Q_OBJECT
@@ -34,6 +35,9 @@ Q_SIGNALS:
     void failed();
     // Play reached the end; the video rests there until told otherwise.
     void endOfMedia();
+    // A play() or pause() has been carried out: whether the video runs now. A backend may lose a
+    // play(), or stand still while it says it plays; the answer to that play() is false.
+    void answered(bool running);
 };
 
 // Makes the players of the app's video views.

@@ -16,14 +16,24 @@ void FakeVideoPlayback::load(const QUrl &url)
 
 void FakeVideoPlayback::play()
 {
-    m_playing = true;
     m_calls.append(QStringLiteral("play"));
+    if (m_playsToLose > 0)
+        --m_playsToLose;
+    else
+        m_playing = true;
+    answerLater();
 }
 
 void FakeVideoPlayback::pause()
 {
     m_playing = false;
     m_calls.append(QStringLiteral("pause"));
+    answerLater();
+}
+
+void FakeVideoPlayback::answerLater()
+{
+    QMetaObject::invokeMethod(this, [this, running = m_playing] { Q_EMIT answered(running); }, Qt::QueuedConnection);
 }
 
 void FakeVideoPlayback::setRate(double rate)

@@ -13,7 +13,9 @@
 enum class FakeVideoAnswer { Nothing, FirstFrame, Failure };
 
 // A player that plays nothing: it records what it is told and emits its signals when a test says
-// so. `calls` lists "load <url>", "play", "pause", "rate <r>", "seek 0" and "sink" in order.
+// so. `calls` lists "load <url>", "play", "pause", "rate <r>", "seek 0" and "sink" in order. It
+// answers every play() and pause() a turn of the event loop later, as a backend on its own thread
+// does.
 class FakeVideoPlayback final : public VideoPlayback
 {
     Q_OBJECT
@@ -37,6 +39,10 @@ public:
     const QStringList &calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
 
+    // The next `count` play() calls are lost, as a backend may lose them: the video stays paused,
+    // and the answer says so.
+    void losePlays(int count) { m_playsToLose = count; }
+
     void emitFirstFrame() { Q_EMIT firstFrame(); }
     void emitFailure() { Q_EMIT failed(); }
     // Play reached the end: the video stops there, as a real one does.
@@ -44,8 +50,11 @@ public:
 
 private:
     std::shared_ptr<const Answers> m_answers;
+    void answerLater();
+
     QUrl m_url;
     bool m_playing = false;
+    int m_playsToLose = 0;
     double m_rate = 1.0;
     QStringList m_calls;
 };

@@ -31,6 +31,7 @@ class RealClipPlaybackTest : public QObject
 
     QTemporaryDir folder;
     QString clip;
+    QString slowClip;
     QString soundClip;
     QString backend;
 
@@ -59,6 +60,14 @@ private Q_SLOTS:
         QVERIFY(make.waitForFinished(60'000));
         if (make.exitCode() != 0)
             QSKIP(qPrintable(QStringLiteral("ffmpeg could not make the clip: ") + QString::fromLocal8Bit(make.readAllStandardError())));
+        // A picture every five seconds: once played, it stands still for longer than a stall.
+        slowClip = folder.filePath(QStringLiteral("slow.mp4"));
+        make.start(ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("testsrc=size=180x320:rate=0.2"), QStringLiteral("-t"), QStringLiteral("20"),
+                            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-y"), slowClip});
+        QVERIFY(make.waitForFinished(60'000));
+        QCOMPARE(make.exitCode(), 0);
         soundClip = folder.filePath(QStringLiteral("sound.mp4"));
         make.start(ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -102,6 +111,125 @@ private Q_SLOTS:
         playback.seekToStart();
         playback.play();
         QTRY_VERIFY_WITH_TIMEOUT(ended.size() >= 2, 30'000);
+        QVERIFY(failed.isEmpty());
+    }
+
+    // The looping player's commands to the backend, in the orders it can send them (the pause
+    // notice and the update after it, a page made active while its movie loads, the loop's seek
+    // and play): every play is carried out, and the movie then runs on through its loops, its
+    // pictures advancing. "end" waits for the end of play, after which the row says what follows;
+    // once the row is done, every end is looped as an active page loops it.
+    void theMovieRunsOnWhateverTheOrderOfCommands_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("played while it loads") << QStringList{"load", "play"};
+        QTest::newRow("paused and played while it loads") << QStringList{"load", "pause", "play"};
+        QTest::newRow("played once its first picture shows") << QStringList{"load", "first", "play"};
+        QTest::newRow("paused and played while it runs") << QStringList{"load", "play", "wait", "pause", "play"};
+        QTest::newRow("paused for a while, then played")
+            << QStringList{"load", "play", "wait", "pause", "wait", "play"};
+        QTest::newRow("the notice between the loop's seek and play, then the update")
+            << QStringList{"load", "play", "end", "seek", "pause", "play"};
+        QTest::newRow("the notice right after the loop's play, then the update")
+            << QStringList{"load", "play", "end", "seek", "play", "pause", "play"};
+        QTest::newRow("at the end while inactive, played later")
+            << QStringList{"load", "play", "end", "seek", "wait", "play"};
+        QTest::newRow("played at the end before the seek") << QStringList{"load", "play", "end", "play", "seek"};
+    }
+
+    void theMovieRunsOnWhateverTheOrderOfCommands()
+    {
+        QFETCH(QStringList, steps);
+        QtVideoPlayback playback;
+        QVideoSink sink;
+        playback.setVideoSink(&sink);
+        QSignalSpy first(&playback, &VideoPlayback::firstFrame);
+        QSignalSpy failed(&playback, &VideoPlayback::failed);
+        QSignalSpy ended(&playback, &VideoPlayback::endOfMedia);
+        QList<bool> plays;
+        QList<bool> answers;
+        bool looping = false;
+        connect(&playback, &VideoPlayback::answered, &sink, [&answers](bool running) { answers.append(running); });
+        const auto play = [&] {
+            plays.append(true);
+            playback.play();
+        };
+        connect(&playback, &VideoPlayback::endOfMedia, &sink, [&] {
+            if (looping) {
+                playback.seekToStart();
+                play();
+            }
+        });
+        for (const QString &step : std::as_const(steps)) {
+            if (step == QStringLiteral("load")) {
+                playback.load(QUrl::fromLocalFile(clip));
+            } else if (step == QStringLiteral("play")) {
+                play();
+            } else if (step == QStringLiteral("pause")) {
+                plays.append(false);
+                playback.pause();
+            } else if (step == QStringLiteral("seek")) {
+                playback.seekToStart();
+            } else if (step == QStringLiteral("wait")) {
+                QTest::qWait(300);
+            } else if (step == QStringLiteral("first")) {
+                QTRY_VERIFY_WITH_TIMEOUT(!first.isEmpty() || !failed.isEmpty(), 30'000);
+            } else if (step == QStringLiteral("end")) {
+                const qsizetype before = ended.size();
+                QTRY_VERIFY_WITH_TIMEOUT(ended.size() > before || !failed.isEmpty(), 30'000);
+            }
+            if (!failed.isEmpty())
+                QSKIP("the media backend cannot decode the clip here");
+        }
+        looping = true;
+        qint64 last = -1;
+        int advances = 0;
+        int starts = 0;
+        connect(&sink, &QVideoSink::videoFrameChanged, &sink, [&](const QVideoFrame &frame) {
+            if (!frame.isValid() || frame.startTime() == last)
+                return;
+            if (last >= 0)
+                ++(frame.startTime() > last ? advances : starts);
+            last = frame.startTime();
+        });
+        QTRY_VERIFY2_WITH_TIMEOUT(starts >= 3 && advances >= 3 * 5,
+                                  qPrintable(QStringLiteral("the pictures went on %1 times and started over %2 times")
+                                                 .arg(advances)
+                                                 .arg(starts)),
+                                  30'000);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), plays.size(), 10'000);
+        QCOMPARE(answers, plays);
+        QVERIFY(failed.isEmpty());
+    }
+
+    // A play whose pictures stand still is answered as not running once the stall time has passed
+    // on the clock, not before; a play whose pictures move is answered as running.
+    void aPlayWhosePicturesStandStillIsAnsweredAsNotRunning()
+    {
+        TestClock clock;
+        QtVideoPlayback playback(&clock);
+        QSignalSpy first(&playback, &VideoPlayback::firstFrame);
+        QSignalSpy failed(&playback, &VideoPlayback::failed);
+        QSignalSpy answered(&playback, &VideoPlayback::answered);
+        playback.load(QUrl::fromLocalFile(slowClip));
+        QTRY_VERIFY_WITH_TIMEOUT(!first.isEmpty() || !failed.isEmpty(), 30'000);
+        if (first.isEmpty())
+            QSKIP("the media backend cannot decode the clip here");
+        playback.play();
+        // The backend has carried the play out well before its next picture, five seconds on.
+        QTest::qWait(1500);
+        clock.advance(QtVideoPlayback::stallMs - 1);
+        QCoreApplication::processEvents();
+        QVERIFY(answered.isEmpty());
+        clock.advance(1);
+        QCOMPARE(answered.size(), 1);
+        QCOMPARE(answered.constFirst().constFirst().toBool(), false);
+
+        playback.load(QUrl::fromLocalFile(clip));
+        QTRY_VERIFY_WITH_TIMEOUT(first.size() == 2, 30'000);
+        playback.play();
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2, 10'000);
+        QCOMPARE(answered.constLast().constFirst().toBool(), true);
         QVERIFY(failed.isEmpty());
     }
 

@@ -41,6 +41,13 @@ class ShortVideoPlayerTest : public QObject
         return static_cast<FakeVideoPlayback *>(player.player());
     }
 
+    // The fake's answers come a turn later, and the answer to a play asked again a turn after that.
+    static void settleAnswers()
+    {
+        for (int turn = 0; turn < 3 * ShortVideoPlayerCoordinator::playAsksAgain; ++turn)
+            QCoreApplication::processEvents();
+    }
+
 private Q_SLOTS:
     void init() { p = TestPlatform::install(); }
     void cleanup() { Platform::uninstall(); }
@@ -116,6 +123,84 @@ private Q_SLOTS:
         QCOMPARE(video->rate(), rate);
         if (steps.contains(QStringLiteral("end")))
             QVERIFY(video->calls().contains(QStringLiteral("seek 0")));
+    }
+
+    // The player's backend answers every play; a play it lost (the video does not run) is asked
+    // again while the view still wants the video to play, whenever the play was asked for.
+    void aLostPlayIsAskedAgain_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("lost");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<int>("plays");
+
+        QTest::newRow("the first play after the load") << QStringList{} << QStringList{"active"} << 1 << true << 2;
+        QTest::newRow("two in a row") << QStringList{} << QStringList{"active"} << 2 << true << 3;
+        QTest::newRow("the loop's play at the end") << QStringList{"active"} << QStringList{"end"} << 1 << true << 2;
+        QTest::newRow("the play of the update after the notice")
+            << QStringList{"active", "notice"} << QStringList{"update"} << 1 << true << 2;
+        QTest::newRow("the play of the page that is active again")
+            << QStringList{"active", "inactive"} << QStringList{"active"} << 1 << true << 2;
+        QTest::newRow("not when the notice came before the answer")
+            << QStringList{} << QStringList{"active", "notice"} << 1 << false << 1;
+        QTest::newRow("not when the page stopped wanting it before the answer")
+            << QStringList{} << QStringList{"active", "inactive"} << 1 << false << 1;
+        QTest::newRow("a backend that loses every play is asked a few times, not forever")
+            << QStringList{} << QStringList{"active"} << 100 << false << 1 + ShortVideoPlayerCoordinator::playAsksAgain;
+        QTest::newRow("each new play of the view may be asked again as often")
+            << QStringList{} << QStringList{"active", "settle", "inactive", "active"} << 100 << false
+            << 2 * (1 + ShortVideoPlayerCoordinator::playAsksAgain);
+    }
+
+    void aLostPlayIsAskedAgain()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(int, lost);
+        QFETCH(bool, playing);
+        QFETCH(int, plays);
+        auto player = make(clip, false);
+        FakeVideoPlayback *video = fake(*player);
+        const auto run = [&](const QStringList &steps) {
+            for (const QString &step : steps) {
+                if (step == QStringLiteral("active"))
+                    player->setIsActive(true);
+                else if (step == QStringLiteral("inactive"))
+                    player->setIsActive(false);
+                else if (step == QStringLiteral("end"))
+                    video->emitEnd();
+                else if (step == QStringLiteral("notice"))
+                    Platform::current().shared<PauseVideosNotice>().post();
+                else if (step == QStringLiteral("update"))
+                    player->update();
+                else if (step == QStringLiteral("settle"))
+                    settleAnswers();
+            }
+        };
+        run(before);
+        settleAnswers();
+        video->clearCalls();
+        video->losePlays(lost);
+        run(after);
+        settleAnswers();
+        QCOMPARE(video->isPlaying(), playing);
+        QCOMPARE(video->calls().count(QStringLiteral("play")), plays);
+    }
+
+    // A backend that stands still while it says it plays takes no second play: the play is asked
+    // again as a pause and a play, as a rider's two taps ask it.
+    void aPlayIsAskedAgainAsAPauseAndAPlay()
+    {
+        auto player = make(clip, false);
+        FakeVideoPlayback *video = fake(*player);
+        settleAnswers();
+        video->clearCalls();
+        video->losePlays(1);
+        player->setIsActive(true);
+        settleAnswers();
+        QCOMPARE(video->calls(), (QStringList{"play", "pause", "play"}));
+        QVERIFY(video->isPlaying());
     }
 
     void theNoticePausesEveryPlayer()

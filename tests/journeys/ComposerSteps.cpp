@@ -1,0 +1,45 @@
+#include "ComposerSteps.h"
+
+#include "JourneyApp.h"
+
+#include <QQuickItem>
+
+namespace composersteps {
+
+QObject *sheet(JourneyApp &app)
+{
+    QQuickItem *panel = app.find(QStringLiteral("composerPanel"));
+    return panel && panel->parentItem() ? panel->parentItem()->property("sheet").value<QObject *>() : nullptr;
+}
+
+bool pick(JourneyApp &app, const QString &file)
+{
+    if (!app.find(QStringLiteral("composerPanel")) && !app.tap(QStringLiteral("createButton")))
+        return false;
+    QObject *composer = sheet(app);
+    if (!composer)
+        return false;
+    const int revision = composer->property("videoRevision").toInt();
+    app.chooseFileNext(file);
+    return app.tap(QStringLiteral("pickerArea"))
+        && app.waitUntil(
+            [composer, revision] {
+                return !composer->property("isLoadingMedia").toBool()
+                    && (composer->property("videoRevision").toInt() != revision
+                        || !composer->property("errorText").toString().isEmpty());
+            },
+            QStringLiteral("the picked file is loaded or refused"), 30'000);
+}
+
+bool openEditor(JourneyApp &app, double seconds)
+{
+    return app.tap(QStringLiteral("editVideoButton"))
+        && app.waitUntil(
+            [&app, seconds] {
+                QQuickItem *slider = app.find(QStringLiteral("endSlider"));
+                return slider && slider->property("to").toDouble() >= seconds - 0.1;
+            },
+            QStringLiteral("the editor knows the movie's length"), 30'000);
+}
+
+} // namespace composersteps
