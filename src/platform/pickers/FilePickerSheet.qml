@@ -63,6 +63,19 @@ FocusScope {
             root.selection = root.selection.concat([file]);
     }
 
+    // Enter on a row: a folder opens, a file is chosen (and opened where one file is wanted).
+    function activate(row) {
+        if (!row)
+            return;
+        if (row.fileIsDir) {
+            root.folder = row.fileUrl;
+            return;
+        }
+        root.choose(row.fileUrl);
+        if (!root.multiple)
+            root.open();
+    }
+
     function open() {
         // A copy: the caller keeps the list after this page has gone.
         const files = Array.from(root.selection);
@@ -258,124 +271,25 @@ FocusScope {
 
         Keys.onUpPressed: event => { list.keyed = true; event.accepted = false; }
         Keys.onDownPressed: event => { list.keyed = true; event.accepted = false; }
-        Keys.onReturnPressed: if (list.currentItem) list.currentItem.activate()
-        Keys.onEnterPressed: if (list.currentItem) list.currentItem.activate()
+        Keys.onReturnPressed: root.activate(list.currentItem)
+        Keys.onEnterPressed: root.activate(list.currentItem)
 
-        delegate: Item {
+        delegate: FilePickerRow {
             id: row
 
             required property int index
-            required property string fileName
-            required property url fileUrl
-            required property bool fileIsDir
-            required property var fileSize
-            required property var fileModified
 
-            readonly property bool chosen: !row.fileIsDir && root.isChosen(row.fileUrl)
-
-            // Enter on the row: a folder opens, a file is chosen (and opened where one file is wanted).
-            function activate() {
-                if (row.fileIsDir) {
-                    root.folder = row.fileUrl;
-                    return;
-                }
-                root.choose(row.fileUrl);
-                if (!root.multiple)
-                    root.open();
-            }
-
-            objectName: "filePickerRow_" + fileName
             width: ListView.view.width
-            implicitHeight: Math.max(tile.height, texts.implicitHeight) + 2 * QMSpacing.s
-
-            Accessible.role: Accessible.ListItem
-            Accessible.name: row.fileName + ", " + detailText.text
-            Accessible.selectable: !row.fileIsDir
-            Accessible.selected: row.chosen
-            Accessible.onPressAction: row.fileIsDir ? row.activate() : root.choose(row.fileUrl)
-
-            Rectangle {
-                anchors.fill: parent
-                color: row.chosen ? Qt.rgba(AppColor.accent.r, AppColor.accent.g, AppColor.accent.b, 0.14)
-                                  : AppColor.surfaceMuted
-                visible: row.chosen || (list.keyed && list.activeFocus && row.ListView.isCurrentItem)
+            chosen: !row.fileIsDir && root.isChosen(row.fileUrl)
+            highlighted: list.keyed && list.activeFocus && row.ListView.isCurrentItem
+            onTapped: {
+                list.currentIndex = row.index;
+                if (row.fileIsDir)
+                    root.folder = row.fileUrl;
+                else
+                    root.choose(row.fileUrl);
             }
-
-            Rectangle {
-                id: tile
-
-                x: QMSpacing.l
-                anchors.verticalCenter: parent.verticalCenter
-                width: 36
-                height: 36
-                radius: QMRadius.s
-                antialiasing: true
-                color: Qt.rgba(AppColor.accent.r, AppColor.accent.g, AppColor.accent.b, 0.14)
-
-                QMSymbol {
-                    anchors.centerIn: parent
-                    name: row.fileIsDir ? "folder" : "doc.text"
-                    size: 18
-                    weight: Font.Medium
-                    color: AppColor.accent
-                }
-            }
-
-            Column {
-                id: texts
-
-                anchors.left: tile.right
-                anchors.leftMargin: QMSpacing.m
-                anchors.right: mark.left
-                anchors.rightMargin: QMSpacing.s
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 2
-
-                Text {
-                    width: parent.width
-                    elide: Text.ElideRight
-                    text: row.fileName
-                    textFormat: Text.PlainText
-                    font.pixelSize: QMFont.body
-                    color: AppColor.textPrimary
-                }
-
-                Text {
-                    id: detailText
-
-                    objectName: "filePickerDetail"
-                    width: parent.width
-                    elide: Text.ElideRight
-                    text: FileListing.detail(row.fileSize, row.fileModified, row.fileIsDir)
-                    textFormat: Text.PlainText
-                    font.pixelSize: QMFont.footnote
-                    color: AppColor.textSecondary
-                }
-            }
-
-            QMSymbol {
-                id: mark
-
-                anchors.right: parent.right
-                anchors.rightMargin: QMSpacing.l
-                anchors.verticalCenter: parent.verticalCenter
-                name: row.fileIsDir ? "chevron.right" : "checkmark.circle.fill"
-                size: row.fileIsDir ? 14 : 22
-                weight: Font.DemiBold
-                color: row.fileIsDir ? AppColor.textSecondary : AppColor.accent
-                visible: row.fileIsDir || row.chosen
-            }
-
-            TapHandler {
-                onTapped: {
-                    list.currentIndex = row.index;
-                    if (row.fileIsDir)
-                        row.activate();
-                    else
-                        root.choose(row.fileUrl);
-                }
-                onDoubleTapped: if (!row.fileIsDir && !root.multiple) root.open()
-            }
+            onDoubleTapped: if (!row.fileIsDir && !root.multiple) root.open()
         }
     }
 
