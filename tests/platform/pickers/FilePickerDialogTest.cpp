@@ -481,7 +481,10 @@ private Q_SLOTS:
         QVERIFY(listedNames(*shown).isEmpty());
         // The way out is up.
         QVERIFY(clickNamed(*shown, QStringLiteral("filePickerUp")));
-        QTRY_COMPARE(listedNames(*shown), QStringList{subfolder == QStringLiteral("gone") ? QStringList() : QStringList{subfolder}});
+        QTRY_COMPARE(shownItem(*shown, QStringLiteral("filePickerPath"))->property("text").toString(),
+                     QDir::toNativeSeparators(folder.path()));
+        const QStringList above = subfolder == QStringLiteral("gone") ? QStringList() : QStringList{subfolder};
+        QTRY_COMPARE(listedNames(*shown), above);
         if (locked)
             QFile::setPermissions(shownFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
