@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Quillmere.Design
 import Quillmere.Pickers
 import Quillmere.Assistant
@@ -412,7 +411,7 @@ Item {
 
         title: Texts.featureText("Fotos auswählen", "Choose photos")
         filterName: Texts.featureText("Bilder", "Pictures")
-        fileMode: FileDialog.OpenFiles
+        fileMode: FilePickerDialog.OpenFiles
         onAccepted: root.vm.pickPhotos(photoPicker.selectedFiles.slice(0, root.vm.maxImages))
     }
 }

@@ -8,9 +8,9 @@
 
 #include <QQmlComponent>
 
-QStringList FileDialogSupport::fallbackModules()
+QStringList FileDialogSupport::pickerModules()
 {
-    return {QStringLiteral("Qt.labs.folderlistmodel"), QStringLiteral("QtQuick.Dialogs.quickimpl")};
+    return {QStringLiteral("Qt.labs.folderlistmodel")};
 }
 
 FileDialogSupport::FileDialogSupport(QQmlEngine *engine) : QObject(engine), m_engine(engine) {}

@@ -7,11 +7,10 @@
 #include <QStringList>
 #include <QUrl>
 
-// Whether this machine can show the desktop's file dialog. Where the platform offers no native
-// dialog, Qt Quick Dialogs fall back to one written in QML, and Qt 6.4 crashes when that fallback
-// cannot load (a QML module it imports is not installed): so before a dialog opens, the modules the
-// fallback imports are loaded once into the engine, and a dialog that could not load is reported
-// instead of opened. QML's singleton FileDialogSupport; main thread only.
+// Whether this machine can show the app's file picker (FilePickerDialog.qml), whose page imports a
+// QML module that a Qt installation may lack: before the picker opens, the modules it imports are
+// loaded once into the engine, and a picker that could not load is reported instead of opened.
+// QML's singleton FileDialogSupport; main thread only.
 class FileDialogSupport : public QObject
 {
     Q_OBJECT
@@ -19,13 +18,13 @@ class FileDialogSupport : public QObject
     QML_SINGLETON
 
 public:
-    // The modules the fallback dialog imports that a Qt installation may lack.
-    static QStringList fallbackModules();
+    // The modules the picker imports that a Qt installation may lack.
+    static QStringList pickerModules();
 
     explicit FileDialogSupport(QQmlEngine *engine);
     static FileDialogSupport *create(QQmlEngine *engine, QJSEngine *);
 
-    // The dialog can be shown; decided once per engine and list of modules.
+    // The picker can be shown; decided once per engine and list of modules.
     Q_INVOKABLE bool canOpen();
     // What the rider is told when it cannot, in the device's language.
     Q_INVOKABLE QString unavailableText() const;

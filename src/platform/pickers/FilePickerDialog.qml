@@ -1,45 +1,49 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
+import Quillmere.Design
 import Quillmere.Pickers
 
-// The desktop's file dialog, for any kind of file. Where this machine cannot show it (see
-// FileDialogSupport), open() tells the rider so in a short notice and emits `unavailable` instead of
-// opening it; the screen goes on as after a cancelled pick. A choice a test scripted
-// (FilePickerScript) answers open() in place of the dialog, as the dialog's Open would.
+// The app's file picker, for any kind of file: a page over the whole window (FilePickerSheet) that
+// takes every tap and key while it is open; Escape, the back key and "Abbrechen" close it without a
+// choice. Where this machine cannot show it (see FileDialogSupport), open() tells the rider so in a
+// short notice and emits `unavailable` instead of opening it; the screen goes on as after a cancelled
+// pick. A choice a test scripted (FilePickerScript) answers open() in place of the picker, as its
+// "Öffnen" would.
 //
-// Each open() shows a dialog of its own: Qt's dialog offers its last choice again as the next
-// one's selection, with Open enabled and another file highlighted, so that one picker used for
-// pictures and then for videos would hand over the earlier picture. Only the folder is kept.
+// Each open() starts without a choice: one picker used for pictures and then for videos must not
+// hand over the earlier picture. Only the folder is kept.
 //
 //     FilePickerDialog { id: picker; title: "…"; nameFilters: ["Videos (*.mp4)"]; onPicked: file => model.load(file) }
 //     … picker.open()
 Item {
     id: root
 
+    // What the picker chooses: one file, or several.
+    enum FileMode { OpenFile, OpenFiles }
+
     property string title
-    // The filters the dialog offers, as "Name (*.ext *.ext)"; read as the dialog opens.
+    // The filters the picker offers, as "Name (*.ext *.ext)"; read as it opens.
     property var nameFilters: []
-    // FileDialog.OpenFile or FileDialog.OpenFiles.
-    property int fileMode: FileDialog.OpenFile
-    // The folder the dialog shows as it opens; the folder of the last dialog once one has closed
-    // (empty: the dialog's own choice).
+    // FilePickerDialog.OpenFile or FilePickerDialog.OpenFiles.
+    property int fileMode: FilePickerDialog.OpenFile
+    // The folder the picker shows as it opens; the folder it showed last once one has closed (empty:
+    // the folder the app was started from).
     property url currentFolder
-    // The chosen file, and every chosen file of an OpenFiles dialog.
+    // The chosen file, and every chosen file of an OpenFiles picker.
     readonly property alias selectedFile: chosen.file
     readonly property alias selectedFiles: chosen.files
 
     // The rider chose (selectedFile, selectedFiles); `picked` carries the first file.
     signal accepted()
     signal picked(url file)
-    // The dialog could not be shown; the rider has been told.
+    // The picker could not be shown; the rider has been told.
     signal unavailable()
 
     function open() {
         const scripted = FileDialogSupport.takeScriptedChoice();
         if (scripted.length > 0) {
-            // After open() has returned, as the dialog answers.
+            // After open() has returned, as the picker answers.
             Qt.callLater(() => root.choose(scripted[0], scripted));
             return;
         }
@@ -48,23 +52,24 @@ Item {
             root.unavailable();
             return;
         }
-        const settings = {
+        // Loaded by its address, not named as a type: a machine that lacks a module the page imports
+        // must still load the screens that hold a picker.
+        page.setSource(Qt.resolvedUrl("FilePickerSheet.qml"), {
             title: root.title,
             nameFilters: root.nameFilters,
-            fileMode: root.fileMode
-        };
-        if (root.currentFolder.toString() !== "")
-            settings.currentFolder = root.currentFolder;
-        const dialog = dialogComponent.createObject(root, settings);
-        if (dialog === null) {
+            multiple: root.fileMode === FilePickerDialog.OpenFiles,
+            folder: FileListing.startFolder(root.currentFolder)
+        });
+        if (page.status !== Loader.Ready) {
+            page.source = "";
             notice.open();
             root.unavailable();
             return;
         }
-        dialog.open();
+        sheet.open();
     }
 
-    // The rider's choice, from the dialog or from a test's script.
+    // The rider's choice, from the picker or from a test's script.
     function choose(file, files) {
         chosen.file = file;
         chosen.files = files;
@@ -81,25 +86,52 @@ Item {
         property var files: []
     }
 
-    Component {
-        id: dialogComponent
+    QMPopup {
+        id: sheet
 
-        FileDialog {
-            id: dialog
+        // The choice made with "Öffnen", handed on once the page has gone.
+        property var pending: null
 
-            // Gone once it has closed; the next open() makes a new one.
-            function finish() {
-                root.currentFolder = dialog.currentFolder;
-                dialog.destroy();
+        objectName: "filePicker"
+        parent: Overlay.overlay
+        x: 0
+        y: 0
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        modal: true
+        dim: false
+        focus: true
+        padding: 0
+        closePolicy: Popup.CloseOnEscape
+        background: null
+
+        contentItem: Loader {
+            id: page
+
+            focus: true
+        }
+
+        Connections {
+            target: page.item
+
+            function onChosen(file: url, files: var) {
+                sheet.pending = { file: file, files: files };
+                sheet.close();
             }
 
-            onAccepted: {
-                const file = dialog.selectedFile;
-                const files = dialog.selectedFiles;
-                dialog.finish();
-                root.choose(file, files);
+            function onCancelled() {
+                sheet.close();
             }
-            onRejected: dialog.finish()
+        }
+
+        onClosed: {
+            const choice = sheet.pending;
+            sheet.pending = null;
+            if (page.item)
+                root.currentFolder = page.item.folder;
+            page.source = "";
+            if (choice !== null)
+                root.choose(choice.file, choice.files);
         }
     }
 

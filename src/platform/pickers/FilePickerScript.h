@@ -3,9 +3,9 @@
 #include <QList>
 #include <QUrl>
 
-// The file dialog's test double: the files that the next opens of the app's file pickers
-// (FilePickerDialog.qml) answer with, as if the rider had chosen them in the desktop's dialog, which
-// is then never made. Only tests queue answers; with none queued a picker shows the real dialog.
+// The file picker's test double: the files that the next opens of the app's file pickers
+// (FilePickerDialog.qml) answer with, as if the rider had chosen them in the picker, which is then
+// never shown. Only tests queue answers; with none queued a picker shows its page.
 // The platform's one instance (Platform::current().shared<FilePickerScript>()); main thread only.
 //
 //     FilePickerScript::current().chooseNext({QUrl::fromLocalFile(fixture)});

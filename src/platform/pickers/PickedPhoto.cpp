@@ -102,7 +102,7 @@ QImage decodePickedPhoto(const QByteArray &bytes, int allocationLimitMiB, int ke
 }
 
 PhotoPicker::PhotoPicker()
-    : m_source(std::make_unique<FilePhotoSource>()), m_dialogModules(FileDialogSupport::fallbackModules())
+    : m_source(std::make_unique<FilePhotoSource>()), m_dialogModules(FileDialogSupport::pickerModules())
 {
 }
 

@@ -68,7 +68,7 @@ public:
     virtual QCoro::Task<QByteArray> read(QUrl picked, qint64 maxBytes) = 0;
 };
 
-// Local files (the desktop's file dialog answers with file: addresses), read on a worker thread;
+// Local files (the file picker answers with file: addresses), read on a worker thread;
 // anything else is Unreadable.
 class FilePhotoSource : public PhotoSource
 {
@@ -118,8 +118,8 @@ public:
     void setSource(std::unique_ptr<PhotoSource> source);
     PhotoSource &source() const { return *m_source; }
 
-    // The QML modules the file dialog needs where the platform has none of its own
-    // (FileDialogSupport::fallbackModules()); a test names a missing one to see the dialog refused.
+    // The QML modules the file picker needs that a Qt installation may lack
+    // (FileDialogSupport::pickerModules()); a test names a missing one to see the picker refused.
     QStringList dialogModules() const { return m_dialogModules; }
     void setDialogModules(QStringList modules) { m_dialogModules = std::move(modules); }
 

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Quillmere.Design
 import Quillmere.Pickers
 import Quillmere.Assistant
@@ -371,7 +370,7 @@ Item {
 
         title: Texts.featureText("Screenshots wählen", "Choose screenshots")
         filterName: Texts.featureText("Bilder", "Pictures")
-        fileMode: FileDialog.OpenFiles
+        fileMode: FilePickerDialog.OpenFiles
         onAccepted: root.vm.pickImages(picker.selectedFiles.slice(0, root.vm.imagesLeft()))
     }
 }
