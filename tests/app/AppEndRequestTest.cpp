@@ -3,7 +3,9 @@
 
 #include "localserver/LocalLinkConsole.h"
 
+#include "backend/database/LocalDocumentDatabase.h"
 #include "core/TerminationSignals.h"
+#include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
 #include <QFileInfo>

@@ -132,7 +132,8 @@ FocusScope {
                 text: Texts.featureText("Abbrechen", "Cancel")
                 textFormat: Text.PlainText
                 font.pixelSize: QMFont.body
-                color: AppColor.textSecondary
+                // A button the rider can always take, in the tint as the other sheets' "Abbrechen".
+                color: AppColor.paletteAccent
 
                 Accessible.role: Accessible.Button
                 Accessible.name: text
