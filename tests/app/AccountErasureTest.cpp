@@ -1,5 +1,5 @@
-#include "AppPlatform.h"
 #include "AppSessionHooks.h"
+#include "AssembledApp.h"
 #include "StoredDocuments.h"
 #include "TestRunner.h"
 
@@ -124,11 +124,7 @@ private:
         if (!Platform::isInstalled())
             return;
         installSessionHooks(std::make_shared<SessionHooks>());
-        m_app.videoHost.reset();
-        m_app.pushes.reset();
-        m_app.gifs.reset();
-        m_app.documents.reset();
-        Platform::uninstall();
+        closeAssembledApp(m_app);
     }
 
     // The signed-in rider's phone enrols its relay key; answers a packet of its SOS made now.
@@ -280,12 +276,7 @@ private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        Platform::Services services;
-        m_devices = fillTestDevices(services);
-        AppBackendOptions options;
-        options.passwordIterations = 1000;
-        m_app = assembleAppPlatform(m_dir->path(), std::move(services), options);
-        Platform::install(std::move(m_app.platform));
+        m_app = installAssembledApp(m_dir->path(), m_devices);
         ana = registerRider(QStringLiteral("ana@example.com"), QStringLiteral("ana_rides"));
         ben = registerRider(QStringLiteral("ben@example.com"), QStringLiteral("ben_rides"));
         cy = registerRider(QStringLiteral("cy@example.com"), QStringLiteral("cy_rides"));

@@ -1,4 +1,4 @@
-#include "AppPlatform.h"
+#include "AssembledApp.h"
 #include "BannedRiderCalls.h"
 #include "TestRunner.h"
 
@@ -103,21 +103,12 @@ private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        Platform::Services services;
-        m_devices = fillTestDevices(services);
-        AppBackendOptions options;
-        options.passwordIterations = 1000;
-        m_app = assembleAppPlatform(m_dir->path(), std::move(services), options);
-        Platform::install(std::move(m_app.platform));
+        m_app = installAssembledApp(m_dir->path(), m_devices);
     }
 
     void cleanup()
     {
-        m_app.videoHost.reset();
-        m_app.pushes.reset();
-        m_app.gifs.reset();
-        m_app.documents.reset();
-        Platform::uninstall();
+        closeAssembledApp(m_app);
         m_dir.reset();
     }
 
