@@ -2,6 +2,8 @@
 #include "SafetyJourneySteps.h"
 #include "TestRunner.h"
 
+#include "engine/RideSafetyMonitor.h"
+
 #include "testing/TestClock.h"
 
 #include <QQuickItem>
@@ -93,6 +95,37 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tapRow(alertRow));
         JOURNEY_STEP(app, app.waitUntil([&app] { return marasAlertShown(app); },
                                         QStringLiteral("Ben's entry opens Mara's alert after signing in again")));
+    }
+
+    // The app closes while Mara's own alert runs and starts again with her signed in: her phone
+    // takes the alert up again (the hub offers to end it, the position goes out), and "I am safe"
+    // ends it and its notice.
+    void marasAlertRunsOnAfterARestart()
+    {
+        JourneyApp::Options options;
+        options.dataDir = m_dir->path();
+        m_app = std::make_unique<JourneyApp>(options);
+        letMarasSosReachBen(*m_app, benEmail);
+        if (QTest::currentTestFailed())
+            return;
+        restartAt(m_app->devices().clock->nowMs());
+        if (QTest::currentTestFailed())
+            return;
+
+        JourneyApp &app = *m_app;
+        const RideSafetyMonitor &monitor = RideSafetyMonitor::shared();
+        JOURNEY_STEP(app, app.waitUntil([&monitor] { return monitor.delivery() == RideSafetyMonitor::deliveryConfirmed; },
+                                        QStringLiteral("Mara's phone takes her running alert up again")));
+        QVERIFY(monitor.hasAlert());
+        QVERIFY(monitor.isTicking());
+        const QQuickItem *count = app.waitFor(QStringLiteral("notificationBar/notificationCount"));
+        JOURNEY_STEP(app, count);
+        QCOMPARE(count->property("text").toString(), QStringLiteral("1"));
+        endMarasAlertOnTheHub(app);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!monitor.hasAlert());
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("notificationBar/notificationCount")));
     }
 
     // Mara's alert ran out its two hours while the app was closed, and no call-off came: the backend

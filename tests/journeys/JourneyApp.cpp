@@ -12,11 +12,11 @@
 #include "backend/local/LocalAuth.h"
 #include "core/FirstFrameGate.h"
 #include "device/LocalNotificationCenter.h"
+#include "device/QSettingsStore.h"
 #include "media/MediaBackend.h"
 #include "media/PlayerMemory.h"
 #include "media/QtVideoPlayback.h"
 #include "pickers/FilePickerScript.h"
-#include "testing/InMemorySettings.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 
@@ -115,9 +115,15 @@ JourneyApp::JourneyApp(const Options &options)
     m_devices = fillTestDevices(services);
     if (options.startWallMs > 0)
         m_devices.clock->setWallTime(options.startWallMs);
+    // A data folder that outlives this app keeps the device's settings too, as the app's own file
+    // there does: what the phone keeps across a restart (a running alert) is there when it starts again.
+    if (!options.dataDir.isEmpty()) {
+        services.settings = std::make_unique<QSettingsStore>(QDir(m_dataDir).filePath(QStringLiteral("settings.ini")));
+        m_devices.settings = nullptr;
+    }
     // Read once, when the session is made below.
     if (!options.adminEmails.isEmpty())
-        m_devices.settings->setValue(AuthRepository::adminEmailsSettingKey, options.adminEmails);
+        services.settings->setValue(AuthRepository::adminEmailsSettingKey, options.adminEmails);
     // As the app's window does from its start: what the screens load in the background is made
     // between frames, and the steps below wait until what they use is made.
     m_screen.incubateBetweenFrames();

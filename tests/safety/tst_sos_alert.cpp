@@ -2,6 +2,7 @@
 #include "TestRunner.h"
 
 #include "CountdownAudio.h"
+#include "KeptAlert.h"
 #include "SafetyNotificationRouter.h"
 
 #include "device/LocalNotificationCenter.h"
@@ -1014,6 +1015,80 @@ private Q_SLOTS:
         QCOMPARE(monitor().delivery(), QStringLiteral("CONFIRMED"));
         // The server hears how long the alert has run: since its start, not since the sign-in.
         QCOMPARE(f.callsTo(trigger).last().data.value(QStringLiteral("localElapsedMs")).toLongLong(), 23'000);
+    }
+
+    // The app ends while the alert runs and starts again: the device kept the alert, and the phone
+    // shares the position again for the incident the server still lists. Only the server's list
+    // ends it, never this phone's clock, and an incident another phone raised is not taken up.
+    void aRunningAlertIsTakenUpAgainAfterARestart_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QString>("listed"); // the server's running incident after the restart
+        QTest::addColumn<qint64>("clockSetMs"); // the wall clock moved while the app was away
+        QTest::addColumn<bool>("runsOn");
+        QTest::newRow("listed") << true << QStringLiteral("inc1") << qint64(0) << true;
+        QTest::newRow("clock set a day forward") << true << QStringLiteral("inc1") << qint64(86'400'000) << true;
+        QTest::newRow("clock set a day back") << true << QStringLiteral("inc1") << qint64(-86'400'000) << true;
+        QTest::newRow("the server lists none") << true << QString() << qint64(0) << false;
+        QTest::newRow("another phone's incident") << true << QStringLiteral("inc2") << qint64(0) << false;
+        QTest::newRow("never confirmed") << false << QStringLiteral("inc1") << qint64(0) << true;
+    }
+
+    void aRunningAlertIsTakenUpAgainAfterARestart()
+    {
+        QFETCH(bool, confirmed);
+        QFETCH(QString, listed);
+        QFETCH(qint64, clockSetMs);
+        QFETCH(bool, runsOn);
+        f.answer(updateLocation, [](const QVariantMap &) { return QVariant(QVariantMap{{QStringLiteral("active"), true}}); });
+        if (confirmed)
+            confirmFromNowOn();
+        else
+            f.refuse(trigger, BackendCode::Unavailable);
+        f.begin(Mode::alert);
+        f.p.clock->advance(confirmed ? 61'000 : 3'000);
+        QCOMPARE(monitor().delivery(), confirmed ? QStringLiteral("CONFIRMED") : QStringLiteral("RETRYING"));
+
+        // The app ends: nothing of the alert runs on, and what the device kept stays.
+        const std::optional<KeptAlert> kept = KeptAlert::load();
+        QVERIFY(kept);
+        QCOMPARE(kept->incident, confirmed ? std::optional<QString>(QStringLiteral("inc1")) : std::nullopt);
+        monitor().stopLocal();
+        kept->store();
+        f.p.clock->setWallTime(f.p.clock->nowMs() + clockSetMs);
+        f.p.clock->advance(30'000);
+        if (!listed.isEmpty())
+            f.status.insert(QStringLiteral("incident"),
+                            QVariantMap{{QStringLiteral("id"), listed},
+                                        {QStringLiteral("dispatchAt"), f.serverNow() - 1'000}});
+        confirmFromNowOn();
+        const qsizetype triggersBefore = f.callsTo(trigger).size();
+
+        RideSafetyMonitor restarted;
+        f.p.clock->advance(0);
+        QCOMPARE(restarted.hasAlert(), runsOn);
+        QCOMPARE(KeptAlert::load().has_value(), runsOn);
+        QCOMPARE(f.p.notifications->delivered().size(), runsOn ? 1 : 0);
+        QCOMPARE(f.callsTo(trigger).size(), triggersBefore + (confirmed ? 0 : 1));
+        if (!runsOn) {
+            QVERIFY(!restarted.isTicking());
+            QVERIFY(f.callsTo(stopAlert).isEmpty());
+            return;
+        }
+        QCOMPARE(restarted.incidentId(), std::optional<QString>(QStringLiteral("inc1")));
+        QCOMPARE(restarted.delivery(), QStringLiteral("CONFIRMED"));
+        const qsizetype updatesBefore = f.callsTo(updateLocation).size();
+        f.p.clock->advance(60'000);
+        f.pushFix(12, 0, 48.21, 16.37);
+        f.p.clock->advance(1'000);
+        QCOMPARE(f.callsTo(updateLocation).size(), updatesBefore + 1);
+        QCOMPARE(f.callsTo(updateLocation).last().data.value(QStringLiteral("incidentId")).toString(),
+                 QStringLiteral("inc1"));
+        awaitTask(restarted.cancelAlert());
+        QCOMPARE(f.callsTo(stopAlert).last().data.value(QStringLiteral("incidentId")).toString(), QStringLiteral("inc1"));
+        QVERIFY(!KeptAlert::load());
+        QVERIFY(f.p.notifications->delivered().isEmpty());
+        restarted.stopLocal();
     }
 
     // Past its two hours the alert has expired on the server too: nothing comes back.

@@ -4,6 +4,7 @@
 
 #include "AlertRemoteStop.h"
 #include "CountdownAudio.h"
+#include "KeptAlert.h"
 #include "OfflineRelay.h"
 #include "SafetyAnswerReaders.h"
 #include "SafetyViewModel.h"
@@ -99,6 +100,7 @@ void RideSafetyMonitor::startLocalAlert(bool automatic)
     setCountdownIsFall(automatic);
     setCountdownEndsAt(QDateTime::fromMSecsSinceEpoch(wallMs() + delayMs, Qt::UTC));
     setDelivery(deliveryPending);
+    keepAlert();
 
     CountdownAudio::shared().start(CountdownAudio::callerKey, delayMs / 1000.0);
     checkAlarm();
@@ -258,6 +260,7 @@ void RideSafetyMonitor::confirmAlert(const QVariantMap &answer)
     setStatus(featureText(
         QStringLiteral("SOS beim Server registriert – Kontakte werden nach dem Countdown benachrichtigt."),
         QStringLiteral("SOS registered on the server – contacts are notified after the countdown.")));
+    keepAlert();
 }
 
 void RideSafetyMonitor::failAlert(const QString &description)
@@ -283,12 +286,13 @@ void RideSafetyMonitor::endAlertLocally()
     setDelivery(QString());
     CountdownAudio::shared().stop(CountdownAudio::callerKey);
     Platform::current().notifications().removeDelivered({notificationId});
+    KeptAlert::forget();
 }
 
 void RideSafetyMonitor::suspendAlert()
 {
     m_suspendedAlert = SuspendedAlert{*m_ownerUid, m_incidentId, m_countdownIsFall, m_alertStartedMs, m_dispatchAtMs,
-                                      m_alertEndMs};
+                                      m_alertEndMs, false};
 }
 
 void RideSafetyMonitor::resumeAlert()
@@ -298,6 +302,7 @@ void RideSafetyMonitor::resumeAlert()
     // Past its end the alert has expired on the server too.
     if (now >= alert.endMs) {
         Platform::current().notifications().removeDelivered({notificationId});
+        KeptAlert::forget();
         return;
     }
     m_ownerUid = alert.uid;
@@ -323,9 +328,64 @@ void RideSafetyMonitor::resumeAlert()
     // The notice shows again without a sound: the rider knows of the alert.
     postAlertNotification(LocalNotification{notificationId, QStringLiteral("QuillMere SOS"),
                                             notificationBody(alert.automatic), {}, false});
+    keepAlert();
     // One the server never confirmed goes out again; a refusal because it exists adopts it.
     if (!alert.incident)
         submitAlert(Self(this), generation, alert.automatic, alert.uid);
+    else if (alert.restored)
+        reconcileRestoredAlert(Self(this), generation, alert.uid);
+}
+
+void RideSafetyMonitor::keepAlert() const
+{
+    if (!m_ownerUid)
+        return;
+    KeptAlert{*m_ownerUid, m_incidentId, m_countdownIsFall, wallMs() + std::max<qint64>(0, m_dispatchAtMs - uptimeMs())}
+        .store();
+}
+
+void RideSafetyMonitor::restoreKeptAlert()
+{
+    const std::optional<KeptAlert> kept = KeptAlert::load();
+    if (!kept)
+        return;
+    const qint64 now = uptimeMs();
+    // This device's wall clock, read before and after the restart, may only shorten the countdown:
+    // a clock set forward dispatches the alert at once, one set back cannot hold it longer than a
+    // countdown. The end is the server's to say; until it does, the alert runs its full lifetime.
+    const qint64 countdownMs = kept->automatic ? fallCountdownMs : manualCountdownMs;
+    const qint64 leftMs = std::clamp<qint64>(kept->dispatchAtWallMs - wallMs(), 0, countdownMs);
+    // Started as long before as its countdown has run, so that the server hears the same elapsed time.
+    m_suspendedAlert = SuspendedAlert{kept->uid, kept->incident, kept->automatic, now - (countdownMs - leftMs),
+                                      now + leftMs, now + alertLifetimeMs, true};
+    if (m_accountUid == kept->uid)
+        resumeAlert();
+}
+
+QCoro::Task<> RideSafetyMonitor::reconcileRestoredAlert(Self self, quint64 generation, QString uid)
+{
+    QVariantMap status;
+    try {
+        status = co_await SafetyViewModel::call(QStringLiteral("getSafetyStatus"), QVariantMap());
+    } catch (...) {
+        // No answer is no proof of an end: the alert goes on, and the position updates' answers
+        // end it as any alert once the server has.
+        co_return;
+    }
+    if (!self || !self->alertStarted(generation) || !self->isRider(uid))
+        co_return;
+    const ListedIncident listed = listedIncident(status);
+    if (listed.kind == ListedIncident::Kind::unreadable)
+        co_return;
+    // The server lists the rider's running incident. Another one, or none, means the kept one is
+    // over; the one listed is not taken up here: another phone of the rider raised it.
+    if (listed.kind == ListedIncident::Kind::none || listed.id != self->m_incidentId) {
+        self->clearAlert();
+        if (!self->m_rideId && !self->m_watching)
+            self->stopLocal();
+        co_return;
+    }
+    self->confirmAlert(confirmationOf(status, listed));
 }
 
 void RideSafetyMonitor::clearAlert()

@@ -2,6 +2,7 @@
 
 #include "AlertRemoteStop.h"
 #include "CountdownAudio.h"
+#include "KeptAlert.h"
 #include "OfflineRelay.h"
 #include "RideLog.h"
 #include "SafetyAnswerReaders.h"
@@ -67,6 +68,7 @@ RideSafetyMonitor::RideSafetyMonitor() : m_accountUid(signedInRiderId())
             &RideSafetyMonitor::onAuthorizationChanged);
     if (Auth *auth = Platform::current().backend().auth.get())
         connect(auth, &Auth::accountChanged, this, &RideSafetyMonitor::onAccountChanged);
+    restoreKeptAlert();
 }
 
 void RideSafetyMonitor::onAccountChanged()
@@ -608,8 +610,10 @@ void RideSafetyMonitor::stopLocal()
     updateOfflineRelay();
     // An alert that goes on for its rider keeps its notice: it waits among that rider's notifications
     // until the rider is back.
-    if (!m_suspendedAlert)
+    if (!m_suspendedAlert) {
         Platform::current().notifications().removeDelivered({notificationId});
+        KeptAlert::forget();
+    }
 }
 
 // --- Published fields -----------------------------------------------------------------------

@@ -232,6 +232,11 @@ private:
     void failAlert(const QString &description);
     void clearAlert();
     void endAlertLocally();
+    // What the device keeps of the running alert across a restart of the app, and the alert it
+    // kept, taken up as one suspended at sign-out.
+    void keepAlert() const;
+    void restoreKeptAlert();
+    static QCoro::Task<> reconcileRestoredAlert(Self self, quint64 generation, QString uid);
     bool alertStarted(quint64 generation) const { return m_localAlert && m_alertGeneration == generation; }
     StopConditions stopConditions();
     TickStep alertStep(qint64 nowMs);
@@ -315,6 +320,9 @@ private:
         qint64 startedMs = 0; // uptime, as the alert's own fields
         qint64 dispatchAtMs = 0;
         qint64 endMs = 0;
+        // Taken from what the device kept before the app restarted: how the alert stands is asked of
+        // the server once it resumes.
+        bool restored = false;
     };
     std::optional<SuspendedAlert> m_suspendedAlert;
     bool m_statusSaysRideActive = false;

@@ -3,6 +3,7 @@
 list(APPEND SAFETY_SOURCES
     engine/AlertRemoteStop.cpp engine/AlertRemoteStop.h
     engine/CountdownAudio.cpp engine/CountdownAudio.h
+    engine/KeptAlert.cpp engine/KeptAlert.h
     engine/OfflineRelay.cpp engine/OfflineRelay.h
     engine/RideCheck.cpp engine/RideCheck.h
     engine/RideSafetyAlert.cpp
