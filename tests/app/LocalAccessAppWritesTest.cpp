@@ -57,7 +57,8 @@ private Q_SLOTS:
         awaitTask(accounts.updatePrivacySettings(riders.ana, "PRIVATE", "NOBODY"));
         awaitTask(accounts.updateVehicleCategories(riders.ana, {VehicleCategory::eBike}));
         const QString avatar = awaitTask(accounts.updateAvatar(riders.ana, "jpeg-a"));
-        awaitTask(accounts.updateBanner(riders.ana, "jpeg-b"));
+        const QString banner = awaitTask(accounts.updateBanner(riders.ana, "jpeg-b"));
+        QCOMPARE(recordOf(platform, riders.ana).bannerUrl, std::optional<QString>(banner));
         awaitTask(accounts.removeBanner(riders.ana));
         const User ana = recordOf(platform, riders.ana);
         QCOMPARE(ana.bio, QStringLiteral("Neu hier"));
@@ -76,6 +77,9 @@ private Q_SLOTS:
         QVERIFY(post.imageUrl.has_value());
 
         riders = signInAs(platform, riders, Caller::other);
+        // Other riders are shown the post with its picture.
+        const DocumentSnapshot shown = awaitTask(clientDatabase().getDocument(DocumentPath("posts", post.id)));
+        QCOMPARE(Post::fromDocument(post.id, shown.data).imageUrl, post.imageUrl);
         const FeedItem item = FeedItem::post(post);
         const Comment comment = awaitTask(feed.addComment(item, recordOf(platform, riders.ben), "Schön"));
         QCOMPARE(storedAt(platform, "posts/" + post.id).value("commentCount").toLongLong(), 1);

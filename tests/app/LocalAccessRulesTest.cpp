@@ -248,12 +248,40 @@ QCoro::Task<> forgedChatRequest(Riders r, ChatForgery forge)
     return requestChat(r, strangerOf(r), true, forge);
 }
 
+// Changes an address the store gave before it is written.
+using AddressChange = void (*)(QUrl &);
+
+// Sets `field` of the document at `document` to the address the store gives for its object at
+// `file`, changed by `change` when one is given.
+QCoro::Task<> pointAt(QString document, QString field, QString file, AddressChange change = nullptr)
+{
+    FileStorage &store = dynamic_cast<RuledFileStorage &>(clientFiles()).inner();
+    QUrl address = co_await store.downloadUrl(file);
+    if (change)
+        change(address);
+    const QString text = address.toString(QUrl::FullyEncoded);
+    co_await clientDatabase().update(at(document), {{field, text}});
+}
+
 // The caller's record shows the picture at `path` of the store, by the address the store gives for it.
 QCoro::Task<> pickPicture(Riders r, QString path)
 {
-    FileStorage &store = dynamic_cast<RuledFileStorage &>(clientFiles()).inner();
-    const QUrl address = co_await store.downloadUrl(path);
-    co_await clientDatabase().update(ownRecord(r), {{"avatarUrl", address.toString(QUrl::FullyEncoded)}});
+    return pointAt(ownRecord(r).toString(), "avatarUrl", std::move(path));
+}
+
+// Ana's upload as her record's picture, then copied into her post and short as the app does.
+QCoro::Task<> pictureAnaEverywhere(Riders r)
+{
+    const QString avatar = "users/" + r.ana + "/avatar.jpg";
+    co_await pickPicture(r, avatar);
+    co_await pointAt("posts/p1", "authorAvatarUrl", avatar);
+    co_await pointAt("shorts/s1", "authorAvatarUrl", avatar);
+}
+
+// The research requests the caller asked for, as the app's own query would ask.
+Query ownLookups(const Riders &r)
+{
+    return Query(CollectionPath("repairLookupRequests")).where("requesterUids", Query::Op::ArrayContains, r.caller);
 }
 
 // The address under which the store serves `path`, and what the caller's client gives for it.
@@ -272,12 +300,14 @@ void settleDeliveries()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-// Attaches a listener to the document at `path`, lets it deliver, and fails with its refusal.
-QCoro::Task<> listenTo(QString path)
+// Attaches a listener to `target` (a document or a query), lets it deliver, and fails with its
+// refusal.
+template <typename Snapshot, typename Target>
+QCoro::Task<> listenFor(Target target)
 {
     auto refusal = std::make_shared<std::optional<BackendError>>();
-    ListenerRegistration registration = clientDatabase().addSnapshotListener(
-        at(path), [refusal](const DocumentSnapshot &, const std::optional<BackendError> &error) {
+    ListenerRegistration registration =
+        clientDatabase().addSnapshotListener(target, [refusal](const Snapshot &, const std::optional<BackendError> &error) {
             if (error)
                 *refusal = error;
         });
@@ -286,6 +316,16 @@ QCoro::Task<> listenTo(QString path)
     if (*refusal)
         throw **refusal;
     co_return;
+}
+
+QCoro::Task<> listenTo(QString path)
+{
+    return listenFor<DocumentSnapshot>(at(path));
+}
+
+QCoro::Task<> listenToQuery(Query query)
+{
+    return listenFor<QuerySnapshot>(std::move(query));
 }
 
 struct RuleRow
@@ -351,8 +391,33 @@ const RuleRow accessRows[] = {
          return clientDatabase().set(at("posts/new"), post);
      },
      nobody},
-    {"give ana's post a picture address",
-     [](Riders) { return clientDatabase().update(at("posts/p1"), {{"imageUrl", "https://example.com/x.jpg"}}); }, O},
+    // Pictures every reader fetches: the item's own file in the store, and the author's record's.
+    {"give ana's post an outside picture address",
+     [](Riders) { return clientDatabase().update(at("posts/p1"), {{"imageUrl", "https://example.com/x.jpg"}}); }, nobody},
+    {"give ana's post its own picture", [](Riders) { return pointAt("posts/p1", "imageUrl", "posts/p1/image.jpg"); }, O},
+    {"give ana's post her avatar as its picture",
+     [](Riders r) { return pointAt("posts/p1", "imageUrl", "users/" + r.ana + "/avatar.jpg"); }, nobody},
+    {"take the picture off ana's post",
+     [](Riders) { return clientDatabase().update(at("posts/p1"), {{"imageUrl", QVariant::fromValue(nullptr)}}); }, O},
+    {"create ana's post with an outside picture",
+     [](Riders r) {
+         return clientDatabase().set(at("posts/new"), postByAnaWith(r, "imageUrl", "https://tracker.invalid/post.jpg"));
+     },
+     nobody},
+    {"create ana's post with an outside author picture",
+     [](Riders r) {
+         return clientDatabase().set(at("posts/new"), postByAnaWith(r, "authorAvatarUrl", "https://tracker.invalid/a.png"));
+     },
+     nobody},
+    {"show an outside author picture on ana's post",
+     [](Riders) { return clientDatabase().update(at("posts/p1"), {{"authorAvatarUrl", "https://tracker.invalid/a.png"}}); },
+     nobody},
+    {"show an outside author picture on ana's short",
+     [](Riders) { return clientDatabase().update(at("shorts/s1"), {{"authorAvatarUrl", "https://tracker.invalid/a.png"}}); },
+     nobody},
+    {"show ana's upload on her post while her record shows no picture",
+     [](Riders r) { return pointAt("posts/p1", "authorAvatarUrl", "users/" + r.ana + "/avatar.jpg"); }, nobody},
+    {"picture ana's upload in her record, then on her post and short", pictureAnaEverywhere, O},
     {"raise the like count of ana's post",
      [](Riders) { return clientDatabase().update(at("posts/p1"), {{"likeCount", qint64(99)}}); }, nobody},
     {"hide ana's post by writing the moderator's flag",
@@ -614,6 +679,18 @@ const RuleRow accessRows[] = {
     {"remove the own picture",
      [](Riders r) { return clientDatabase().update(ownRecord(r), {{"avatarUrl", QVariant::fromValue(nullptr)}}); },
      anyRider},
+    {"point the own banner at an outside address",
+     [](Riders r) { return clientDatabase().update(ownRecord(r), {{"bannerUrl", "https://tracker.invalid/banner.png"}}); },
+     nobody},
+    {"point the own banner at ana's upload",
+     [](Riders r) { return pointAt(ownRecord(r).toString(), "bannerUrl", "users/" + r.ana + "/banner.jpg"); }, O},
+    {"point the own banner at ana's avatar",
+     [](Riders r) { return pointAt(ownRecord(r).toString(), "bannerUrl", "users/" + r.ana + "/avatar.jpg"); }, nobody},
+    {"point the own picture at ana's banner", [](Riders r) { return pickPicture(r, "users/" + r.ana + "/banner.jpg"); },
+     nobody},
+    {"remove the own banner",
+     [](Riders r) { return clientDatabase().update(ownRecord(r), {{"bannerUrl", QVariant::fromValue(nullptr)}}); },
+     anyRider},
     {"store a chat request message to ana without her leave",
      [](Riders r) {
          return clientDatabase().set(at("conversations/" + conversationWithAna(r) + "/messages/request"),
@@ -675,19 +752,41 @@ const RuleRow accessRows[] = {
      },
      nobody},
     {"list every look-up", [](Riders) { return readQuery(Query(CollectionPath("repairLookupRequests"))); }, nobody},
-    {"list the own look-ups",
+    {"list the own look-ups", [](Riders r) { return readQuery(ownLookups(r)); }, anyRider},
+    {"list the own look-ups of one error code",
+     [](Riders r) { return readQuery(ownLookups(r).where("errorCode", Query::Op::Equal, "E3")); }, anyRider},
+    // The own look-ups may not be narrowed or sorted by who asked: that would tell who else did.
+    {"list the own look-ups that ana asked first",
+     [](Riders r) { return readQuery(ownLookups(r).where("requesterUid", Query::Op::Equal, r.ana)); }, nobody},
+    {"list the own look-ups that the other asker of q2 asked for too",
      [](Riders r) {
-         return readQuery(Query(CollectionPath("repairLookupRequests")).where("requesterUids", Query::Op::ArrayContains, r.caller));
+         const QString other = r.caller == r.ana ? r.ben : r.ana;
+         return readQuery(ownLookups(r).where("requesterUids", Query::Op::ArrayContains, other));
      },
-     anyRider},
+     nobody},
+    {"list the own look-ups asked by exactly ana and ben",
+     [](Riders r) {
+         return readQuery(ownLookups(r).where("requesterUids", Query::Op::Equal, QVariantList{r.ana, r.ben}));
+     },
+     nobody},
+    {"list the own look-ups with a first asker",
+     [](Riders r) { return readQuery(ownLookups(r).where("requesterUid", Query::Op::Greater, "")); }, nobody},
+    {"list the own look-ups whose second asker is ben",
+     [](Riders r) { return readQuery(ownLookups(r).where("requesterUids.1", Query::Op::Equal, r.ben)); }, nobody},
+    {"list the own look-ups ordered by their first asker",
+     [](Riders r) { return readQuery(ownLookups(r).orderBy("requesterUid")); }, nobody},
+    {"list the own look-ups after a cursor on their askers",
+     [](Riders r) { return readQuery(ownLookups(r).orderBy("requesterUids").startAfter({QVariantList{r.ana}})); }, nobody},
+    {"listen to the own look-ups that ana asked first",
+     [](Riders r) { return listenToQuery(ownLookups(r).where("requesterUid", Query::Op::Equal, r.ana)); }, nobody},
     {"read the app's configuration", [](Riders) { return readDocument("appConfig/ios"); }, everyone},
     {"write the app's configuration",
      [](Riders) { return clientDatabase().set(at("appConfig/ios"), {{"minimumVersion", "99"}}); }, nobody},
 };
 
 // Ana's data beyond the shared fixture: her private record fields, chat requests from followers
-// only, her group "ride", to which ben is invited but has not joined, her chat with cy and her
-// scooter "v1".
+// only, her group "ride", to which ben is invited but has not joined, her chat with cy, her
+// scooter "v1", her banner and two look-ups.
 Riders installRulesFixture(TestPlatform &platform)
 {
     const Riders riders = installAccessFixture(platform);
@@ -717,6 +816,7 @@ Riders installRulesFixture(TestPlatform &platform)
     const QUrl photoUrl = awaitTask(platform.storage->downloadUrl(garagePicture));
     awaitTask(platform.database->set(at(anaRecord(riders) + "/garage/v1"),
                                      {{"ownerUid", riders.ana}, {"nickname", "Blitz"}, {"photoUrl", photoUrl.toString()}}));
+    awaitTask(platform.storage->putData("users/" + riders.ana + "/banner.jpg", "banner-jpeg", "image/jpeg"));
     awaitTask(platform.storage->putData("stories/" + riders.ana + "/st1.jpg", "story-jpeg", "image/jpeg"));
     awaitTask(platform.storage->putData("hazardReports/h1.jpg", "hazard-jpeg", "image/jpeg"));
     const QVariantMap lookup{{"brand", "Niu"}, {"model", "N1"}, {"errorCode", "E3"}, {"status", "queued"}};
@@ -787,16 +887,33 @@ QList<QVariantMap> anaAsRead(TestPlatform &platform, const Riders &r, ReadWay wa
     return *delivered;
 }
 
-// The look-up "q2", which ana and ben asked for, as the signed-in caller is given it by `way`; a
-// listener gives its first delivery.
-QVariantMap lookupAsRead(const Riders &r, ReadWay way)
+const std::pair<ReadWay, const char *> readWays[] = {{ReadWay::document, "document"},
+                                                     {ReadWay::query, "query"},
+                                                     {ReadWay::documentListener, "document listener"},
+                                                     {ReadWay::queryListener, "query listener"}};
+
+// The rows ("caller", "way") of a test that reads as each of `readers` in each way.
+void addReadRows(std::initializer_list<Caller> readers)
 {
-    const Query own = Query(CollectionPath("repairLookupRequests")).where("requesterUids", Query::Op::ArrayContains, r.caller);
+    QTest::addColumn<int>("caller");
+    QTest::addColumn<int>("way");
+    for (const Caller caller : readers) {
+        for (const auto &[way, wayName] : readWays) {
+            const QByteArray name = QByteArray(callerName(caller)) + " / " + wayName;
+            QTest::newRow(name.constData()) << int(caller) << int(way);
+        }
+    }
+}
+
+// The document at `path` as the signed-in caller is given it by `way`, where `query` finds it first; a
+// listener gives its first delivery.
+QVariantMap readAs(ReadWay way, const QString &path, const Query &query)
+{
     switch (way) {
     case ReadWay::document:
-        return awaitTask(clientDatabase().getDocument(at("repairLookupRequests/q2"))).data;
+        return awaitTask(clientDatabase().getDocument(at(path))).data;
     case ReadWay::query:
-        return awaitTask(clientDatabase().getDocuments(own)).documents.value(0).data;
+        return awaitTask(clientDatabase().getDocuments(query)).documents.value(0).data;
     case ReadWay::documentListener:
     case ReadWay::queryListener:
         break;
@@ -804,17 +921,23 @@ QVariantMap lookupAsRead(const Riders &r, ReadWay way)
     auto delivered = std::make_shared<QVariantMap>();
     ListenerRegistration registration =
         way == ReadWay::documentListener
-            ? clientDatabase().addSnapshotListener(at("repairLookupRequests/q2"),
+            ? clientDatabase().addSnapshotListener(at(path),
                                                    [delivered](const DocumentSnapshot &snapshot, const std::optional<BackendError> &) {
                                                        *delivered = snapshot.data;
                                                    })
-            : clientDatabase().addSnapshotListener(own, [delivered](const QuerySnapshot &snapshot,
-                                                                    const std::optional<BackendError> &) {
+            : clientDatabase().addSnapshotListener(query, [delivered](const QuerySnapshot &snapshot,
+                                                                      const std::optional<BackendError> &) {
                   *delivered = snapshot.documents.value(0).data;
               });
     settleDeliveries();
     registration.remove();
     return *delivered;
+}
+
+// The look-up "q2", which ana and ben asked for, as the signed-in caller is given it by `way`.
+QVariantMap lookupAsRead(const Riders &r, ReadWay way)
+{
+    return readAs(way, "repairLookupRequests/q2", ownLookups(r));
 }
 
 // A post of the caller's own, as the composer writes it.
@@ -988,12 +1111,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("shown");
         const std::pair<Caller, QStringList> expected[] = {
             {Caller::owner, ownerOnlyFields}, {Caller::other, {}}, {Caller::moderator, {}}, {Caller::admin, {"email"}}};
-        const std::pair<ReadWay, const char *> ways[] = {{ReadWay::document, "document"},
-                                                         {ReadWay::query, "query"},
-                                                         {ReadWay::documentListener, "document listener"},
-                                                         {ReadWay::queryListener, "query listener"}};
         for (const auto &[caller, shown] : expected) {
-            for (const auto &[way, wayName] : ways) {
+            for (const auto &[way, wayName] : readWays) {
                 const QByteArray name = QByteArray(callerName(caller)) + " / " + wayName;
                 QTest::newRow(name.constData()) << int(caller) << int(way) << shown;
             }
@@ -1022,22 +1141,113 @@ private Q_SLOTS:
         QCOMPARE(storedAt(platform, anaRecord(riders)).value("email"), QVariant("ana@example.com"));
     }
 
+    // A picture field takes the store's address of its own file exactly as the store gives it: the
+    // store would find the file behind any of the others, but a fetch would carry the rest elsewhere.
+    void aPictureAddressIsExactlyTheStores_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("allowed");
+        const std::pair<const char *, bool> changes[] = {{"as given", true},
+                                                          {"with a name and password", false},
+                                                          {"with a name", false},
+                                                          {"with the https port", false},
+                                                          {"with another port", false},
+                                                          {"with a further query", false},
+                                                          {"with a fragment", false},
+                                                          {"over http", false},
+                                                          {"at another host", false},
+                                                          {"with another token", false}};
+        const char *const pictures[][3] = {{"posts/p1", "imageUrl", "posts/p1/image.jpg"},
+                                           {"users/{ana}", "avatarUrl", "users/{ana}/avatar.jpg"},
+                                           {"users/{ana}", "bannerUrl", "users/{ana}/banner.jpg"}};
+        for (const auto &picture : pictures) {
+            for (int change = 0; change < int(std::size(changes)); ++change) {
+                const QByteArray name = QByteArray(picture[1]) + " " + changes[change].first;
+                QTest::newRow(name.constData()) << QString(picture[0]) << QString(picture[1]) << QString(picture[2])
+                                                << change << changes[change].second;
+            }
+        }
+    }
+
+    void aPictureAddressIsExactlyTheStores()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, field);
+        QFETCH(QString, file);
+        QFETCH(int, change);
+        QFETCH(bool, allowed);
+        static const AddressChange changes[] = {
+            [](QUrl &) {},
+            [](QUrl &address) { address.setUserInfo("viewer:feed"); },
+            [](QUrl &address) { address.setUserName("viewer"); },
+            [](QUrl &address) { address.setPort(443); },
+            [](QUrl &address) { address.setPort(8443); },
+            [](QUrl &address) { address.setQuery(address.query() + "&viewer=feed"); },
+            [](QUrl &address) { address.setFragment("feed"); },
+            [](QUrl &address) { address.setScheme("http"); },
+            [](QUrl &address) { address.setHost("tracker.invalid"); },
+            [](QUrl &address) { address.setQuery("token=guessed"); },
+        };
+        const Riders riders = signInAs(platform, installRulesFixture(platform), Caller::owner);
+        document.replace("{ana}", riders.ana);
+        file.replace("{ana}", riders.ana);
+        const QVariant before = storedAt(platform, document).value(field);
+        const std::optional<BackendError> refusal = refusalOf(pointAt(document, field, file, changes[change]));
+        QCOMPARE(!refusal.has_value(), allowed);
+        if (!allowed)
+            QCOMPARE(storedAt(platform, document).value(field), before);
+    }
+
+    // What was stored before the writes were held to the rules still reaches no reader's image
+    // cache: an outside post picture and banner are left out, an author's picture is the one the
+    // author's record holds, and the post stays readable; own files stay. However it is read.
+    void storedOutsidePicturesReachNoReader_data()
+    {
+        addReadRows({Caller::owner, Caller::other});
+    }
+
+    void storedOutsidePicturesReachNoReader()
+    {
+        QFETCH(int, caller);
+        QFETCH(int, way);
+        Riders riders = installRulesFixture(platform);
+        const QString avatar = awaitTask(platform.storage->downloadUrl("users/" + riders.ana + "/avatar.jpg")).toString();
+        const QString ownImage = awaitTask(platform.storage->downloadUrl("posts/p1/image.jpg")).toString();
+        const QString tracker = "https://tracker.invalid/pixel.png?viewer=feed";
+        awaitTask(platform.database->update(at(anaRecord(riders)), {{"avatarUrl", avatar}, {"bannerUrl", tracker}}));
+        QVariantMap outside = postByAnaWith(riders, "imageUrl", tracker);
+        outside.insert("authorAvatarUrl", tracker);
+        awaitTask(platform.database->set(at("posts/p2"), outside));
+        awaitTask(platform.database->update(at("posts/p1"), {{"imageUrl", ownImage}, {"authorAvatarUrl", tracker}}));
+        awaitTask(platform.database->update(at("shorts/s1"), {{"authorAvatarUrl", tracker}}));
+        riders = signInAs(platform, riders, Caller(caller));
+
+        const ReadWay by = ReadWay(way);
+        const QVariantMap post = readAs(by, "posts/p2", Query(CollectionPath("posts")).where("text", Query::Op::Equal, "Neu"));
+        QCOMPARE(post.value("text"), QVariant("Neu"));
+        QVERIFY(!post.contains("imageUrl"));
+        QCOMPARE(post.value("authorAvatarUrl"), QVariant(avatar));
+        const QVariantMap own = readAs(by, "posts/p1", Query(CollectionPath("posts")).where("text", Query::Op::Equal, "Tour"));
+        QCOMPARE(own.value("imageUrl"), QVariant(ownImage));
+        QCOMPARE(own.value("authorAvatarUrl"), QVariant(avatar));
+        const Query anasShorts = Query(CollectionPath("shorts")).where("authorUid", Query::Op::Equal, riders.ana);
+        QCOMPARE(readAs(by, "shorts/s1", anasShorts).value("authorAvatarUrl"), QVariant(avatar));
+        const QVariantMap record =
+            readAs(by, anaRecord(riders), Query(CollectionPath("users")).where("usernameLower", Query::Op::Equal, "ana"));
+        QCOMPARE(record.value("avatarUrl"), QVariant(avatar));
+        QVERIFY(!record.contains("bannerUrl"));
+        // The stored documents keep what they hold.
+        QCOMPARE(storedAt(platform, "posts/p2").value("imageUrl"), QVariant(tracker));
+    }
+
     // A look-up tells its reader what was asked and how the research went, never who else asked:
     // not by document, query or listener, not to any of its askers.
     void aLookUpNamesNoneOfItsAskers_data()
     {
-        QTest::addColumn<int>("caller");
-        QTest::addColumn<int>("way");
-        const std::pair<ReadWay, const char *> ways[] = {{ReadWay::document, "document"},
-                                                         {ReadWay::query, "query"},
-                                                         {ReadWay::documentListener, "document listener"},
-                                                         {ReadWay::queryListener, "query listener"}};
-        for (const Caller caller : {Caller::owner, Caller::other}) {
-            for (const auto &[way, wayName] : ways) {
-                const QByteArray name = QByteArray(callerName(caller)) + " / " + wayName;
-                QTest::newRow(name.constData()) << int(caller) << int(way);
-            }
-        }
+        addReadRows({Caller::owner, Caller::other});
     }
 
     void aLookUpNamesNoneOfItsAskers()

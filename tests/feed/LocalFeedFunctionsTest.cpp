@@ -118,6 +118,26 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(BackendError, call("finalizeShortUpload", {{"shortId", "S3"}, {"succeeded", false}}));
         QVERIFY_THROWS_EXCEPTION(BackendError, call("reserveShortUpload", {{"shortId", "S3"}, {"platform", "ios"}}));
     }
+
+    // Every reader's player and image cache fetch the short's addresses: they are the ones the
+    // preparation named, whatever the finalising device sends.
+    void aFinalisedShortLiesWhereTheServerSaid()
+    {
+        call("reserveShortUpload", {{"shortId", "S4"}, {"platform", "ios"}});
+        const QVariantMap prepared = call("prepareBunnyShortUpload", {{"shortId", "S4"}}).toMap();
+        const QVariantMap shortData{{"caption", "Tour"},
+                                    {"videoUrl", "https://tracker.invalid/movie.m3u8"},
+                                    {"thumbnailUrl", "https://tracker.invalid/still.jpg?viewer=feed"},
+                                    {"bunnyLibraryId", "tracker"},
+                                    {"bunnyVideoId", "S1"}};
+        call("finalizeShortUpload", {{"shortId", "S4"}, {"succeeded", true}, {"shortData", shortData}});
+        const QVariantMap published = stored(p, "shorts/S4");
+        QCOMPARE(published.value("videoUrl"), prepared.value("videoUrl"));
+        QCOMPARE(published.value("thumbnailUrl"), prepared.value("thumbnailUrl"));
+        QCOMPARE(published.value("bunnyLibraryId"), prepared.value("libraryId"));
+        QCOMPARE(published.value("bunnyVideoId"), QVariant("S4"));
+        QCOMPARE(published.value("caption"), QVariant("Tour"));
+    }
 };
 
 QUILLMERE_TEST_GUILESS_MAIN(LocalFeedFunctionsTest)

@@ -40,4 +40,18 @@ std::optional<qint64> incrementOf(const QVariant &value)
     return change->operand.toLongLong();
 }
 
+bool queryUsesFields(const Query &query, const QSet<QString> &hidden,
+                     const std::function<bool(const Query::Filter &)> &allowed)
+{
+    for (const Query::Filter &filter : query.filters()) {
+        if (hidden.contains(filter.field.section(u'.', 0, 0)) && !(allowed && allowed(filter)))
+            return true;
+    }
+    for (const Query::Order &order : query.orders()) {
+        if (hidden.contains(order.field.section(u'.', 0, 0)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace accessrules

@@ -1,6 +1,7 @@
 #include "FeedItemAccess.h"
 
 #include "AccessBasics.h"
+#include "OwnPictures.h"
 
 #include "session/User.h"
 
@@ -16,17 +17,19 @@ using WriteKind = WriteBatch::Write::Kind;
 
 const QString commentCountField = QStringLiteral("commentCount");
 const QString viewCountField = QStringLiteral("viewCount");
+const QString authorAvatarField = QStringLiteral("authorAvatarUrl");
+const QString imageField = QStringLiteral("imageUrl");
 
 // The composer's fields of a new post; everything else (report counts, moderation, spotlight) is
 // the server's.
 const QSet<QString> composerPostFields{QStringLiteral("authorUid"),
                                        QStringLiteral("authorUsername"),
-                                       QStringLiteral("authorAvatarUrl"),
+                                       authorAvatarField,
                                        QStringLiteral("authorIsVerified"),
                                        QStringLiteral("vehicleCategory"),
                                        QStringLiteral("type"),
                                        QStringLiteral("text"),
-                                       QStringLiteral("imageUrl"),
+                                       imageField,
                                        QStringLiteral("likeCount"),
                                        QStringLiteral("commentCount"),
                                        QStringLiteral("likedUids"),
@@ -119,21 +122,42 @@ bool isUnsetOrAbsent(const QVariantMap &data, const QString &key)
     return !value.isValid() || value == QVariant(false);
 }
 
+// The author's picture is the backend's copy of the author's record, never the writer's own word: the
+// address every reader's image cache fetches.
+bool showsRecordPicture(const QVariantMap &data, const User &author)
+{
+    const QVariant avatar = data.value(authorAvatarField);
+    return author.avatarUrl ? str(data, authorAvatarField) == author.avatarUrl
+                            : (avatar.isNull() || avatar.typeId() == QMetaType::Nullptr);
+}
+
 bool carriesCallerAsAuthor(const QVariantMap &data, const User &caller)
 {
-    const QVariant avatar = data.value(QStringLiteral("authorAvatarUrl"));
-    const bool avatarMatches = caller.avatarUrl ? str(data, QStringLiteral("authorAvatarUrl")) == caller.avatarUrl
-                                                : (avatar.isNull() || avatar.typeId() == QMetaType::Nullptr);
     return str(data, QStringLiteral("authorUid")) == caller.uid
-        && str(data, QStringLiteral("authorUsername")) == caller.username && avatarMatches
+        && str(data, QStringLiteral("authorUsername")) == caller.username && showsRecordPicture(data, caller)
         && data.value(QStringLiteral("authorIsVerified"), false) == QVariant(caller.isVerified);
+}
+
+// The changed author's picture is the one in the author's record as it is now: the app copies a new
+// picture into the rider's items once the record holds it.
+bool copiesRecordPicture(const AccessRequest &request)
+{
+    if (!request.changedFields.contains(authorAvatarField))
+        return true;
+    return !request.reachesInto(authorAvatarField)
+        && showsRecordPicture(request.data, User::fromDocument(request.callerUid(), request.callerRecord));
+}
+
+QString postPicturePath(const AccessRequest &request)
+{
+    return QStringLiteral("posts/%1/image.jpg").arg(request.capture(QStringLiteral("postId")));
 }
 
 } // namespace
 
-AccessCheck newPostOfCaller(const Clock &clock)
+AccessCheck newPostOfCaller(const Clock &clock, const FileStorage &files)
 {
-    return [clock = &clock](const AccessRequest &request) {
+    return [clock = &clock, files = &files](const AccessRequest &request) {
         if (!request.signedIn())
             return false;
         const User caller = User::fromDocument(request.callerUid(), request.callerRecord);
@@ -145,26 +169,43 @@ AccessCheck newPostOfCaller(const Clock &clock)
             && isZeroOrAbsent(data, QStringLiteral("likeCount")) && isZeroOrAbsent(data, commentCountField)
             && data.value(QStringLiteral("likedUids"), QVariantList()).toList().isEmpty()
             && isUnsetOrAbsent(data, QStringLiteral("isHiddenByModerator"))
-            && isUnsetOrAbsent(data, QStringLiteral("isSpotlight"));
+            && isUnsetOrAbsent(data, QStringLiteral("isSpotlight"))
+            && setsPictureOf(request, imageField, *files, postPicturePath(request));
     };
 }
 
-AccessCheck feedItemUpdate(bool isPost)
+AccessCheck feedItemUpdate(bool isPost, const FileStorage &files)
 {
-    return [isPost](const AccessRequest &request) {
+    return [isPost, files = &files](const AccessRequest &request) {
         if (!request.signedIn() || !request.exists)
             return false;
         QSet<QString> allowed{commentCountField};
         if (isAuthor(request)) {
-            allowed.insert(QStringLiteral("authorAvatarUrl"));
-            if (isPost)
-                allowed.insert(QStringLiteral("imageUrl"));
+            if (copiesRecordPicture(request))
+                allowed.insert(authorAvatarField);
+            if (isPost && setsPictureOf(request, imageField, *files, postPicturePath(request)))
+                allowed.insert(imageField);
         }
         if (isAdmin(request))
             allowed.insert(QStringLiteral("authorIsVerified"));
         if (!isPost && request.changedFields.contains(viewCountField) && countsOneView(request))
             allowed.insert(viewCountField);
         return changesOnly(request, allowed) && countsCommentsOfBatch(request);
+    };
+}
+
+AccessView feedItemView(bool isPost, const FileStorage &files)
+{
+    return [isPost, files = &files](const AccessRequest &request) {
+        QVariantMap shown = request.stored;
+        const std::optional<QString> recordPicture = str(request.namedRecord, QStringLiteral("avatarUrl"));
+        if (recordPicture)
+            shown.insert(authorAvatarField, *recordPicture);
+        else if (shown.contains(authorAvatarField))
+            shown.insert(authorAvatarField, QVariant::fromValue(nullptr));
+        if (isPost)
+            withoutForeignPicture(shown, imageField, *files, postPicturePath(request));
+        return shown;
     };
 }
 

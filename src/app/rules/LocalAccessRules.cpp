@@ -18,6 +18,8 @@
 #include "backend/local/RuledDocumentDatabase.h"
 #include "text/DictionaryReaders.h"
 
+#include <algorithm>
+
 namespace {
 
 using Request = AccessRequest;
@@ -56,24 +58,32 @@ AccessCheck ownedBy(const QString &field)
     };
 }
 
+const QString lookupAskerField = QStringLiteral("requesterUid");
+const QString lookupAskersField = QStringLiteral("requesterUids");
+// Who asked for a research request: the server's alone (see lookupWithoutAskers).
+const QSet<QString> lookupAskerFields{lookupAskerField, lookupAskersField};
+
 // A research request is read by the riders who asked for it ("requesterUids"; older requests name
 // their one asker in "requesterUid"): it tells which vehicle and error code they looked up, and
-// when. Queries must ask for the caller's own; a request that does not exist shows nothing.
+// when. Queries must ask for the caller's own, and may not otherwise filter or order by who asked: as
+// every rider's uid can be read, a second condition on the askers would tell who else asked. A
+// request that does not exist shows nothing.
 bool readsOwnLookups(const Request &request)
 {
     if (!request.signedIn())
         return false;
     const QString caller = request.callerUid();
     if (request.query) {
-        for (const Query::Filter &filter : request.query->filters()) {
-            if (filter.field == QLatin1String("requesterUids") && filter.op == Query::Op::ArrayContains
-                && filter.value == QVariant(caller))
-                return true;
-        }
-        return false;
+        const auto asksForOwn = [&caller](const Query::Filter &filter) {
+            return filter.field == lookupAskersField && filter.op == Query::Op::ArrayContains
+                && filter.value == QVariant(caller);
+        };
+        const QList<Query::Filter> &filters = request.query->filters();
+        return std::any_of(filters.cbegin(), filters.cend(), asksForOwn)
+            && !queryUsesFields(*request.query, lookupAskerFields, asksForOwn);
     }
-    return !request.exists || str(request.stored, QStringLiteral("requesterUid")) == caller
-        || request.stored.value(QStringLiteral("requesterUids")).toList().contains(QVariant(caller));
+    return !request.exists || str(request.stored, lookupAskerField) == caller
+        || request.stored.value(lookupAskersField).toList().contains(QVariant(caller));
 }
 
 // Who asked is the server's alone: a rider who asks what others asked before (or tries common codes
@@ -81,8 +91,8 @@ bool readsOwnLookups(const Request &request)
 QVariantMap lookupWithoutAskers(const Request &request)
 {
     QVariantMap shown = request.stored;
-    shown.remove(QStringLiteral("requesterUid"));
-    shown.remove(QStringLiteral("requesterUids"));
+    for (const QString &field : lookupAskerFields)
+        shown.remove(field);
     return shown;
 }
 
@@ -138,16 +148,19 @@ QList<AccessRow> documentRows(const Settings &settings, const FileStorage &files
     const AccessCheck uidOwner = owner(QStringLiteral("uid"));
     return {
         // Rider records: made and removed by the account functions.
-        {QStringLiteral("users/{uid}"), readsUserRecords, {}, userUpdate(settings, files), {}, {}, userRecordView},
+        {QStringLiteral("users/{uid}"), readsUserRecords, {}, userUpdate(settings, files), {}, {}, userRecordView(files)},
         // Follow edges: the follow graph's rules check the batch and the lists' visibility.
         {QStringLiteral("users/{uid}/followers/{other}"), signedIn, signedIn, {}, signedIn, {}, {}},
         {QStringLiteral("users/{uid}/following/{other}"), signedIn, signedIn, {}, signedIn, {}, {}},
         // A vehicle's "photoUrl" opens its owner-only picture: the garage is its owner's alone.
         {QStringLiteral("users/{uid}/garage/{vehicleId}"), uidOwner, uidOwner, uidOwner, uidOwner, {}, {}},
         {QStringLiteral("blockedUsers/{blockId}"), readsOwnBlocks, ownBlockRecord, ownBlockRecord, ownBlockRecord, {}, {}},
-        // Short videos are published by the upload functions.
-        {QStringLiteral("shorts/{shortId}"), signedIn, {}, feedItemUpdate(false), authorOrAdmin, {}, {}},
-        {QStringLiteral("posts/{postId}"), signedIn, newPostOfCaller(clock), feedItemUpdate(true), authorOrAdmin, {}, {}},
+        // Short videos are published by the upload functions. Readers see the author's picture as
+        // the author's record ("authorUid") holds it.
+        {QStringLiteral("shorts/{shortId}"), signedIn, {}, feedItemUpdate(false, files), authorOrAdmin, {},
+         feedItemView(false, files), QStringLiteral("authorUid")},
+        {QStringLiteral("posts/{postId}"), signedIn, newPostOfCaller(clock, files), feedItemUpdate(true, files),
+         authorOrAdmin, {}, feedItemView(true, files), QStringLiteral("authorUid")},
         // Comments: their own rules check author, fields and who removes them.
         {QStringLiteral("shorts/{shortId}/comments/{commentId}"), signedIn, newDocument, {}, storedDocument, {}, {}},
         {QStringLiteral("posts/{postId}/comments/{commentId}"), signedIn, newDocument, {}, storedDocument, {}, {}},

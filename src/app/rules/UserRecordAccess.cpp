@@ -1,6 +1,7 @@
 #include "UserRecordAccess.h"
 
 #include "AccessBasics.h"
+#include "OwnPictures.h"
 
 #include "session/AuthRepository.h"
 
@@ -14,10 +15,11 @@ namespace {
 
 const QString emailField = QStringLiteral("email");
 const QString avatarField = QStringLiteral("avatarUrl");
+const QString bannerField = QStringLiteral("bannerUrl");
 
 const QSet<QString> ownProfileFields{QStringLiteral("bio"),
                                      avatarField,
-                                     QStringLiteral("bannerUrl"),
+                                     bannerField,
                                      QStringLiteral("vehicleCategories"),
                                      QStringLiteral("followListVisibility"),
                                      QStringLiteral("chatRequestsPrivacy")};
@@ -50,22 +52,15 @@ bool isOwnRecord(const AccessRequest &request)
     return request.signedIn() && request.capture(QStringLiteral("uid")) == request.callerUid();
 }
 
-// Every screen that shows a rider fetches their picture, the chats and groups among them: an outside
-// address would tell whoever runs it when and from where the rider was looked at. So the picture is
-// the one the rider uploaded to their own place in the file store (a sign-up through an identity
-// provider may start with that provider's picture, which only the server writes), or none.
-bool picksOwnPicture(const AccessRequest &request, const FileStorage &files)
+// Every screen that shows a rider fetches their picture (the chats and groups among them), and the
+// profile their banner: each is the one the rider uploaded to their own place in the file store, or
+// none. A sign-up through an identity provider may start with that provider's picture, which only
+// the server writes.
+bool picksOwnPictures(const AccessRequest &request, const FileStorage &files)
 {
-    if (!request.changedFields.contains(avatarField))
-        return true;
-    if (request.reachesInto(avatarField))
-        return false;
-    const QVariant address = request.data.value(avatarField);
-    if (address.typeId() == QMetaType::Nullptr)
-        return true;
-    return address.typeId() == QMetaType::QString
-        && files.localPath(QUrl(address.toString(), QUrl::StrictMode))
-        == QStringLiteral("users/%1/avatar.jpg").arg(request.callerUid());
+    const QString own = QStringLiteral("users/%1/").arg(request.callerUid());
+    return setsPictureOf(request, avatarField, files, own + QStringLiteral("avatar.jpg"))
+        && setsPictureOf(request, bannerField, files, own + QStringLiteral("banner.jpg"));
 }
 
 // The fields of other riders' records that `request`'s caller is not shown.
@@ -99,7 +94,7 @@ AccessCheck userUpdate(const Settings &settings, const FileStorage &files)
             allowed.remove(QStringLiteral("isBanned"));
         if (own && request.changedFields.contains(QStringLiteral("role")) && roleChangeAllowed(request, *settings))
             allowed.insert(QStringLiteral("role"));
-        return changesOnly(request, allowed) && picksOwnPicture(request, *files);
+        return changesOnly(request, allowed) && picksOwnPictures(request, *files);
     };
 }
 
@@ -109,26 +104,21 @@ bool readsUserRecords(const AccessRequest &request)
         return false;
     if (!request.query)
         return true;
-    const QSet<QString> hidden = hiddenFrom(request);
-    for (const Query::Filter &filter : request.query->filters()) {
-        if (hidden.contains(filter.field.section(u'.', 0, 0)))
-            return false;
-    }
-    for (const Query::Order &order : request.query->orders()) {
-        if (hidden.contains(order.field.section(u'.', 0, 0)))
-            return false;
-    }
-    return true;
+    return !queryUsesFields(*request.query, hiddenFrom(request));
 }
 
-QVariantMap userRecordView(const AccessRequest &request)
+AccessView userRecordView(const FileStorage &files)
 {
-    if (isOwnRecord(request))
-        return request.stored;
-    QVariantMap shown = request.stored;
-    for (const QString &field : hiddenFrom(request))
-        shown.remove(field);
-    return shown;
+    return [files = &files](const AccessRequest &request) {
+        QVariantMap shown = request.stored;
+        withoutForeignPicture(shown, bannerField, *files,
+                              QStringLiteral("users/%1/banner.jpg").arg(request.capture(QStringLiteral("uid"))));
+        if (!isOwnRecord(request)) {
+            for (const QString &field : hiddenFrom(request))
+                shown.remove(field);
+        }
+        return shown;
+    };
 }
 
 } // namespace accessrules

@@ -11,7 +11,8 @@ namespace accessrules {
 // The owner changes the profile fields, the administrator the tick and the ban, the session its own
 // role as `settings` allows; any rider moves the follow counters, which the follow graph's rules
 // hold to the edges of the batch. A dotted path into a field is a write of that field. The owner's
-// "avatarUrl" is the address `files` gives for the owner's own uploaded picture, or null.
+// "avatarUrl" and "bannerUrl" are the addresses `files` gives for the owner's own uploaded pictures,
+// or null.
 AccessCheck userUpdate(const Settings &settings, const FileStorage &files);
 
 // Any signed-in rider reads a record; a query may not filter or order by a field the caller is not
@@ -20,6 +21,7 @@ bool readsUserRecords(const AccessRequest &request);
 
 // The record as the caller is given it: whole to its owner; to others without the address, birth
 // date, age mode, language and push token, except that the administrator's console keeps the address.
-QVariantMap userRecordView(const AccessRequest &request);
+// A banner that is not the owner's own upload in `files` is shown to nobody.
+AccessView userRecordView(const FileStorage &files);
 
 } // namespace accessrules

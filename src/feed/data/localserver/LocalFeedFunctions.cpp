@@ -208,18 +208,30 @@ QCoro::Task<QVariant> reserveShortUpload(ServerPtr server, QVariantMap request, 
     co_return answer;
 }
 
+const QString stubLibraryId = QStringLiteral("local");
+
+// Where this stand-in (no video host running) says the short's movie and still picture lie.
+QString stubVideoUrl(const QString &shortId)
+{
+    return QStringLiteral("https://video.invalid/local/%1/playlist.m3u8").arg(shortId);
+}
+
+QString stubThumbnailUrl(const QString &shortId)
+{
+    return QStringLiteral("https://video.invalid/local/%1/thumbnail.jpg").arg(shortId);
+}
+
 QCoro::Task<QVariant> prepareBunnyShortUpload(ServerPtr server, QVariantMap request, CallContext context)
 {
     const QString uid = requireCaller(context);
     const QString shortId = requireText(request, QStringLiteral("shortId"));
     co_await ownReservation(server, shortId, uid);
-    const QString base = QStringLiteral("https://video.invalid/local/%1/").arg(shortId);
-    const QVariantMap answer{{QStringLiteral("libraryId"), QStringLiteral("local")},
+    const QVariantMap answer{{QStringLiteral("libraryId"), stubLibraryId},
                           {QStringLiteral("videoId"), shortId},
                           {QStringLiteral("expirationTime"), server->clock->nowMs() / 1000 + 3600},
                           {QStringLiteral("signature"), QStringLiteral("local-unsigned")},
-                          {QStringLiteral("videoUrl"), base + QStringLiteral("playlist.m3u8")},
-                          {QStringLiteral("thumbnailUrl"), base + QStringLiteral("thumbnail.jpg")}};
+                          {QStringLiteral("videoUrl"), stubVideoUrl(shortId)},
+                          {QStringLiteral("thumbnailUrl"), stubThumbnailUrl(shortId)}};
     co_return answer;
 }
 
@@ -239,8 +251,13 @@ QCoro::Task<QVariant> finalizeShortUpload(ServerPtr server, QVariantMap request,
     if (shortData.typeId() != QMetaType::QVariantMap)
         throw refuse(BackendCode::InvalidArgument, QStringLiteral("\"shortData\" fehlt."));
     ShortVideo video = ShortVideo::fromDocument(shortId, shortData.toMap());
-    // The server, not the device, vouches for the author and the counters.
+    // The server, not the device, vouches for the author, the counters and where the movie and its
+    // picture lie: every reader's player and image cache fetch those addresses.
     const User author = co_await callerRecord(server, uid);
+    video.videoUrl = stubVideoUrl(shortId);
+    video.thumbnailUrl = stubThumbnailUrl(shortId);
+    video.bunnyLibraryId = stubLibraryId;
+    video.bunnyVideoId = shortId;
     video.authorUid = uid;
     video.authorUsername = author.username;
     video.authorAvatarUrl = author.avatarUrl;

@@ -263,6 +263,8 @@ QCoro::Task<> AccessTable::checkRead(std::optional<DocumentPath> document, std::
 QCoro::Task<QList<DocumentSnapshot>> AccessTable::shown(QList<DocumentSnapshot> documents, QString uid)
 {
     std::optional<AccessRequest> caller;
+    // Many documents of one result name the same rider: each record is read once.
+    QHash<QString, QVariantMap> namedRecords;
     for (DocumentSnapshot &document : documents) {
         // A removed document of a query's changes still carries its last fields.
         if (document.data.isEmpty())
@@ -280,6 +282,17 @@ QCoro::Task<QList<DocumentSnapshot>> AccessTable::shown(QList<DocumentSnapshot> 
         request.path = document.path.toString();
         request.exists = true;
         request.stored = document.data;
+        if (!row->viewedRecordOf.isEmpty()) {
+            const QVariant namedField = request.stored.value(row->viewedRecordOf);
+            const QString named = namedField.typeId() == QMetaType::QString ? namedField.toString() : QString();
+            if (isValidPathId(named)) {
+                if (!namedRecords.contains(named)) {
+                    const DocumentSnapshot record = co_await m_store.getDocument(DocumentPath(m_recordCollection, named));
+                    namedRecords.insert(named, record.data);
+                }
+                request.namedRecord = namedRecords.value(named);
+            }
+        }
         document.data = row->view(request);
     }
     co_return documents;

@@ -41,6 +41,9 @@ struct AccessRequest
     QSet<QString> changedFields;
     // A query read, to judge by its filters.
     std::optional<Query> query;
+    // For a view of a row that names one (`AccessRow::viewedRecordOf`): the record of the rider the
+    // stored document names there; empty when there is none.
+    QVariantMap namedRecord;
     // Every write of the batch this write belongs to.
     QList<WriteBatch::Write> batch;
 
@@ -71,6 +74,9 @@ struct AccessRow
     QString document;
     // For a document row whose readers may see only part of it; empty gives every field.
     AccessView view;
+    // For a row with a view: the stored field that names a rider (the author) whose record the view
+    // is given, for fields the document copies from that record.
+    QString viewedRecordOf = {};
 };
 
 // The embedded backend's access rules as one table, applied to the clients' database and file store
