@@ -1202,8 +1202,9 @@ private Q_SLOTS:
     }
 
     // What was stored before the writes were held to the rules still reaches no reader's image
-    // cache: an outside post picture and banner are left out, an author's picture is the one the
-    // author's record holds, and the post stays readable; own files stay. However it is read.
+    // cache: an outside post picture and banner are left out, an author's picture (of a post, short
+    // or comment) is the one the author's record holds, and the post stays readable; own files stay.
+    // However it is read.
     void storedOutsidePicturesReachNoReader_data()
     {
         addReadRows({Caller::owner, Caller::other});
@@ -1223,6 +1224,7 @@ private Q_SLOTS:
         awaitTask(platform.database->set(at("posts/p2"), outside));
         awaitTask(platform.database->update(at("posts/p1"), {{"imageUrl", ownImage}, {"authorAvatarUrl", tracker}}));
         awaitTask(platform.database->update(at("shorts/s1"), {{"authorAvatarUrl", tracker}}));
+        awaitTask(platform.database->update(at("posts/p1/comments/c1"), {{"authorAvatarUrl", tracker}}));
         riders = signInAs(platform, riders, Caller(caller));
 
         const ReadWay by = ReadWay(way);
@@ -1235,6 +1237,8 @@ private Q_SLOTS:
         QCOMPARE(own.value("authorAvatarUrl"), QVariant(avatar));
         const Query anasShorts = Query(CollectionPath("shorts")).where("authorUid", Query::Op::Equal, riders.ana);
         QCOMPARE(readAs(by, "shorts/s1", anasShorts).value("authorAvatarUrl"), QVariant(avatar));
+        const Query anasComments = Query(CollectionPath::parse("posts/p1/comments")).where("authorUid", Query::Op::Equal, riders.ana);
+        QCOMPARE(readAs(by, "posts/p1/comments/c1", anasComments).value("authorAvatarUrl"), QVariant(avatar));
         const QVariantMap record =
             readAs(by, anaRecord(riders), Query(CollectionPath("users")).where("usernameLower", Query::Op::Equal, "ana"));
         QCOMPARE(record.value("avatarUrl"), QVariant(avatar));

@@ -194,15 +194,21 @@ AccessCheck feedItemUpdate(bool isPost, const FileStorage &files)
     };
 }
 
+QVariantMap withRecordPicture(const AccessRequest &request)
+{
+    QVariantMap shown = request.stored;
+    const std::optional<QString> recordPicture = str(request.namedRecord, QStringLiteral("avatarUrl"));
+    if (recordPicture)
+        shown.insert(authorAvatarField, *recordPicture);
+    else if (shown.contains(authorAvatarField))
+        shown.insert(authorAvatarField, QVariant::fromValue(nullptr));
+    return shown;
+}
+
 AccessView feedItemView(bool isPost, const FileStorage &files)
 {
     return [isPost, files = &files](const AccessRequest &request) {
-        QVariantMap shown = request.stored;
-        const std::optional<QString> recordPicture = str(request.namedRecord, QStringLiteral("avatarUrl"));
-        if (recordPicture)
-            shown.insert(authorAvatarField, *recordPicture);
-        else if (shown.contains(authorAvatarField))
-            shown.insert(authorAvatarField, QVariant::fromValue(nullptr));
+        QVariantMap shown = withRecordPicture(request);
         if (isPost)
             withoutForeignPicture(shown, imageField, *files, postPicturePath(request));
         return shown;

@@ -21,6 +21,10 @@ AccessCheck newPostOfCaller(const Clock &clock, const FileStorage &files);
 // "viewCount" by one view per batch.
 AccessCheck feedItemUpdate(bool isPost, const FileStorage &files);
 
+// A document with an author (a comment) as every reader is given it: the author's picture as the
+// author's record (the row's named record) holds it now.
+QVariantMap withRecordPicture(const AccessRequest &request);
+
 // A post (`isPost`) or short as every reader is given it: the author's picture as the author's record
 // (the row's named record) holds it now, and a post's picture only when it is the post's own file in
 // `files`, so that what was stored before the writes were held to that reaches no image cache.

@@ -161,9 +161,12 @@ QList<AccessRow> documentRows(const Settings &settings, const FileStorage &files
          feedItemView(false, files), QStringLiteral("authorUid")},
         {QStringLiteral("posts/{postId}"), signedIn, newPostOfCaller(clock, files), feedItemUpdate(true, files),
          authorOrAdmin, {}, feedItemView(true, files), QStringLiteral("authorUid")},
-        // Comments: their own rules check author, fields and who removes them.
-        {QStringLiteral("shorts/{shortId}/comments/{commentId}"), signedIn, newDocument, {}, storedDocument, {}, {}},
-        {QStringLiteral("posts/{postId}/comments/{commentId}"), signedIn, newDocument, {}, storedDocument, {}, {}},
+        // Comments: their own rules check author, fields and who removes them; readers see the
+        // author's picture as the author's record holds it.
+        {QStringLiteral("shorts/{shortId}/comments/{commentId}"), signedIn, newDocument, {}, storedDocument, {},
+         withRecordPicture, QStringLiteral("authorUid")},
+        {QStringLiteral("posts/{postId}/comments/{commentId}"), signedIn, newDocument, {}, storedDocument, {},
+         withRecordPicture, QStringLiteral("authorUid")},
         {QStringLiteral("shortUploadReservations/{shortId}"), ownedBy(QStringLiteral("ownerUid")), {}, {}, {}, {}, {}},
         {QStringLiteral("contentReports/{reportId}"), ownedBy(QStringLiteral("reporterUid")), {}, {}, {}, {}, {}},
         // Chats: the chat rules decide who reads and writes each conversation, group and message.
