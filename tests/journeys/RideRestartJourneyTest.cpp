@@ -17,9 +17,9 @@
 
 namespace {
 
-const QString benEmail = QStringLiteral("ben@example.com");
+const QString restartedBen = QStringLiteral("ben@example.com");
 
-LocationTrack fallTrack()
+LocationTrack restartTrack()
 {
     return LocationTrack::load(QStringLiteral(QUILLMERE_SAMPLES "/fall-track.csv"));
 }
@@ -47,7 +47,7 @@ private Q_SLOTS:
         JourneyApp &app = *m_app;
         // The recorded fall holds raw accelerometer samples only.
         app.devices().motion->setDeviceMotionAvailable(false);
-        setUpMarasPassWithBen(app, benEmail);
+        setUpMarasPassWithBen(app, restartedBen);
         if (QTest::currentTestFailed())
             return;
         JOURNEY_STEP(app, app.tapRow(QStringLiteral("Fahrt & Sturzerkennung")));
@@ -61,7 +61,7 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tap(QStringLiteral("startRide")));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("finishRide")));
         TestClock &clock = *app.devices().clock;
-        app.devices().location->replay(fallTrack());
+        app.devices().location->replay(restartTrack());
         app.devices().motion->replay(MotionRecording::load(QStringLiteral(QUILLMERE_SAMPLES "/fall-motion.csv"))
                                          .shiftedTo(double(clock.uptimeMs()) / 1000.0 + 0.001));
         app.setClockStep(1000);
@@ -85,7 +85,7 @@ private Q_SLOTS:
         again.setClockStep(100);
 
         JOURNEY_STEP(again, again.signOut());
-        JOURNEY_STEP(again, again.signIn(benEmail));
+        JOURNEY_STEP(again, again.signIn(restartedBen));
         JOURNEY_STEP(again, again.waitUntil([&] { return again.findText(QStringLiteral("Mara Lindqvist")); },
                                             QStringLiteral("Ben's received-alert sheet shows Mara's alert")));
         JOURNEY_STEP(again, again.waitUntil([&] { return again.findText(QStringLiteral("Standort auf Karte öffnen")); },
@@ -106,7 +106,7 @@ private:
         JourneyApp::Options options;
         options.dataDir = m_dir->path();
         options.startWallMs = wallMs;
-        options.restsAt = fallTrack().points.first();
+        options.restsAt = restartTrack().points.first();
         return options;
     }
 
