@@ -19,6 +19,7 @@
 #include "media/QtVideoPlayback.h"
 #include "pickers/FilePickerScript.h"
 #include "sensors/KeptPosition.h"
+#include "testing/FakeLocationService.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 
@@ -143,8 +144,12 @@ JourneyApp::JourneyApp(const Options &options)
     AppBackendOptions backend;
     backend.passwordIterations = options.passwordIterations;
     m_app = assembleAppPlatform(m_dataDir, std::move(services), backend);
-    if (options.restsAt)
+    if (options.restsAt) {
+        // The desktop's recorded device is allowed to locate, as a phone's permission outlives the app.
+        m_devices.location->presetAuthorization(LocationService::Authorization::AuthorizedAlways);
+        m_devices.location->setPromptAnswer(LocationService::Authorization::AuthorizedAlways);
         m_app.keptPosition = restWhereTheDeviceWas(*m_devices.location, m_dataDir, *m_devices.clock, *options.restsAt);
+    }
     Platform::install(std::move(m_app.platform));
     prepareAppServices(m_dataDir);
     m_links = makeMailLinks(m_app);

@@ -49,8 +49,9 @@ public:
         // The test clock's wall time at the start (ms since 1970); 0 for the tests' usual start. An app
         // started again goes on from where the earlier one stopped, or later.
         qint64 startWallMs = 0;
-        // The device stands in for its position as the desktop's recorded device does: outside a
-        // replay it rests where it was when the app on this data folder last ended, or here at first.
+        // The device stands in for its position as the desktop's recorded device does: allowed to
+        // locate, and outside a replay resting where it was when the app on this data folder last
+        // ended, or here at first.
         std::optional<LocationTrack::Point> restsAt;
     };
 
