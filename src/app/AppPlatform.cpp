@@ -1,4 +1,5 @@
 #include "AppPlatform.h"
+#include "RecordedRides.h"
 
 #include "data/localserver/LocalFeedErasure.h"
 #include "data/localserver/LocalFeedFunctions.h"
@@ -60,6 +61,7 @@
 #include "device/SystemClipboard.h"
 #include "device/SystemDeviceLocale.h"
 #include "sensors/DesktopAudioSession.h"
+#include "sensors/KeptPosition.h"
 #include "sensors/QtAlarmPlayer.h"
 #include "sensors/QtLocationService.h"
 #include "sensors/QtMotionService.h"
@@ -101,6 +103,7 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     auto clock = std::make_unique<RealClock>();
     FakeLocationService *recordedLocation = nullptr;
     FakeMotionService *recordedMotion = nullptr;
+    std::unique_ptr<KeptPosition> keptPosition;
     LocationTrack track;
     MotionRecording motion;
     if (recording.isEmpty()) {
@@ -117,7 +120,7 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
         location->setPromptAnswer(LocationService::Authorization::AuthorizedAlways);
         // A position asked for outside a ride is the device at rest, where the last ride ended.
         if (!track.points.isEmpty())
-            location->answerRequestsWithCurrentPosition(track.points.first());
+            keptPosition = restWhereTheDeviceWas(*location, dataDir, *clock, track.points.first());
         auto sensors = std::make_unique<FakeMotionService>(*clock);
         // Only the kinds the recording holds: a ride listens to device motion whenever it exists.
         bool hasDeviceMotion = false;
@@ -154,6 +157,7 @@ AppPlatform makeAppPlatform(const QString &dataDir, const QString &version, cons
     app.recordedMotion = recordedMotion;
     app.track = std::move(track);
     app.motion = std::move(motion);
+    app.keptPosition = std::move(keptPosition);
     return app;
 }
 

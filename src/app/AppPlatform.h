@@ -13,6 +13,7 @@
 class DocumentDatabase;
 class FakeLocationService;
 class FakeMotionService;
+class KeptPosition;
 class LocalAuth;
 class LocalDocumentServer;
 class LocalFileStorage;
@@ -56,6 +57,9 @@ struct AppPlatform
     FakeMotionService *recordedMotion = nullptr;
     LocationTrack track;
     MotionRecording motion;
+    // Keeps the recorded device's position in the data folder across restarts; null on real
+    // sensors. Goes before the platform does.
+    std::shared_ptr<KeptPosition> keptPosition;
 };
 
 // Real clock, settings, locale, sensors and clipboard, and the embedded local backend with its data

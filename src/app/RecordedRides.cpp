@@ -3,14 +3,19 @@
 #include "AppPlatform.h"
 
 #include "engine/RideSafetyMonitor.h"
+#include "sensors/KeptPosition.h"
 #include "testing/FakeLocationService.h"
 #include "testing/FakeMotionService.h"
 
+#include <QDir>
 #include <QObject>
 
 namespace {
 
 constexpr qint64 motionBehindTrackMs = 500;
+
+// The device's last position in the data folder.
+const QString keptPositionFile = QStringLiteral("position.json");
 
 } // namespace
 
@@ -39,4 +44,19 @@ void replayRecordingDuringRides(const AppPlatform &platform, QObject *context)
         if (!samples.samples.isEmpty())
             motion->replayFromNow(samples, motionBehindTrackMs);
     });
+}
+
+std::unique_ptr<KeptPosition> restWhereTheDeviceWas(FakeLocationService &location, const QString &dataDir,
+                                                    Clock &clock, const LocationTrack::Point &start)
+{
+    const QString path = QDir(dataDir).filePath(keptPositionFile);
+    QString error;
+    const std::optional<LocationTrack::Point> kept = KeptPosition::load(path, &error);
+    if (!error.isEmpty())
+        qWarning("The device's last position cannot be read (%s); it rests at the recording's first point.",
+                 qPrintable(error));
+    location.answerRequestsWithCurrentPosition(kept.value_or(start));
+    auto keeper = std::make_unique<KeptPosition>(path, clock);
+    QObject::connect(&location, &FakeLocationService::positionMoved, keeper.get(), &KeptPosition::keep);
+    return keeper;
 }

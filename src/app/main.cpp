@@ -194,6 +194,8 @@ int main(int argc, char *argv[])
     // The host's work and the waiting pushes read the platform's database: they stop first.
     appPlatform.videoHost.reset();
     appPlatform.pushes.reset();
+    // The device's last position is written before the clock its keeper uses goes.
+    appPlatform.keptPosition.reset();
     Platform::uninstall();
     return exitCode;
 }

@@ -172,26 +172,14 @@ private:
     // Closes the app and starts it again on the same data folder with its clock at `wallMs`.
     void restartAt(qint64 wallMs)
     {
-        endApp();
-        if (QTest::currentTestFailed())
-            return;
         JourneyApp::Options options;
         options.dataDir = m_dir->path();
         options.startWallMs = wallMs;
-        m_app = std::make_unique<JourneyApp>(options);
-        JOURNEY_STEP(*m_app, m_app->start());
-        JOURNEY_STEP(*m_app, m_app->waitFor(QStringLiteral("tabBar")));
+        restartJourneyApp(m_app, options);
     }
 
     // Ends the running app; a QML warning it printed fails the journey.
-    void endApp()
-    {
-        if (!m_app)
-            return;
-        const QStringList warnings = m_app->qmlWarnings();
-        m_app.reset();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
-    }
+    void endApp() { endJourneyApp(m_app); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<JourneyApp> m_app;

@@ -2,6 +2,7 @@
 #include "UnhinderedTimer.h"
 
 #include "AppStart.h"
+#include "RecordedRides.h"
 #include "localserver/LocalLinkConsole.h"
 #include "routing/AppDelegate.h"
 #include "session/AuthRepository.h"
@@ -17,6 +18,8 @@
 #include "media/PlayerMemory.h"
 #include "media/QtVideoPlayback.h"
 #include "pickers/FilePickerScript.h"
+#include "sensors/KeptPosition.h"
+#include "testing/FakeLocationService.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 
@@ -99,7 +102,7 @@ QQuickItem *topItemAt(QQuickItem *item, const QPointF &scenePoint)
 } // namespace
 
 JourneyApp::JourneyApp(int passwordIterations, const QStringList &adminEmails)
-    : JourneyApp(Options{passwordIterations, adminEmails, {}, false, 0})
+    : JourneyApp(Options{passwordIterations, adminEmails, {}, false, 0, {}})
 {
 }
 
@@ -141,6 +144,12 @@ JourneyApp::JourneyApp(const Options &options)
     AppBackendOptions backend;
     backend.passwordIterations = options.passwordIterations;
     m_app = assembleAppPlatform(m_dataDir, std::move(services), backend);
+    if (options.restsAt) {
+        // The desktop's recorded device is allowed to locate, as a phone's permission outlives the app.
+        m_devices.location->presetAuthorization(LocationService::Authorization::AuthorizedAlways);
+        m_devices.location->setPromptAnswer(LocationService::Authorization::AuthorizedAlways);
+        m_app.keptPosition = restWhereTheDeviceWas(*m_devices.location, m_dataDir, *m_devices.clock, *options.restsAt);
+    }
     Platform::install(std::move(m_app.platform));
     prepareAppServices(m_dataDir);
     m_links = makeMailLinks(m_app);
@@ -161,6 +170,7 @@ JourneyApp::~JourneyApp()
     // The host's work and the waiting pushes read the platform's database: they stop first.
     m_app.videoHost.reset();
     m_app.pushes.reset();
+    m_app.keptPosition.reset();
     Platform::uninstall();
     // The composer's movies in work went to a folder of the system's named for the data folder: it
     // goes with the app (an app started again on the data folder sweeps it all the same).
@@ -552,4 +562,23 @@ bool JourneyApp::fail(const QString &what)
 {
     m_failure = what;
     return false;
+}
+
+void endJourneyApp(std::unique_ptr<JourneyApp> &app)
+{
+    if (!app)
+        return;
+    const QStringList warnings = app->qmlWarnings();
+    app.reset();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+void restartJourneyApp(std::unique_ptr<JourneyApp> &app, const JourneyApp::Options &options)
+{
+    endJourneyApp(app);
+    if (QTest::currentTestFailed())
+        return;
+    app = std::make_unique<JourneyApp>(options);
+    JOURNEY_STEP(*app, app->start());
+    JOURNEY_STEP(*app, app->waitFor(QStringLiteral("tabBar")));
 }

@@ -3,6 +3,7 @@
 #include "AppPlatform.h"
 #include "QmlMessageGuard.h"
 #include "QmlScreen.h"
+#include "sensors/LocationTrack.h"
 #include "testing/TestPlatform.h"
 
 #include <QString>
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppDelegate;
 class LocalLinkConsole;
@@ -47,6 +49,10 @@ public:
         // The test clock's wall time at the start (ms since 1970); 0 for the tests' usual start. An app
         // started again goes on from where the earlier one stopped, or later.
         qint64 startWallMs = 0;
+        // The device stands in for its position as the desktop's recorded device does: allowed to
+        // locate, and outside a replay resting where it was when the app on this data folder last
+        // ended, or here at first.
+        std::optional<LocationTrack::Point> restsAt;
     };
 
     // Passwords are stretched with `passwordIterations` (the tests' few, or as many as the app's);
@@ -162,6 +168,12 @@ private:
     qint64 m_clockStep = 100;
     QString m_failure;
 };
+
+// Ends the app in `app`, if any, and leaves it empty; a QML warning it printed fails the running test.
+void endJourneyApp(std::unique_ptr<JourneyApp> &app);
+// Ends the app in `app` and starts it again with `options` (on the data folder of the ended one, as
+// a phone starts its app again), until its tab bar shows.
+void restartJourneyApp(std::unique_ptr<JourneyApp> &app, const JourneyApp::Options &options);
 
 // One step of a journey: fails the test with the step's own sentence.
 #define JOURNEY_STEP(app, step) QVERIFY2((step), qPrintable((app).failure()))

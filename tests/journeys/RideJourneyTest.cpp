@@ -11,6 +11,8 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 QString rideSample(const char *name)
@@ -21,6 +23,13 @@ QString rideSample(const char *name)
 const QString ridePageRideLine = QStringLiteral("Fahrt aktiv – Standort bleibt auf dem Gerät.");
 const QString ridePageReportedLine = QStringLiteral("Letzter Sturz wurde erkannt und gemeldet.");
 const QString ridePageSharingLine = QStringLiteral("Standortfreigabe aktiv");
+
+// Where the item at `path` lies in the window; none when it is not shown.
+std::optional<QPointF> placeOf(JourneyApp &app, const QString &path)
+{
+    QQuickItem *item = app.find(path);
+    return item ? std::optional<QPointF>(item->mapToScene(QPointF(0, 0))) : std::nullopt;
+}
 
 bool rideControlEnabled(JourneyApp &app, const QString &path)
 {
@@ -81,6 +90,67 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("finishRideButton")));
         app.advance(2'000);
         QVERIFY2(!app.findText(ridePageRideLine), "the finished ride's line is back on the page");
+    }
+
+    // Allowing fall detection records the consent on the server: the consent switch above "Start
+    // ride" stays where it is, on, so that "Start ride" stays under the finger that aims at it.
+    void startRideStaysPutWhenTheConsentIsRecorded()
+    {
+        JourneyApp &app = this->app();
+        setUpMarasPassWithBen(app, QStringLiteral("ben@example.com"));
+        if (QTest::currentTestFailed())
+            return;
+        JOURNEY_STEP(app, app.tapRow(QStringLiteral("Fahrt & Sturzerkennung")));
+        QVERIFY(consentToTheRide(app));
+        QVERIFY2(app.find(QStringLiteral("consentSwitch")), "the page asks for no consent before the server has one");
+        const std::optional<QPointF> startBefore = placeOf(app, QStringLiteral("startRide"));
+        QVERIFY(startBefore);
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("fallDetectionSwitch")));
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&] {
+                                  QQuickItem *consent = app.find(QStringLiteral("consentSwitch"));
+                                  return !consent || !consent->isEnabled();
+                              },
+                              QStringLiteral("the server has the consent")));
+        QQuickItem *consent = app.find(QStringLiteral("consentSwitch"));
+        QVERIFY2(consent, "the consent switch left its place");
+        QVERIFY2(consent->property("checked").toBool(), "the consent on record shows as off");
+        QCOMPARE(placeOf(app, QStringLiteral("startRide")), startBefore);
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("startRide")));
+        JOURNEY_STEP(app, app.waitUntil([&] { return app.findText(ridePageRideLine); }, QStringLiteral("the ride runs")));
+    }
+
+    // "Open active safety alert" leads to the alert and its "I am safe": no ride starts while it
+    // runs, and once it has ended its word stays in place until the next ride starts.
+    void theRidePageShowsTheRidersOwnAlert()
+    {
+        JourneyApp &app = this->app();
+        letMarasSosReachBen(app, QStringLiteral("ben@example.com"));
+        if (QTest::currentTestFailed())
+            return;
+        JOURNEY_STEP(app, app.tap(QStringLiteral("activeIncident")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("rideAlert/stopSharing")));
+        QVERIFY2(!rideControlEnabled(app, QStringLiteral("startRide")), "\"Start ride\" is offered during the own alert");
+        QVERIFY(app.findText(QStringLiteral("Während deiner Sicherheitsmeldung startet keine Fahrt. Beende sie zuerst mit "
+                                            "„Mir geht’s gut“.")));
+        const std::optional<QPointF> startBefore = placeOf(app, QStringLiteral("startRide"));
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("rideAlert/stopSharing")));
+        JOURNEY_STEP(app, app.waitUntil([&] { return app.find(QStringLiteral("rideAlert/alertStopLine")); },
+                                        QStringLiteral("the page says the alert has ended")));
+        QVERIFY2(!app.find(QStringLiteral("rideAlert/stopSharing")), "the ended alert still offers \"I am safe\"");
+        QCOMPARE(placeOf(app, QStringLiteral("startRide")), startBefore);
+        JOURNEY_STEP(app, app.waitUntil([&] { return rideControlEnabled(app, QStringLiteral("startRide")); },
+                                        QStringLiteral("\"Start ride\" is offered once the alert has ended")));
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("startRide")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("finishRide")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("rideAlert")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("backButton")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("sosCard/sosButton")));
+        QVERIFY2(!app.find(QStringLiteral("sosCard/alertStopLine")), "the hub still says the last alert ended");
     }
 
     void aFallCalledOffOnItsCountdownIsNotReported()

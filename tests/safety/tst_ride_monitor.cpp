@@ -2,6 +2,8 @@
 #include "TestRunner.h"
 
 #include "RideLog.h"
+#include "RunningRide.h"
+#include "SafetyRiderData.h"
 
 #include "device/Settings.h"
 
@@ -423,6 +425,97 @@ private Q_SLOTS:
         }
         QVERIFY(!monitor().sensorsRunning());
         QCOMPARE(monitor().status(), status);
+    }
+
+    // The rider's own alert holds a ride back, by hand or recognised, until it has ended.
+    void noRideStartsDuringTheRidersOwnAlert()
+    {
+        f.refuse(QStringLiteral("triggerSafetyAlert"), BackendCode::Unavailable);
+        allowAutomaticRides();
+        f.begin(Mode::alert);
+        f.begin(Mode::ride);
+        QVERIFY(!monitor().rideActive());
+        QVERIFY(f.callsTo(startRide).isEmpty());
+        f.begin(Mode::automatic);
+        rideLikeTheLearnedRides(200);
+        QVERIFY(!monitor().rideActive());
+        QVERIFY(f.callsTo(startRide).isEmpty());
+
+        awaitTask(monitor().cancelAlert());
+        f.begin(Mode::ride);
+        QVERIFY(monitor().rideActive());
+        QCOMPARE(f.callsTo(startRide).size(), 1);
+    }
+
+    // "Safety alert ended." is the word on the last alert until the next ride starts; a stop that
+    // did not go through keeps saying so.
+    void anEndedAlertsWordGoesWhenTheNextRideStarts_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<QString>("alertStopDuringTheRide");
+        QTest::newRow("the server ended it") << true << QString();
+        QTest::newRow("the server refused to end it") << false << QStringLiteral("NOT_ENDED");
+    }
+
+    void anEndedAlertsWordGoesWhenTheNextRideStarts()
+    {
+        QFETCH(bool, stopped);
+        QFETCH(QString, alertStopDuringTheRide);
+        f.answer(QStringLiteral("triggerSafetyAlert"), [](const QVariantMap &) {
+            return QVariant(QVariantMap{{QStringLiteral("incidentId"), QStringLiteral("inc1")}});
+        });
+        if (!stopped)
+            f.refuse(QStringLiteral("stopSafetyAlert"), BackendCode::PermissionDenied);
+        f.begin(Mode::alert);
+        awaitTask(monitor().cancelAlert());
+        QCOMPARE(monitor().alertStop(), stopped ? QStringLiteral("ENDED") : QStringLiteral("NOT_ENDED"));
+
+        f.begin(Mode::ride);
+        QVERIFY(monitor().rideActive());
+        QCOMPARE(monitor().alertStop(), alertStopDuringTheRide);
+        QCOMPARE(monitor().status(), QStringLiteral("Ride active – location stays on this device."));
+    }
+
+    // The app ends during a ride: started again, it tells that rider (and nobody else) that the
+    // ride has ended, until their next ride starts. A ride that ended before the app did, or the
+    // deletion of the account, leaves nothing to tell.
+    void aRideThatRanWhenTheAppEndedIsSaidToHaveEnded()
+    {
+        f.begin(Mode::ride);
+        QCOMPARE(RunningRide::load().value_or(RunningRide{}).uid, f.uid);
+        // What an app that ends during the ride leaves behind.
+        monitor().stopLocal();
+        QVERIFY(!RunningRide::load());
+        RunningRide{f.uid}.store();
+
+        auto restarted = std::make_unique<RideSafetyMonitor>();
+        QSignalSpy interrupted(restarted.get(), &RideSafetyMonitor::rideInterruptedChanged);
+        QVERIFY(restarted->rideInterrupted());
+        f.p.auth->signOut();
+        QVERIFY(!restarted->rideInterrupted());
+        f.signIn(QStringLiteral("other@example.com"));
+        QVERIFY(!restarted->rideInterrupted());
+        f.p.auth->signOut();
+        awaitTask(f.p.auth->signInWithPassword(QStringLiteral("rider@example.com"), QStringLiteral("secret-123")));
+        QVERIFY(restarted->rideInterrupted());
+        QCOMPARE(interrupted.size(), 2);
+
+        TaskProbe<void> started(restarted->begin(Mode::ride));
+        f.p.clock->advance(0);
+        QVERIFY(started.isDone());
+        QVERIFY(restarted->rideActive());
+        QVERIFY(!restarted->rideInterrupted());
+        TaskProbe<void> finished(restarted->finish());
+        f.p.clock->advance(0);
+        QVERIFY(finished.isDone());
+        restarted.reset();
+        QVERIFY(!RideSafetyMonitor().rideInterrupted());
+
+        RunningRide{f.uid}.store();
+        forgetSafetyDataOf(QStringLiteral("someone-else"));
+        QVERIFY(RunningRide::load());
+        forgetSafetyDataOf(f.uid);
+        QVERIFY(!RunningRide::load());
     }
 
     void finishWithoutARideOnlyStops()

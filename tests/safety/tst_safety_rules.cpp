@@ -107,17 +107,43 @@ private Q_SLOTS:
         QFETCH(QString, hint);
         QFETCH(bool, canStartRide);
         const bool consent = SafetyRules::consent(status, consentLocal);
-        QCOMPARE(SafetyRules::startHint(status, consent), hint);
-        QCOMPARE(SafetyRules::canStartRide(status, consent, false, false), canStartRide);
-        QVERIFY(!SafetyRules::canStartRide(status, consent, true, false));
+        QCOMPARE(SafetyRules::startHint(status, consent, false), hint);
+        QCOMPARE(SafetyRules::canStartRide(status, consent, false, false, false), canStartRide);
+        QVERIFY(!SafetyRules::canStartRide(status, consent, true, false, false));
         // A second ride cannot start over the one that runs.
-        QVERIFY(!SafetyRules::canStartRide(status, consent, false, true));
+        QVERIFY(!SafetyRules::canStartRide(status, consent, false, true, false));
+    }
+
+    // The rider's own alert holds every ride back, whether this phone runs it (before the server
+    // lists it, too) or the status lists it; the hint says why, the hub does not offer the button.
+    void noRideStartsDuringTheRidersOwnAlert_data()
+    {
+        QTest::addColumn<QVariantMap>("status");
+        QTest::addColumn<bool>("ownAlert");
+        QVariantMap ready = status(true, true, QStringLiteral("CONFIRMED"));
+        ready.insert(QStringLiteral("consentAccepted"), true);
+        QVariantMap listed = ready;
+        listed.insert(QStringLiteral("incident"), QVariantMap{{QStringLiteral("id"), QStringLiteral("Inc1234567")}});
+        QTest::newRow("alert on this phone, not yet listed") << ready << true;
+        QTest::newRow("incident listed by the server") << listed << false;
+        QTest::newRow("both") << listed << true;
+    }
+
+    void noRideStartsDuringTheRidersOwnAlert()
+    {
+        QFETCH(QVariantMap, status);
+        QFETCH(bool, ownAlert);
+        QVERIFY(SafetyRules::alertBlocksRide(status, ownAlert));
+        QVERIFY(!SafetyRules::canStartRide(status, true, false, false, ownAlert));
+        QVERIFY(!SafetyRules::offersStartRide(status, false, ownAlert));
+        QCOMPARE(SafetyRules::startHint(status, true, ownAlert),
+                 QStringLiteral("No ride starts during your safety alert. End it first with I am safe."));
     }
 
     void startHintsFollowTheDeviceLanguage()
     {
         p.setLanguage(QStringLiteral("de"));
-        QCOMPARE(SafetyRules::startHint({}, false), QStringLiteral("Sicherheitsstatus wird geladen …"));
+        QCOMPARE(SafetyRules::startHint({}, false, false), QStringLiteral("Sicherheitsstatus wird geladen …"));
         QCOMPARE(SafetyRules::setupHint(status(true, true, QVariant())),
                  QStringLiteral("Füge im Notfallpass mindestens einen bestätigten Kontakt hinzu."));
     }
@@ -144,7 +170,7 @@ private Q_SLOTS:
         QFETCH(QVariantMap, status);
         QFETCH(bool, rideActive);
         QFETCH(bool, offered);
-        QCOMPARE(SafetyRules::offersStartRide(status, rideActive), offered);
+        QCOMPARE(SafetyRules::offersStartRide(status, rideActive, false), offered);
     }
 
     void automaticDetectionNeedsThreeLearningRides_data()

@@ -134,6 +134,20 @@ private:
         return QStringLiteral("Ended locally, but the server could not be reached. Please tap I am safe again.");
     }
 
+    // The own alert's notice says that the countdown is over (none at all when it was dismissed).
+    void verifyCountdownOverNotice(bool dismissed)
+    {
+        const QList<LocalNotification> delivered = f.p.notifications->delivered();
+        QCOMPARE(delivered.size(), dismissed ? 0 : 1);
+        if (dismissed)
+            return;
+        QCOMPARE(delivered.first().identifier, RideSafetyMonitor::notificationId);
+        QCOMPARE(delivered.first().body,
+                 QStringLiteral("SOS running: the countdown has ended. Open QuillMere to see whether your contacts were "
+                                "alerted, and tap I am safe if you are safe."));
+        QVERIFY(!delivered.first().sound);
+    }
+
     // Nothing of an alert or a ride is left running on the device.
     void verifyNothingRuns()
     {
@@ -176,6 +190,72 @@ private Q_SLOTS:
         QVERIFY(!CountdownAudio::shared().isPlaying(CountdownAudio::callerKey));
         QVERIFY(monitor().hasAlert());
         QVERIFY(monitor().status().startsWith(QStringLiteral("SOS NOT submitted")));
+    }
+
+    // Once the countdown has run out there is nothing left to cancel within it: the notice says that
+    // the alert runs (without a sound), whether the server has it or not, also when the app started
+    // again after the countdown; a notice the rider dismissed stays dismissed.
+    void theNoticeSaysTheCountdownIsOverOnceItIs_data()
+    {
+        QTest::addColumn<bool>("fall");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<bool>("dismissed");
+        QTest::addColumn<bool>("restarted");
+        QTest::newRow("by hand, not on the server") << false << false << false << false;
+        QTest::newRow("by hand, confirmed") << false << true << false << false;
+        QTest::newRow("a fall, confirmed") << true << true << false << false;
+        QTest::newRow("dismissed during the countdown") << false << true << true << false;
+        QTest::newRow("the app started again after the countdown") << false << true << false << true;
+    }
+
+    void theNoticeSaysTheCountdownIsOverOnceItIs()
+    {
+        QFETCH(bool, fall);
+        QFETCH(bool, confirmed);
+        QFETCH(bool, dismissed);
+        QFETCH(bool, restarted);
+        f.answer(updateLocation, [](const QVariantMap &) { return QVariant(QVariantMap{{QStringLiteral("active"), true}}); });
+        if (confirmed)
+            f.answer(trigger, [this, fall](const QVariantMap &) {
+                return QVariant(confirmation(fall ? 30'000 : 60'000));
+            });
+        else
+            f.refuse(trigger, BackendCode::Unavailable);
+        if (fall)
+            rideAndFall();
+        else
+            f.begin(Mode::alert);
+        QVERIFY(monitor().hasAlert());
+        const QString countdownBody = f.p.notifications->delivered().value(0).body;
+        QVERIFY(countdownBody.contains(fall ? QStringLiteral("30 seconds") : QStringLiteral("60 seconds")));
+        if (dismissed)
+            f.p.notifications->removeDelivered({RideSafetyMonitor::notificationId});
+
+        f.p.clock->advance(fall ? 15'000 : 30'000);
+        QCOMPARE(f.p.notifications->delivered().value(0).body, dismissed ? QString() : countdownBody);
+        f.p.clock->advance(fall ? 16'000 : 31'000);
+        QVERIFY(!monitor().countdownEndsAt().isValid());
+        if (restarted) {
+            // The app ends after the countdown with the countdown's notice on show, and starts again.
+            const std::optional<KeptAlert> kept = KeptAlert::load();
+            monitor().stopLocal();
+            kept->store();
+            f.p.notifications->add(LocalNotification{RideSafetyMonitor::notificationId, QStringLiteral("QuillMere SOS"),
+                                                     countdownBody, {}, true});
+            f.status.insert(QStringLiteral("incident"), QVariantMap{{QStringLiteral("id"), QStringLiteral("inc1")},
+                                                                    {QStringLiteral("dispatchAt"), f.serverNow() - 1'000}});
+            RideSafetyMonitor again;
+            f.p.clock->advance(0);
+            QVERIFY(again.hasAlert());
+            verifyCountdownOverNotice(dismissed);
+            again.stopLocal();
+            return;
+        }
+        verifyCountdownOverNotice(dismissed);
+        // Said once: the ticks that follow leave the notice alone.
+        f.p.notifications->removeDelivered({RideSafetyMonitor::notificationId});
+        f.p.clock->advance(5'000);
+        QVERIFY(f.p.notifications->delivered().isEmpty());
     }
 
     void aCountdownSaysWhenItsAlarmCannotBeHeard_data()

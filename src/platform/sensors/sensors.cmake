@@ -24,8 +24,10 @@ qt_add_resources(quillmere_platform quillmere_sounds
 
 # Recorded tracks and motion, and the doubles that replay them: the app replays a recorded ride on the
 # desktop (--replay-track, --replay-motion) with them, so they come with the layer, not with the test
-# doubles, which the app does not link.
+# doubles, which the app does not link. The position where the replay left the device is kept across
+# restarts (KeptPosition).
 target_sources(quillmere_platform PRIVATE
+    sensors/KeptPosition.cpp sensors/KeptPosition.h
     sensors/LocationTrack.cpp sensors/LocationTrack.h
     sensors/MotionRecording.cpp sensors/MotionRecording.h
     sensors/RecordingFormat.cpp sensors/RecordingFormat.h

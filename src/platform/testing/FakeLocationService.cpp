@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 QString name(LocationAccuracy accuracy)
@@ -125,12 +127,14 @@ void FakeLocationService::replay(const LocationTrack &track)
 void FakeLocationService::stopReplay()
 {
     // The device stays where the replay left it, at rest.
-    m_moving = false;
+    const bool wasMoving = std::exchange(m_moving, false);
     ++m_replayGeneration;
     m_replayTimer.stop();
     m_track = {};
     m_replayIndex = 0;
     updateRest();
+    if (wasMoving && m_position)
+        emit positionMoved(*m_position, true);
 }
 
 void FakeLocationService::updateRest()
@@ -179,6 +183,9 @@ void FakeLocationService::replayDue()
         if (m_position) {
             m_position = point;
             m_moving = true;
+            emit positionMoved(point, false);
+            if (!self || generation != m_replayGeneration)
+                return;
         }
         deliverFix(fix);
         if (!self || generation != m_replayGeneration)

@@ -62,6 +62,13 @@ public:
     void stopReplay();
     bool isReplaying() const { return m_replayTimer.isHeld(); }
 
+Q_SIGNALS:
+    // The device moved to `point` with a replayed fix, or came to rest there (`atRest`) when the
+    // replay ended. Only while requests are answered with the current position.
+    void positionMoved(const LocationTrack::Point &point, bool atRest);
+
+public:
+
     // Every request that reached the device, in order: "whenInUse" and "always" (asked, prompted
     // or not); "start:<accuracy>" with ":background" when allowed, and "stop", whenever what the
     // running streams need together changes; "location:<accuracy>" for an accepted one-shot

@@ -40,8 +40,15 @@ QString alertEndedText()
     return featureText(QStringLiteral("Sicherheitsmeldung beendet."), QStringLiteral("Safety alert ended."));
 }
 
-QString notificationBody(bool automatic)
+QString notificationBody(bool automatic, bool countdownOver)
 {
+    // The countdown's offer to cancel is over once it has run out: the notice then says what runs.
+    if (countdownOver)
+        return featureText(QStringLiteral("SOS läuft: Der Countdown ist abgelaufen. Öffne QuillMere, um zu sehen, ob "
+                                          "deine Kontakte benachrichtigt wurden, und tippe auf „Mir geht’s gut“, wenn "
+                                          "es dir gut geht."),
+                           QStringLiteral("SOS running: the countdown has ended. Open QuillMere to see whether your "
+                                          "contacts were alerted, and tap I am safe if you are safe."));
     if (automatic)
         return featureText(QStringLiteral("Möglicher Notfall: Du hast 30 Sekunden zum Abbrechen. Öffne QuillMere und "
                                           "tippe auf „Mir geht’s gut“."),
@@ -108,8 +115,7 @@ void RideSafetyMonitor::startLocalAlert(bool automatic)
     setStatus(featureText(
         QStringLiteral("SOS läuft – Übermittlung wird gestartet. Jetzt abbrechen, wenn es dir gut geht."),
         QStringLiteral("SOS running – submitting now. Cancel if you are safe.")));
-    postAlertNotification(LocalNotification{notificationId, QStringLiteral("QuillMere SOS"), notificationBody(automatic),
-                                            {}, true});
+    postAlertNotice(automatic, false, true);
     startTimer();
     submitAlert(Self(this), generation, automatic, *m_ownerUid);
 }
@@ -326,8 +332,7 @@ void RideSafetyMonitor::resumeAlert()
     startSensors();
     startTimer();
     // The notice shows again without a sound: the rider knows of the alert.
-    postAlertNotification(LocalNotification{notificationId, QStringLiteral("QuillMere SOS"),
-                                            notificationBody(alert.automatic), {}, false});
+    postAlertNotice(alert.automatic, m_dispatchAtMs <= now, false);
     keepAlert();
     // One the server never confirmed goes out again; a refusal because it exists adopts it.
     if (!alert.incident)
@@ -394,6 +399,13 @@ void RideSafetyMonitor::clearAlert()
     updateOfflineRelay();
 }
 
+void RideSafetyMonitor::postAlertNotice(bool automatic, bool countdownOver, bool sound)
+{
+    m_noticeSaysCountdownOver = countdownOver;
+    postAlertNotification(LocalNotification{notificationId, QStringLiteral("QuillMere SOS"),
+                                            notificationBody(automatic, countdownOver), {}, sound});
+}
+
 RideSafetyMonitor::TickStep RideSafetyMonitor::alertStep(qint64 nowMs)
 {
     if (nowMs >= m_alertEndMs) {
@@ -430,6 +442,14 @@ RideSafetyMonitor::TickStep RideSafetyMonitor::alertStep(qint64 nowMs)
         if (alarms.isPlaying(CountdownAudio::callerKey))
             alarms.stop(CountdownAudio::callerKey);
         setCountdownEndsAt(QDateTime());
+        // A notice the rider has dismissed stays dismissed.
+        if (!m_noticeSaysCountdownOver) {
+            m_noticeSaysCountdownOver = true;
+            const QList<LocalNotification> shown = Platform::current().notifications().delivered();
+            if (std::any_of(shown.begin(), shown.end(),
+                            [](const LocalNotification &notice) { return notice.identifier == notificationId; }))
+                postAlertNotice(m_countdownIsFall, true, false);
+        }
     }
 
     // Without an incident id the server could not tell which alert the position belongs to.

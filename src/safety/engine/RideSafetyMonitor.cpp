@@ -5,6 +5,7 @@
 #include "KeptAlert.h"
 #include "OfflineRelay.h"
 #include "RideLog.h"
+#include "RunningRide.h"
 #include "SafetyAnswerReaders.h"
 #include "SafetyViewModel.h"
 #include "SignedInRider.h"
@@ -68,6 +69,10 @@ RideSafetyMonitor::RideSafetyMonitor() : m_accountUid(signedInRiderId())
             &RideSafetyMonitor::onAuthorizationChanged);
     if (Auth *auth = Platform::current().backend().auth.get())
         connect(auth, &Auth::accountChanged, this, &RideSafetyMonitor::onAccountChanged);
+    // A ride still noted as running ran when the app ended: nothing measures it any more.
+    if (const std::optional<RunningRide> ran = RunningRide::load())
+        m_interruptedRideUid = ran->uid;
+    updateRideInterrupted();
     restoreKeptAlert();
 }
 
@@ -88,6 +93,7 @@ void RideSafetyMonitor::onAccountChanged()
     // next one on this device, or the same one signed in again, reads what the server lists now.
     setStatus(QString());
     setAlertStop(QString());
+    updateRideInterrupted();
     if (uid && m_suspendedAlert && m_suspendedAlert->uid == *uid)
         resumeAlert();
 }
@@ -257,6 +263,11 @@ QCoro::Task<> RideSafetyMonitor::beginOn(Self self, Mode mode)
     }
     if (mode == Mode::automatic) {
         self->setWatching(true);
+    } else if (mode == Mode::ride && self->m_localAlert && !self->m_rideId) {
+        // No ride starts during the rider's own alert: its lines and its "I am safe" stay in view,
+        // and a fresh ride would forget what the detector saw.
+        done();
+        co_return;
     } else if (mode == Mode::ride && !self->m_rideId) {
         QVariantMap answer;
         try {
@@ -322,6 +333,18 @@ void RideSafetyMonitor::setRideId(std::optional<QString> rideId)
     if (rideId && !wasActive) {
         m_rideStartedAt = QDateTime::fromMSecsSinceEpoch(wallMs(), Qt::UTC);
         m_maxSpeed = 0;
+        // The lines of what came before the ride (an interrupted ride, an ended alert) are over.
+        if (m_ownerUid) {
+            RunningRide{*m_ownerUid}.store();
+            if (m_interruptedRideUid == m_ownerUid)
+                m_interruptedRideUid.reset();
+        }
+        updateRideInterrupted();
+        // A stop that failed keeps saying so: the alert may still run on the server.
+        if (m_alertStop == QLatin1String("ENDED"))
+            setAlertStop(QString());
+    } else if (!rideId && wasActive) {
+        RunningRide::forget();
     }
     m_rideId = std::move(rideId);
     if (wasActive != m_rideId.has_value())
@@ -415,7 +438,7 @@ void RideSafetyMonitor::onFix(const LocationFix &fix)
 
     const double at = (uptimeMs() + offsetMs) / 1000.0;
     const bool started = m_recognition.fix(at, fix.speed, fix.horizontalAccuracy, m_learnedAverage);
-    if (m_watching && m_automaticAllowed && !m_rideId && started && !m_requesting) {
+    if (m_watching && m_automaticAllowed && !m_rideId && started && !m_requesting && !m_localAlert) {
         m_requesting = true;
         startAutomaticRide(Self(this), *m_ownerUid);
     }
@@ -447,6 +470,9 @@ QCoro::Task<> RideSafetyMonitor::startAutomaticRide(Self self, QString uid)
         co_return;
     }
     self->startRide(str(answer, QStringLiteral("rideId")).value_or(QString()), true);
+    // The line says what runs now, as at a ride started by hand.
+    if (!self->m_localAlert)
+        self->showRideActive();
 }
 
 void RideSafetyMonitor::onDeviceMotion(const DeviceMotionSample &sample)
@@ -684,6 +710,15 @@ void RideSafetyMonitor::setDelivery(const QString &delivery)
         return;
     m_delivery = delivery;
     emit deliveryChanged();
+}
+
+void RideSafetyMonitor::updateRideInterrupted()
+{
+    const bool interrupted = m_interruptedRideUid && m_interruptedRideUid == m_accountUid;
+    if (m_rideInterrupted == interrupted)
+        return;
+    m_rideInterrupted = interrupted;
+    emit rideInterruptedChanged();
 }
 
 void RideSafetyMonitor::setAlertStop(const QString &alertStop)

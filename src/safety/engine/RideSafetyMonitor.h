@@ -61,6 +61,9 @@ class RideSafetyMonitor : public QObject
     Q_PROPERTY(bool watching READ watching NOTIFY watchingChanged)
     // The live readiness of fall detection (see RideCheck::toVariantMap); empty while no ride runs.
     Q_PROPERTY(QVariantMap rideCheck READ rideCheckData NOTIFY rideCheckChanged)
+    // A ride of the rider signed in ran when the app last ended: it ended with the app, unlogged.
+    // False for anyone else, and once that rider's next ride starts.
+    Q_PROPERTY(bool rideInterrupted READ rideInterrupted NOTIFY rideInterruptedChanged)
 
 public:
     enum class Mode { ride, automatic, alert };
@@ -93,6 +96,7 @@ public:
     QString delivery() const { return m_delivery; }
     QString alertStop() const { return m_alertStop; }
     bool rideActive() const { return m_rideId.has_value(); }
+    bool rideInterrupted() const { return m_rideInterrupted; }
     const std::optional<RideCheck> &rideCheck() const { return m_rideCheck; }
     QVariantMap rideCheckData() const;
 
@@ -161,6 +165,7 @@ Q_SIGNALS:
     void rideActiveChanged();
     void watchingChanged();
     void rideCheckChanged();
+    void rideInterruptedChanged();
 
 private:
     using Self = QPointer<RideSafetyMonitor>;
@@ -258,6 +263,10 @@ private:
     void checkAlarm();
     void setDelivery(const QString &delivery);
     void setAlertStop(const QString &alertStop);
+    // Shows the interrupted ride to its rider only.
+    void updateRideInterrupted();
+    // What the own alert's notice says: the countdown, or once it has run out, that the alert runs.
+    void postAlertNotice(bool automatic, bool countdownOver, bool sound);
 
     qint64 uptimeMs() const;
     qint64 wallMs() const;
@@ -326,6 +335,11 @@ private:
     };
     std::optional<SuspendedAlert> m_suspendedAlert;
     bool m_statusSaysRideActive = false;
+    // The rider whose ride ran when the app last ended, until their next ride starts.
+    std::optional<QString> m_interruptedRideUid;
+    bool m_rideInterrupted = false;
+    // The alert's notice says that its countdown has run out.
+    bool m_noticeSaysCountdownOver = false;
     // The stop call on its way, shared with the stop work.
     std::shared_ptr<std::shared_ptr<Settlement>> m_stopCall = std::make_shared<std::shared_ptr<Settlement>>();
     TimerHandle m_timer;

@@ -1,10 +1,12 @@
 #include "SafetyRiderData.h"
 
 #include "RideLog.h"
+#include "RunningRide.h"
 #include "SafetyStatusCache.h"
 
 void forgetSafetyDataOf(const QString &riderId)
 {
     RideLog::forget(riderId);
     SafetyStatusCache::forget(riderId);
+    RunningRide::forgetRider(riderId);
 }

@@ -8,6 +8,7 @@ list(APPEND SAFETY_SOURCES
     engine/RideCheck.cpp engine/RideCheck.h
     engine/RideSafetyAlert.cpp
     engine/RideSafetyMonitor.cpp engine/RideSafetyMonitor.h
+    engine/RunningRide.cpp engine/RunningRide.h
     engine/SafetyAnswerReaders.cpp engine/SafetyAnswerReaders.h
     engine/Settlement.h
     engine/SafetyNotificationRouter.cpp engine/SafetyNotificationRouter.h

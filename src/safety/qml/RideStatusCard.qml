@@ -4,16 +4,19 @@ import Quillmere.Design
 import Quillmere.Safety
 
 // While a ride is active: that it is, that safety keeps running in the background, "Finish" and
-// the live detection check. Without a ride it shows nothing and takes no space.
+// the live detection check. Without a ride it says only that the last ride ended with the app, if
+// it did, until the next ride starts; otherwise it shows nothing and takes no space.
 Item {
     id: root
 
     readonly property bool rideActive: RideSafetyMonitor.rideActive
+    readonly property bool interrupted: !root.rideActive && RideSafetyMonitor.rideInterrupted
     readonly property var check: RideSafetyMonitor.rideCheck
 
-    visible: root.rideActive
+    visible: root.rideActive || root.interrupted
     implicitWidth: 320
-    implicitHeight: root.rideActive ? column.implicitHeight + 2 * (QMSpacing.m + 2) : 0
+    implicitHeight: root.rideActive ? column.implicitHeight + 2 * (QMSpacing.m + 2)
+                                    : root.interrupted ? interruptedColumn.implicitHeight + 2 * (QMSpacing.m + 2) : 0
 
     Rectangle {
         anchors.fill: parent
@@ -22,9 +25,42 @@ Item {
         color: Qt.rgba(AppColor.accent.r, AppColor.accent.g, AppColor.accent.b, 0.14)
     }
 
+    // The ride that ran when the app ended: nothing measured it after that.
+    Column {
+        id: interruptedColumn
+
+        objectName: "interruptedRide"
+        visible: root.interrupted
+        x: QMSpacing.m + 2
+        y: QMSpacing.m + 2
+        width: root.width - 2 * (QMSpacing.m + 2)
+        spacing: 2
+
+        Text {
+            width: parent.width
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: Texts.featureText("Fahrt beendet", "Ride ended")
+            font.pixelSize: QMFont.headline
+            font.weight: Font.DemiBold
+            color: AppColor.textPrimary
+        }
+
+        Text {
+            width: parent.width
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: Texts.featureText("Deine letzte Fahrt endete, als die App beendet wurde. Sie wird nicht mehr überwacht und steht nicht in „Meine Fahrten“.",
+                                    "Your last ride ended when the app was closed. It is no longer monitored and is not in My rides.")
+            font.pixelSize: QMFont.caption
+            color: AppColor.textSecondary
+        }
+    }
+
     Column {
         id: column
 
+        visible: root.rideActive
         x: QMSpacing.m + 2
         y: QMSpacing.m + 2
         width: root.width - 2 * (QMSpacing.m + 2)

@@ -13,10 +13,12 @@ SafetyPage {
     required property SafetyViewModel vm
     // The rider's consent to location and motion for this ride; never stored or sent.
     property bool consentLocal: false
+    // The rider's running incident; the hub leaves out one the rider has just ended.
+    property var incident: SafetyRules.incident(root.vm.safety)
 
     readonly property var status: root.vm.safety
     readonly property bool consent: SafetyRules.consent(root.status, root.consentLocal)
-    readonly property string startHint: SafetyRules.startHint(root.status, root.consent)
+    readonly property string startHint: SafetyRules.startHint(root.status, root.consent, RideSafetyMonitor.hasAlert)
     readonly property bool motionAvailable: RideSafetyMonitor.motionAvailable()
     property bool automaticOpen: false
 
@@ -38,6 +40,40 @@ SafetyPage {
         color: AppColor.textSecondary
     }
 
+    // The rider's own alert with its "I am safe", first of all while it runs. Once shown it keeps
+    // its room, with the line of how its ending went, until the next ride starts: what lies below
+    // must not move up under the finger that tapped "I am safe".
+    SafetySOSCard {
+        id: rideAlert
+
+        property real keptHeight: 0
+
+        objectName: "rideAlert"
+        alertOnly: true
+        vm: root.vm
+        incident: root.incident
+        visible: rideAlert.showsIncident || rideAlert.keptHeight > 0
+        width: parent.width
+        height: Math.max(rideAlert.implicitHeight, rideAlert.keptHeight)
+        onImplicitHeightChanged: {
+            if (rideAlert.showsIncident)
+                rideAlert.keptHeight = Math.max(rideAlert.keptHeight, rideAlert.implicitHeight);
+        }
+        onShowsIncidentChanged: {
+            if (rideAlert.showsIncident)
+                rideAlert.keptHeight = Math.max(rideAlert.keptHeight, rideAlert.implicitHeight);
+        }
+
+        Connections {
+            target: RideSafetyMonitor
+
+            function onRideActiveChanged() {
+                if (RideSafetyMonitor.rideActive && !rideAlert.showsIncident)
+                    rideAlert.keptHeight = 0;
+            }
+        }
+    }
+
     RideStatusCard {
         width: parent.width
     }
@@ -56,20 +92,45 @@ SafetyPage {
                 font.pixelSize: QMFont.subheadline
             }
 
+            // Asks while the server has no consent on record. Once asked on this page it keeps its
+            // place, on and at rest once the consent is on record (the fall detection's switch
+            // records it), so that "Start ride" below does not move under a finger.
             SafetySwitch {
+                id: consentSwitch
+
+                readonly property bool onRecord: SafetyRules.flag(root.status, "consentAccepted")
+                property bool asked: false
+
+                function noteAsked() {
+                    if (root.settled && !consentSwitch.onRecord)
+                        consentSwitch.asked = true;
+                }
+
                 objectName: "consentSwitch"
-                visible: !SafetyRules.flag(root.status, "consentAccepted")
+                visible: consentSwitch.asked || !consentSwitch.onRecord
+                enabled: !consentSwitch.onRecord
                 width: parent.width
                 title: Texts.featureText("Standort und Bewegung für diese Fahrt verwenden", "Use location and motion for this ride")
-                checked: root.consentLocal
+                checked: root.consentLocal || consentSwitch.onRecord
                 onToggled: value => root.consentLocal = value
+                onOnRecordChanged: consentSwitch.noteAsked()
+                Component.onCompleted: consentSwitch.noteAsked()
+
+                Connections {
+                    target: root
+
+                    function onSettledChanged() {
+                        consentSwitch.noteAsked();
+                    }
+                }
             }
 
             SafetyPrimaryStyle {
                 objectName: "startRide"
                 width: parent.width
                 title: Texts.featureText("Fahrt starten", "Start ride")
-                enabled: SafetyRules.canStartRide(root.status, root.consent, root.vm.busy, RideSafetyMonitor.rideActive)
+                enabled: SafetyRules.canStartRide(root.status, root.consent, root.vm.busy, RideSafetyMonitor.rideActive,
+                                                  RideSafetyMonitor.hasAlert)
                 onClicked: RideSafetyMonitor.beginRide()
             }
 

@@ -14,6 +14,8 @@ Item {
 
     // The incident to follow; the hub leaves out one the rider has just ended here.
     property var incident: SafetyRules.incident(root.vm.safety)
+    // Only the alert: its incident face, and the line of how its ending went; no SOS button.
+    property bool alertOnly: false
     // Whether the relay could send offline; read again with every status.
     readonly property bool canStartOffline: {
         root.vm.safety;
@@ -96,7 +98,7 @@ Item {
 
         SosHoldButton {
             objectName: "sosButton"
-            visible: !root.showsIncident
+            visible: !root.showsIncident && !root.alertOnly
             width: parent.width
             enabled: root.canStart
             onTriggered: root.startSos()
@@ -105,7 +107,7 @@ Item {
 
         Text {
             objectName: "setupHint"
-            visible: !root.showsIncident && !root.canStart
+            visible: !root.showsIncident && !root.canStart && !root.alertOnly
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -125,7 +125,7 @@ Item {
 
             SafetyPrimaryStyle {
                 objectName: "hubStartRide"
-                visible: SafetyRules.offersStartRide(page.status, RideSafetyMonitor.rideActive)
+                visible: SafetyRules.offersStartRide(page.status, RideSafetyMonitor.rideActive, RideSafetyMonitor.hasAlert)
                 width: parent.width
                 title: Texts.featureText("Fahrt starten", "Start ride")
                 enabled: !model.busy
@@ -239,6 +239,7 @@ Item {
 
         SafetyRideView {
             vm: model
+            incident: shownIncident.incident
             canGoBack: true
             onBack: stack.pop()
         }

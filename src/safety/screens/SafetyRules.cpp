@@ -81,16 +81,26 @@ bool SafetyRules::consent(const QVariantMap &status, bool consentLocal)
     return consentLocal || flag(status, QStringLiteral("consentAccepted"));
 }
 
-bool SafetyRules::canStartRide(const QVariantMap &status, bool consent, bool busy, bool rideActive)
+bool SafetyRules::alertBlocksRide(const QVariantMap &status, bool ownAlert)
 {
-    return !busy && !rideActive && consent && flag(status, QStringLiteral("enabled")) && flag(status, QStringLiteral("profileReady"))
+    return ownAlert || !incident(status).isEmpty();
+}
+
+bool SafetyRules::canStartRide(const QVariantMap &status, bool consent, bool busy, bool rideActive, bool ownAlert)
+{
+    return !busy && !rideActive && !alertBlocksRide(status, ownAlert) && consent
+           && flag(status, QStringLiteral("enabled")) && flag(status, QStringLiteral("profileReady"))
            && hasConfirmedContact(status);
 }
 
-QString SafetyRules::startHint(const QVariantMap &status, bool consent)
+QString SafetyRules::startHint(const QVariantMap &status, bool consent, bool ownAlert)
 {
     if (status.isEmpty())
         return featureText(QStringLiteral("Sicherheitsstatus wird geladen …"), QStringLiteral("Loading safety status …"));
+    if (alertBlocksRide(status, ownAlert))
+        return featureText(QStringLiteral("Während deiner Sicherheitsmeldung startet keine Fahrt. Beende sie zuerst mit "
+                                          "„Mir geht’s gut“."),
+                           QStringLiteral("No ride starts during your safety alert. End it first with I am safe."));
     if (!flag(status, QStringLiteral("enabled")))
         return featureText(QStringLiteral("Der Sicherheitsbereich ist momentan nicht verfügbar."),
                            QStringLiteral("Safety features are currently unavailable."));
@@ -111,11 +121,11 @@ QString SafetyRules::startHint(const QVariantMap &status, bool consent)
     return QString();
 }
 
-bool SafetyRules::offersStartRide(const QVariantMap &status, bool rideActive)
+bool SafetyRules::offersStartRide(const QVariantMap &status, bool rideActive, bool ownAlert)
 {
     return flag(status, QStringLiteral("consentAccepted")) && flag(status, QStringLiteral("enabled"))
-           && flag(status, QStringLiteral("profileReady")) && hasConfirmedContact(status) && incident(status).isEmpty()
-           && !rideActive;
+           && flag(status, QStringLiteral("profileReady")) && hasConfirmedContact(status)
+           && !alertBlocksRide(status, ownAlert) && !rideActive;
 }
 
 bool SafetyRules::offersAutomatic(const QVariantMap &status)

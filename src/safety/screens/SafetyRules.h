@@ -39,12 +39,16 @@ public:
 
     // The ride screen's consent: the local switch, or a consent on record at the server.
     Q_INVOKABLE static bool consent(const QVariantMap &status, bool consentLocal);
-    // "Start ride" on the ride screen is enabled: set up, consented, and no ride runs yet.
-    Q_INVOKABLE static bool canStartRide(const QVariantMap &status, bool consent, bool busy, bool rideActive);
+    // The rider's own alert runs on this phone (`ownAlert`) or the status lists an incident: no ride
+    // starts meanwhile.
+    Q_INVOKABLE static bool alertBlocksRide(const QVariantMap &status, bool ownAlert);
+    // "Start ride" on the ride screen is enabled: set up, consented, no ride runs yet and no alert.
+    Q_INVOKABLE static bool canStartRide(const QVariantMap &status, bool consent, bool busy, bool rideActive,
+                                         bool ownAlert);
     // Why a ride cannot start yet; empty when nothing is missing.
-    Q_INVOKABLE static QString startHint(const QVariantMap &status, bool consent);
+    Q_INVOKABLE static QString startHint(const QVariantMap &status, bool consent, bool ownAlert);
     // The hub offers "Start ride".
-    Q_INVOKABLE static bool offersStartRide(const QVariantMap &status, bool rideActive);
+    Q_INVOKABLE static bool offersStartRide(const QVariantMap &status, bool rideActive, bool ownAlert);
     // The ride screen offers "Detect automatically": switched on, opted in, three learning rides.
     Q_INVOKABLE static bool offersAutomatic(const QVariantMap &status);
 

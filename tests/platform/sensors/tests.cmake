@@ -3,3 +3,4 @@ quillmere_add_test(tst_location_service SOURCES sensors/tst_location_service.cpp
 quillmere_add_test(tst_motion_service SOURCES sensors/tst_motion_service.cpp LIBRARIES quillmere_platform_testing)
 quillmere_add_test(tst_alarm_player SOURCES sensors/tst_alarm_player.cpp LIBRARIES quillmere_platform_testing)
 quillmere_add_test(tst_qt_sensors SOURCES sensors/tst_qt_sensors.cpp LIBRARIES quillmere_platform_testing)
+quillmere_add_test(tst_kept_position SOURCES sensors/tst_kept_position.cpp LIBRARIES quillmere_platform_testing)

@@ -41,6 +41,18 @@ inline QVariantMap readyStatus()
              QVariantList{contact(QStringLiteral("c1"), QStringLiteral("ben.okafor@example.com"), QStringLiteral("CONFIRMED"))}}};
 }
 
+// The rider's incident as the status lists it once its countdown is over: its mail accepted, and
+// `caretakers` taking care.
+inline QVariantMap runningIncident(RenderContext &context, const QVariantList &caretakers = {})
+{
+    QVariantMap incident{{QStringLiteral("id"), QStringLiteral("Inc7Qm2Lx9Pa4Rt")},
+                         {QStringLiteral("dispatchAt"), context.platform.clock->nowMs() - 1000},
+                         {QStringLiteral("deliveryState"), QStringLiteral("ACCEPTED_BY_MAIL_PROVIDER")}};
+    if (!caretakers.isEmpty())
+        incident.insert(QStringLiteral("caretakers"), caretakers);
+    return incident;
+}
+
 // Signs a rider in and answers the status (and starts of rides) as given.
 inline void serve(RenderContext &context, const QVariantMap &status)
 {

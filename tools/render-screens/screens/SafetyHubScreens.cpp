@@ -1,5 +1,8 @@
 #include "SafetyFixture.h"
 
+#include "engine/RunningRide.h"
+#include "engine/SignedInRider.h"
+
 namespace {
 namespace SCREENS_FILE {
 
@@ -38,6 +41,17 @@ const ScreenRegistration riding({
     },
 });
 
+// The app ended during the last ride: the hub says that ride has ended.
+const ScreenRegistration rideInterrupted({
+    QStringLiteral("safety-hub-ride-interrupted"),
+    hub,
+    [](RenderContext &context) {
+        serve(context, readyStatus());
+        RunningRide{signedInRiderId().value_or(QString())}.store();
+        return QVariantMap{};
+    },
+});
+
 // An alert runs: the way back to it, and the card's incident face with who takes care.
 const ScreenRegistration alerting({
     QStringLiteral("safety-hub-alert-running"),
@@ -45,10 +59,7 @@ const ScreenRegistration alerting({
     [](RenderContext &context) {
         QVariantMap status = readyStatus();
         status.insert(QStringLiteral("incident"),
-                      QVariantMap{{QStringLiteral("id"), QStringLiteral("Inc7Qm2Lx9Pa4Rt")},
-                                  {QStringLiteral("dispatchAt"), context.platform.clock->nowMs() - 1000},
-                                  {QStringLiteral("deliveryState"), QStringLiteral("ACCEPTED_BY_MAIL_PROVIDER")},
-                                  {QStringLiteral("caretakers"), QVariantList{QVariantMap{{QStringLiteral("label"), QStringLiteral("Ben")}}}}});
+                      runningIncident(context, {QVariantMap{{QStringLiteral("label"), QStringLiteral("Ben")}}}));
         serve(context, status);
         return QVariantMap{};
     },

@@ -30,6 +30,19 @@ const ScreenRegistration settings({
     tall,
 });
 
+// The rider's alert runs: it comes first with its "I am safe", and no ride can start.
+const ScreenRegistration alertRunning({
+    QStringLiteral("safety-ride-settings-alert-running"),
+    rideSettings,
+    [](RenderContext &context) {
+        QVariantMap status = readyStatus();
+        status.insert(QStringLiteral("incident"), runningIncident(context));
+        serve(context, status);
+        return QVariantMap{{QStringLiteral("vm"), loadedModel()}};
+    },
+    tall,
+});
+
 // A device without motion sensors: fall detection cannot be switched on.
 const ScreenRegistration noSensor({
     QStringLiteral("safety-ride-settings-no-sensor"),
