@@ -1,5 +1,6 @@
 #include "SafetyRiderData.h"
 
+#include "KeptAlert.h"
 #include "RideLog.h"
 #include "SafetyStatusCache.h"
 
@@ -7,4 +8,5 @@ void forgetSafetyDataOf(const QString &riderId)
 {
     RideLog::forget(riderId);
     SafetyStatusCache::forget(riderId);
+    KeptAlert::forgetOf(riderId);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
-// Deletes what the safety engine keeps on this device about the rider `riderId`: the ride log and the
-// cached safety status. The account deletion calls it once the server has deleted the account.
+// Deletes what the safety engine keeps on this device about the rider `riderId`: the ride log, the
+// cached safety status and the rider's own alert kept for a restart. The account deletion calls it
+// once the server has deleted the account.
 void forgetSafetyDataOf(const QString &riderId);
