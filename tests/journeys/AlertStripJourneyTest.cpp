@@ -183,7 +183,7 @@ private Q_SLOTS:
         }
         JOURNEY_STEP(app, app.signIn(chiefEmail));
         app.advance(10'000);
-        QVERIFY2(!marasAlertShown(app), "the administrator is shown Mara's alert");
+        QVERIFY2(!marasAlertShown(app) && !app.findText(alertRow), "the administrator is shown Mara's alert");
         QVERIFY2(!app.find(QStringLiteral("notificationBar/notificationCount")), "the administrator's strip counts a notice");
         JOURNEY_STEP(app, app.tap(QStringLiteral("notificationBar")));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("notificationCentre/noNotifications")));
