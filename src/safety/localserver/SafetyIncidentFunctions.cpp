@@ -445,10 +445,10 @@ QCoro::Task<QVariant> getReceivedSafetyAlert(SafetyServerPtr server, QVariantMap
 
 // Whether a received alert is over, for a contact's device that kept its notification and asks
 // without the contact looking at it: unlike "getReceivedSafetyAlert" it neither marks the position
-// as opened nor sends the alert out. Whoever may not ask gets one refusal, whether or not the id
-// names an incident: a contact's device that received the alert's pushes, or a confirmed contact of
-// the incident's rider (an alert pushed before receipts were kept). An incident that no longer
-// exists (erased with its rider's account) is over for the contacts it reached.
+// as opened nor sends the alert out. It answers a contact whose device received the alert's pushes,
+// or a confirmed contact of the incident's rider (an alert pushed before receipts were kept);
+// everybody else gets one refusal, whether or not the id names an incident. An incident that no
+// longer exists (erased with its rider's account) is over for the contacts it reached.
 QCoro::Task<QVariant> getReceivedSafetyAlertEnded(SafetyServerPtr server, QVariantMap request, CallContext context)
 {
     const QString uid = requireCaller(context);
