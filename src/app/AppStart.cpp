@@ -8,6 +8,7 @@
 #include "localserver/LocalLinkConsole.h"
 #include "localserver/LocalSafetyFunctions.h"
 
+#include "engine/KeptAlert.h"
 #include "relay/OfflineSOS.h"
 #include "routing/AppDelegate.h"
 #include "session/AuthViewModel.h"
@@ -25,6 +26,8 @@
 void prepareAppServices(const QString &dataDir)
 {
     Platform &platform = Platform::current();
+    // Before anything that makes the ride monitor, which takes a kept alert up at once.
+    keepAlertsIn(QDir(dataDir).filePath(QStringLiteral("safety-alert.json")), announceLocalMail);
     provideCommentViews();
     startComposer(dataDir);
     if (!platform.backend().configured)
@@ -64,12 +67,34 @@ void endOnRequest(TerminationSignals &requests, LocalLinkConsole &mailLinks)
     });
 }
 
+namespace {
+
+QString standingRider(const AuthViewModel &session)
+{
+    const std::optional<User> &user = session.currentUser();
+    return user ? user->uid : QString();
+}
+
+} // namespace
+
 void presentLocalPushes(LocalPushService &pushes, AppDelegate &delegate)
 {
     pushes.setReceiver([&delegate](const QVariantMap &payload) { delegate.receiveLocalPush(payload); });
+    if (!Platform::current().backend().configured)
+        return;
+    // A rider's pushes wait until the session has taken the account (its record read, the ban
+    // checked), not merely until the account is signed in: a refused sign-in takes nothing.
+    AuthViewModel &session = Platform::current().shared<AuthViewModel>();
+    QObject::connect(&session, &AuthViewModel::currentUserChanged, &pushes,
+                     [&pushes, &session] { pushes.setSessionRider(standingRider(session)); });
+    pushes.setSessionRider(standingRider(session));
 }
 
 void stopPresentingPushes(LocalPushService &pushes)
 {
+    if (Platform::current().backend().configured)
+        QObject::disconnect(&Platform::current().shared<AuthViewModel>(), &AuthViewModel::currentUserChanged, &pushes,
+                            nullptr);
+    pushes.setSessionRider({});
     pushes.setReceiver(nullptr);
 }

@@ -13,9 +13,10 @@ class TerminationSignals;
 // The app's own start over its installed platform, shared by main() and the journey tests, so
 // that both run the app as it is put together.
 
-// Everything the screens rely on before the first one is made: the comment views, the composer
-// with its drafts under `dataDir`, and with a configured backend the session hooks, the one session
-// object, the offline relay and the video uploads.
+// Everything the screens rely on before the first one is made: where the rider's own alert is kept
+// for a restart, the comment views, the composer with its drafts under `dataDir`, and with a
+// configured backend the session hooks, the one session object, the offline relay and the video
+// uploads.
 void prepareAppServices(const QString &dataDir);
 
 // The links of the embedded backend's mails (confirmations, password resets, a safety contact's
@@ -27,7 +28,8 @@ std::unique_ptr<LocalLinkConsole> makeMailLinks(const AppPlatform &appPlatform);
 // and the app then ends as when its window closes. Both must live until the app has ended.
 void endOnRequest(TerminationSignals &requests, LocalLinkConsole &mailLinks);
 
-// The embedded backend's pushes reach `delegate` as the push service would bring them. Until the
-// receiver is cleared (stopPresentingPushes) the delegate must live.
+// The embedded backend's pushes reach `delegate` as the push service would bring them, each for
+// the rider whose session stands. Until the receiver is cleared (stopPresentingPushes) the delegate
+// must live.
 void presentLocalPushes(LocalPushService &pushes, AppDelegate &delegate);
 void stopPresentingPushes(LocalPushService &pushes);

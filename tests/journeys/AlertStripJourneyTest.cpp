@@ -1,4 +1,5 @@
 #include "JourneyApp.h"
+#include "QmlScreen.h"
 #include "SafetyJourneySteps.h"
 #include "TestRunner.h"
 
@@ -15,6 +16,7 @@
 namespace {
 
 const QString benEmail = QStringLiteral("ben@example.com");
+const QString chiefEmail = QStringLiteral("chief@example.com");
 const QString alertRow = QStringLiteral("QuillMere SOS");
 // An alert runs two hours at most.
 constexpr qint64 pastTheAlertsEndMs = 2 * 3'600'000 + 60'000;
@@ -22,6 +24,16 @@ constexpr qint64 pastTheAlertsEndMs = 2 * 3'600'000 + 60'000;
 bool marasAlertShown(const JourneyApp &app)
 {
     return app.findText(QStringLiteral("Mara Lindqvist")) != nullptr;
+}
+
+// The moderation console's card of the rider `username`; null while it is not shown.
+QQuickItem *alertStripUserCard(JourneyApp &app, const QString &username)
+{
+    for (QQuickItem *card : qmlscreen::visibleItems(app.window()->contentItem(), QStringLiteral("userCard"))) {
+        if (card->property("modelData").toMap().value(QStringLiteral("username")).toString() == username)
+            return card;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -102,10 +114,7 @@ private Q_SLOTS:
     // ends it and its notice.
     void marasAlertRunsOnAfterARestart()
     {
-        JourneyApp::Options options;
-        options.dataDir = m_dir->path();
-        m_app = std::make_unique<JourneyApp>(options);
-        letMarasSosReachBen(*m_app, benEmail);
+        startWithMarasSosReachingBen();
         if (QTest::currentTestFailed())
             return;
         restartAt(m_app->devices().clock->nowMs());
@@ -144,17 +153,91 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("noNotifications")));
     }
 
+    // The administrator bans Ben while Mara's alert runs. His refused sign-in takes nothing of the
+    // alert; the administrator, signed in next on the same app, meets no sheet, entry or notice of
+    // it; once Ben is let back in, his next sign-in gets her alert.
+    void aBannedContactsAlertWaitsForHisNextSignInThatStands()
+    {
+        startWithMarasSosReachingBen({chiefEmail});
+        if (QTest::currentTestFailed())
+            return;
+        JourneyApp &app = *m_app;
+        JOURNEY_STEP(app, app.signOut());
+        JOURNEY_STEP(app, app.signUp(chiefEmail, QStringLiteral("Chief")));
+        toggleBensBan(app, true);
+        if (QTest::currentTestFailed())
+            return;
+        JOURNEY_STEP(app, app.signOut());
+
+        JOURNEY_STEP(app, app.type(QStringLiteral("emailField"), benEmail));
+        JOURNEY_STEP(app, app.type(QStringLiteral("passwordField"), QString::fromLatin1(JourneyApp::password)));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("signInButton")));
+        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Dieses Konto wurde gesperrt.")); },
+                                        QStringLiteral("Ben's sign-in is refused")));
+
+        // The refused address stays in the form: the administrator clears it as a rider would.
+        for (const QString &field : {QStringLiteral("emailField"), QStringLiteral("passwordField")}) {
+            JOURNEY_STEP(app, app.tap(field));
+            QTest::keyClick(app.window(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(app.window(), Qt::Key_Backspace);
+        }
+        JOURNEY_STEP(app, app.signIn(chiefEmail));
+        app.advance(10'000);
+        QVERIFY2(!marasAlertShown(app) && !app.findText(alertRow), "the administrator is shown Mara's alert");
+        QVERIFY2(!app.find(QStringLiteral("notificationBar/notificationCount")), "the administrator's strip counts a notice");
+        JOURNEY_STEP(app, app.tap(QStringLiteral("notificationBar")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("notificationCentre/noNotifications")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("notificationBar")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("notificationCentre/noNotifications")));
+
+        toggleBensBan(app, false);
+        if (QTest::currentTestFailed())
+            return;
+        JOURNEY_STEP(app, app.signOut());
+        JOURNEY_STEP(app, app.signIn(benEmail));
+        JOURNEY_STEP(app, app.waitUntil([&app] { return marasAlertShown(app); },
+                                        QStringLiteral("Ben's sign-in that stands opens Mara's alert")));
+    }
+
 private:
-    // Mara's SOS reaches Ben; Ben signs in, is shown her alert and closes it without answering.
-    void closeMarasAlertAsBen()
+    // The administrator bans Ben (`banned`) or lets him back in on the moderation console.
+    static void toggleBensBan(JourneyApp &app, bool banned)
+    {
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton5")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("menuButton")));
+        JOURNEY_STEP(app, app.tapRow(QStringLiteral("Moderation")));
+        JOURNEY_STEP(app, app.waitUntil([&app] { return alertStripUserCard(app, QStringLiteral("Ben")); },
+                                        QStringLiteral("Ben is listed on the console")));
+        QQuickItem *ban = qmlscreen::theVisible(alertStripUserCard(app, QStringLiteral("Ben")), QStringLiteral("banButton"));
+        JOURNEY_STEP(app, app.tap(ban, QStringLiteral("Ben's ban button")));
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&app, banned] {
+                                  QQuickItem *card = alertStripUserCard(app, QStringLiteral("Ben"));
+                                  return card
+                                      && card->property("modelData").toMap().value(QStringLiteral("isBanned")).toBool()
+                                             == banned;
+                              },
+                              banned ? QStringLiteral("Ben is banned") : QStringLiteral("Ben is let back in")));
+    }
+
+    // An app on the test's data folder, with `adminEmails` as its administrators' addresses, in
+    // which Mara's SOS reaches Ben.
+    void startWithMarasSosReachingBen(const QStringList &adminEmails = {})
     {
         JourneyApp::Options options;
         options.dataDir = m_dir->path();
+        options.adminEmails = adminEmails;
         m_app = std::make_unique<JourneyApp>(options);
-        JourneyApp &app = *m_app;
-        letMarasSosReachBen(app, benEmail);
+        letMarasSosReachBen(*m_app, benEmail);
+    }
+
+    // Mara's SOS reaches Ben; Ben signs in, is shown her alert and closes it without answering.
+    void closeMarasAlertAsBen()
+    {
+        startWithMarasSosReachingBen();
         if (QTest::currentTestFailed())
             return;
+        JourneyApp &app = *m_app;
         JOURNEY_STEP(app, app.signOut());
         JOURNEY_STEP(app, app.signIn(benEmail));
         closeMarasAlert(app, QStringLiteral("Ben's received-alert sheet shows Mara's alert"));

@@ -5,3 +5,4 @@ quillmere_add_test(tst_safety_view_model SOURCES tst_safety_view_model.cpp LIBRA
 quillmere_add_test(tst_countdown_audio SOURCES tst_countdown_audio.cpp LIBRARIES quillmere_safety quillmere_platform_testing)
 quillmere_add_test(tst_sos_alert SOURCES tst_sos_alert.cpp MonitorFixture.h LIBRARIES quillmere_safety quillmere_platform_testing)
 quillmere_add_test(tst_ride_monitor SOURCES tst_ride_monitor.cpp MonitorFixture.h LIBRARIES quillmere_safety quillmere_platform_testing)
+quillmere_add_test(tst_kept_alert SOURCES tst_kept_alert.cpp LIBRARIES quillmere_safety quillmere_platform_testing)

@@ -365,7 +365,7 @@ private Q_SLOTS:
         QTest::newRow("running, position shared") << QString() << false;
         QTest::newRow("called off by Mara") << QStringLiteral("stop") << true;
         QTest::newRow("two hours over") << QStringLiteral("expire") << true;
-        QTest::newRow("no such incident any more") << QStringLiteral("unknown") << true;
+        QTest::newRow("erased with Mara's account") << QStringLiteral("erase") << true;
     }
 
     void aKeptAlertLearnsWhetherItEndedWithoutOpeningIt()
@@ -379,8 +379,8 @@ private Q_SLOTS:
             b.call(QStringLiteral("stopSafetyAlert"), incidentRequest(id));
         else if (end == QLatin1String("expire"))
             b.p.clock->advance(7'200'000);
-        else if (end == QLatin1String("unknown"))
-            id = QStringLiteral("Unknown0123456789abc");
+        else if (end == QLatin1String("erase"))
+            awaitTask(b.p.database->deleteDocument(DocumentPath(QStringLiteral("safetyIncidents"), id)));
 
         b.signIn(contactEmail);
         const QVariantMap answer = b.call(QStringLiteral("getReceivedSafetyAlertEnded"), incidentRequest(id));
@@ -405,6 +405,44 @@ private Q_SLOTS:
         QCOMPARE(b.refusal(QStringLiteral("getReceivedSafetyAlertEnded"), incidentRequest(id)), BackendCode::PermissionDenied);
         QCOMPARE(b.refusal(QStringLiteral("getReceivedSafetyAlertEnded"), incidentRequest(QStringLiteral("../users"))),
                  BackendCode::PermissionDenied);
+    }
+
+    // Asking whether an alert ended tells nobody which ids are incidents: a stranger, and a contact
+    // about an alert that never reached them, get one refusal for a real incident, an erased one and
+    // an id that never was one.
+    void whetherAnIdIsAnIncidentStaysHidden()
+    {
+        const QString stranger = QStringLiteral("eve@example.com");
+        b.rider(stranger);
+        maraWithBen();
+        const QString running =
+            b.call(QStringLiteral("triggerSafetyAlert"), manualAlert()).value(QStringLiteral("incidentId")).toString();
+        b.p.clock->advance(60'000);
+        b.call(QStringLiteral("stopSafetyAlert"), incidentRequest(running));
+        const QString erased =
+            b.call(QStringLiteral("triggerSafetyAlert"), manualAlert()).value(QStringLiteral("incidentId")).toString();
+        b.p.clock->advance(60'000);
+        b.call(QStringLiteral("stopSafetyAlert"), incidentRequest(erased));
+        awaitTask(b.p.database->deleteDocument(DocumentPath(QStringLiteral("safetyIncidents"), erased)));
+
+        const auto refusalOf = [this](const QString &id) {
+            try {
+                awaitTask(b.p.functions->call(QStringLiteral("getReceivedSafetyAlertEnded"), incidentRequest(id)));
+            } catch (const BackendError &error) {
+                return QStringLiteral("%1 %2").arg(error.code()).arg(error.message());
+            }
+            return QStringLiteral("answered");
+        };
+        const QStringList ids{running, erased, QStringLiteral("Unknown0123456789abc")};
+        b.signIn(stranger);
+        const QString strangers = refusalOf(ids.first());
+        QVERIFY2(strangers.startsWith(QString::number(int(BackendCode::PermissionDenied))), qPrintable(strangers));
+        for (const QString &id : ids)
+            QCOMPARE(refusalOf(id), strangers);
+        b.signIn(contactEmail);
+        QCOMPARE(refusalOf(QStringLiteral("Unknown0123456789abc")), strangers);
+        QCOMPARE(b.call(QStringLiteral("getReceivedSafetyAlertEnded"), incidentRequest(erased)),
+                 (QVariantMap{{QStringLiteral("ended"), true}}));
     }
 
     void anUnverifiedAccountWithTheContactsAddressReadsNothing()

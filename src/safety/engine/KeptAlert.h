@@ -2,12 +2,13 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The rider's own alert as this device keeps it across a restart of the app: whose it is, the
 // server's incident once confirmed, whether a fall raised it, and when its countdown ends on this
-// device's wall clock. One at a time, in the device's settings: only this device's own alert, never
-// one another phone of the rider raised.
+// device's wall clock. One at a time: only this device's own alert, never one another phone of the
+// rider raised.
 struct KeptAlert
 {
     QString uid;
@@ -15,8 +16,24 @@ struct KeptAlert
     bool automatic = false;
     qint64 dispatchAtWallMs = 0;
 
-    // The kept alert; none when nothing is kept or what is kept cannot be read.
+    // The kept alert; none when nothing is kept. A kept alert that cannot be read back (a damaged
+    // file) is never taken for none in silence: it is set aside beside its file, and the rider is told
+    // on the terminal and in the notifications; then none.
     static std::optional<KeptAlert> load();
     void store() const;
     static void forget();
+    // Forgets the kept alert when it is the rider `uid`'s: the account is gone.
+    static void forgetOf(const QString &uid);
+
+    friend bool operator==(const KeptAlert &, const KeptAlert &) = default;
 };
+
+// Where this device keeps its rider's alert: in `file`, readable by its owner alone and written with
+// a checksum that tells damage apart from absence; `announce` prints a line for the person at the
+// terminal. An alert an earlier version kept in the device's settings moves into the file once.
+// Without a file (tests that name none) the alert is kept in memory for the platform's life.
+void keepAlertsIn(const QString &file, std::function<void(const QString &line)> announce);
+
+// The identifier of the notification that says a kept alert could not be read back; a tap on it
+// leads where the rider's own alert is.
+inline const QString unreadableKeptAlertNotice = QStringLiteral("quillmere-kept-alert-unreadable");

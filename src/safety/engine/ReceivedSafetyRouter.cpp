@@ -1,7 +1,10 @@
 #include "ReceivedSafetyRouter.h"
 
 #include "CountdownAudio.h"
+#include "SignedInRider.h"
+
 #include "Platform.h"
+#include "backend/Auth.h"
 #include "core/Clock.h"
 
 #include <QJSEngine>
@@ -35,6 +38,12 @@ ReceivedSafetyRouter *ReceivedSafetyRouterSingleton::create(QQmlEngine *, QJSEng
     return router;
 }
 
+ReceivedSafetyRouter::ReceivedSafetyRouter()
+{
+    if (Auth *auth = Platform::current().backend().auth.get())
+        connect(auth, &Auth::accountChanged, this, &ReceivedSafetyRouter::onAccountChanged);
+}
+
 bool ReceivedSafetyRouter::isValidIncidentId(const QString &id)
 {
     return id.size() >= minimumIdLength && id.size() <= maximumIdLength
@@ -43,10 +52,19 @@ bool ReceivedSafetyRouter::isValidIncidentId(const QString &id)
 
 void ReceivedSafetyRouter::clearIncident()
 {
+    m_openedFor.clear();
     if (m_incidentId.isEmpty())
         return;
     m_incidentId.clear();
     Q_EMIT incidentIdChanged();
+}
+
+void ReceivedSafetyRouter::onAccountChanged()
+{
+    // Another rider must never see an alert that reached this one: it is theirs alone, and it
+    // comes back for them from their notifications when they sign in again.
+    if (!m_openedFor.isEmpty() && signedInRiderId().value_or(QString()) != m_openedFor)
+        clearIncident();
 }
 
 void ReceivedSafetyRouter::open(const QString &incidentId)
@@ -54,6 +72,7 @@ void ReceivedSafetyRouter::open(const QString &incidentId)
     if (!isValidIncidentId(incidentId))
         return;
     alarms().stop(alarmKey(incidentId));
+    m_openedFor = signedInRiderId().value_or(QString());
     if (m_incidentId == incidentId)
         return;
     m_incidentId = incidentId;

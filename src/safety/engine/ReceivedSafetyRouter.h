@@ -25,8 +25,9 @@ public:
     // A countdown push starts the alarm only when its dispatch time lies this far ahead at most.
     static constexpr double countdownWindowSeconds = 65;
 
-    ReceivedSafetyRouter() = default;
-
+    // Follows the authentication client of the installed platform: an alert opened for a rider
+    // closes when that rider signs out or another account signs in.
+    ReceivedSafetyRouter();
 
     static bool isValidIncidentId(const QString &id);
 
@@ -34,8 +35,9 @@ public:
     Q_INVOKABLE void clearIncident();
 
     // A tap on a notification of an incident: silences its alarm and asks for its sheet, also when
-    // the incident has ended (the contact may still want to see how it went). Invalid ids are
-    // ignored.
+    // the incident has ended (the contact may still want to see how it went). The sheet belongs to
+    // the rider signed in now and closes with their session; one opened while nobody is signed in
+    // waits for the next rider. Invalid ids are ignored.
     Q_INVOKABLE void open(const QString &incidentId);
     // The incident was called off or is being looked at: its alarm stops and must not sound again.
     // Invalid ids are ignored.
@@ -55,7 +57,11 @@ Q_SIGNALS:
     void incidentIdChanged();
 
 private:
+    void onAccountChanged();
+
     QString m_incidentId;
+    // The rider signed in when m_incidentId was opened; empty when nobody was.
+    QString m_openedFor;
     QSet<QString> m_ended;
 };
 

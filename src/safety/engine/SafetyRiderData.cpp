@@ -1,5 +1,6 @@
 #include "SafetyRiderData.h"
 
+#include "KeptAlert.h"
 #include "RideLog.h"
 #include "RunningRide.h"
 #include "SafetyStatusCache.h"
@@ -9,4 +10,5 @@ void forgetSafetyDataOf(const QString &riderId)
     RideLog::forget(riderId);
     SafetyStatusCache::forget(riderId);
     RunningRide::forgetRider(riderId);
+    KeptAlert::forgetOf(riderId);
 }

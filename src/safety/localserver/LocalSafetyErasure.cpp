@@ -70,6 +70,7 @@ QCoro::Task<> eraseSafety(DocumentDatabase *database, const Clock *clock, QStrin
     co_await database->deleteDocument(DocumentPath(QStringLiteral("safetyProfiles"), uid));
     // None of them runs (checked above).
     co_await erasure::deleteWhereEqual(*database, safetyserver::incidentsCollection, QStringLiteral("ownerUid"), uid);
+    co_await erasure::deleteWhereEqual(*database, safetyserver::receiptsCollection, QStringLiteral("recipientUid"), uid);
     co_await forgetCaretaker(database, clock, uid);
 }
 

@@ -9,6 +9,7 @@
 #include "backend/local/RandomText.h"
 #include "text/DictionaryReaders.h"
 
+#include <QCryptographicHash>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -62,6 +63,14 @@ DocumentPath ridePath(const QString &rideId)
 DocumentPath userPath(const QString &uid)
 {
     return DocumentPath(QStringLiteral("users"), uid);
+}
+
+DocumentPath receiptPath(const QString &recipientUid, const QString &incidentId)
+{
+    // A hash of both, so that neither has to be a valid document id on its own.
+    const QByteArray name = (recipientUid + QLatin1Char('\n') + incidentId).toUtf8();
+    return DocumentPath(receiptsCollection,
+                        QString::fromLatin1(QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex()));
 }
 
 QCoro::Task<QVariantMap> profileOf(SafetyServerPtr server, QString uid)

@@ -96,6 +96,17 @@ void push(const SafetyServer &server, const QString &recipientUid, const QVarian
                             PushTerms{expiresAtMs, payload.value(QStringLiteral("incidentId")).toString()});
 }
 
+// A push that tells the contact `recipientUid` of the alert `incidentId`, which their device may keep
+// listed: the receipt lets that device ask later whether the alert is over.
+QCoro::Task<> pushAlert(SafetyServerPtr server, QString recipientUid, QString incidentId, QVariantMap payload,
+                        qint64 expiresAtMs)
+{
+    co_await server->database->set(receiptPath(recipientUid, incidentId),
+                                   {{QStringLiteral("recipientUid"), recipientUid},
+                                    {QStringLiteral("incidentId"), incidentId}});
+    push(*server, recipientUid, payload, expiresAtMs);
+}
+
 QString alertLink(const QString &incidentId, const QString &token)
 {
     QUrl link(localAlertLinkPrefix);
@@ -141,8 +152,8 @@ QCoro::Task<> dispatchIncident(SafetyServerPtr server, QString incidentId)
         fields.insert(QStringLiteral("deliveryState"), acceptedDelivery);
     co_await server->database->update(incident.path, fields);
     for (const QString &rider : contactRiders(*server, contacts))
-        push(*server, rider, pushPayload(QStringLiteral("safety_alert"), incidentId, rider),
-             int64(incident.data, QStringLiteral("endsAt")));
+        co_await pushAlert(server, rider, incidentId, pushPayload(QStringLiteral("safety_alert"), incidentId, rider),
+                           int64(incident.data, QStringLiteral("endsAt")));
 }
 
 void scheduleDispatch(const SafetyServerPtr &server, const QString &incidentId, qint64 delayMs)
@@ -291,7 +302,7 @@ QCoro::Task<QVariant> triggerSafetyAlert(SafetyServerPtr server, QVariantMap req
             continue;
         QVariantMap payload = pushPayload(QStringLiteral("safety_countdown"), incidentId, rider);
         payload.insert(QStringLiteral("dispatchAt"), dispatchAt);
-        push(*server, rider, payload, now + countdown - elapsed);
+        co_await pushAlert(server, rider, incidentId, payload, now + countdown - elapsed);
     }
     co_return triggerAnswer(incidentId, incident, now);
 }
@@ -434,18 +445,22 @@ QCoro::Task<QVariant> getReceivedSafetyAlert(SafetyServerPtr server, QVariantMap
 
 // Whether a received alert is over, for a contact's device that kept its notification and asks
 // without the contact looking at it: unlike "getReceivedSafetyAlert" it neither marks the position
-// as opened nor sends the alert out. An incident that no longer exists (erased with its rider's
-// account) is over; one the caller is no contact of is refused as that function refuses it.
+// as opened nor sends the alert out. It answers a contact whose device received the alert's pushes,
+// or a confirmed contact of the incident's rider (an alert pushed before receipts were kept);
+// everybody else gets one refusal, whether or not the id names an incident. An incident that no
+// longer exists (erased with its rider's account) is over for the contacts it reached.
 QCoro::Task<QVariant> getReceivedSafetyAlertEnded(SafetyServerPtr server, QVariantMap request, CallContext context)
 {
-    requireCaller(context);
-    if (!isValidPathId(str(request, QStringLiteral("incidentId")).value_or(QString())))
+    const QString uid = requireCaller(context);
+    const QString incidentId = str(request, QStringLiteral("incidentId")).value_or(QString());
+    if (!isValidPathId(incidentId))
         throw refuse(BackendCode::PermissionDenied, notSharedText());
+    const bool received = (co_await server->database->getDocument(receiptPath(uid, incidentId))).exists;
     const DocumentSnapshot incident = co_await requestedIncident(server, request);
+    if (!received && !co_await isContactOfOwner(server, incident, context))
+        throw refuse(BackendCode::PermissionDenied, notSharedText());
     if (!incident.exists)
         co_return QVariantMap{{QStringLiteral("ended"), true}};
-    if (!co_await isContactOfOwner(server, incident, context))
-        throw refuse(BackendCode::PermissionDenied, notSharedText());
     const bool expired = co_await closeIfExpired(server, incident);
     co_return QVariantMap{{QStringLiteral("ended"), expired || !isTrue(incident.data, QStringLiteral("active"))}};
 }

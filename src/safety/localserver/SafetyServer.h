@@ -53,6 +53,10 @@ inline const QString consentVersion = QStringLiteral("safety-de-v2");
 inline const QString invitedStatus = QStringLiteral("INVITED");
 inline const QString confirmedStatus = QStringLiteral("CONFIRMED");
 inline const QString incidentsCollection = QStringLiteral("safetyIncidents");
+// Which contact's device an incident's countdown or alert was pushed to, one document each (field
+// "recipientUid"): that contact may later ask whether the alert is over, also once the incident went
+// with its rider's account. The record goes with the contact's account.
+inline const QString receiptsCollection = QStringLiteral("safetyAlertReceipts");
 // The "endReason" of an incident its rider ended (see LastEndedAlert.h).
 inline const QString endedByRider = QStringLiteral("stopped");
 
@@ -70,6 +74,8 @@ DocumentPath contactPath(const QString &contactId);
 DocumentPath incidentPath(const QString &incidentId);
 DocumentPath ridePath(const QString &rideId);
 DocumentPath userPath(const QString &uid);
+// The receipt of `incidentId`'s pushes to the contact `recipientUid`.
+DocumentPath receiptPath(const QString &recipientUid, const QString &incidentId);
 
 QCoro::Task<QVariantMap> profileOf(SafetyServerPtr server, QString uid);
 // The rider's contacts, oldest invitation first; each row with its document id under "id".

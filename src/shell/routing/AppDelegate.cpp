@@ -6,6 +6,7 @@
 #include "PushDeviceRegistration.h"
 #include "PushNotices.h"
 #include "PushPayload.h"
+#include "engine/KeptAlert.h"
 #include "engine/ReceivedSafetyRouter.h"
 #include "engine/RideSafetyMonitor.h"
 #include "engine/SafetyNotificationRouter.h"
@@ -183,7 +184,9 @@ void AppDelegate::willPresentNotification(const QVariantMap &userInfo, Presentat
 void AppDelegate::didReceiveNotificationResponse(const QString &requestIdentifier, const QVariantMap &userInfo,
                                                  CompletionHandler completion)
 {
-    if (requestIdentifier == RideSafetyMonitor::notificationId) {
+    // The own alert's notice, and the one saying that a kept own alert could not be read back, lead
+    // where the own alert is.
+    if (requestIdentifier == RideSafetyMonitor::notificationId || requestIdentifier == unreadableKeptAlertNotice) {
         SafetyNotificationRouter::shared().notificationTapped();
         completion();
         return;

@@ -309,16 +309,22 @@ private Q_SLOTS:
 
     void tapOnOwnAlertRaisesSafetyRequest_data()
     {
+        QTest::addColumn<QString>("identifier");
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<Recipient>("recipient");
 
-        QTest::newRow("signed out") << false << Recipient::None;
-        QTest::newRow("signed in") << true << Recipient::None;
-        QTest::newRow("naming another rider") << true << Recipient::Other;
+        // The own alert's notice, and the one saying that a kept own alert could not be read back.
+        for (const QString &identifier :
+             {QStringLiteral("quillmere-safety-alert"), QStringLiteral("quillmere-kept-alert-unreadable")}) {
+            QTest::addRow("%s, signed out", qPrintable(identifier)) << identifier << false << Recipient::None;
+            QTest::addRow("%s, signed in", qPrintable(identifier)) << identifier << true << Recipient::None;
+            QTest::addRow("%s, naming another rider", qPrintable(identifier)) << identifier << true << Recipient::Other;
+        }
     }
 
     void tapOnOwnAlertRaisesSafetyRequest()
     {
+        QFETCH(QString, identifier);
         QFETCH(bool, signedIn);
         QFETCH(Recipient, recipient);
         if (signedIn)
@@ -326,8 +332,8 @@ private Q_SLOTS:
         QVariantMap push = addressed(recipient);
         push.insert(QStringLiteral("postId"), QStringLiteral("p1"));
 
-        QCOMPARE(tapOn(QStringLiteral("quillmere-safety-alert"), push), 1);
-        QCOMPARE(tapOn(QStringLiteral("quillmere-safety-alert"), push), 1);
+        QCOMPARE(tapOn(identifier, push), 1);
+        QCOMPARE(tapOn(identifier, push), 1);
 
         QCOMPARE(SafetyNotificationRouter::shared().request(), 2);
         // The own alert's notification never opens content, whatever it carries.

@@ -9,6 +9,7 @@
 #include "backend/local/LocalFunctions.h"
 #include "backend/local/LocalPushService.h"
 #include "backend/database/LocalDocumentDatabase.h"
+#include "device/LocalNotificationCenter.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
@@ -29,6 +30,7 @@ private Q_SLOTS:
     {
         m_platform = TestPlatform::install();
         m_platform.setLanguage(QStringLiteral("en"));
+        m_platform.notifications->presetPermission(Notifications::Permission::Authorized);
         m_links = std::make_shared<QStringList>();
         startBackend();
     }
@@ -60,6 +62,42 @@ private Q_SLOTS:
         signIn(riderEmail);
         signIn(contactEmail);
         settle();
+        QVERIFY(router().incidentId().isEmpty());
+    }
+
+    // A sign-in that the app refuses (a banned rider is signed out again before the session takes
+    // the account) is no session: nothing is handed over, and the alert waits for a sign-in that
+    // stands. The next rider on the device meets nothing of it.
+    void onlyASessionThatStandsTakesTheAlert()
+    {
+        const QString incident = sosWhileContactIsAway();
+        signIn(contactEmail, false);
+        settle();
+        m_platform.auth->signOut();
+        QVERIFY(router().incidentId().isEmpty());
+        QVERIFY(m_platform.notifications->delivered().isEmpty());
+
+        signIn(riderEmail);
+        settle();
+        QVERIFY(router().incidentId().isEmpty());
+        QVERIFY(m_platform.notifications->delivered().isEmpty());
+
+        signIn(contactEmail);
+        QTRY_COMPARE(router().incidentId(), incident);
+        QCOMPARE(m_platform.notifications->delivered().size(), 1);
+    }
+
+    // The sheet of an alert belongs to the contact it reached: it closes when they sign out, and the
+    // next rider never gets it.
+    void anOpenedAlertClosesWithItsRidersSession()
+    {
+        const QString incident = sosWhileContactIsAway();
+        signIn(contactEmail);
+        QTRY_COMPARE(router().incidentId(), incident);
+
+        signIn(riderEmail);
+        QVERIFY(router().incidentId().isEmpty());
+        m_platform.auth->signOut();
         QVERIFY(router().incidentId().isEmpty());
     }
 
@@ -140,10 +178,15 @@ private:
         return uid;
     }
 
-    void signIn(const QString &email)
+    // Signs `email` in; the app's session takes the account unless `stands` is false (the app
+    // refuses it, as it does a banned rider's).
+    void signIn(const QString &email, bool stands = true)
     {
+        m_service->setSessionRider({});
         m_platform.auth->signOut();
-        awaitTask(m_platform.auth->signInWithPassword(email, password));
+        const QString uid = awaitTask(m_platform.auth->signInWithPassword(email, password)).uid;
+        if (stands)
+            m_service->setSessionRider(uid);
     }
 
     // Lets the deliveries started by a session run to their end.

@@ -42,16 +42,24 @@ qint64 storedTime(const QVariantMap &data, const QString &key)
 } // namespace
 
 LocalPushService::LocalPushService(DocumentDatabase &store, Clock &clock, Auth &auth, QObject *parent)
-    : QObject(parent), m_store(store), m_clock(clock), m_auth(auth), m_sessionUid(signedInUid(auth))
+    : QObject(parent), m_store(store), m_clock(clock), m_auth(auth)
 {
-    connect(&m_auth, &Auth::accountChanged, this, [this] {
-        const QString uid = signedInUid(m_auth);
-        if (uid == m_sessionUid)
-            return;
-        m_sessionUid = uid;
-        if (!uid.isEmpty())
-            deliverWaiting();
-    });
+}
+
+void LocalPushService::setSessionRider(const QString &uid)
+{
+    if (uid == m_sessionUid)
+        return;
+    m_sessionUid = uid;
+    if (!uid.isEmpty())
+        deliverWaiting();
+}
+
+QString LocalPushService::presentRider() const
+{
+    if (!m_receiver || m_sessionUid.isEmpty() || signedInUid(m_auth) != m_sessionUid)
+        return {};
+    return m_sessionUid;
 }
 
 void LocalPushService::setReceiver(Receiver receiver)
@@ -65,7 +73,7 @@ QCoro::Task<> LocalPushService::send(QString recipientUid, QVariantMap payload, 
 {
     if (recipientUid.isEmpty())
         co_return;
-    if (m_receiver && signedInUid(m_auth) == recipientUid) {
+    if (presentRider() == recipientUid) {
         m_receiver(payload);
         co_return;
     }
@@ -106,8 +114,8 @@ QCoro::Task<> LocalPushService::deliverWaiting()
 QCoro::Task<> LocalPushService::deliverWaitingOnce()
 {
     QPointer<LocalPushService> self(this);
-    const QString uid = signedInUid(m_auth);
-    if (uid.isEmpty() || !m_receiver)
+    const QString uid = presentRider();
+    if (uid.isEmpty())
         co_return;
     const QuerySnapshot found = co_await m_store.getDocuments(
         Query(CollectionPath(collection)).where(recipientKey, Query::Op::Equal, uid));
@@ -128,7 +136,7 @@ QCoro::Task<> LocalPushService::deliverWaitingOnce()
     for (const DocumentSnapshot &push : std::as_const(waiting)) {
         if (storedTime(push.data, expiresAtKey) <= now)
             continue;
-        if (signedInUid(m_auth) != uid || !m_receiver) {
+        if (presentRider() != uid) {
             // The rider left meanwhile: the rest waits for the next session.
             co_await m_store.set(push.path, push.data);
             if (!self)
