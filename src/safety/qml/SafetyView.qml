@@ -14,6 +14,11 @@ Item {
 
     // The hub's status model, shared with every page it opens; starts from the cached status.
     readonly property SafetyViewModel vm: model
+    // Asks "SOS jetzt auslösen?" once the hub lies in its window, as a tap on the SOS button does:
+    // the screen pictures show the confirmation this way. False: nothing is asked.
+    property bool confirmingSos: false
+
+    Component.onCompleted: if (root.confirmingSos) Qt.callLater(() => sosCard.confirmTrigger())
 
     SafetyViewModel {
         id: model
@@ -103,7 +108,7 @@ Item {
                         text: Texts.featureText("Aktive Sicherheitsmeldung öffnen", "Open active safety alert")
                         font.pixelSize: QMFont.headline
                         font.weight: Font.DemiBold
-                        color: AppColor.error
+                        color: AppColor.errorText
                     }
                 }
 
@@ -117,6 +122,8 @@ Item {
             }
 
             SafetySOSCard {
+                id: sosCard
+
                 objectName: "sosCard"
                 width: parent.width
                 vm: model
