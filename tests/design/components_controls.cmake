@@ -28,3 +28,8 @@ quillmere_add_test(design_popup_bases_test
 quillmere_add_test(design_error_text_colour_test
     SOURCES ErrorTextColourTest.cpp
     LIBRARIES quillmere_design)
+
+quillmere_add_test(design_text_limit_test
+    SOURCES TextLimitTest.cpp
+    LIBRARIES quillmere_design quillmere_platform_testing)
+quillmere_link_qml_modules(design_text_limit_test MODULES quillmere_design)

@@ -84,12 +84,16 @@ Item {
                     font.pixelSize: QMFont.subheadline
                     color: AppColor.textPrimary
                     background: null
-                    onTextChanged: {
-                        const cut = ChatTextLimit.cut(field.text, root.draftLimit);
-                        if (cut !== field.text) {
-                            field.text = cut;
-                            field.cursorPosition = cut.length;
-                        }
+                    onTextChanged: draftLimitKeeper.check()
+
+                    // What is typed past the limit is refused where it is typed, the cursor stays,
+                    // and the chat's notice says the limit.
+                    TextLimit {
+                        id: draftLimitKeeper
+
+                        target: field
+                        maximum: root.draftLimit
+                        onReachedChanged: if (reached) root.failed(message)
                     }
                 }
             }

@@ -105,13 +105,13 @@ Item {
                 editorName: "feedbackEditor"
                 width: parent.width
                 placeholder: Texts.featureText("Dein Feedback …", "Your feedback …")
-                limit: text => vm.limited(text)
+                maximumLength: vm.maximumTextLength
             }
 
             Text {
                 objectName: "counter"
                 width: parent.width
-                text: root.counterText(vm.characterCount(vm.trimmed(editor.text)))
+                text: root.counterText(vm.characterCount(vm.trimmed(editor.text))) + (editor.limitReached ? " · " + editor.limitMessage : "")
                 textFormat: Text.PlainText
                 font.pixelSize: QMFont.caption
                 color: AppColor.textSecondary
@@ -125,7 +125,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: QMFont.footnote
-                color: AppColor.error
+                color: AppColor.errorText
 
                 TapHandler {
                     onTapped: vm.error = ""
