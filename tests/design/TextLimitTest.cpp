@@ -25,14 +25,16 @@ private:
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_item;
 
-    // Shows a `type` field (TextArea, TextField, TextEdit or TextInput) named "field", kept at
-    // `maximum` by a TextLimit named "limit", with the focus in it.
-    QQuickItem *showField(const QByteArray &type, int maximum, const QString &text)
+    // Shows a `type` field (TextArea, TextField, TextEdit or TextInput) named "field", made with the
+    // text `made` and then given `text`, kept at `maximum` by a TextLimit named "limit", with the
+    // focus in it.
+    QQuickItem *showField(const QByteArray &type, int maximum, const QString &text, const QByteArray &made = {})
     {
         QQmlComponent component(m_engine.get());
         component.setData("import QtQuick\nimport QtQuick.Controls\nimport Quillmere.Design\n"
                           "Item { width: 390; height: 300\n"
-                          "  " + type + " { id: field; objectName: \"field\"; width: 390; height: 200; focus: true }\n"
+                          "  " + type + " { id: field; objectName: \"field\"; width: 390; height: 200; focus: true; text: \""
+                              + made + "\" }\n"
                           "  TextLimit { objectName: \"limit\"; target: field; maximum: " + QByteArray::number(maximum) + " }\n"
                           "}",
                           QUrl(QStringLiteral("qrc:/TextLimitTest.qml")));
@@ -42,7 +44,8 @@ private:
             return nullptr;
         }
         QQuickItem *field = m_item->findChild<QQuickItem *>(QStringLiteral("field"));
-        field->setProperty("text", text);
+        if (!text.isNull())
+            field->setProperty("text", text);
         m_item->setParentItem(m_window->contentItem());
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
@@ -198,6 +201,15 @@ private Q_SLOTS:
         QCOMPARE(textOf(field), QStringLiteral("abcdefgh"));
         QTest::keyClick(m_window.get(), Qt::Key_Backspace);
         QCOMPARE(textOf(field), QStringLiteral("abcdefg"));
+    }
+
+    // A field made with a text longer than the limit (its model's draft) keeps it whole.
+    void aFieldMadeWithALongerTextKeepsIt()
+    {
+        QQuickItem *field = showField("TextArea", 4, QString(), "abcdefgh");
+        QVERIFY(field);
+        QCOMPARE(textOf(field), QStringLiteral("abcdefgh"));
+        QVERIFY(!limit()->reached());
     }
 };
 

@@ -33,12 +33,28 @@ Item {
         field.text = "";
     }
 
-    implicitHeight: row.implicitHeight
+    implicitHeight: row.y + row.implicitHeight
+
+    // Says the limit above the field once a key or a paste went past it.
+    Text {
+        id: limitNote
+
+        objectName: "draftLimitNote"
+        x: QMSpacing.l
+        y: QMSpacing.s
+        width: root.width - 2 * QMSpacing.l
+        visible: draftLimitKeeper.reached
+        text: draftLimitKeeper.message
+        textFormat: Text.PlainText
+        font.pixelSize: QMFont.footnote
+        color: AppColor.textSecondary
+    }
 
     Row {
         id: row
 
         objectName: "composer"
+        y: limitNote.visible ? limitNote.y + limitNote.implicitHeight : 0
         x: QMSpacing.l
         width: root.width - 2 * QMSpacing.l
         topPadding: QMSpacing.l
@@ -86,14 +102,12 @@ Item {
                     background: null
                     onTextChanged: draftLimitKeeper.check()
 
-                    // What is typed past the limit is refused where it is typed, the cursor stays,
-                    // and the chat's notice says the limit.
+                    // What is typed past the limit is refused where it is typed; the cursor stays.
                     TextLimit {
                         id: draftLimitKeeper
 
                         target: field
                         maximum: root.draftLimit
-                        onReachedChanged: if (reached) root.failed(message)
                     }
                 }
             }

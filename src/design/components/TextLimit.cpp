@@ -39,6 +39,11 @@ TextLimit::TextLimit(QObject *parent)
 {
 }
 
+void TextLimit::classBegin()
+{
+    m_completing = true;
+}
+
 TextLimit::Fit TextLimit::fit(const QString &before, const QString &after, int maximum)
 {
     if (maximum <= 0 || Graphemes::count(after) <= maximum)
@@ -109,6 +114,13 @@ QString TextLimit::message() const
     return m_reached ? limitMessage(m_maximum) : QString();
 }
 
+void TextLimit::componentComplete()
+{
+    m_completing = false;
+    if (m_target)
+        m_accepted = m_target->property("text").toString();
+}
+
 void TextLimit::keep(const QString &text)
 {
     m_accepted = text;
@@ -122,6 +134,10 @@ void TextLimit::check()
     const QString after = m_target->property("text").toString();
     if (after == m_accepted)
         return;
+    if (m_completing) {
+        m_accepted = after;
+        return;
+    }
     const Fit cut = fit(m_accepted, after, m_maximum);
     if (!cut.refuses()) {
         m_accepted = after;

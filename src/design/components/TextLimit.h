@@ -3,14 +3,16 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQmlParserStatus>
 #include <QString>
 
 // Keeps a text item (TextInput, TextEdit, TextField, TextArea) at `maximum` characters as a reader
 // counts them. What would go past the limit is refused where it is typed: the text around it and the
 // cursor stay where they were, a paste keeps what fits, and `message` says the limit until the next
-// edit that fits. A text set from its model is measured as a paste, unless keep() announced it: a
-// draft longer than the limit, or a text the limit was lowered under, stays whole; typing into such
-// a text is refused, deleting is always taken.
+// edit that fits. The text the field is made with is taken whole; a text set later from its model
+// is measured as a paste, unless keep() announced it. So a draft longer than the limit, or a text
+// the limit was lowered under, stays whole; typing into such a text is refused, deleting is always
+// taken.
 //
 // The field calls check() first in its own text handler, so that nothing past the limit reaches
 // its model:
@@ -18,9 +20,10 @@
 //     TextArea { id: field; onTextChanged: { titleLimit.check(); model.title = text } }
 //     TextLimit { id: titleLimit; target: field; maximum: 80 }
 //     Text { text: titleLimit.message }
-class TextLimit : public QObject
+class TextLimit : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 
     // The text item it keeps; null keeps nothing.
@@ -57,6 +60,10 @@ public:
     bool reached() const { return m_reached; }
     QString message() const;
 
+    void classBegin() override;
+    // The field and its bindings are made: its text as it stands now is what edits are measured from.
+    void componentComplete() override;
+
     // Takes the target's text as it stands: an edit past the limit is cut back to what fits.
     Q_INVOKABLE void check();
     // The target's next text is `text`, set from its model: it is taken whole.
@@ -74,6 +81,8 @@ private:
     int m_maximum = 0;
     bool m_reached = false;
     bool m_cutting = false;
+    // Made in QML, until the component around it is complete: texts are taken whole meanwhile.
+    bool m_completing = false;
     // The text as last taken, what the next edit is measured from.
     QString m_accepted;
 };

@@ -76,7 +76,17 @@ Column {
         width: root.width
         horizontalAlignment: Text.AlignRight
         textFormat: Text.PlainText
-        text: root.model.textLength(field.text) + "/500" + (reportLimit.reached ? " · " + reportLimit.message : "")
+        text: root.model.textLength(field.text) + "/500"
+        font.pixelSize: QMFont.caption
+        color: AppColor.textSecondary
+    }
+
+    Text {
+        objectName: "limitNote"
+        width: root.width
+        visible: reportLimit.reached
+        text: reportLimit.message
+        textFormat: Text.PlainText
         font.pixelSize: QMFont.caption
         color: AppColor.textSecondary
     }

@@ -184,7 +184,17 @@ QMPopup {
             objectName: "counter"
             width: root.width - 2 * QMSpacing.l
             horizontalAlignment: Text.AlignRight
-            text: root.draft.count + "/" + root.draft.limit + (bioLimit.reached ? " · " + bioLimit.message : "")
+            text: root.draft.count + "/" + root.draft.limit
+            textFormat: Text.PlainText
+            font.pixelSize: QMFont.caption
+            color: AppColor.textSecondary
+        }
+
+        Text {
+            objectName: "limitNote"
+            width: root.width - 2 * QMSpacing.l
+            visible: bioLimit.reached
+            text: bioLimit.message
             textFormat: Text.PlainText
             font.pixelSize: QMFont.caption
             color: AppColor.textSecondary

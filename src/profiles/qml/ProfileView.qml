@@ -40,7 +40,7 @@ Item {
         else if (root.openEditor === "menu")
             stack.push(menuPage);
         else if (root.openEditor === "logout")
-            stack.push(menuPage).confirmLogout();
+            stack.push(menuPage, {}, StackView.Immediate).confirmLogout();
         else if (root.openEditor.startsWith("avatar:"))
             root.photos.startPickAvatar(root.openEditor.slice(7));
     }

@@ -18,8 +18,6 @@ Item {
     // the screen pictures show the confirmation this way. False: nothing is asked.
     property bool confirmingSos: false
 
-    Component.onCompleted: if (root.confirmingSos) Qt.callLater(() => sosCard.confirmTrigger())
-
     SafetyViewModel {
         id: model
     }
@@ -128,6 +126,8 @@ Item {
                 width: parent.width
                 vm: model
                 incident: shownIncident.incident
+
+                Component.onCompleted: if (root.confirmingSos) Qt.callLater(sosCard.confirmTrigger)
             }
 
             SafetyPrimaryStyle {

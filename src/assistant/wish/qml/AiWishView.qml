@@ -150,7 +150,17 @@ Item {
                 objectName: "counter"
                 width: parent.width
                 visible: root.showsForm
-                text: root.counterText(editor.text, root.vm.maxChars, root.vm.minChars) + (editor.limitReached ? " · " + editor.limitMessage : "")
+                text: root.counterText(editor.text, root.vm.maxChars, root.vm.minChars)
+                textFormat: Text.PlainText
+                font.pixelSize: QMFont.caption
+                color: AppColor.textSecondary
+            }
+
+            Text {
+                objectName: "limitNote"
+                width: parent.width
+                visible: root.showsForm && editor.limitReached
+                text: editor.limitMessage
                 textFormat: Text.PlainText
                 font.pixelSize: QMFont.caption
                 color: AppColor.textSecondary

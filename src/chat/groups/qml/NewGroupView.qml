@@ -84,10 +84,9 @@ Item {
 
         objectName: "nameLimitNote"
         anchors.top: nameBox.bottom
-        anchors.topMargin: visible ? QMSpacing.xs : 0
+        anchors.topMargin: QMSpacing.xs
         x: QMSpacing.l
         width: root.width - 2 * QMSpacing.l
-        height: visible ? implicitHeight : 0
         visible: nameLimitKeeper.reached
         text: nameLimitKeeper.message
         textFormat: Text.PlainText
@@ -98,7 +97,7 @@ Item {
     Item {
         id: memberArea
 
-        anchors.top: nameLimitNote.bottom
+        anchors.top: nameLimitNote.visible ? nameLimitNote.bottom : nameBox.bottom
         anchors.topMargin: QMSpacing.l
         anchors.bottom: createButton.top
         anchors.bottomMargin: QMSpacing.l

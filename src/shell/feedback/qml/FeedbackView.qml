@@ -111,7 +111,17 @@ Item {
             Text {
                 objectName: "counter"
                 width: parent.width
-                text: root.counterText(vm.characterCount(vm.trimmed(editor.text))) + (editor.limitReached ? " · " + editor.limitMessage : "")
+                text: root.counterText(vm.characterCount(vm.trimmed(editor.text)))
+                textFormat: Text.PlainText
+                font.pixelSize: QMFont.caption
+                color: AppColor.textSecondary
+            }
+
+            Text {
+                objectName: "limitNote"
+                width: parent.width
+                visible: editor.limitReached
+                text: editor.limitMessage
                 textFormat: Text.PlainText
                 font.pixelSize: QMFont.caption
                 color: AppColor.textSecondary
