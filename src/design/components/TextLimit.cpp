@@ -64,7 +64,7 @@ TextLimit::Fit TextLimit::fit(const QString &before, const QString &after, int m
     const QString head = after.left(from);
     const QString tail = after.mid(to);
     const QString typed = after.mid(from, to - from);
-    int room = maximum - Graphemes::count(head + tail);
+    const int room = maximum - Graphemes::count(head + tail);
     QString kept = room > 0 ? Graphemes::left(typed, room) : QString();
     // A kept character may join the one after the edit into one (a letter before an accent).
     while (!kept.isEmpty() && Graphemes::count(head + kept + tail) > maximum)
