@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <memory>
+#include <string_view>
 
 Q_DECLARE_METATYPE(InterfaceStyle)
 
@@ -37,6 +38,12 @@ QColor themeComposed(const QColor &top, const QColor &below)
     const double a = top.alphaF();
     return QColor::fromRgbF(float(top.redF() * a + below.redF() * (1 - a)), float(top.greenF() * a + below.greenF() * (1 - a)),
                             float(top.blueF() * a + below.blueF() * (1 - a)));
+}
+
+QColor themeWithAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
 }
 
 const QString themePaletteKey = QStringLiteral("quillmere.palette");
@@ -150,9 +157,9 @@ private Q_SLOTS:
         }
     }
 
-    // Text a rider must read (safety warnings, error toasts) reads at the 4.5:1 of body text on
-    // every surface it is drawn on, in both appearances.
-    void warningAndToastTextIsReadable_data()
+    // Text a rider must read (safety warnings, errors, destructive actions, error toasts) reads at the
+    // 4.5:1 of body text on every surface it is drawn on, in both appearances.
+    void alertingTextIsReadable_data()
     {
         QTest::addColumn<QColor>("text");
         QTest::addColumn<QColor>("shown");
@@ -167,6 +174,14 @@ private Q_SLOTS:
                     const QColor behind = color.color(style);
                     QTest::addRow("warning text on the %s %s", where.constData(), surface)
                         << AppColor::warningText().color(style) << behind;
+                    QTest::addRow("error text on the %s %s", where.constData(), surface)
+                        << AppColor::errorText().color(style) << behind;
+                    // A notice on the error colour's faint tint over the page (the hazard screen's
+                    // riding notice).
+                    if (std::string_view(surface) == "background")
+                        QTest::addRow("error text on the error tint over the %s %s", where.constData(), surface)
+                            << AppColor::errorText().color(style)
+                            << themeComposed(themeWithAlpha(AppColor::error().color(style), 0.15), behind);
                     QTest::addRow("white on an error toast over the %s %s", where.constData(), surface)
                         << white << themeComposed(AppColor::errorFill().color(style), behind);
                 }
@@ -174,7 +189,7 @@ private Q_SLOTS:
         }
     }
 
-    void warningAndToastTextIsReadable()
+    void alertingTextIsReadable()
     {
         QFETCH(QColor, text);
         QFETCH(QColor, shown);
@@ -182,12 +197,16 @@ private Q_SLOTS:
         QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
     }
 
-    // Fills and symbols keep the warning colour itself; only its text in the light appearance is darker.
+    // Fills and symbols keep the warning and error colours themselves; only their text in the light
+    // appearance is darker.
     void theWarningColourStaysForFillsAndTheDarkAppearance()
     {
         QCOMPARE(argb(AppColor::warning(), InterfaceStyle::Light), QStringLiteral("#ffffb84d"));
         QCOMPARE(AppColor::warningText().dark, AppColor::warning().dark);
         QVERIFY(AppColor::warningText().light != AppColor::warning().light);
+        QCOMPARE(argb(AppColor::error(), InterfaceStyle::Light), QStringLiteral("#ffff5c6c"));
+        QCOMPARE(AppColor::errorText().dark, AppColor::error().dark);
+        QVERIFY(AppColor::errorText().light != AppColor::error().light);
     }
 
     void translucentTokensKeepTheirOpacity()

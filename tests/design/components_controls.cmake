@@ -23,3 +23,13 @@ quillmere_link_qml_modules(design_cover_test MODULES quillmere_design)
 quillmere_add_test(design_popup_bases_test
     SOURCES PopupBasesTest.cpp
     LIBRARIES quillmere_design)
+
+# Every QML file of the app against text drawn in the error fill colour (reads src/).
+quillmere_add_test(design_error_text_colour_test
+    SOURCES ErrorTextColourTest.cpp
+    LIBRARIES quillmere_design)
+
+quillmere_add_test(design_text_limit_test
+    SOURCES TextLimitTest.cpp
+    LIBRARIES quillmere_design quillmere_platform_testing)
+quillmere_link_qml_modules(design_text_limit_test MODULES quillmere_design)

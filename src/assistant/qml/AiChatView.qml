@@ -124,7 +124,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: QMFont.footnote
-            color: AppColor.error
+            color: AppColor.errorText
 
             TapHandler {
                 onTapped: {
@@ -367,10 +367,16 @@ Item {
                             font.pixelSize: QMFont.body
                             color: AppColor.textPrimary
                             background: null
-                            onTextChanged: {
-                                const limited = root.vm.limitedDraft(draftField.text);
-                                if (limited !== draftField.text)
-                                    draftField.text = limited;
+                            onTextChanged: draftLimit.check()
+
+                            // What is typed past the limit is refused where it is typed, the cursor
+                            // stays, and the error line says the limit.
+                            TextLimit {
+                                id: draftLimit
+
+                                target: draftField
+                                maximum: root.vm.messageLimit
+                                onReachedChanged: if (reached) root.notice = message
                             }
                             onCursorRectangleChanged: {
                                 if (draftField.cursorRectangle.y + draftField.cursorRectangle.height > draftScroll.contentY + draftScroll.height)

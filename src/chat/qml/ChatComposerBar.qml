@@ -33,12 +33,28 @@ Item {
         field.text = "";
     }
 
-    implicitHeight: row.implicitHeight
+    implicitHeight: row.y + row.implicitHeight
+
+    // Says the limit above the field once a key or a paste went past it.
+    Text {
+        id: limitNote
+
+        objectName: "draftLimitNote"
+        x: QMSpacing.l
+        y: QMSpacing.s
+        width: root.width - 2 * QMSpacing.l
+        visible: draftLimitKeeper.reached
+        text: draftLimitKeeper.message
+        textFormat: Text.PlainText
+        font.pixelSize: QMFont.footnote
+        color: AppColor.textSecondary
+    }
 
     Row {
         id: row
 
         objectName: "composer"
+        y: limitNote.visible ? limitNote.y + limitNote.implicitHeight : 0
         x: QMSpacing.l
         width: root.width - 2 * QMSpacing.l
         topPadding: QMSpacing.l
@@ -84,12 +100,14 @@ Item {
                     font.pixelSize: QMFont.subheadline
                     color: AppColor.textPrimary
                     background: null
-                    onTextChanged: {
-                        const cut = ChatTextLimit.cut(field.text, root.draftLimit);
-                        if (cut !== field.text) {
-                            field.text = cut;
-                            field.cursorPosition = cut.length;
-                        }
+                    onTextChanged: draftLimitKeeper.check()
+
+                    // What is typed past the limit is refused where it is typed; the cursor stays.
+                    TextLimit {
+                        id: draftLimitKeeper
+
+                        target: field
+                        maximum: root.draftLimit
                     }
                 }
             }

@@ -118,7 +118,7 @@ Column {
             text: root.sheet.sendError
             textFormat: Text.PlainText
             font.pixelSize: QMFont.footnote
-            color: AppColor.error
+            color: AppColor.errorText
         }
 
         Row {

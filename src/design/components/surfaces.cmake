@@ -5,6 +5,7 @@ list(APPEND DESIGN_SOURCES
     components/PalettePickerModel.cpp components/PalettePickerModel.h
     components/RoundedCachedPicture.cpp components/RoundedCachedPicture.h
     components/TextFieldInput.cpp components/TextFieldInput.h
+    components/TextLimit.cpp components/TextLimit.h
     components/UsernameLabelModel.cpp components/UsernameLabelModel.h
 )
 list(APPEND DESIGN_QML

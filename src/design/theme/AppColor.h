@@ -36,6 +36,10 @@ constexpr DynamicColor warning() { return fixed(0xFFB84D); }
 // the light appearance writes it in a darker shade of the same hue (4.5:1 and more on background,
 // card and muted surface); fills and symbols keep warning().
 constexpr DynamicColor warningText() { return dynamic(0x9A5B00, 0xFFB84D); }
+// Error and destructive text: the error colour reads at only 2.6 to 3.0:1 on the light backgrounds,
+// so the light appearance writes it in a deeper shade of its hue (4.5:1 and more on background, card,
+// muted surface and the error colour's own faint tint); fills and symbols keep error().
+constexpr DynamicColor errorText() { return dynamic(0xBE1E35, 0xFF5C6C); }
 // Under the white text of error toasts: heart() would leave white at about 2.8:1, so a deeper
 // shade of its hue, translucent as the information toast's black is.
 constexpr DynamicColor errorFill() { return fixed(0xC2185B, 0.9); }

@@ -52,6 +52,7 @@ QColor AppColorTokens::onGold() const { return resolve(AppColor::onGold()); }
 QColor AppColorTokens::orange() const { return resolve(AppColor::orange()); }
 QColor AppColorTokens::warning() const { return resolve(AppColor::warning()); }
 QColor AppColorTokens::warningText() const { return resolve(AppColor::warningText()); }
+QColor AppColorTokens::errorText() const { return resolve(AppColor::errorText()); }
 QColor AppColorTokens::errorFill() const { return resolve(AppColor::errorFill()); }
 QColor AppColorTokens::onMedia() const { return resolve(AppColor::onMedia()); }
 

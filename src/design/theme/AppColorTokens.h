@@ -34,6 +34,7 @@ class AppColorTokens : public QObject
     Q_PROPERTY(QColor orange READ orange NOTIFY tokensChanged)
     Q_PROPERTY(QColor warning READ warning NOTIFY tokensChanged)
     Q_PROPERTY(QColor warningText READ warningText NOTIFY tokensChanged)
+    Q_PROPERTY(QColor errorText READ errorText NOTIFY tokensChanged)
     Q_PROPERTY(QColor errorFill READ errorFill NOTIFY tokensChanged)
     Q_PROPERTY(QColor onMedia READ onMedia NOTIFY tokensChanged)
 
@@ -83,6 +84,7 @@ public:
     QColor orange() const;
     QColor warning() const;
     QColor warningText() const;
+    QColor errorText() const;
     QColor errorFill() const;
     QColor onMedia() const;
 

@@ -71,7 +71,7 @@ Item {
             textFormat: Text.PlainText
             text: root.model.message
             font.pixelSize: QMFont.footnote
-            color: AppColor.error
+            color: AppColor.errorText
         }
 
         Text {
@@ -167,7 +167,7 @@ Item {
                     HazardCardAction {
                         objectName: "deleteReport"
                         enabled: !root.model.busy
-                        color: AppColor.error
+                        color: AppColor.errorText
                         text: Texts.featureText("Löschen", "Delete")
                         onActivated: root.pendingDelete = card.modelData.id
                     }

@@ -58,12 +58,14 @@ Column {
                 color: AppColor.textPrimary
                 placeholderText: Texts.featureText("Was möchtest du melden?", "What do you want to report?")
                 placeholderTextColor: AppColor.textSecondary
-                onTextChanged: {
-                    if (field.length > 500) {
-                        const limited = root.model.limitedText(field.text);
-                        if (limited !== field.text)
-                            field.text = limited;
-                    }
+                onTextChanged: reportLimit.check()
+
+                // What is typed past the limit is refused where it is typed; the cursor stays.
+                TextLimit {
+                    id: reportLimit
+
+                    target: field
+                    maximum: 500
                 }
             }
         }
@@ -75,6 +77,16 @@ Column {
         horizontalAlignment: Text.AlignRight
         textFormat: Text.PlainText
         text: root.model.textLength(field.text) + "/500"
+        font.pixelSize: QMFont.caption
+        color: AppColor.textSecondary
+    }
+
+    Text {
+        objectName: "limitNote"
+        width: root.width
+        visible: reportLimit.reached
+        text: reportLimit.message
+        textFormat: Text.PlainText
         font.pixelSize: QMFont.caption
         color: AppColor.textSecondary
     }
@@ -119,7 +131,7 @@ Column {
             textFormat: Text.PlainText
             text: Texts.featureText("Entfernen", "Remove")
             font.pixelSize: QMFont.subheadline
-            color: AppColor.error
+            color: AppColor.errorText
 
             Accessible.role: Accessible.Button
             Accessible.name: text
@@ -173,7 +185,7 @@ Column {
         text: root.model.message
         font.pixelSize: QMFont.subheadline
         font.weight: Font.DemiBold
-        color: root.model.moving ? AppColor.error : AppColor.textPrimary
+        color: root.model.moving ? AppColor.errorText : AppColor.textPrimary
     }
 
     Text {

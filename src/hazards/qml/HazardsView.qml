@@ -94,7 +94,7 @@ SafetyPage {
                                                 "Locked while riding. Please stop safely first.")
                         font.pixelSize: QMFont.subheadline
                         font.weight: Font.DemiBold
-                        color: AppColor.error
+                        color: AppColor.errorText
                     }
                 }
 

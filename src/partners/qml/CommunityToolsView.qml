@@ -76,7 +76,7 @@ SafetyPage {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: QMFont.subheadline
-            color: AppColor.error
+            color: AppColor.errorText
         }
 
         // Display name.

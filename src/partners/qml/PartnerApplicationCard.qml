@@ -167,7 +167,7 @@ Rectangle {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: QMFont.footnote
-            color: AppColor.error
+            color: AppColor.errorText
         }
 
         Text {

@@ -106,7 +106,7 @@ SafetyPage {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: QMFont.footnote
-            color: AppColor.error
+            color: AppColor.errorText
         }
 
         Text {

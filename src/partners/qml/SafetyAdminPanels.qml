@@ -223,7 +223,7 @@ Column {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: QMFont.footnote
-                color: AppColor.error
+                color: AppColor.errorText
             }
 
             SafetyPrimaryStyle {

@@ -10,7 +10,9 @@
 
 QStringList FileDialogSupport::pickerModules()
 {
-    return {QStringLiteral("Qt.labs.folderlistmodel")};
+    // None since the list of a folder is the app's own model; the check stays for the one a
+    // platform adds.
+    return {};
 }
 
 FileDialogSupport::FileDialogSupport(QQmlEngine *engine) : QObject(engine), m_engine(engine) {}

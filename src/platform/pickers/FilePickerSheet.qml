@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Qt.labs.folderlistmodel
 import Quillmere.Design
 import Quillmere.Pickers
 
@@ -98,18 +97,15 @@ FocusScope {
         color: AppColor.background
     }
 
-    FolderListModel {
+    // Folders first, hidden entries never, names matched with letter case aside (a camera names its
+    // pictures "IMG_0001.JPG"). When the folder's entries change, rows come and go one by one, so the
+    // list keeps its place and the row under the finger.
+    FolderEntries {
         id: entries
 
         // An unreadable folder is never handed to the model: it keeps showing nothing.
         folder: root.folderReadable ? root.folder : ""
-        nameFilters: root.nameFilters.length > 0 ? root.patterns(root.nameFilters[Math.min(root.filterIndex, root.nameFilters.length - 1)]) : ["*"]
-        showDirsFirst: true
-        showHidden: false
-        showDotAndDotDot: false
-        // A camera names its pictures "IMG_0001.JPG".
-        caseSensitive: false
-        sortCaseSensitive: false
+        nameFilters: root.nameFilters.length > 0 ? root.patterns(root.nameFilters[Math.min(root.filterIndex, root.nameFilters.length - 1)]) : []
     }
 
     Column {
@@ -302,7 +298,7 @@ FocusScope {
         width: parent.width - 2 * QMSpacing.l
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        visible: !root.folderReadable || (entries.status === FolderListModel.Ready && entries.count === 0)
+        visible: !root.folderReadable || (entries.ready && entries.count === 0)
         text: !root.folderReadable ? Texts.featureText("Dieser Ordner kann nicht gelesen werden.", "This folder cannot be read.")
                                    : Texts.featureText("In diesem Ordner gibt es keine passenden Dateien.",
                                                        "This folder holds no matching files.")

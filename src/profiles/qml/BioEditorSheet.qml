@@ -20,6 +20,7 @@ QMPopup {
     // Opens with `text` as the draft (kept whole, even beyond the limit, until its first change).
     function openWith(text: string) {
         root.draft.text = text;
+        bioLimit.keep(text);
         editor.text = text;
         root.open();
     }
@@ -147,6 +148,7 @@ QMPopup {
                 color: AppColor.textPrimary
                 background: null
                 onTextChanged: {
+                    bioLimit.check();
                     if (editor.text === root.draft.text)
                         return;
                     const kept = root.draft.edit(editor.text);
@@ -156,6 +158,14 @@ QMPopup {
                         editor.cursorPosition = cursor;
                     }
                 }
+            }
+
+            // What is typed past the limit is refused where it is typed; the cursor stays.
+            TextLimit {
+                id: bioLimit
+
+                target: editor
+                maximum: root.draft.limit
             }
 
             Text {
@@ -175,6 +185,16 @@ QMPopup {
             width: root.width - 2 * QMSpacing.l
             horizontalAlignment: Text.AlignRight
             text: root.draft.count + "/" + root.draft.limit
+            textFormat: Text.PlainText
+            font.pixelSize: QMFont.caption
+            color: AppColor.textSecondary
+        }
+
+        Text {
+            objectName: "limitNote"
+            width: root.width - 2 * QMSpacing.l
+            visible: bioLimit.reached
+            text: bioLimit.message
             textFormat: Text.PlainText
             font.pixelSize: QMFont.caption
             color: AppColor.textSecondary

@@ -185,7 +185,7 @@ Item {
                         text: root.model.errorMessage
                         textFormat: Text.PlainText
                         font.pixelSize: QMFont.subheadline
-                        color: AppColor.error
+                        color: AppColor.errorText
                     }
                 }
             }

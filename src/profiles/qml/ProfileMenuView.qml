@@ -20,6 +20,11 @@ Item {
     // A row was tapped: a map of "view", "properties", "ownBar", "title" (see ProfileMenuState).
     signal rowOpened(var row)
 
+    // "Wirklich ausloggen?", as the log-out row asks it.
+    function confirmLogout() {
+        logoutConfirmation.open();
+    }
+
     readonly property ProfileMenuState menu: ProfileMenuState {}
 
     QMBackdrop {
@@ -222,10 +227,10 @@ Item {
 
                 Accessible.role: Accessible.Button
                 Accessible.name: title
-                Accessible.onPressAction: logoutConfirmation.open()
+                Accessible.onPressAction: root.confirmLogout()
 
                 TapHandler {
-                    onTapped: logoutConfirmation.open()
+                    onTapped: root.confirmLogout()
                 }
             }
 

@@ -22,8 +22,9 @@ Item {
 
     // The tab is selected.
     property bool isActive: true
-    // Opens an editor once the tab is shown ("username", "bio", "bannerActions", "menu", or "avatar:"
-    // followed by the address of a picked photo): the screen pictures show them this way.
+    // Opens an editor once the tab is shown ("username", "bio", "bannerActions", "menu", "logout" (the
+    // menu with its log-out question), or "avatar:" followed by the address of a picked photo): the
+    // screen pictures show them this way.
     property string openEditor
 
     // Once the tab lies in its window (a dialog needs one to open in).
@@ -38,6 +39,8 @@ Item {
             bannerActions.open();
         else if (root.openEditor === "menu")
             stack.push(menuPage);
+        else if (root.openEditor === "logout")
+            stack.push(menuPage, {}, StackView.Immediate).confirmLogout();
         else if (root.openEditor.startsWith("avatar:"))
             root.photos.startPickAvatar(root.openEditor.slice(7));
     }

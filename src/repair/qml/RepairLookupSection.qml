@@ -121,7 +121,7 @@ Flickable {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: QMFont.footnote
-            color: AppColor.error
+            color: AppColor.errorText
         }
 
         // A new card for every entry, so that its report starts afresh.
@@ -148,13 +148,27 @@ Flickable {
                 spacing: QMSpacing.m
 
                 QuillmereTextField {
+                    id: problemField
+
                     objectName: "problemField"
                     width: parent.width
                     label: Texts.featureText("Was passiert?", "What is happening?")
                     capitalization: TextFieldInput.Never
                     surroundings: AppColor.card
+                    // The view model's problemTextLimit.
+                    maximumLength: 500
                     text: root.vm.problemText
                     onTextEdited: root.vm.problemText = text
+                }
+
+                Text {
+                    objectName: "problemLimit"
+                    width: parent.width
+                    visible: text !== ""
+                    text: problemField.limitMessage
+                    textFormat: Text.PlainText
+                    font.pixelSize: QMFont.footnote
+                    color: AppColor.textSecondary
                 }
 
                 SafetyPrimaryStyle {
@@ -177,7 +191,7 @@ Flickable {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: QMFont.footnote
-                    color: AppColor.error
+                    color: AppColor.errorText
                 }
 
                 Text {

@@ -133,7 +133,7 @@ FeatureCard {
                     text: test.resultText
                     font.pixelSize: QMFont.subheadline
                     font.weight: Font.DemiBold
-                    color: test.alarmWouldTrigger ? AppColor.error : AppColor.textPrimary
+                    color: test.alarmWouldTrigger ? AppColor.errorText : AppColor.textPrimary
                 }
             }
 

@@ -114,7 +114,7 @@ Item {
                 text: Texts.featureText("Beenden", "Finish")
                 font.pixelSize: QMFont.body
                 font.weight: Font.DemiBold
-                color: AppColor.error
+                color: AppColor.errorText
 
                 Accessible.role: Accessible.Button
                 Accessible.name: finish.text

@@ -4,7 +4,7 @@ import QtQuick.Controls
 import Quillmere.Design
 
 // A confirmation over the whole window: title, message, one action and "Cancel". Choosing either
-// closes it.
+// closes it; Escape (a phone's back) cancels it, while a tap beside it does nothing.
 QMPopup {
     id: root
 
@@ -24,8 +24,9 @@ QMPopup {
     width: Math.min(parent ? parent.width - 2 * QMSpacing.xxl * 2 : 300, 320)
     modal: true
     dim: true
+    focus: true
     padding: 0
-    closePolicy: Popup.NoAutoClose
+    closePolicy: Popup.CloseOnEscape
 
     background: Rectangle {
         radius: QMRadius.l
@@ -93,7 +94,7 @@ QMPopup {
                     text: choice.modelData.title
                     font.pixelSize: QMFont.body
                     font.weight: choice.modelData.confirm ? Font.Normal : Font.DemiBold
-                    color: choice.modelData.confirm && root.destructive ? AppColor.error : AppColor.accent
+                    color: choice.modelData.confirm && root.destructive ? AppColor.errorText : AppColor.accent
                 }
 
                 // Holds the touch from its press on: the dialog closes at the release, and the

@@ -4,7 +4,9 @@ import Quillmere.Design
 
 // The main action of a safety screen: full width, at least 52 points high, in the palette's brand
 // colours, or white on the error colour for an alarming action. Pressed it dims and shrinks a
-// little; disabled it stays faint, also under a finger.
+// little; disabled its fill stays faint, also under a finger, while its label turns to the secondary
+// text colour: faded with the fill, the label would read at about 1.2:1, and a rider must still read
+// what the button would do (3:1 and more on every palette and appearance).
 Item {
     id: root
 
@@ -19,16 +21,17 @@ Item {
 
     implicitWidth: 320
     implicitHeight: Math.max(52, label.implicitHeight + 2 * QMSpacing.m)
-    opacity: !root.enabled ? 0.35 : (tap.pressed ? 0.75 : 1.0)
+    opacity: root.enabled && tap.pressed ? 0.75 : 1.0
 
     Accessible.role: Accessible.Button
     Accessible.name: root.title
     Accessible.onPressAction: if (root.enabled) root.clicked()
 
     Rectangle {
+        objectName: "buttonFill"
         anchors.fill: parent
         radius: QMRadius.m + 2
-        color: root.danger ? AppColor.error : AppColor.brand
+        color: Qt.alpha(root.danger ? AppColor.error : AppColor.brand, root.enabled ? 1.0 : 0.35)
         scale: tap.pressed && root.enabled ? 0.985 : 1
 
         QMSymbol {
@@ -45,6 +48,7 @@ Item {
         Text {
             id: label
 
+            objectName: "buttonLabel"
             // What the symbol takes before the label; the two stay centred together.
             readonly property real symbolRoom: root.symbol.length > 0 ? QMFont.headline + QMSpacing.s : 0
 
@@ -57,7 +61,7 @@ Item {
             text: root.title
             font.pixelSize: QMFont.headline
             font.weight: Font.DemiBold
-            color: root.danger ? "white" : AppColor.onBrand
+            color: !root.enabled ? AppColor.textSecondary : root.danger ? "white" : AppColor.onBrand
         }
     }
 

@@ -42,6 +42,11 @@ Item {
             consentDialog.open();
     }
 
+    // A short tap on the SOS button: "SOS jetzt auslösen?".
+    function confirmTrigger() {
+        triggerDialog.open();
+    }
+
     Column {
         id: faces
 
@@ -65,7 +70,7 @@ Item {
             text: RideSafetyMonitor.status
             font.pixelSize: QMFont.subheadline
             font.weight: Font.DemiBold
-            color: AppColor.error
+            color: AppColor.errorText
         }
 
         CaretakerStatusView {
@@ -102,7 +107,7 @@ Item {
             width: parent.width
             enabled: root.canStart
             onTriggered: root.startSos()
-            onTapToConfirm: triggerDialog.open()
+            onTapToConfirm: root.confirmTrigger()
         }
 
         Text {

@@ -14,6 +14,9 @@ Item {
 
     // The hub's status model, shared with every page it opens; starts from the cached status.
     readonly property SafetyViewModel vm: model
+    // Asks "SOS jetzt auslösen?" once the hub lies in its window, as a tap on the SOS button does:
+    // the screen pictures show the confirmation this way. False: nothing is asked.
+    property bool confirmingSos: false
 
     SafetyViewModel {
         id: model
@@ -103,7 +106,7 @@ Item {
                         text: Texts.featureText("Aktive Sicherheitsmeldung öffnen", "Open active safety alert")
                         font.pixelSize: QMFont.headline
                         font.weight: Font.DemiBold
-                        color: AppColor.error
+                        color: AppColor.errorText
                     }
                 }
 
@@ -117,10 +120,14 @@ Item {
             }
 
             SafetySOSCard {
+                id: sosCard
+
                 objectName: "sosCard"
                 width: parent.width
                 vm: model
                 incident: shownIncident.incident
+
+                Component.onCompleted: if (root.confirmingSos) Qt.callLater(sosCard.confirmTrigger)
             }
 
             SafetyPrimaryStyle {

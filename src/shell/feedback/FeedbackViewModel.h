@@ -35,6 +35,8 @@ class FeedbackViewModel : public QObject
     Q_PROPERTY(bool isAdmin READ isAdmin WRITE setIsAdmin NOTIFY isAdminChanged)
     // The stored category values in the order of the chips.
     Q_PROPERTY(QStringList categories READ categories CONSTANT)
+    // The most characters a message may hold (maximumLength).
+    Q_PROPERTY(int maximumTextLength READ maximumTextLength CONSTANT)
 
 public:
     // Longer texts are cut to this many characters as they are typed.
@@ -54,6 +56,7 @@ public:
     bool isAdmin() const { return m_isAdmin; }
     void setIsAdmin(bool isAdmin);
     static QStringList categories();
+    static int maximumTextLength() { return maximumLength; }
 
     // Whether a session record (as AuthViewModel.currentUser gives it) is the administrator's: its
     // role is exactly "ADMIN".

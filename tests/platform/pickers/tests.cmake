@@ -2,3 +2,4 @@
 quillmere_add_test(photo_picker_test SOURCES pickers/PhotoPickerTest.cpp LIBRARIES quillmere_pickers quillmere_platform_testing)
 quillmere_add_test(file_picker_dialog_test SOURCES pickers/FilePickerDialogTest.cpp LIBRARIES quillmere_pickers quillmere_platform_testing Qt6::Quick)
 quillmere_add_test(file_listing_test SOURCES pickers/FileListingTest.cpp LIBRARIES quillmere_pickers quillmere_platform_testing)
+quillmere_add_test(folder_entries_test SOURCES pickers/FolderEntriesTest.cpp LIBRARIES quillmere_pickers quillmere_platform_testing)

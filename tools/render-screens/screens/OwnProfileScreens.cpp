@@ -161,6 +161,16 @@ const ScreenRegistration bioEditor({
     },
 });
 
+// The settings menu with its log-out question over the dimmed menu.
+const ScreenRegistration logoutConfirmation({
+    QStringLiteral("own-profile-logout-confirmation"),
+    ownProfileView,
+    [](RenderContext &context) {
+        prepareOwnProfile(context);
+        return QVariantMap{{QStringLiteral("openEditor"), QStringLiteral("logout")}};
+    },
+});
+
 const ScreenRegistration bannerActions({
     QStringLiteral("own-profile-banner-actions"),
     ownProfileView,

@@ -52,6 +52,16 @@ const ScreenRegistration rideInterrupted({
     },
 });
 
+// A short tap on the SOS button: "SOS jetzt auslösen?" over the dimmed hub.
+const ScreenRegistration sosConfirmation({
+    QStringLiteral("safety-hub-sos-confirmation"),
+    hub,
+    [](RenderContext &context) {
+        serve(context, readyStatus());
+        return QVariantMap{{QStringLiteral("confirmingSos"), true}};
+    },
+});
+
 // An alert runs: the way back to it, and the card's incident face with who takes care.
 const ScreenRegistration alerting({
     QStringLiteral("safety-hub-alert-running"),

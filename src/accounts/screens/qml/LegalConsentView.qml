@@ -155,7 +155,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: QMFont.footnote
-                color: AppColor.error
+                color: AppColor.errorText
             }
 
             QuillmerePrimaryButton {

@@ -127,7 +127,7 @@ Item {
                 textFormat: Text.PlainText
                 text: AuthViewModel.errorMessage
                 font.pixelSize: QMFont.footnote
-                color: AppColor.error
+                color: AppColor.errorText
             }
 
             QuillmerePrimaryButton {

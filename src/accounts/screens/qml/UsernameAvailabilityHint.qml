@@ -49,7 +49,7 @@ Text {
         case UsernameAvailability.Available:
             return AppColor.accent;
         default:
-            return AppColor.error;
+            return AppColor.errorText;
         }
     }
 }

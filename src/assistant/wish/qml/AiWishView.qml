@@ -143,7 +143,7 @@ Item {
                 maxLines: root.answering ? 8 : 12
                 color: root.answering ? AppColor.surface : AppColor.card
                 radius: root.answering ? QMRadius.m : 12
-                limit: text => root.vm.limited(text)
+                maximumLength: root.vm.maxChars
             }
 
             Text {
@@ -151,6 +151,16 @@ Item {
                 width: parent.width
                 visible: root.showsForm
                 text: root.counterText(editor.text, root.vm.maxChars, root.vm.minChars)
+                textFormat: Text.PlainText
+                font.pixelSize: QMFont.caption
+                color: AppColor.textSecondary
+            }
+
+            Text {
+                objectName: "limitNote"
+                width: parent.width
+                visible: root.showsForm && editor.limitReached
+                text: editor.limitMessage
                 textFormat: Text.PlainText
                 font.pixelSize: QMFont.caption
                 color: AppColor.textSecondary
@@ -262,7 +272,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: QMFont.footnote
-                color: AppColor.error
+                color: AppColor.errorText
 
                 TapHandler {
                     onTapped: root.vm.error = ""

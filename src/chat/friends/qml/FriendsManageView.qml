@@ -211,7 +211,7 @@ Rectangle {
             text: root.model.message
             textFormat: Text.PlainText
             font.pixelSize: QMFont.footnote
-            color: AppColor.error
+            color: AppColor.errorText
         }
     }
 }

@@ -264,7 +264,7 @@ SafetyPage {
             text: root.model.message
             textFormat: Text.PlainText
             font.pixelSize: QMFont.footnote
-            color: AppColor.error
+            color: AppColor.errorText
             // The column places the text once it shows; reveal it after that.
             onTextChanged: if (message.text !== "") Qt.callLater(root.reveal, message)
         }

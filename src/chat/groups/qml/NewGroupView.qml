@@ -67,20 +67,37 @@ Item {
             font.pixelSize: QMFont.subheadline
             color: AppColor.textPrimary
             background: null
-            onTextChanged: {
-                const cut = ChatTextLimit.cut(nameField.text, root.nameLimit);
-                if (cut !== nameField.text) {
-                    nameField.text = cut;
-                    nameField.cursorPosition = cut.length;
-                }
+            onTextChanged: nameLimitKeeper.check()
+
+            // What is typed past the limit is refused where it is typed; the cursor stays.
+            TextLimit {
+                id: nameLimitKeeper
+
+                target: nameField
+                maximum: root.nameLimit
             }
         }
+    }
+
+    Text {
+        id: nameLimitNote
+
+        objectName: "nameLimitNote"
+        anchors.top: nameBox.bottom
+        anchors.topMargin: QMSpacing.xs
+        x: QMSpacing.l
+        width: root.width - 2 * QMSpacing.l
+        visible: nameLimitKeeper.reached
+        text: nameLimitKeeper.message
+        textFormat: Text.PlainText
+        font.pixelSize: QMFont.footnote
+        color: AppColor.textSecondary
     }
 
     Item {
         id: memberArea
 
-        anchors.top: nameBox.bottom
+        anchors.top: nameLimitNote.visible ? nameLimitNote.bottom : nameBox.bottom
         anchors.topMargin: QMSpacing.l
         anchors.bottom: createButton.top
         anchors.bottomMargin: QMSpacing.l

@@ -183,7 +183,7 @@ Rectangle {
                                             "The video could not be edited. You can use the original.")
                     textFormat: Text.PlainText
                     font.pixelSize: QMFont.footnote
-                    color: DarkAppColor.error
+                    color: DarkAppColor.errorText
                 }
 
                 Text {

@@ -291,7 +291,7 @@ Item {
                         text: root.sheet.errorText
                         textFormat: Text.PlainText
                         font.pixelSize: QMFont.footnote
-                        color: AppColor.error
+                        color: AppColor.errorText
                     }
 
                     Image {
@@ -373,7 +373,7 @@ Item {
                             text: root.sheet.captionLength + "/80"
                             textFormat: Text.PlainText
                             font.pixelSize: QMFont.caption
-                            color: root.sheet.captionLength > 80 ? AppColor.error : AppColor.textSecondary
+                            color: root.sheet.captionLength > 80 ? AppColor.errorText : AppColor.textSecondary
                         }
                     }
 
@@ -418,9 +418,20 @@ Item {
                                 font.pixelSize: QMFont.body
                                 color: AppColor.textPrimary
                                 text: root.sheet.caption
+                                // The limit first: what is typed past a video title's 80 characters
+                                // never reaches the caption, and the cursor stays where it was.
                                 onTextChanged: {
+                                    titleLimit.check();
                                     if (text !== root.sheet.caption)
                                         root.sheet.caption = text;
+                                }
+
+                                TextLimit {
+                                    id: titleLimit
+
+                                    objectName: "captionLimit"
+                                    target: field
+                                    maximum: root.sheet.kind === "Video" ? 80 : 0
                                 }
 
                                 FontMetrics {
@@ -434,6 +445,8 @@ Item {
 
                                     function onCaptionChanged() {
                                         if (field.text !== root.sheet.caption) {
+                                            // The caption's own value: a restored draft stays whole.
+                                            titleLimit.keep(root.sheet.caption);
                                             field.text = root.sheet.caption;
                                             field.cursorPosition = field.length;
                                         }
@@ -448,10 +461,10 @@ Item {
                         width: parent.width
                         visible: text !== ""
                         wrapMode: Text.Wrap
-                        text: root.sheet.captionProblem
+                        text: titleLimit.reached ? titleLimit.message : root.sheet.captionProblem
                         textFormat: Text.PlainText
                         font.pixelSize: QMFont.footnote
-                        color: AppColor.error
+                        color: AppColor.errorText
                     }
 
                     Text {
@@ -475,7 +488,7 @@ Item {
                     text: root.sheet.errorText
                     textFormat: Text.PlainText
                     font.pixelSize: QMFont.footnote
-                    color: AppColor.error
+                    color: AppColor.errorText
                 }
 
                 Column {

@@ -3,8 +3,9 @@ import QtQuick.Controls
 import Quillmere.Design
 
 // A popup of the app (a sheet, a dialog, an alert, a cover): a Popup whose whole area keeps the
-// rider's taps from the screen beneath it (QMPopupPressBarrier). It looks and behaves as a Popup
-// otherwise.
+// rider's taps from the screen beneath it (QMPopupPressBarrier). A modal one dims what lies behind it
+// as the scrim beside a sheet does (QMScrim): the style's own shade is so faint that a light dialog
+// seems to lie on the page. It looks and behaves as a Popup otherwise.
 //
 //     QMPopup { parent: Overlay.overlay; modal: true; background: Rectangle { ... }; contentItem: Column { ... } }
 Popup {
@@ -13,5 +14,10 @@ Popup {
     // Held in a read-only property, so that a popup built on this one cannot leave it out.
     readonly property Item pressBarrier: QMPopupPressBarrier {
         popup: root
+    }
+
+    Overlay.modal: Rectangle {
+        objectName: "popupDim"
+        color: Qt.rgba(0, 0, 0, 0.3)
     }
 }

@@ -4,9 +4,10 @@ import Quillmere.Design
 
 // A multi-line plain-text editor in a rounded box: it grows with its text from `minLines` to
 // `maxLines` lines and then scrolls, keeps the cursor in view, and shows `placeholder` while empty.
-// `limit` (a function of the text, returning the text to keep) caps what is typed or pasted.
+// `maximumLength` caps what is typed or pasted (TextLimit): what goes past it is refused where it is
+// typed, the cursor stays, and `limitMessage` says the limit until an edit fits again.
 //
-//     QMTextArea { width: parent.width; placeholder: "…"; limit: t => model.limited(t) }
+//     QMTextArea { width: parent.width; placeholder: "…"; maximumLength: model.maximumLength }
 Rectangle {
     id: root
 
@@ -20,8 +21,12 @@ Rectangle {
     property int maxLines: 10
     // Space between the box's edge and the text.
     property real padding: 14
-    // Returns what may stay of a text; the default keeps everything.
-    property var limit: function(text) { return text; }
+    // The most characters (as a reader counts them) the text may hold; 0: no limit.
+    property int maximumLength: 0
+    // The last edit went past the limit and was cut back.
+    readonly property bool limitReached: textLimit.reached
+    // "Höchstens 2000 Zeichen." while `limitReached`; empty otherwise.
+    readonly property string limitMessage: textLimit.message
     // What lies behind the box, to decide whether it needs an edge to be seen.
     property color behind: AppColor.background
     readonly property real lineHeight: metrics.height
@@ -43,6 +48,13 @@ Rectangle {
     border.width: ControlEdge.needed(root.color, root.behind) ? 1 : 0
     border.color: AppColor.separator
     opacity: root.enabled ? 1 : 0.6
+
+    TextLimit {
+        id: textLimit
+
+        target: editor
+        maximum: root.maximumLength
+    }
 
     FontMetrics {
         id: metrics
@@ -82,11 +94,6 @@ Rectangle {
             color: AppColor.textPrimary
             selectionColor: AppColor.accent
             selectedTextColor: AppColor.onAccent
-            onTextChanged: {
-                const cut = root.limit(text);
-                if (cut !== text)
-                    text = cut;
-            }
             onCursorRectangleChanged: {
                 if (cursorRectangle.y < scroller.contentY)
                     scroller.contentY = cursorRectangle.y;

@@ -65,7 +65,7 @@ Item {
             elide: Text.ElideRight
             font.pixelSize: QMFont.headline
             font.weight: Font.DemiBold
-            color: root.isDestructive ? root.tokens.error : root.tokens.textPrimary
+            color: root.isDestructive ? root.tokens.errorText : root.tokens.textPrimary
         }
     }
 

@@ -22,6 +22,11 @@ T.TextField {
     property int capitalization: TextFieldInput.Sentences
     // What lies behind the field (the screen background unless it sits on a card); decides the edge.
     property color surroundings: AppColor.background
+    // The most characters (as a reader counts them) the text may hold; 0: no limit. What is typed
+    // past it is refused where it is typed, and `limitMessage` says the limit until an edit fits.
+    property int maximumLength: 0
+    // "Höchstens 500 Zeichen." after an edit that went past the limit; empty otherwise.
+    readonly property string limitMessage: textLimit.message
 
     implicitWidth: Math.max(implicitBackgroundWidth, contentWidth + leftPadding + rightPadding,
                             placeholder.implicitWidth + leftPadding + rightPadding)
@@ -41,6 +46,13 @@ T.TextField {
     selectedTextColor: AppColor.onAccent
     placeholderText: Texts.localizedString(label)
     placeholderTextColor: Qt.rgba(AppColor.textSecondary.r, AppColor.textSecondary.g, AppColor.textSecondary.b, 0.8)
+
+    TextLimit {
+        id: textLimit
+
+        target: root
+        maximum: root.maximumLength
+    }
 
     Text {
         id: placeholder

@@ -4,7 +4,8 @@ import QtQuick.Controls
 import Quillmere.Design
 
 // An action sheet that asks before a step that cannot be taken back: its title, a message, the
-// confirming button and "Abbrechen". Closing it in any way but the confirming button does nothing.
+// confirming button and "Abbrechen". Closing it in any way but the confirming button does nothing;
+// it takes the keys while open, so Escape closes it as a phone's back does.
 QMPopup {
     id: root
 
@@ -17,6 +18,7 @@ QMPopup {
     parent: Overlay.overlay
     modal: true
     dim: true
+    focus: true
     width: parent ? parent.width : 390
     // Sized and placed from the implicit height: Qt 6.4 places a popup bound to its own `height`
     // while that is still being worked out, and leaves it a strip below the window's edge.

@@ -132,7 +132,7 @@ Item {
                         text: modelData.text
                         textFormat: Text.PlainText
                         font.pixelSize: QMFont.body
-                        color: modelData.destructive ? AppColor.error : AppColor.textPrimary
+                        color: modelData.destructive ? AppColor.errorText : AppColor.textPrimary
                     }
                 }
             }

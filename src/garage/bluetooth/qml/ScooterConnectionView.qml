@@ -285,7 +285,7 @@ Item {
                     text: root.inspector.errorMessage.length > 0 ? root.inspector.errorMessage
                                                                  : Texts.featureText("Unbekannter Fehler.", "Unknown error.")
                     font.pixelSize: QMFont.body
-                    color: AppColor.error
+                    color: AppColor.errorText
                 }
 
                 QuillmerePrimaryButton {

@@ -96,7 +96,7 @@ Item {
                 objectName: "loadError"
                 visible: root.vm.error.length > 0
                 text: root.vm.error
-                color: AppColor.error
+                color: AppColor.errorText
             }
 
             QMActivityIndicator {

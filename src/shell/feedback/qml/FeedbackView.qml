@@ -105,13 +105,23 @@ Item {
                 editorName: "feedbackEditor"
                 width: parent.width
                 placeholder: Texts.featureText("Dein Feedback …", "Your feedback …")
-                limit: text => vm.limited(text)
+                maximumLength: vm.maximumTextLength
             }
 
             Text {
                 objectName: "counter"
                 width: parent.width
                 text: root.counterText(vm.characterCount(vm.trimmed(editor.text)))
+                textFormat: Text.PlainText
+                font.pixelSize: QMFont.caption
+                color: AppColor.textSecondary
+            }
+
+            Text {
+                objectName: "limitNote"
+                width: parent.width
+                visible: editor.limitReached
+                text: editor.limitMessage
                 textFormat: Text.PlainText
                 font.pixelSize: QMFont.caption
                 color: AppColor.textSecondary
@@ -125,7 +135,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: QMFont.footnote
-                color: AppColor.error
+                color: AppColor.errorText
 
                 TapHandler {
                     onTapped: vm.error = ""

@@ -1,0 +1,165 @@
+#include "TextLimit.h"
+
+#include "text/FeatureText.h"
+#include "text/Graphemes.h"
+
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace {
+
+// The grapheme boundary of `text` at or before `position`.
+int boundaryAtOrBefore(const QString &text, int position)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(position);
+    if (finder.isAtBoundary())
+        return position;
+    return std::max(0, int(finder.toPreviousBoundary()));
+}
+
+// The grapheme boundary of `text` at or after `position`.
+int boundaryAtOrAfter(const QString &text, int position)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(position);
+    if (finder.isAtBoundary())
+        return position;
+    const qsizetype next = finder.toNextBoundary();
+    return next < 0 ? int(text.size()) : int(next);
+}
+
+} // namespace
+
+TextLimit::TextLimit(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void TextLimit::classBegin()
+{
+    m_completing = true;
+}
+
+TextLimit::Fit TextLimit::fit(const QString &before, const QString &after, int maximum)
+{
+    if (maximum <= 0 || Graphemes::count(after) <= maximum)
+        return {};
+    // The edit's place: what both texts share at their start and at their end lies around it.
+    const int shorter = int(std::min(before.size(), after.size()));
+    int prefix = 0;
+    while (prefix < shorter && before.at(prefix) == after.at(prefix))
+        ++prefix;
+    int suffix = 0;
+    while (suffix < shorter - prefix && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
+    // Whole characters only: an accent typed onto a letter belongs to the letter.
+    const int from = boundaryAtOrBefore(after, prefix);
+    const int to = boundaryAtOrAfter(after, int(after.size()) - suffix);
+    if (to <= from)
+        return {}; // Only deleted: a text over the limit may always get shorter.
+    const QString head = after.left(from);
+    const QString tail = after.mid(to);
+    const QString typed = after.mid(from, to - from);
+    const int room = maximum - Graphemes::count(head + tail);
+    QString kept = room > 0 ? Graphemes::left(typed, room) : QString();
+    // A kept character may join the one after the edit into one (a letter before an accent).
+    while (!kept.isEmpty() && Graphemes::count(head + kept + tail) > maximum)
+        kept = Graphemes::left(kept, Graphemes::count(kept) - 1);
+    return {from + int(kept.size()), to};
+}
+
+QString TextLimit::limitMessage(int maximum)
+{
+    return featureText(QStringLiteral("Höchstens %1 Zeichen.").arg(maximum),
+                       QStringLiteral("At most %1 characters.").arg(maximum));
+}
+
+void TextLimit::setTarget(QObject *target)
+{
+    if (target == m_target)
+        return;
+    if (m_target)
+        disconnect(m_target, nullptr, this, nullptr);
+    m_target = target;
+    m_accepted.clear();
+    if (m_target) {
+        m_accepted = m_target->property("text").toString();
+        // Also on its own: a field that does not call check() first is still kept at the limit.
+        const QMetaObject *meta = m_target->metaObject();
+        const QMetaProperty text = meta->property(meta->indexOfProperty("text"));
+        const QMetaMethod checkMethod = metaObject()->method(metaObject()->indexOfMethod("check()"));
+        if (text.hasNotifySignal())
+            connect(m_target, text.notifySignal(), this, checkMethod);
+    }
+    setReached(false);
+    Q_EMIT targetChanged();
+}
+
+void TextLimit::setMaximum(int maximum)
+{
+    if (maximum == m_maximum)
+        return;
+    // A lower limit keeps the text as it is: only the next edit is measured against it.
+    m_maximum = maximum;
+    setReached(false);
+    Q_EMIT maximumChanged();
+}
+
+QString TextLimit::message() const
+{
+    return m_reached ? limitMessage(m_maximum) : QString();
+}
+
+void TextLimit::componentComplete()
+{
+    m_completing = false;
+    if (m_target)
+        m_accepted = m_target->property("text").toString();
+}
+
+void TextLimit::keep(const QString &text)
+{
+    m_accepted = text;
+    setReached(false);
+}
+
+void TextLimit::check()
+{
+    if (!m_target || m_cutting)
+        return;
+    const QString after = m_target->property("text").toString();
+    if (after == m_accepted)
+        return;
+    if (m_completing) {
+        m_accepted = after;
+        return;
+    }
+    const Fit cut = fit(m_accepted, after, m_maximum);
+    if (!cut.refuses()) {
+        m_accepted = after;
+        setReached(false);
+        return;
+    }
+    // Removing the refused span in place keeps the field's cursor and undo history; setting the whole
+    // text would move the cursor to the text's start while the field still handles the key.
+    m_accepted = after.left(cut.refusedFrom) + after.mid(cut.refusedTo);
+    m_cutting = true;
+    QMetaObject::invokeMethod(m_target, "remove", Q_ARG(int, cut.refusedFrom), Q_ARG(int, cut.refusedTo));
+    m_target->setProperty("cursorPosition", cut.refusedFrom);
+    m_cutting = false;
+    setReached(true);
+}
+
+void TextLimit::setReached(bool reached)
+{
+    if (reached == m_reached)
+        return;
+    m_reached = reached;
+    Q_EMIT reachedChanged();
+}
+
+#include "moc_TextLimit.cpp"

@@ -1,0 +1,217 @@
+#include "components/TextLimit.h"
+#include "TestRunner.h"
+
+#include "testing/TestPlatform.h"
+
+#include <QGuiApplication>
+#include <QClipboard>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+// A text limit as a rider meets it: what is typed past the limit is refused where it is typed, the
+// rest of the text and the cursor stay, and the limit is said.
+class TextLimitTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestPlatform m_platform;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QQuickItem> m_item;
+
+    // Shows a `type` field (TextArea, TextField, TextEdit or TextInput) named "field", made with the
+    // text `made` and then given `text`, kept at `maximum` by a TextLimit named "limit", with the
+    // focus in it.
+    QQuickItem *showField(const QByteArray &type, int maximum, const QString &text, const QByteArray &made = {})
+    {
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Quillmere.Design\n"
+                          "Item { width: 390; height: 300\n"
+                          "  " + type + " { id: field; objectName: \"field\"; width: 390; height: 200; focus: true; text: \""
+                              + made + "\" }\n"
+                          "  TextLimit { objectName: \"limit\"; target: field; maximum: " + QByteArray::number(maximum) + " }\n"
+                          "}",
+                          QUrl(QStringLiteral("qrc:/TextLimitTest.qml")));
+        m_item.reset(qobject_cast<QQuickItem *>(component.create()));
+        if (!m_item) {
+            qWarning() << component.errorString();
+            return nullptr;
+        }
+        QQuickItem *field = m_item->findChild<QQuickItem *>(QStringLiteral("field"));
+        if (!text.isNull())
+            field->setProperty("text", text);
+        m_item->setParentItem(m_window->contentItem());
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return nullptr;
+        m_window->requestActivate();
+        field->forceActiveFocus();
+        return field;
+    }
+
+    void typeKeys(const char *keys)
+    {
+        for (const char *key = keys; *key; ++key)
+            QTest::keyClick(m_window.get(), *key);
+    }
+
+    TextLimit *limit() const { return m_item->findChild<TextLimit *>(QStringLiteral("limit")); }
+
+    static QString textOf(const QQuickItem *field) { return field->property("text").toString(); }
+    static int cursorOf(const QQuickItem *field) { return field->property("cursorPosition").toInt(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = TestPlatform::install();
+        m_platform.setLanguage(QStringLiteral("de"));
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(390, 300);
+    }
+
+    void cleanup()
+    {
+        m_item.reset();
+        m_window.reset();
+        m_engine.reset();
+        Platform::uninstall();
+    }
+
+    void whatGoesPastTheLimitIsRefused_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<QString>("kept");
+
+        QTest::newRow("within the limit") << "abc" << "abcd" << 4 << "abcd";
+        QTest::newRow("typed at the end past it") << "abcd" << "abcdX" << 4 << "abcd";
+        QTest::newRow("typed in the middle past it") << "abcd" << "abXcd" << 4 << "abcd";
+        QTest::newRow("typed at the start past it") << "abcd" << "Xabcd" << 4 << "abcd";
+        QTest::newRow("a paste keeps what fits") << "ab" << "aXYZb" << 4 << "aXYb";
+        QTest::newRow("a paste over a selection keeps what fits") << "abcd" << "aXYZWd" << 4 << "aXYd";
+        QTest::newRow("a repeated letter typed after its twin") << "aaaa" << "aaaaa" << 4 << "aaaa";
+        QTest::newRow("deleting from a text over the limit") << "abcdef" << "abcde" << 4 << "abcde";
+        QTest::newRow("typing into a text already over the limit") << "abcdef" << "abcdefX" << 4 << "abcdef";
+        QTest::newRow("no limit") << "abcd" << "abcdX" << 0 << "abcdX";
+        // Characters as a reader counts them: the emoji and the accented letter are one each.
+        QTest::newRow("an emoji is one character") << QStringLiteral("ab\U0001F6F5") << QStringLiteral("ab\U0001F6F5c") << 4
+                                                   << QStringLiteral("ab\U0001F6F5c");
+        QTest::newRow("an emoji past the limit goes whole") << "abcd" << QStringLiteral("abcd\U0001F6F5") << 4 << "abcd";
+        QTest::newRow("an accent typed onto the last letter") << "abce" << QStringLiteral("abce\u0301") << 4
+                                                              << QStringLiteral("abce\u0301");
+        QTest::newRow("a letter and its accent past the limit") << "abcd" << QStringLiteral("abcde\u0301") << 4 << "abcd";
+    }
+
+    void whatGoesPastTheLimitIsRefused()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, maximum);
+        QFETCH(QString, kept);
+
+        const TextLimit::Fit fit = TextLimit::fit(before, after, maximum);
+        QCOMPARE(after.left(fit.refusedFrom) + after.mid(fit.refusedTo), fit.refuses() ? kept : after);
+        QCOMPARE(fit.refuses(), kept != after);
+    }
+
+    // Keys typed into a full field change nothing and leave the cursor where it was, at the end or in
+    // the middle, in each kind of text item; the limit is said until an edit fits again.
+    void typedKeysPastTheLimitLeaveTextAndCursor_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("TextArea") << QByteArray("TextArea");
+        QTest::newRow("TextField") << QByteArray("TextField");
+        QTest::newRow("TextEdit") << QByteArray("TextEdit");
+        QTest::newRow("TextInput") << QByteArray("TextInput");
+    }
+
+    void typedKeysPastTheLimitLeaveTextAndCursor()
+    {
+        QFETCH(QByteArray, type);
+        const QString full = QStringLiteral("Long title");
+        QQuickItem *field = showField(type, 12, full);
+        QVERIFY(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        field->setProperty("cursorPosition", full.size());
+
+        typeKeys("XY");
+        QCOMPARE(textOf(field), QStringLiteral("Long titleXY"));
+        QVERIFY(!limit()->reached());
+
+        typeKeys("ZWV");
+        QCOMPARE(textOf(field), QStringLiteral("Long titleXY"));
+        QCOMPARE(cursorOf(field), 12);
+        QVERIFY(limit()->reached());
+        QCOMPARE(limit()->message(), QStringLiteral("Höchstens 12 Zeichen."));
+
+        // In the middle: the cursor stays between "Long" and " title".
+        field->setProperty("cursorPosition", 4);
+        typeKeys("ab");
+        QCOMPARE(textOf(field), QStringLiteral("Long titleXY"));
+        QCOMPARE(cursorOf(field), 4);
+
+        // A deletion fits: the limit is no longer said, and the next key goes where the cursor is.
+        QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+        QCOMPARE(textOf(field), QStringLiteral("Lon titleXY"));
+        QVERIFY(!limit()->reached());
+        QVERIFY(limit()->message().isEmpty());
+        QTest::keyClick(m_window.get(), Qt::Key_G);
+        QCOMPARE(textOf(field), QStringLiteral("Long titleXY"));
+        QCOMPARE(cursorOf(field), 4);
+    }
+
+    // A paste keeps what fits, where it was pasted.
+    void aPasteKeepsWhatFits()
+    {
+        QQuickItem *field = showField("TextArea", 8, QStringLiteral("abcd"));
+        QVERIFY(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        field->setProperty("cursorPosition", 2);
+        QGuiApplication::clipboard()->setText(QStringLiteral("123456"));
+        QMetaObject::invokeMethod(field, "paste");
+        QCOMPARE(textOf(field), QStringLiteral("ab1234cd"));
+        QCOMPARE(cursorOf(field), 6);
+        QVERIFY(limit()->reached());
+    }
+
+    // A text set from outside is measured as a paste; one the model announces (a draft longer than
+    // the limit) stays whole, and only what is typed into it is refused.
+    void aLongerTextSetFromOutsideStaysWholeOnlyWhenKept()
+    {
+        QQuickItem *field = showField("TextArea", 4, QStringLiteral("ab"));
+        QVERIFY(field);
+        field->setProperty("text", QStringLiteral("abcdefgh"));
+        QCOMPARE(textOf(field), QStringLiteral("abcd"));
+        limit()->keep(QStringLiteral("abcdefgh"));
+        field->setProperty("text", QStringLiteral("abcdefgh"));
+        QCOMPARE(textOf(field), QStringLiteral("abcdefgh"));
+        QVERIFY(!limit()->reached());
+        QTRY_VERIFY(field->hasActiveFocus());
+        field->setProperty("cursorPosition", 8);
+        QTest::keyClick(m_window.get(), Qt::Key_X);
+        QCOMPARE(textOf(field), QStringLiteral("abcdefgh"));
+        QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+        QCOMPARE(textOf(field), QStringLiteral("abcdefg"));
+    }
+
+    // A field made with a text longer than the limit (its model's draft) keeps it whole.
+    void aFieldMadeWithALongerTextKeepsIt()
+    {
+        QQuickItem *field = showField("TextArea", 4, QString(), "abcdefgh");
+        QVERIFY(field);
+        QCOMPARE(textOf(field), QStringLiteral("abcdefgh"));
+        QVERIFY(!limit()->reached());
+    }
+};
+
+QUILLMERE_TEST_MAIN(TextLimitTest)
+#include "TextLimitTest.moc"
