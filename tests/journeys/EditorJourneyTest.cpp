@@ -148,6 +148,7 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("the preview plays beyond the range, at %1 s").arg(player->property("position").toDouble())));
         QCOMPARE(player->property("errorText").toString(), QString());
 
+        qInfo("the main thread's longest stall while the preview played: %lld ms", stalls.longestMs());
         JOURNEY_STEP(app, app.tap(QStringLiteral("editorCancel")));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("editorControls")));
         qInfo("the main thread's longest stall: %lld ms", stalls.longestMs());

@@ -318,7 +318,10 @@ void QtVideoPlayback::followAudioOutputs()
 
 std::unique_ptr<VideoPlayback> QtVideoPlaybackFactory::create()
 {
-    if (!MediaBackend::usable())
+    // Qt picks its backend once per process: so is it looked for once.
+    if (!m_usable)
+        m_usable = MediaBackend::usable();
+    if (!*m_usable)
         return std::make_unique<UnplayableVideoPlayback>();
     return std::make_unique<QtVideoPlayback>(m_clock);
 }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class QThread;
 class QVideoSink;
@@ -94,5 +95,6 @@ public:
 
 private:
     Clock *m_clock;
+    std::optional<bool> m_usable;
     std::unique_ptr<PluginLibraryPreloader> m_mediaLibraries;
 };
