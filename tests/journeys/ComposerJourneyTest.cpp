@@ -3,7 +3,6 @@
 #include "TestRunner.h"
 
 #include <QImage>
-#include <QMediaPlayer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QStandardPaths>
@@ -35,10 +34,10 @@ bool makeComposerJourneyMovie(const QString &path, const QString &picture, doubl
 }
 
 // The composer's preview player, once the rider has started it.
-QMediaPlayer *composerPreviewPlayer(JourneyApp &app)
+QObject *composerPreviewPlayer(JourneyApp &app)
 {
     QQuickItem *preview = app.find(QStringLiteral("pickedVideo"));
-    return preview ? preview->property("player").value<QMediaPlayer *>() : nullptr;
+    return preview ? preview->property("player").value<QObject *>() : nullptr;
 }
 
 // The picture the video output inside `item` shows; null while it shows none.
@@ -97,12 +96,12 @@ class ComposerJourneyTest : public QObject
         app.setClockStep(10);
         const bool read = app.waitUntil(
             [&app, seconds] {
-                QMediaPlayer *player = composerPreviewPlayer(app);
-                return player && std::abs(player->duration() / 1000.0 - seconds) < 0.3;
+                QObject *player = composerPreviewPlayer(app);
+                return player && std::abs(player->property("duration").toDouble() - seconds) < 0.3;
             },
             QStringLiteral("the preview plays a movie of %1 s (it has one of %2 s)")
                 .arg(seconds)
-                .arg(composerPreviewPlayer(app) ? composerPreviewPlayer(app)->duration() / 1000.0 : -1),
+                .arg(composerPreviewPlayer(app) ? composerPreviewPlayer(app)->property("duration").toDouble() : -1),
             60'000);
         app.setClockStep(100);
         return read;

@@ -42,4 +42,15 @@ bool openEditor(JourneyApp &app, double seconds)
             QStringLiteral("the editor knows the movie's length"), 30'000);
 }
 
+bool tapSliderAt(JourneyApp &app, const QString &slider, double fraction)
+{
+    QQuickItem *item = app.waitFor(slider);
+    if (!item)
+        return false;
+    const double left = item->property("leftPadding").toDouble();
+    const double width = item->property("availableWidth").toDouble();
+    app.tapAt(item->mapToScene(QPointF(left + fraction * width, item->height() / 2)).toPoint());
+    return true;
+}
+
 } // namespace composersteps

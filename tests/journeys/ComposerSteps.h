@@ -19,4 +19,7 @@ bool pick(JourneyApp &app, const QString &file);
 // `seconds`).
 bool openEditor(JourneyApp &app, double seconds);
 
+// Taps the editor's `slider` where `fraction` of its range lies, as a finger would.
+bool tapSliderAt(JourneyApp &app, const QString &slider, double fraction);
+
 } // namespace composersteps

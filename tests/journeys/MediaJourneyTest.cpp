@@ -1,3 +1,4 @@
+#include "ComposerSteps.h"
 #include "JourneyApp.h"
 #include "TestRunner.h"
 
@@ -115,18 +116,6 @@ class MediaJourneyTest : public QObject
             && app.waitFor(QStringLiteral("editVideoButton")) != nullptr;
     }
 
-    // Taps `slider` where `fraction` of its range lies, as a finger would.
-    static bool tapSliderAt(JourneyApp &app, const QString &slider, double fraction)
-    {
-        QQuickItem *item = app.waitFor(slider);
-        if (!item)
-            return false;
-        const double left = item->property("leftPadding").toDouble();
-        const double width = item->property("availableWidth").toDouble();
-        app.tapAt(item->mapToScene(QPointF(left + fraction * width, item->height() / 2)).toPoint());
-        return true;
-    }
-
     // Trims the picked 5 s movie to 0:01–0:05, at 1.5× in warm colours, and renders it: the
     // composer then holds the rendered movie.
     static bool editAndExport(JourneyApp &app)
@@ -141,7 +130,7 @@ class MediaJourneyTest : public QObject
                     return slider && slider->property("to").toDouble() >= 4.9;
                 },
                 QStringLiteral("the editor knows the movie's length"), 30'000)
-            && tapSliderAt(app, QStringLiteral("startSlider"), 0.3)
+            && composersteps::tapSliderAt(app, QStringLiteral("startSlider"), 0.3)
             && app.waitUntil(
                 [&app] {
                     QQuickItem *label = app.find(QStringLiteral("trimLabel"));
@@ -249,7 +238,7 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.signUp(QStringLiteral("dora@example.com"), QStringLiteral("Dora")));
         JOURNEY_STEP(app, pickMovie(app, m_silent));
         JOURNEY_STEP(app, app.tap(QStringLiteral("editVideoButton")));
-        JOURNEY_STEP(app, tapSliderAt(app, QStringLiteral("startSlider"), 0.3));
+        JOURNEY_STEP(app, composersteps::tapSliderAt(app, QStringLiteral("startSlider"), 0.3));
         JOURNEY_STEP(app, app.tapText(QStringLiteral("Warm")));
         QQuickItem *picked = app.find(QStringLiteral("pickedVideo"));
         QVERIFY(picked);

@@ -5,7 +5,6 @@ list(APPEND DESIGN_SOURCES
     components/ControlEdge.cpp components/ControlEdge.h
     components/PathPicture.cpp components/PathPicture.h
     components/SealShape.cpp components/SealShape.h
-    components/SoundOutput.cpp components/SoundOutput.h
     components/ToastTimer.cpp components/ToastTimer.h
 )
 list(APPEND DESIGN_QML

@@ -26,6 +26,15 @@ bool isInstalled(const QString &name)
     return !pluginFile(name).isEmpty();
 }
 
+bool usable()
+{
+    const QString chosen = chooseDefault();
+    if (!chosen.isEmpty())
+        return isInstalled(chosen);
+    const QDir folder(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/multimedia"));
+    return !folder.entryList({QStringLiteral("*mediaplugin*")}, QDir::Files).isEmpty();
+}
+
 QString chooseDefault()
 {
     const QString chosen = qEnvironmentVariable(variable);

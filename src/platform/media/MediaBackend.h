@@ -15,6 +15,10 @@ QString chooseDefault();
 // Whether Qt's plug-in folder holds the backend `name`.
 bool isInstalled(const QString &name);
 
+// Whether Qt can make a player: the backend it will take is installed. Qt ends the process when
+// the first player is made without one, so no player may be made when this is false.
+bool usable();
+
 // The file of the backend `name`'s plug-in in Qt's plug-in folder; empty when it is not there.
 QString pluginFile(const QString &name);
 

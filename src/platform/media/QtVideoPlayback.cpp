@@ -2,6 +2,7 @@
 
 #include "AudioOutputs.h"
 #include "MediaBackend.h"
+#include "UnplayableVideoPlayback.h"
 
 #include <QAudioOutput>
 #include <QList>
@@ -82,6 +83,7 @@ public:
             if (error != QMediaPlayer::NoError)
                 Q_EMIT failed(m_generation);
         });
+        connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) { Q_EMIT lengthKnown(duration, m_generation); });
         connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
             if (status == QMediaPlayer::InvalidMedia)
                 Q_EMIT failed(m_generation);
@@ -113,7 +115,7 @@ public:
     void refuse() { Q_EMIT carriedOut(false); }
     void stop() { m_player->stop(); }
     void setRate(double rate) { m_player->setPlaybackRate(rate); }
-    void seekToStart() { m_player->setPosition(0); }
+    void seek(qint64 positionMs) { m_player->setPosition(positionMs); }
 
     // A null device takes the output away: the video goes on without sound.
     void setAudioDevice(const QAudioDevice &device)
@@ -137,6 +139,7 @@ Q_SIGNALS:
     // A play or pause is done: whether the backend says it plays now.
     void carriedOut(bool playing);
     void failed(quint64 generation);
+    void lengthKnown(qint64 durationMs, quint64 generation);
     void ended(quint64 generation);
 
 private:
@@ -171,6 +174,10 @@ QtVideoPlayback::QtVideoPlayback(Clock *clock) : m_clock(clock), m_thread(new QT
     connect(m_engine, &Engine::failed, this, [this](quint64 generation) {
         if (generation == m_generation)
             fail();
+    });
+    connect(m_engine, &Engine::lengthKnown, this, [this](qint64 duration, quint64 generation) {
+        if (generation == m_generation && !m_failed)
+            Q_EMIT durationChanged(duration);
     });
     connect(m_engine, &Engine::carriedOut, this, &QtVideoPlayback::carriedOut);
     connect(m_engine, &Engine::ended, this, [this](quint64 generation) {
@@ -228,9 +235,9 @@ void QtVideoPlayback::setRate(double rate)
     QMetaObject::invokeMethod(m_engine, [engine = m_engine, rate] { engine->setRate(rate); }, Qt::QueuedConnection);
 }
 
-void QtVideoPlayback::seekToStart()
+void QtVideoPlayback::seek(qint64 positionMs)
 {
-    QMetaObject::invokeMethod(m_engine, &Engine::seekToStart, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_engine, [engine = m_engine, positionMs] { engine->seek(positionMs); }, Qt::QueuedConnection);
 }
 
 void QtVideoPlayback::setVideoSink(QVideoSink *sink)
@@ -245,6 +252,8 @@ void QtVideoPlayback::takeFrame()
         return;
     if (m_sink)
         m_sink->setVideoFrame(frame);
+    if (frame.startTime() >= 0)
+        Q_EMIT positionChanged(frame.startTime() / 1000);
     if (m_starting) {
         // The first picture after the play may have been decoded before it (the still of a paused
         // video, the start after a seek): only a later one shows that the video runs.
@@ -305,6 +314,16 @@ void QtVideoPlayback::followAudioOutputs()
     m_audio = !output.isNull();
     QMetaObject::invokeMethod(m_engine, [engine = m_engine, output] { engine->setAudioDevice(output); },
                               Qt::QueuedConnection);
+}
+
+std::unique_ptr<VideoPlayback> QtVideoPlaybackFactory::create()
+{
+    // Qt picks its backend once per process: so is it looked for once.
+    if (!m_usable)
+        m_usable = MediaBackend::usable();
+    if (!*m_usable)
+        return std::make_unique<UnplayableVideoPlayback>();
+    return std::make_unique<QtVideoPlayback>(m_clock);
 }
 
 void QtVideoPlaybackFactory::prepare()

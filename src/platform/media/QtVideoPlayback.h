@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class QThread;
 class QVideoSink;
@@ -38,7 +39,7 @@ public:
     void play() override;
     void pause() override;
     void setRate(double rate) override;
-    void seekToStart() override;
+    void seek(qint64 positionMs) override;
     void setVideoSink(QVideoSink *sink) override;
 
     // Whether the player has an audio output attached now (as far as its thread has been told).
@@ -87,11 +88,13 @@ class QtVideoPlaybackFactory final : public VideoPlaybackFactory
 public:
     explicit QtVideoPlaybackFactory(Clock *clock = nullptr) : m_clock(clock) {}
 
-    std::unique_ptr<VideoPlayback> create() override { return std::make_unique<QtVideoPlayback>(m_clock); }
+    // Where Qt has no media backend to play with, the players fail every load.
+    std::unique_ptr<VideoPlayback> create() override;
     // The libraries of Qt's media plug-in load on a thread of their own.
     void prepare() override;
 
 private:
     Clock *m_clock;
+    std::optional<bool> m_usable;
     std::unique_ptr<PluginLibraryPreloader> m_mediaLibraries;
 };

@@ -24,13 +24,19 @@ public:
     virtual void pause() = 0;
     // 1.0 is normal speed; setting a rate does not start a paused video.
     virtual void setRate(double rate) = 0;
-    virtual void seekToStart() = 0;
+    // Goes to the picture at `positionMs` of the movie (0 is its start); a playing video plays on.
+    virtual void seek(qint64 positionMs) = 0;
+    void seekToStart() { seek(0); }
     // Where the pictures go; null shows them nowhere (they are still decoded).
     virtual void setVideoSink(QVideoSink *sink) = 0;
 
 Q_SIGNALS:
     // The first picture is ready to be shown.
     void firstFrame();
+    // A picture went to the sink: where it lies in the movie.
+    void positionChanged(qint64 positionMs);
+    // The movie's length is known (again, after a load).
+    void durationChanged(qint64 durationMs);
     // The video cannot be loaded or played.
     void failed();
     // Play reached the end; the video rests there until told otherwise.

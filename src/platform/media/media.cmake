@@ -10,6 +10,7 @@ target_sources(quillmere_platform PRIVATE
     media/QtVideoPlayback.cpp media/QtVideoPlayback.h
     media/RasterImageDecoding.cpp media/RasterImageDecoding.h
     media/SharedLibraryNeeds.cpp media/SharedLibraryNeeds.h
+    media/UnplayableVideoPlayback.cpp media/UnplayableVideoPlayback.h
     media/VideoPlayback.h
 )
 target_sources(quillmere_platform_testing PRIVATE

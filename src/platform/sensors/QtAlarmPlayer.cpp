@@ -3,6 +3,7 @@
 #include "SensorsLog.h"
 
 #include "media/AudioOutputs.h"
+#include "media/MediaBackend.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -33,6 +34,12 @@ bool QtAlarmPlayer::ensurePlayer()
 {
     if (m_player)
         return true;
+    // Qt ends the process when a player is made without a media backend: the alarm stays silent.
+    if (!MediaBackend::usable()) {
+        qCWarning(lcSensors) << "no media backend is installed; the alarm stays silent";
+        m_silent = true;
+        return false;
+    }
     if (!AudioOutputs::shared().available()) {
         qCInfo(lcSensors) << "no audio output; the alarm stays silent";
         m_silent = true;

@@ -42,9 +42,9 @@ void FakeVideoPlayback::setRate(double rate)
     m_calls.append(QStringLiteral("rate ") + QString::number(rate));
 }
 
-void FakeVideoPlayback::seekToStart()
+void FakeVideoPlayback::seek(qint64 positionMs)
 {
-    m_calls.append(QStringLiteral("seek 0"));
+    m_calls.append(QStringLiteral("seek ") + QString::number(positionMs));
 }
 
 void FakeVideoPlayback::setVideoSink(QVideoSink *)

@@ -13,7 +13,7 @@
 enum class FakeVideoAnswer { Nothing, FirstFrame, Failure };
 
 // A player that plays nothing: it records what it is told and emits its signals when a test says
-// so. `calls` lists "load <url>", "play", "pause", "rate <r>", "seek 0" and "sink" in order. It
+// so. `calls` lists "load <url>", "play", "pause", "rate <r>", "seek <ms>" and "sink" in order. It
 // answers every play() and pause() a turn of the event loop later, as a backend on its own thread
 // does.
 class FakeVideoPlayback final : public VideoPlayback
@@ -29,7 +29,7 @@ public:
     void play() override;
     void pause() override;
     void setRate(double rate) override;
-    void seekToStart() override;
+    void seek(qint64 positionMs) override;
     void setVideoSink(QVideoSink *sink) override;
 
     // The video is between play() and pause() (or its end).
@@ -45,6 +45,9 @@ public:
 
     void emitFirstFrame() { Q_EMIT firstFrame(); }
     void emitFailure() { Q_EMIT failed(); }
+    // A picture at `positionMs` went to the sink.
+    void emitPosition(qint64 positionMs) { Q_EMIT positionChanged(positionMs); }
+    void emitDuration(qint64 durationMs) { Q_EMIT durationChanged(durationMs); }
     // Play reached the end: the video stops there, as a real one does.
     void emitEnd();
 

@@ -2,3 +2,6 @@
 quillmere_add_test(tst_shared_library_needs SOURCES media/tst_shared_library_needs.cpp LIBRARIES quillmere_platform_testing)
 quillmere_add_test(tst_plugin_library_preloader SOURCES media/tst_plugin_library_preloader.cpp
                    LIBRARIES quillmere_platform_testing Qt6::Multimedia)
+# Players where Qt has no usable media backend.
+quillmere_add_test(tst_missing_media_backend SOURCES media/tst_missing_media_backend.cpp LIBRARIES quillmere_platform_testing)
+set_property(TEST tst_missing_media_backend APPEND PROPERTY ENVIRONMENT "QT_MEDIA_BACKEND=missing")

@@ -23,6 +23,9 @@ Rectangle {
         source: root.source
     }
 
+    // The preview's player while the preview plays.
+    readonly property MoviePlayer previewPlayer: playerLoader.item ? playerLoader.item.player : null
+
     // The rider left the editor without a new movie.
     signal cancelled()
     // The rendered movie.
@@ -45,21 +48,11 @@ Rectangle {
             root.finished(file);
         }
 
-        // A drag breaks the sliders' bindings: the model's corrections reach them here.
+        // A drag breaks the sliders' bindings: the model's corrections reach them here. The
+        // preview starts the range again by itself.
         function onRangeChanged() {
             startSlider.value = root.model.start;
             endSlider.value = root.model.end;
-            if (playerLoader.item)
-                playerLoader.item.player.seekToStart();
-        }
-
-        function onExportingChanged() {
-            if (!playerLoader.item)
-                return;
-            if (root.model.exporting)
-                playerLoader.item.player.pause();
-            else if (root.model.failed)
-                playerLoader.item.player.play();
         }
     }
 
@@ -294,39 +287,17 @@ Rectangle {
                 movie: root.source
             }
 
-            MediaPlayer {
+            // Loops over the kept range at the chosen speed; paused while the movie renders, and
+            // again after a failed rendering.
+            MoviePlayer {
                 id: player
 
-                function seekToStart() {
-                    player.setPosition(Math.round(root.model.start * 1000));
-                    player.playbackRate = root.model.speed;
-                }
-
                 source: playable.source
-                videoOutput: output
-                // Silent while the device lists no output: Qt's backend cannot play sound into none.
-                audioOutput: SoundOutput.available ? sound : null
-                playbackRate: root.model.speed
-                onMediaStatusChanged: {
-                    if (player.mediaStatus === MediaPlayer.LoadedMedia && !root.model.exporting)
-                        player.play();
-                    if (player.mediaStatus === MediaPlayer.EndOfMedia && !root.model.exporting) {
-                        player.seekToStart();
-                        player.play();
-                    }
-                }
-                // The preview loops over the kept range.
-                onPositionChanged: {
-                    if (player.playbackState === MediaPlayer.PlayingState
-                            && root.model.previewMustLoop(player.position / 1000))
-                        player.seekToStart();
-                }
-            }
-
-            AudioOutput {
-                id: sound
-
-                device: SoundOutput.device
+                videoSink: output.videoSink
+                playing: !root.model.exporting
+                rate: root.model.speed
+                loopStart: root.model.start
+                loopEnd: root.model.end
             }
         }
     }

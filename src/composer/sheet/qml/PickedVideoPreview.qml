@@ -22,10 +22,9 @@ Item {
     // The rider has started the movie once: the player exists.
     property bool started: false
 
-    readonly property MediaPlayer player: playerLoader.item ? playerLoader.item.player : null
-    readonly property bool playing: root.player !== null && root.player.playbackState === MediaPlayer.PlayingState
-    readonly property bool loading: playerLoader.item !== null
-                                    && (playerLoader.item.preparing || root.player.mediaStatus === MediaPlayer.LoadingMedia)
+    readonly property MoviePlayer player: playerLoader.item ? playerLoader.item.player : null
+    readonly property bool playing: root.player !== null && root.player.playing
+    readonly property bool loading: playerLoader.item !== null && (playerLoader.item.preparing || root.player.loading)
 
     implicitHeight: 260
     height: 260
@@ -35,7 +34,7 @@ Item {
 
     onShownChanged: {
         if (!root.shown && root.player)
-            root.player.pause();
+            root.player.playing = false;
     }
     onSourceChanged: root.started = false
     onRevisionChanged: root.started = false
@@ -69,22 +68,15 @@ Item {
                     fillMode: VideoOutput.PreserveAspectFit
                 }
 
-                MediaPlayer {
+                // The rider's tap made the player: it plays as soon as it has its movie, and rests
+                // at the end.
+                MoviePlayer {
                     id: player
 
                     source: playable.source
-                    videoOutput: output
-                    // Silent while the device lists no output: Qt's backend cannot play sound into none.
-                    audioOutput: SoundOutput.available ? sound : null
-                    // The rider's tap made the player: it plays as soon as it has its movie.
-                    onSourceChanged: if (player.source.toString() !== "") player.play()
-                    Component.onCompleted: if (player.source.toString() !== "") player.play()
-                }
-
-                AudioOutput {
-                    id: sound
-
-                    device: SoundOutput.device
+                    videoSink: output.videoSink
+                    looping: false
+                    playing: true
                 }
             }
         }
@@ -132,10 +124,8 @@ Item {
                 onTapped: {
                     if (!root.started)
                         root.started = true;
-                    else if (root.playing)
-                        root.player.pause();
                     else
-                        root.player.play();
+                        root.player.playing = !root.player.playing;
                 }
             }
         }

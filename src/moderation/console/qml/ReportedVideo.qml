@@ -16,20 +16,10 @@ Rectangle {
     clip: true
     color: "black"
 
-    MediaPlayer {
-        id: player
-
+    MoviePlayer {
         source: root.source
-        loops: MediaPlayer.Infinite
-        videoOutput: output
-        // Silent while the device lists no output: Qt's backend cannot play sound into none.
-        audioOutput: SoundOutput.available ? sound : null
-    }
-
-    AudioOutput {
-        id: sound
-
-        device: SoundOutput.device
+        videoSink: output.videoSink
+        playing: root.playing
     }
 
     VideoOutput {
@@ -37,7 +27,4 @@ Rectangle {
 
         anchors.fill: parent
     }
-
-    onPlayingChanged: root.playing ? player.play() : player.pause()
-    Component.onCompleted: if (root.playing) player.play()
 }

@@ -1,0 +1,164 @@
+#include "ComposerSteps.h"
+#include "JourneyApp.h"
+#include "TestRunner.h"
+#include "UnhinderedTimer.h"
+
+#include <QProcess>
+#include <QQuickItem>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Makes a phone-sized movie of 8 s with sound: a moving test picture at 720 × 1280 in H.264 and a
+// tone in AAC, as a phone records it.
+bool makeEditorJourneyMovie(const QString &path, QString *error)
+{
+    QProcess make;
+    make.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
+               {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=720x1280:rate=30:duration=8"),
+                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("sine=frequency=440:duration=8"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest"), QStringLiteral("-y"), path});
+    if (!make.waitForFinished(60'000) || make.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(make.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+// The longest time the main thread went without running its event loop while it was watched: a
+// timer there notes each turn. Time in which the whole process waited for a processor (a busy
+// machine) is not counted.
+class MainThreadStalls
+{
+public:
+    MainThreadStalls()
+    {
+        m_clock.start();
+        m_last = m_clock.elapsedMs();
+        m_beat.setInterval(10);
+        QObject::connect(&m_beat, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsedMs();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_beat.start();
+    }
+
+    qint64 longestMs() const { return m_longest; }
+
+private:
+    UnhinderedTimer m_clock;
+    QTimer m_beat;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+} // namespace
+
+// The video editor with the real media backend on a phone's movie with sound: the preview keeps
+// playing through every speed, a trim and twenty loops over the kept range, and the screen answers
+// at once all the while; cancel leaves the composer with the movie as it was.
+class EditorJourneyTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_movies;
+    QString m_movie;
+
+    // The editor's preview player; null while the editor is closed.
+    static QObject *previewPlayer(JourneyApp &app)
+    {
+        for (QQuickItem *item = app.find(QStringLiteral("editorControls")); item; item = item->parentItem()) {
+            if (auto *player = item->property("previewPlayer").value<QObject *>())
+                return player;
+        }
+        return nullptr;
+    }
+
+    // The preview's pictures move on by `seconds` of the movie (at the speed it plays), or its range
+    // starts again.
+    static bool previewMoves(JourneyApp &app, double seconds, const QString &what)
+    {
+        QObject *player = previewPlayer(app);
+        if (!player)
+            return app.waitUntil([] { return false; }, QStringLiteral("the editor's preview player"), 0);
+        const double from = player->property("position").toDouble();
+        const int loops = player->property("loops").toInt();
+        return app.waitUntil(
+            [player, from, loops, seconds] {
+                return player->property("errorText").toString().isEmpty()
+                    && (player->property("position").toDouble() >= from + seconds || player->property("loops").toInt() > loops);
+            },
+            QStringLiteral("the preview plays on %1").arg(what), 30'000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            QSKIP("the ffmpeg command is not installed, so no movie can be made (scripts/packages.txt lists it)");
+        m_movie = m_movies.filePath(QStringLiteral("withsound.mp4"));
+        QString error;
+        QVERIFY2(makeEditorJourneyMovie(m_movie, &error), qPrintable(error));
+    }
+
+    void speedsTrimAndLoopsKeepTheScreenAnswering()
+    {
+        JourneyApp::Options options;
+        options.realVideoPlayers = true;
+        JourneyApp app(options);
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("ida@example.com"), QStringLiteral("Ida")));
+        JOURNEY_STEP(app, composersteps::pick(app, m_movie));
+        JOURNEY_STEP(app, composersteps::openEditor(app, 8));
+        // Real decoding takes real time: the test clock runs at its pace meanwhile.
+        app.setClockStep(10);
+        JOURNEY_STEP(app, previewMoves(app, 0.5, QStringLiteral("after it opened")));
+
+        MainThreadStalls stalls;
+        for (const QString &speed : {QStringLiteral("0,5×"), QStringLiteral("0,5×"), QStringLiteral("1,5×"), QStringLiteral("2×")}) {
+            JOURNEY_STEP(app, app.tapText(speed));
+            JOURNEY_STEP(app, previewMoves(app, 0.5, QStringLiteral("at ") + speed));
+        }
+        QCOMPARE(previewPlayer(app)->property("rate").toDouble(), 2.0);
+
+        // The kept range ends at 0:02.4: at twice the speed it loops every 1.2 s.
+        JOURNEY_STEP(app, composersteps::tapSliderAt(app, QStringLiteral("endSlider"), 0.3));
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&app] {
+                                  QQuickItem *label = app.find(QStringLiteral("trimLabel"));
+                                  return label && label->property("text").toString().contains(QLatin1String("0:02"));
+                              },
+                              QStringLiteral("the trim ends at 0:02")));
+        QObject *player = previewPlayer(app);
+        const int loops = player->property("loops").toInt();
+        JOURNEY_STEP(app, app.waitUntil([player, loops] { return player->property("loops").toInt() >= loops + 20; },
+                                        QStringLiteral("twenty loops over the kept range (%1 so far)")
+                                            .arg(player->property("loops").toInt() - loops),
+                                        120'000));
+        QVERIFY2(player->property("position").toDouble() < 3.0,
+                 qPrintable(QStringLiteral("the preview plays beyond the range, at %1 s").arg(player->property("position").toDouble())));
+        QCOMPARE(player->property("errorText").toString(), QString());
+
+        qInfo("the main thread's longest stall while the preview played: %lld ms", stalls.longestMs());
+        JOURNEY_STEP(app, app.tap(QStringLiteral("editorCancel")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("editorControls")));
+        qInfo("the main thread's longest stall: %lld ms", stalls.longestMs());
+        QVERIFY2(stalls.longestMs() < 1000,
+                 qPrintable(QStringLiteral("the main thread stood still for %1 ms").arg(stalls.longestMs())));
+        QVERIFY(app.find(QStringLiteral("pickedVideo")));
+        const QStringList warnings = app.qmlWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+};
+
+QUILLMERE_TEST_MAIN(EditorJourneyTest)
+#include "EditorJourneyTest.moc"
