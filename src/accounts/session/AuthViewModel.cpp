@@ -287,6 +287,14 @@ void AuthViewModel::setToastMessage(const QString &message)
     Q_EMIT toastMessageChanged();
 }
 
+void AuthViewModel::setSignedOutNotice(const QString &notice)
+{
+    if (m_signedOutNotice == notice)
+        return;
+    m_signedOutNotice = notice;
+    Q_EMIT signedOutNoticeChanged();
+}
+
 void AuthViewModel::setNeedsEmailVerification(bool needed)
 {
     if (m_needsEmailVerification == needed)

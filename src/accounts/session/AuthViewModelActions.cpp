@@ -396,6 +396,8 @@ QCoro::Task<> AuthViewModel::deleteAccount()
     if (!self)
         co_return;
     endSession();
+    // Set before the sign-in screen replaces the profile, so that it reads the word as it appears.
+    setSignedOutNotice(featureText(QStringLiteral("Dein Konto wurde gelöscht."), QStringLiteral("Your account has been deleted.")));
     setCurrentUser(std::nullopt);
     setDeletingAccount(false);
 }
