@@ -6,12 +6,12 @@
 #include "backend/DocumentDatabase.h"
 #include "testing/TaskProbe.h"
 
+#include <QAbstractItemModel>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 namespace {
 
-using consolecards::onUserCard;
 using consolecards::userCardOf;
 
 const QString consoleAdmin = QStringLiteral("chief@example.com");
@@ -23,10 +23,48 @@ QString riderName(int number)
     return QStringLiteral("rider%1").arg(number, 2, 10, QLatin1Char('0'));
 }
 
-// Where the rider sees the card of `username`: its top edge in the window.
-qreal cardTop(JourneyApp &app, const QString &username)
+// The row of the rider `username` in the console's list; -1 when it lists none.
+int rowOf(QQuickItem *list, const QString &username)
 {
-    QQuickItem *card = userCardOf(app, username);
+    const auto *model = list->property("model").value<QAbstractItemModel *>();
+    if (!model)
+        return -1;
+    const int role = model->roleNames().key(QByteArrayLiteral("user"), -1);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data(role).toMap().value(QStringLiteral("username")).toString() == username)
+            return row;
+    }
+    return -1;
+}
+
+// The card the list shows for the rider `username`, once it has moved it into sight as a swipe would
+// (the list builds its cards as they come: one found among the window's items may be one still
+// being built, not yet in its place); null when it shows none.
+QQuickItem *cardOf(JourneyApp &app, QQuickItem *list, const QString &username)
+{
+    const int row = rowOf(list, username);
+    if (row < 0)
+        return nullptr;
+    QQuickItem *card = nullptr;
+    app.waitUntil(
+        [&] {
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, card), Q_ARG(int, row));
+            if (card && QRectF(QPointF(0, 0), list->size()).contains(card->mapRectToItem(list, QRectF(0, 0, card->width(), card->height()))))
+                return true;
+            // ListView.Contain
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 4));
+            return false;
+        },
+        QStringLiteral("%1's card comes into sight").arg(username));
+    return card;
+}
+
+// Where the rider sees the card of `username` now (the list is not moved): its top edge in the
+// window; -1 while the list has no card of that rider built.
+qreal cardTop(QQuickItem *list, const QString &username)
+{
+    QQuickItem *card = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, card), Q_ARG(int, rowOf(list, username)));
     return card ? card->mapToScene(QPointF(0, 0)).y() : -1;
 }
 
@@ -63,19 +101,16 @@ private:
     // waits for the toast `said`; the card must stay where the rider saw it.
     void actOnCard(JourneyApp &app, const QString &username, const QString &button, const QString &said)
     {
-        QQuickItem *control = onUserCard(app, username, button);
-        QVERIFY2(control, qPrintable(QStringLiteral("%1's card shows no %2").arg(username, button)));
+        // The toast of the step before has gone: a message that comes while another shows replaces it
+        // unread.
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("toast")));
         QQuickItem *list = app.find(QStringLiteral("userList"));
         QVERIFY(list);
-        // The rider has the button in sight before tapping it.
-        const QRectF shown = sceneRect(list);
-        const QRectF at = sceneRect(control);
-        if (at.bottom() > shown.bottom())
-            list->setProperty("contentY", list->property("contentY").toReal() + at.bottom() - shown.bottom() + 8);
-        else if (at.top() < shown.top())
-            list->setProperty("contentY", list->property("contentY").toReal() + at.top() - shown.top() - 8);
-        app.advance(100);
-        const qreal top = cardTop(app, username);
+        QQuickItem *control = cardOf(app, list, username);
+        QVERIFY2(control, qPrintable(QStringLiteral("%1's card does not come into sight").arg(username)));
+        control = qmlscreen::theVisible(control, button);
+        QVERIFY2(control, qPrintable(QStringLiteral("%1's card shows no %2").arg(username, button)));
+        const qreal top = cardTop(list, username);
         const qreal contentY = list->property("contentY").toReal();
         JOURNEY_STEP(app, app.tap(control, username + QStringLiteral("'s ") + button));
         if (button == QStringLiteral("moderatorButton"))
@@ -83,7 +118,7 @@ private:
         JOURNEY_STEP(app, app.waitUntil([&app, said] { return app.findText(said); }, QStringLiteral("the toast \"%1\"").arg(said)));
         app.advance(500);
         QCOMPARE(list->property("contentY").toReal(), contentY);
-        QCOMPARE(cardTop(app, username), top);
+        QCOMPARE(cardTop(list, username), top);
     }
 
 private Q_SLOTS:
@@ -105,26 +140,18 @@ private Q_SLOTS:
         const QString rider = riderName(20);
         QQuickItem *list = app.find(QStringLiteral("userList"));
         QVERIFY(list);
-        JOURNEY_STEP(app, app.waitUntil(
-                              [&app, list, rider] {
-                                  if (userCardOf(app, rider))
-                                      return true;
-                                  list->setProperty("contentY", list->property("contentY").toReal() + list->height() / 2);
-                                  return false;
-                              },
-                              QStringLiteral("%1's card comes into sight").arg(rider)));
         actOnCard(app, rider, QStringLiteral("tickButton"), QStringLiteral("Häkchen vergeben."));
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(userCardOf(app, rider)->property("user").toMap().value(QStringLiteral("isVerified")).toBool());
+        QVERIFY(cardOf(app, list, rider)->property("user").toMap().value(QStringLiteral("isVerified")).toBool());
         actOnCard(app, rider, QStringLiteral("moderatorButton"), QStringLiteral("Zum Moderator ernannt."));
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(onUserCard(app, rider, QStringLiteral("moderatorChip")));
+        QVERIFY(qmlscreen::theVisible(cardOf(app, list, rider), QStringLiteral("moderatorChip")));
         actOnCard(app, rider, QStringLiteral("banButton"), QStringLiteral("Nutzer gesperrt."));
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(onUserCard(app, rider, QStringLiteral("bannedMark")));
+        QVERIFY(qmlscreen::theVisible(cardOf(app, list, rider), QStringLiteral("bannedMark")));
 
         // The toast of the ban still shows: the hazard reports' link lies beside it and opens.
         QQuickItem *toast = app.find(QStringLiteral("toast"));

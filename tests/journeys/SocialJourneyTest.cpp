@@ -137,6 +137,7 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("signInButton")));
 
         JOURNEY_STEP(app, app.signIn(bruno));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton0")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("chatEntryButton")));
         JOURNEY_STEP(app, app.tapText(QStringLiteral("Anfragen")));
         JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Keine Chat-Anfragen.")); },

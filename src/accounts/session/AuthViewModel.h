@@ -83,6 +83,8 @@ public:
     bool isDeletingAccount() const { return m_isDeletingAccount; }
     QString toastMessage() const { return m_toastMessage; }
     QString signedOutNotice() const { return m_signedOutNotice; }
+    // The notice after the rider's own account was deleted, in the device's language.
+    static QString accountDeletedNotice();
     void setSignedOutNotice(const QString &notice);
     void setToastMessage(const QString &message);
     bool needsEmailVerification() const { return m_needsEmailVerification; }

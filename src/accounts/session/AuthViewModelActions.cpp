@@ -397,7 +397,7 @@ QCoro::Task<> AuthViewModel::deleteAccount()
         co_return;
     endSession();
     // Set before the sign-in screen replaces the profile, so that it reads the word as it appears.
-    setSignedOutNotice(featureText(QStringLiteral("Dein Konto wurde gelöscht."), QStringLiteral("Your account has been deleted.")));
+    setSignedOutNotice(accountDeletedNotice());
     setCurrentUser(std::nullopt);
     setDeletingAccount(false);
 }

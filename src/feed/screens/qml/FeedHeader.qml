@@ -238,6 +238,9 @@ Item {
                         objectName: "activitySummary"
                         text: root.screen.feed.activityLabel
                         enabled: false
+                        // Neither checkable nor a submenu.
+                        indicator: null
+                        arrow: null
 
                         contentItem: Text {
                             objectName: "activitySummaryText"
@@ -254,6 +257,8 @@ Item {
                     MenuItem {
                         objectName: "markSeen"
                         text: Texts.featureText("Als gelesen markieren", "Mark as read")
+                        indicator: null
+                        arrow: null
                         onTriggered: root.screen.markActivitySeen()
                     }
                 }
