@@ -224,7 +224,10 @@ private Q_SLOTS:
                                    {QStringLiteral("usernameLower"), QStringLiteral("mira")},
                                    {QStringLiteral("isModerator"), true},
                                    {QStringLiteral("isVerified"), true},
-                                   {QStringLiteral("isBanned"), true}}));
+                                   {QStringLiteral("isBanned"), true},
+                                   {QStringLiteral("profileBadges"),
+                                    QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("b1")},
+                                                             {QStringLiteral("name"), QStringLiteral("Schrauber")}}}}}));
         // Another administrator's account, as the store may hold one.
         awaitTask(p.database->set(DocumentPath(QStringLiteral("users"), QStringLiteral("a2")),
                                   {{QStringLiteral("username"), QStringLiteral("bossy")},
@@ -244,8 +247,9 @@ private Q_SLOTS:
             QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("banButton")).size(), own ? 0 : 1);
             if (admin)
                 continue;
-            // A banned, verified moderator.
+            // A banned, verified moderator with a community badge.
             QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("bannedMark")).size(), 1);
+            QVERIFY(qmlscreen::visibleWithText(card, QStringLiteral("Schrauber")));
             QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("moderatorChip")).size(), 1);
             QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("tickButton")).first()->property("title").toString(),
                      QStringLiteral("Häkchen entziehen"));

@@ -346,7 +346,7 @@ Item {
                         model: userCard.user.profileBadges
 
                         QMBadge {
-                            required property var user
+                            required property var modelData
 
                             text: modelData.name
                         }
