@@ -515,6 +515,7 @@ private Q_SLOTS:
         QVERIFY(!vm.isDeletingAccount());
         QCOMPARE(deleting.size(), 2);
         QVERIFY(vm.toastMessage().isEmpty());
+        QCOMPARE(vm.signedOutNotice(), QStringLiteral("Dein Konto wurde gelöscht."));
     }
 
     void deletionOutsideTheWindowKeepsTheRider()
@@ -580,6 +581,7 @@ private Q_SLOTS:
         QVERIFY2(vm.toastMessage().contains(said), qPrintable(vm.toastMessage()));
         QCOMPARE(vm.currentUser()->uid, uid);
         QVERIFY(m_platform.auth->currentAccount());
+        QVERIFY(vm.signedOutNotice().isEmpty());
     }
 
     void aSecondDeletionWhileOneRunsDoesNothing()

@@ -250,6 +250,14 @@ private:
              {QStringLiteral("requestedTo"), ben}});
         put(QStringLiteral("conversations/%1/messages/request").arg(pair(ana, ben)),
             {{QStringLiteral("senderUid"), ana}, {QStringLiteral("text"), QStringLiteral("Hallo")}});
+        // Her request to Cy, unanswered.
+        put(QStringLiteral("conversations/") + pair(ana, cy),
+            {{QStringLiteral("participants"), QVariantList{std::min(ana, cy), std::max(ana, cy)}},
+             {QStringLiteral("status"), QStringLiteral("pending")},
+             {QStringLiteral("requestedBy"), ana},
+             {QStringLiteral("requestedTo"), cy}});
+        put(QStringLiteral("conversations/%1/messages/request").arg(pair(ana, cy)),
+            {{QStringLiteral("senderUid"), ana}, {QStringLiteral("text"), QStringLiteral("Fährst du mit?")}});
         put(QStringLiteral("localPushQueue/forAna"), {{QStringLiteral("recipientUid"), ana}});
         put(QStringLiteral("localPushQueue/forBen"), {{QStringLiteral("recipientUid"), ben}});
 
@@ -297,6 +305,7 @@ private Q_SLOTS:
 
         const QString pairAnaBen = ana < ben ? ana + u'_' + ben : ben + u'_' + ana;
         const QString pairBenCy = ben < cy ? ben + u'_' + cy : cy + u'_' + ben;
+        const QString pairAnaCy = ana < cy ? ana + u'_' + cy : cy + u'_' + ana;
         const QList<Expected> table{
             {QStringLiteral("users/") + ana, false, "the profile"},
             {QStringLiteral("users/%1/followers/%2").arg(ana, ben), false, "her follower list"},
@@ -326,6 +335,8 @@ private Q_SLOTS:
             {QStringLiteral("friendLocations/") + ben, true, "another rider's live position"},
             {QStringLiteral("conversations/") + pairAnaBen, true, "the chat Ben still reads"},
             {QStringLiteral("conversations/%1/messages/request").arg(pairAnaBen), true, "its messages"},
+            {QStringLiteral("conversations/") + pairAnaCy, false, "her chat request Cy has not answered"},
+            {QStringLiteral("conversations/%1/messages/request").arg(pairAnaCy), false, "the request's message"},
             {QStringLiteral("localPushQueue/forAna"), false, "a push waiting for her"},
             {QStringLiteral("localPushQueue/forBen"), true, "a push waiting for another rider"},
             {QStringLiteral("safetyProfiles/") + ana, false, "her emergency pass"},

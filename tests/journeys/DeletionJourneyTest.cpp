@@ -10,7 +10,8 @@
 
 // Mara asks to delete her account while her own SOS runs: the app tells her the alert must end
 // first, and her account, pass and contacts stay so the alert keeps reaching Ben. She goes back to
-// the hub, ends the alert with "I am safe", asks again, and the app lets her go: the sign-in screen.
+// the hub, ends the alert with "I am safe", asks again, and the app lets her go: the sign-in screen,
+// which says her account was deleted.
 class DeletionJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
@@ -66,6 +67,8 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("signInButton")));
+        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findTextContaining(QStringLiteral("Dein Konto wurde gelöscht.")); },
+                                        QStringLiteral("the sign-in screen says the account was deleted")));
         QVERIFY(!app.backend().auth->account(mara));
     }
 };

@@ -1,3 +1,4 @@
+#include "ConsoleCards.h"
 #include "JourneyTestCase.h"
 #include "QmlScreen.h"
 #include "TestRunner.h"
@@ -8,6 +9,9 @@
 #include <utility>
 
 namespace {
+
+using consolecards::onUserCard;
+using consolecards::userCardOf;
 
 const QString navigationAdmin = QStringLiteral("chief@example.com");
 
@@ -58,23 +62,6 @@ QPoint pointBesidePanel(JourneyApp &app, const QString &panel, const QString &be
         return {};
     const QPointF centre = control->mapToScene(QPointF(control->width() / 2, control->height() / 2));
     return centre.y() < sheet->mapToScene(QPointF(0, 0)).y() ? centre.toPoint() : QPoint();
-}
-
-// The moderation console's card of the account `username`; null while none is shown.
-QQuickItem *userCardOf(JourneyApp &app, const QString &username)
-{
-    for (QQuickItem *card : qmlscreen::visibleItems(app.window()->contentItem(), QStringLiteral("userCard"))) {
-        if (card->property("modelData").toMap().value(QStringLiteral("username")).toString() == username)
-            return card;
-    }
-    return nullptr;
-}
-
-// The item named `name` on the card of `username`; null when the card does not show one.
-QQuickItem *onUserCard(JourneyApp &app, const QString &username, const QString &name)
-{
-    QQuickItem *card = userCardOf(app, username);
-    return card ? qmlscreen::theVisible(card, name) : nullptr;
 }
 
 } // namespace
@@ -206,7 +193,7 @@ private Q_SLOTS:
         app.tapAt(onTick.toPoint());
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("moderatorDialog/dialogTitle")));
         app.advance(1'000);
-        QVERIFY2(!userCardOf(app, QStringLiteral("Chief"))->property("modelData").toMap().value(QStringLiteral("isVerified")).toBool(),
+        QVERIFY2(!userCardOf(app, QStringLiteral("Chief"))->property("user").toMap().value(QStringLiteral("isVerified")).toBool(),
                  "the tap beside the question gave a tick");
 
         // The toast of a tick leaves the card's buttons in sight, the one that takes it back above all.

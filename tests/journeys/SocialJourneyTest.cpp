@@ -5,8 +5,8 @@
 #include <QTest>
 
 // Two riders meet: Anna finds Bruno, follows him and writes to him; Bruno, signed in on the same
-// app afterwards, accepts the request, answers, and starts a group with her. And a friendship asked
-// for on a profile and accepted on the friends map.
+// app afterwards, accepts the request, answers, and starts a group with her. A friendship asked for
+// on a profile and accepted on the friends map. And a request whose sender deleted her account.
 class SocialJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
@@ -107,6 +107,42 @@ private Q_SLOTS:
                               QStringLiteral("the card lists Anna as a friend and the map no longer says there are none"), 2'000));
         QCOMPARE(app.find(QStringLiteral("friendsMapEmpty"))->property("text").toString(),
                  QStringLiteral("Gerade teilt kein Freund seinen Standort."));
+    }
+
+    // Anna writes to a rider whose long name makes the notice under her request take two lines, then
+    // deletes her account before he answers: her request goes with it, and he finds none to accept.
+    void aDeletedRidersWaitingRequestGoesWithHerAccount()
+    {
+        JourneyApp &app = this->app();
+        const QString bruno = QStringLiteral("bruno@example.com");
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(bruno, QStringLiteral("Bartholomaeus_Schrauber")));
+        JOURNEY_STEP(app, app.signOut());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("anna@example.com"), QStringLiteral("Anna")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("searchButton")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("searchSheet/searchField"), QStringLiteral("Bartholomaeus")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("resultRow")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("messageButton")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("composerField"), QStringLiteral("Faehrst du Sonntag mit?")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("composer/sendButton")));
+        QQuickItem *notice = app.waitFor(QStringLiteral("requestNotice"));
+        QVERIFY(notice);
+        QVERIFY2(notice->property("lineCount").toInt() > 1, "the notice fits one line: the journey no longer tries a wrapping one");
+        QVERIFY(notice->property("text").toString().startsWith(QStringLiteral("Anfrage gesendet.")));
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton5")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("menuButton")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("deleteRow")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("deleteConfirmation/confirm")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("signInButton")));
+
+        JOURNEY_STEP(app, app.signIn(bruno));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton0")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("chatEntryButton")));
+        JOURNEY_STEP(app, app.tapText(QStringLiteral("Anfragen")));
+        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Keine Chat-Anfragen.")); },
+                                        QStringLiteral("Bruno has no request to answer")));
+        QVERIFY(!app.findText(QStringLiteral("Anfragen (1)")));
     }
 };
 

@@ -14,6 +14,7 @@
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -271,6 +272,52 @@ private Q_SLOTS:
             QCOMPARE(call.data, (QVariantMap{{QStringLiteral("uid"), QStringLiteral("u1")},
                                              {QStringLiteral("enabled"), !before}}));
         }
+    }
+
+    // The console's list keeps its place: a toggle changes the one row of its rider, and a search
+    // that finds the same riders again changes no row; only other riders replace the rows.
+    void theListChangesOnlyTheRowsThatDiffer()
+    {
+        acceptAll(QStringLiteral("setModerator"));
+        storeUser(QStringLiteral("u1"), QStringLiteral("Ada"));
+        storeUser(QStringLiteral("u2"), QStringLiteral("Max"));
+        storeUser(QStringLiteral("u3"), QStringLiteral("Zoe"));
+        AdminViewModel vm;
+        AdminUserListModel &rows = *vm.userList();
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        awaitTask(vm.search(QString()));
+        QCOMPARE(rows.rowCount(), 3);
+        QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&rows, &QAbstractItemModel::dataChanged);
+
+        awaitTask(vm.toggleVerified(listed(vm, QStringLiteral("u2"))));
+        awaitTask(vm.toggleModerator(listed(vm, QStringLiteral("u2"))));
+        awaitTask(vm.toggleBanned(listed(vm, QStringLiteral("u2"))));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(changes.count(), 3);
+        for (const QList<QVariant> &change : std::as_const(changes)) {
+            QCOMPARE(change.at(0).toModelIndex().row(), 1);
+            QCOMPARE(change.at(1).toModelIndex().row(), 1);
+        }
+        const QVariantMap max = rows.data(rows.index(1), AdminUserListModel::UserRole).toMap();
+        QCOMPARE(max.value(QStringLiteral("uid")), QVariant(QStringLiteral("u2")));
+        QCOMPARE(max.value(QStringLiteral("isVerified")), QVariant(true));
+        QCOMPARE(max.value(QStringLiteral("isModerator")), QVariant(true));
+        QCOMPARE(max.value(QStringLiteral("isBanned")), QVariant(true));
+
+        // The screen searches again when it comes back: the same riders, one of them changed meanwhile.
+        // (The moderator role is the server function's to store; here it answers without storing.)
+        awaitTask(p.local->update(DocumentPath(QStringLiteral("users"), QStringLiteral("u2")), {{QStringLiteral("isModerator"), true}}));
+        awaitTask(p.local->update(DocumentPath(QStringLiteral("users"), QStringLiteral("u3")), {{QStringLiteral("isVerified"), true}}));
+        changes.clear();
+        awaitTask(vm.search(QString()));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first().at(0).toModelIndex().row(), 2);
+
+        awaitTask(vm.search(QStringLiteral("m")));
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(namesOf(vm.users()), QStringList{"Max"});
     }
 
     void failedTogglesKeepTheList()

@@ -152,6 +152,54 @@ private Q_SLOTS:
         QCOMPARE(cardButtons(cards.at(2)), repair);
     }
 
+    // A card says what was reported, in the app's language, and that the name is the reporter's.
+    void reportCardNamesTheItemAndItsReporter_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("subjects");
+
+        QTest::newRow("German") << "de"
+                                << QStringList{"Beitrag · gemeldet von @anna", "Video · gemeldet von @anna",
+                                               "Kommentar · gemeldet von @anna", "Profil · gemeldet von @anna",
+                                               "Fehlercode-Eintrag · gemeldet von @anna", "Inhalt · gemeldet von @anna"};
+        QTest::newRow("English") << "en"
+                                 << QStringList{"Post · reported by @anna", "Video · reported by @anna",
+                                                "Comment · reported by @anna", "Profile · reported by @anna",
+                                                "Error code entry · reported by @anna", "Content · reported by @anna"};
+    }
+
+    void reportCardNamesTheItemAndItsReporter()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, subjects);
+        p.setLanguage(language);
+        signIn(QStringLiteral("mod@example.com"), QStringLiteral("mod"), QStringLiteral("MODERATOR"));
+        QVariantList entries;
+        const QStringList types{"post", "short", "comment", "profile", "repair", "hologram"};
+        for (const QString &type : types)
+            entries.append(reportEntry(QStringLiteral("r-") + type, type));
+        p.functions->setHandler(QStringLiteral("getOpenContentReports"),
+                                LocalFunctions::PlainHandler([entries](const QVariantMap &, const CallContext &) {
+                                    return QVariant(QVariantMap{{QStringLiteral("reports"), entries}});
+                                }));
+        QQuickItem *view = screen.showSource("import QtQuick\nimport Quillmere.Moderation\nAdminView { reportsOnly: true }");
+        QVERIFY(view);
+        QTRY_COMPARE(qmlscreen::visibleItems(view, QStringLiteral("reportSubject")).size(), 2);
+        // The list builds the cards as they come into sight: one after the other.
+        QQuickItem *list = qmlscreen::theVisible(view, QStringLiteral("reportList"));
+        QVERIFY(list);
+        QStringList shown;
+        for (int round = 0; round < 20 && shown.size() < types.size(); ++round) {
+            for (QQuickItem *subject : qmlscreen::visibleItems(view, QStringLiteral("reportSubject"))) {
+                if (!shown.contains(subject->property("text").toString()))
+                    shown.append(subject->property("text").toString());
+            }
+            list->setProperty("contentY", list->property("contentY").toReal() + 200);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(QSet<QString>(shown.cbegin(), shown.cend()), QSet<QString>(subjects.cbegin(), subjects.cend()));
+    }
+
     void emptyQueueSaysSo()
     {
         signIn(QStringLiteral("mod@example.com"), QStringLiteral("mod"), QStringLiteral("MODERATOR"));
@@ -176,7 +224,10 @@ private Q_SLOTS:
                                    {QStringLiteral("usernameLower"), QStringLiteral("mira")},
                                    {QStringLiteral("isModerator"), true},
                                    {QStringLiteral("isVerified"), true},
-                                   {QStringLiteral("isBanned"), true}}));
+                                   {QStringLiteral("isBanned"), true},
+                                   {QStringLiteral("profileBadges"),
+                                    QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("b1")},
+                                                             {QStringLiteral("name"), QStringLiteral("Schrauber")}}}}}));
         // Another administrator's account, as the store may hold one.
         awaitTask(p.database->set(DocumentPath(QStringLiteral("users"), QStringLiteral("a2")),
                                   {{QStringLiteral("username"), QStringLiteral("bossy")},
@@ -189,15 +240,16 @@ private Q_SLOTS:
         for (QQuickItem *card : qmlscreen::visibleItems(view, QStringLiteral("userCard"))) {
             const bool admin = card->property("isAdminAccount").toBool();
             // The backend refuses a ban of oneself: the own card offers none.
-            const bool own = card->property("modelData").toMap().value(QStringLiteral("uid")).toString() == ownUid;
+            const bool own = card->property("user").toMap().value(QStringLiteral("uid")).toString() == ownUid;
             QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("adminChip")).size(), admin ? 1 : 0);
             QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("moderatorButton")).size(), admin ? 0 : 1);
             QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("tickButton")).size(), 1);
             QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("banButton")).size(), own ? 0 : 1);
             if (admin)
                 continue;
-            // A banned, verified moderator.
+            // A banned, verified moderator with a community badge.
             QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("bannedMark")).size(), 1);
+            QVERIFY(qmlscreen::visibleWithText(card, QStringLiteral("Schrauber")));
             QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("moderatorChip")).size(), 1);
             QCOMPARE(qmlscreen::visibleItems(card, QStringLiteral("tickButton")).first()->property("title").toString(),
                      QStringLiteral("Häkchen entziehen"));
@@ -218,7 +270,7 @@ private Q_SLOTS:
         QQuickItem *view = screen.showSource("import QtQuick\nimport Quillmere.Moderation\nAdminView { query: 'mi' }");
         QVERIFY(view);
         QTRY_COMPARE(qmlscreen::visibleItems(view, QStringLiteral("userCard")).size(), 1);
-        const QVariantMap mira = view->property("vm").value<AdminViewModel *>()->usersData().first().toMap();
+        const QVariantMap mira = view->property("vm").value<AdminViewModel *>()->userList()->userAt(0);
 
         view->setProperty("moderatorTarget", mira);
         QCOMPARE(qmlscreen::visibleItems(view, QStringLiteral("moderatorDialog")).size(), 1);

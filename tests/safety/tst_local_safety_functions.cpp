@@ -486,6 +486,47 @@ private Q_SLOTS:
         QCOMPARE(b.refusal(QStringLiteral("getReceivedSafetyAlert"), incidentRequest(id)), BackendCode::NotFound);
     }
 
+    // What the terminal says for a mail's link reads in the device's language, as the app does; the
+    // mails' own link lines stay as they are for scripts/open-link.
+    void linkRepliesSpeakTheDevicesLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("confirmed");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<QString>("ended");
+
+        QTest::newRow("German device") << "de" << "ben@example.com ist jetzt ein bestätigter Notfallkontakt."
+                                       << "letzte Position 48.200000, 16.370000 (±8 m)." << "Dieser Alarm ist beendet.";
+        QTest::newRow("English device") << "en" << "ben@example.com is now a confirmed emergency contact."
+                                        << "latest position 48.200000, 16.370000 (±8 m)." << "this alert has ended.";
+    }
+
+    void linkRepliesSpeakTheDevicesLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, confirmed);
+        QFETCH(QString, position);
+        QFETCH(QString, ended);
+        b.p.setLanguage(language);
+        mara = b.rider(QStringLiteral("mara@example.com"));
+        b.call(QStringLiteral("saveSafetyPass"),
+               {{QStringLiteral("firstName"), QStringLiteral("Mara")}, {QStringLiteral("lastName"), QStringLiteral("L")}});
+        b.call(QStringLiteral("inviteSafetyContact"), {{QStringLiteral("email"), contactEmail}});
+        QVERIFY(b.mails->last().contains(localContactLinkPrefix));
+        const QString reply = b.open(b.lastLink(localContactLinkPrefix));
+        QVERIFY2(reply.endsWith(confirmed), qPrintable(reply));
+        b.call(QStringLiteral("saveSafetyPreferences"), {{QStringLiteral("autoOptIn"), false},
+                                                         {QStringLiteral("fallDetectionOptIn"), true},
+                                                         {QStringLiteral("consentVersion"), QStringLiteral("safety-de-v2")}});
+
+        const QString id = b.call(QStringLiteral("triggerSafetyAlert"), manualAlert()).value(QStringLiteral("incidentId")).toString();
+        b.p.clock->advance(60'000);
+        const QUrl location = b.lastLink(localAlertLinkPrefix);
+        QVERIFY2(b.open(location).endsWith(position), qPrintable(b.open(location)));
+        b.call(QStringLiteral("stopSafetyAlert"), incidentRequest(id));
+        QVERIFY2(b.open(location).endsWith(ended), qPrintable(b.open(location)));
+    }
+
     void anIncidentEndsAfterTwoHours()
     {
         maraWithBen();

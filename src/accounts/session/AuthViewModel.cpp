@@ -8,6 +8,7 @@
 
 #include "backend/GoogleSignIn.h"
 #include "backend/Messaging.h"
+#include "text/FeatureText.h"
 
 #include <QJSEngine>
 #include <QPointer>
@@ -285,6 +286,19 @@ void AuthViewModel::setToastMessage(const QString &message)
     // Set even when equal: the same text twice in a row is two toasts.
     m_toastMessage = message;
     Q_EMIT toastMessageChanged();
+}
+
+QString AuthViewModel::accountDeletedNotice()
+{
+    return featureText(QStringLiteral("Dein Konto wurde gelöscht."), QStringLiteral("Your account has been deleted."));
+}
+
+void AuthViewModel::setSignedOutNotice(const QString &notice)
+{
+    if (m_signedOutNotice == notice)
+        return;
+    m_signedOutNotice = notice;
+    Q_EMIT signedOutNoticeChanged();
 }
 
 void AuthViewModel::setNeedsEmailVerification(bool needed)

@@ -49,6 +49,9 @@ class AuthViewModel : public QObject
     Q_PROPERTY(bool isDeletingAccount READ isDeletingAccount NOTIFY isDeletingAccountChanged)
     // A short result text for the own profile screens; empty when none. The toast clears it.
     Q_PROPERTY(QString toastMessage READ toastMessage WRITE setToastMessage NOTIFY toastMessageChanged)
+    // What the sign-in screen tells the rider about the session that just ended without a sign-out of
+    // theirs: that the account was deleted. Empty when there is nothing to tell; its toast clears it.
+    Q_PROPERTY(QString signedOutNotice READ signedOutNotice WRITE setSignedOutNotice NOTIFY signedOutNoticeChanged)
     // The signed-in e-mail account has not confirmed its address yet.
     Q_PROPERTY(bool needsEmailVerification READ needsEmailVerification NOTIFY needsEmailVerificationChanged)
     // A first Google sign-in waits for its rider profile; closing the sheet writes false.
@@ -79,6 +82,10 @@ public:
     bool isCheckingSession() const { return m_isCheckingSession; }
     bool isDeletingAccount() const { return m_isDeletingAccount; }
     QString toastMessage() const { return m_toastMessage; }
+    QString signedOutNotice() const { return m_signedOutNotice; }
+    // The notice after the rider's own account was deleted, in the device's language.
+    static QString accountDeletedNotice();
+    void setSignedOutNotice(const QString &notice);
     void setToastMessage(const QString &message);
     bool needsEmailVerification() const { return m_needsEmailVerification; }
     bool needsGoogleProfileCompletion() const { return m_needsGoogleProfileCompletion; }
@@ -146,6 +153,7 @@ Q_SIGNALS:
     void isCheckingSessionChanged();
     void isDeletingAccountChanged();
     void toastMessageChanged();
+    void signedOutNoticeChanged();
     void needsEmailVerificationChanged();
     void needsGoogleProfileCompletionChanged();
     void googleProfileNameChanged();
@@ -193,6 +201,7 @@ private:
     bool m_isCheckingSession = true;
     bool m_isDeletingAccount = false;
     QString m_toastMessage;
+    QString m_signedOutNotice;
     bool m_needsEmailVerification = false;
     bool m_needsGoogleProfileCompletion = false;
     QString m_googleProfileName;

@@ -396,6 +396,8 @@ QCoro::Task<> AuthViewModel::deleteAccount()
     if (!self)
         co_return;
     endSession();
+    // Set before the sign-in screen replaces the profile, so that it reads the word as it appears.
+    setSignedOutNotice(accountDeletedNotice());
     setCurrentUser(std::nullopt);
     setDeletingAccount(false);
 }

@@ -49,8 +49,24 @@ QCoro::Task<QVariantMap> previewWithout(DocumentDatabase *database, DocumentPath
     co_return lastMessage::fieldsOf(std::nullopt);
 }
 
+// A chat request the rider sent and nobody has answered yet: it goes with its message, so that the
+// other rider is not asked to accept a chat with an account that no longer exists. Chats once
+// accepted (and requests the other rider turned down) stay as the other rider's history.
+QCoro::Task<> eraseWaitingRequests(DocumentDatabase *database, QString uid)
+{
+    const QList<DocumentSnapshot> requests =
+        co_await erasure::whereEqual(*database, QStringLiteral("conversations"), QStringLiteral("requestedBy"), uid);
+    for (const DocumentSnapshot &request : requests) {
+        if (str(request.data, QStringLiteral("status")) != QStringLiteral("pending"))
+            continue;
+        co_await erasure::deleteAll(*database, request.path.collection(QStringLiteral("messages")));
+        co_await database->deleteDocument(request.path);
+    }
+}
+
 QCoro::Task<> eraseChatSide(DocumentDatabase *database, QString uid)
 {
+    co_await eraseWaitingRequests(database, uid);
     const QList<DocumentSnapshot> relations =
         co_await containing(database, QStringLiteral("friendRelations"), QStringLiteral("members"), uid);
     for (const DocumentSnapshot &relation : relations)

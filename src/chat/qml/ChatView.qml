@@ -91,20 +91,21 @@ Item {
         }
     }
 
-    Item {
+    // Behind the notice, as wide and high as the bar.
+    Rectangle {
+        anchors.fill: bottomBar
+        visible: root.showsNotice
+        color: AppColor.barFill
+    }
+
+    // The bar takes the height of whichever of its parts shows. A positioner, not a binding on their
+    // implicit heights: a wrapping notice settles its height while it is being read, which made
+    // such a binding run into itself.
+    Column {
         id: bottomBar
 
         anchors.bottom: parent.bottom
         width: root.width
-        height: vm.bottomBar === "decision" ? decision.implicitHeight
-              : vm.bottomBar === "composer" ? composer.implicitHeight
-              : notice.implicitHeight
-
-        Rectangle {
-            anchors.fill: parent
-            visible: root.showsNotice
-            color: AppColor.barFill
-        }
 
         ChatAnswerBar {
             id: decision

@@ -115,3 +115,27 @@ QList<ModerationAction> reportDetailActions(const QString &type, bool canBan)
                         QStringLiteral("ban"), true});
     return actions;
 }
+
+QString reportTypeLabel(const QString &type)
+{
+    struct Name
+    {
+        const char16_t *type;
+        const char16_t *german;
+        const char16_t *english;
+    };
+    static constexpr Name names[] = {
+        {u"post", u"Beitrag", u"Post"},
+        {u"short", u"Video", u"Video"},
+        {u"story", u"Story", u"Story"},
+        {u"comment", u"Kommentar", u"Comment"},
+        {u"message", u"Chat-Nachricht", u"Chat message"},
+        {u"profile", u"Profil", u"Profile"},
+        {u"repair", u"Fehlercode-Eintrag", u"Error code entry"},
+    };
+    for (const Name &name : names) {
+        if (type == QStringView(name.type))
+            return featureText(QString::fromUtf16(name.german), QString::fromUtf16(name.english));
+    }
+    return featureText(QStringLiteral("Inhalt"), QStringLiteral("Content"));
+}

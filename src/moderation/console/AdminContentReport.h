@@ -41,6 +41,10 @@ struct ModerationAction
     bool operator==(const ModerationAction &) const = default;
 };
 
+// What a report's `type` names, in the app's language, for the moderators to read; a type the app
+// does not know (and the missing one) reads as content in general.
+QString reportTypeLabel(const QString &type);
+
 // The buttons of a report card in the queue, in order, for a report of `type`: a profile can only
 // be dismissed or (by the administrator) banned, a repair entry only dismissed or deleted.
 QList<ModerationAction> reportCardActions(const QString &type, bool isAdmin);

@@ -16,25 +16,9 @@ Functions &functions()
     return *Platform::current().backend().functions;
 }
 
-QVariantMap userRow(const User &user)
-{
-    QVariantMap row = user.asFirestoreData();
-    row.insert(QStringLiteral("uid"), user.uid);
-    return row;
-}
-
 } // namespace
 
-AdminViewModel::AdminViewModel(QObject *parent) : QObject(parent) {}
-
-QVariantList AdminViewModel::usersData() const
-{
-    QVariantList rows;
-    rows.reserve(m_users.size());
-    for (const User &user : m_users)
-        rows.append(userRow(user));
-    return rows;
-}
+AdminViewModel::AdminViewModel(QObject *parent) : QObject(parent), m_userList(this) {}
 
 void AdminViewModel::setToast(const QString &toast)
 {
@@ -113,7 +97,7 @@ QCoro::Task<> AdminViewModel::search(QString text)
     // A newer search owns the list and the loading flag.
     if (!self || self->m_searchGeneration != generation)
         co_return;
-    self->m_users = std::move(found);
+    self->m_userList.replace(std::move(found));
     Q_EMIT self->usersChanged();
     self->setLoading(false);
 }
@@ -233,9 +217,12 @@ void AdminViewModel::setReports(QList<AdminContentReport> reports)
 
 void AdminViewModel::patchUser(const QString &uid, void (*change)(User &, bool), bool value)
 {
-    for (User &listed : m_users) {
-        if (listed.uid == uid) {
-            change(listed, value);
+    const QList<User> &listed = m_userList.users();
+    for (qsizetype row = 0; row < listed.size(); ++row) {
+        if (listed.at(row).uid == uid) {
+            User changed = listed.at(row);
+            change(changed, value);
+            m_userList.setUser(row, changed);
             Q_EMIT usersChanged();
             return;
         }
@@ -244,7 +231,7 @@ void AdminViewModel::patchUser(const QString &uid, void (*change)(User &, bool),
 
 std::optional<User> AdminViewModel::listedUser(const QString &uid) const
 {
-    for (const User &user : m_users) {
+    for (const User &user : m_userList.users()) {
         if (user.uid == uid)
             return user;
     }

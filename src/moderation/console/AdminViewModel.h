@@ -2,6 +2,7 @@
 
 #include "AdminContentReport.h"
 #include "AdminRepository.h"
+#include "AdminUserListModel.h"
 
 #include "session/User.h"
 
@@ -22,8 +23,8 @@ class AdminViewModel : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    // The riders of the latest finished search, as maps of their document fields plus "uid".
-    Q_PROPERTY(QVariantList users READ usersData NOTIFY usersChanged)
+    // The riders of the latest finished search (see AdminUserListModel); empty before the first.
+    Q_PROPERTY(AdminUserListModel *users READ userList CONSTANT)
     // The latest search has not answered yet.
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     // The message on show; empty for none. The screen's toast clears it.
@@ -36,8 +37,8 @@ public:
 
     explicit AdminViewModel(QObject *parent = nullptr);
 
-    const QList<User> &users() const { return m_users; }
-    QVariantList usersData() const;
+    const QList<User> &users() const { return m_userList.users(); }
+    AdminUserListModel *userList() { return &m_userList; }
     bool isLoading() const { return m_isLoading; }
     QString toast() const { return m_toast; }
     void setToast(const QString &toast);
@@ -61,10 +62,13 @@ public:
     Q_INVOKABLE void startToggleModerator(const QString &uid);
     Q_INVOKABLE void startToggleBanned(const QString &uid);
 
+    // What a report card calls the reported item (see reportTypeLabel).
+    Q_INVOKABLE QString typeLabel(const QString &type) const { return reportTypeLabel(type); }
     // The buttons of a report card (see reportCardActions), as maps for the screen.
     Q_INVOKABLE QVariantList cardActions(const QString &type, bool isAdmin) const;
 
 Q_SIGNALS:
+    // The listed riders changed: a search's answer, or one rider's flag after a toggle.
     void usersChanged();
     void isLoadingChanged();
     void toastChanged();
@@ -81,7 +85,7 @@ private:
     std::optional<User> listedUser(const QString &uid) const;
 
     AdminRepository m_repo;
-    QList<User> m_users;
+    AdminUserListModel m_userList;
     bool m_isLoading = false;
     QString m_toast;
     QList<AdminContentReport> m_reports;

@@ -3,6 +3,7 @@
 list(APPEND MODERATION_SOURCES
     console/AdminContentReport.cpp console/AdminContentReport.h
     console/AdminRepository.cpp console/AdminRepository.h
+    console/AdminUserListModel.cpp console/AdminUserListModel.h
     console/AdminViewModel.cpp console/AdminViewModel.h
     console/ModerationError.cpp console/ModerationError.h
     console/ReportedContentModel.cpp console/ReportedContentModel.h

@@ -8,6 +8,7 @@
 #include "backend/local/LocalAuth.h"
 #include "backend/local/RandomText.h"
 #include "text/DictionaryReaders.h"
+#include "text/FeatureText.h"
 
 #include <QCryptographicHash>
 #include <QUrlQuery>
@@ -436,12 +437,14 @@ QCoro::Task<QString> confirmContact(LinkParts parts, DocumentDatabase *database,
 {
     const DocumentSnapshot contact = co_await database->getDocument(contactPath(parts.id));
     if (!contact.exists || str(contact.data, QStringLiteral("code")) != parts.code)
-        co_return QStringLiteral("Quillmere local mail: this invitation is not (or no longer) valid.");
+        co_return featureText(QStringLiteral("Quillmere (lokale Mail): Diese Einladung ist nicht (mehr) gültig."),
+                              QStringLiteral("Quillmere local mail: this invitation is not (or no longer) valid."));
     QVariantMap fields;
     fields.insert(QStringLiteral("status"), confirmedStatus);
     fields.insert(QStringLiteral("confirmedAt"), clock->nowMs());
     co_await database->update(contact.path, fields);
-    co_return QStringLiteral("Quillmere local mail: %1 is now a confirmed emergency contact.")
+    co_return featureText(QStringLiteral("Quillmere (lokale Mail): %1 ist jetzt ein bestätigter Notfallkontakt."),
+                          QStringLiteral("Quillmere local mail: %1 is now a confirmed emergency contact."))
         .arg(str(contact.data, QStringLiteral("email")).value_or(QString()));
 }
 
@@ -449,21 +452,25 @@ QCoro::Task<QString> approveGuardian(LinkParts parts, DocumentDatabase *database
 {
     const DocumentSnapshot profile = co_await database->getDocument(profilePath(parts.id));
     if (!profile.exists || str(profile.data, QStringLiteral("guardianCode")) != parts.code)
-        co_return QStringLiteral("Quillmere local mail: this consent request is not (or no longer) valid.");
+        co_return featureText(QStringLiteral("Quillmere (lokale Mail): Diese Bitte um Zustimmung ist nicht (mehr) gültig."),
+                              QStringLiteral("Quillmere local mail: this consent request is not (or no longer) valid."));
     QVariantMap fields;
     fields.insert(QStringLiteral("guardianApproved"), true);
     fields.insert(QStringLiteral("guardianApprovedAt"), clock->nowMs());
     fields.insert(QStringLiteral("guardianCode"), QString());
     co_await database->set(profile.path, fields, SetMode::Merge);
-    co_return QStringLiteral("Quillmere local mail: the guardian's consent is recorded.");
+    co_return featureText(QStringLiteral("Quillmere (lokale Mail): Die Zustimmung der sorgeberechtigten Person ist gespeichert."),
+                          QStringLiteral("Quillmere local mail: the guardian's consent is recorded."));
 }
 
 QString positionLine(const QVariantMap &incident)
 {
     const QVariantMap location = incident.value(QStringLiteral("location")).toMap();
     if (location.isEmpty())
-        return QStringLiteral("Quillmere local mail: the alert is active; no position has been shared yet.");
-    return QStringLiteral("Quillmere local mail: latest position %1, %2 (±%3 m).")
+        return featureText(QStringLiteral("Quillmere (lokale Mail): Der Alarm läuft; noch wurde keine Position geteilt."),
+                           QStringLiteral("Quillmere local mail: the alert is active; no position has been shared yet."));
+    return featureText(QStringLiteral("Quillmere (lokale Mail): letzte Position %1, %2 (±%3 m)."),
+                       QStringLiteral("Quillmere local mail: latest position %1, %2 (±%3 m)."))
         .arg(location.value(QStringLiteral("latitude")).toDouble(), 0, 'f', 6)
         .arg(location.value(QStringLiteral("longitude")).toDouble(), 0, 'f', 6)
         .arg(location.value(QStringLiteral("accuracy")).toDouble(), 0, 'f', 0);
@@ -474,9 +481,11 @@ QCoro::Task<QString> openAlertLocation(LinkParts parts, DocumentDatabase *databa
     const DocumentSnapshot incident = co_await database->getDocument(incidentPath(parts.id));
     const QVariantMap tokens = incident.data.value(QStringLiteral("viewTokens")).toMap();
     if (!incident.exists || !tokens.contains(parts.code))
-        co_return QStringLiteral("Quillmere local mail: this alert link is not valid.");
+        co_return featureText(QStringLiteral("Quillmere (lokale Mail): Dieser Alarm-Link ist nicht gültig."),
+                              QStringLiteral("Quillmere local mail: this alert link is not valid."));
     if (!isTrue(incident.data, QStringLiteral("active")) || clock->nowMs() >= int64(incident.data, QStringLiteral("endsAt")))
-        co_return QStringLiteral("Quillmere local mail: this alert has ended.");
+        co_return featureText(QStringLiteral("Quillmere (lokale Mail): Dieser Alarm ist beendet."),
+                              QStringLiteral("Quillmere local mail: this alert has ended."));
     if (int64(incident.data, QStringLiteral("viewerOpenedAt")) <= 0) {
         QVariantMap fields;
         fields.insert(QStringLiteral("viewerOpenedAt"), clock->nowMs());

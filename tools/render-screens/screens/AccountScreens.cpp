@@ -78,6 +78,16 @@ const ScreenRegistration loginError({
     },
 });
 
+// Back at the sign-in right after the account's deletion: the toast says the account was deleted.
+const ScreenRegistration loginAfterDeletion({
+    QStringLiteral("account-login-after-deletion"),
+    screen(QStringLiteral("LoginView")),
+    [](RenderContext &context) {
+        sessionWithServer(context).setSignedOutNotice(AuthViewModel::accountDeletedNotice());
+        return QVariantMap();
+    },
+});
+
 const ScreenRegistration registration({
     QStringLiteral("account-register"),
     screen(QStringLiteral("RegisterView")),

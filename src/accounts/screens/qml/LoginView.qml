@@ -173,6 +173,14 @@ Item {
         }
     }
 
+    // Says why the rider is back here when the account has just been deleted.
+    ToastModifier {
+        objectName: "signedOutNotice"
+        anchors.fill: parent
+        target: AuthViewModel
+        property: "signedOutNotice"
+    }
+
     AccountSheet {
         objectName: "registerSheet"
         shown: root.showRegister

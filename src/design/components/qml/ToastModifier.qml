@@ -22,6 +22,9 @@ Item {
     // Float near the top instead: for a screen whose buttons fill its lower part, where the toast
     // would hide the button it answers.
     property bool atTop: false
+    // How far below the top edge a toast `atTop` floats: under a screen's title bar, unless the
+    // screen keeps controls there that must stay in sight.
+    property real topOffset: 60
     // The text on show; empty while there is no toast.
     readonly property alias message: timer.message
 
@@ -39,7 +42,7 @@ Item {
 
         objectName: "toast"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: root.atTop ? 60 : root.height - 90 - bubble.height
+        y: root.atTop ? root.topOffset : root.height - 90 - bubble.height
         width: Math.min(label.implicitWidth, root.width - 2 * 24 - 2 * 18) + 2 * 18
         height: label.implicitHeight + 2 * 12
         radius: 14

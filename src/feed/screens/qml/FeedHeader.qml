@@ -226,15 +226,39 @@ Item {
                     id: bellMenu
 
                     y: bell.height
+                    // As wide as the summary needs, so that it reads whole ("1 neuer Like · 2 neue
+                    // Kommentare · 1 neuer Follower"), but within the screen, where a longer one wraps.
+                    width: Math.min(root.width - 2 * QMSpacing.l,
+                                    Math.max(bellMenu.implicitWidth,
+                                             summary.implicitWidth + bellMenu.leftPadding + bellMenu.rightPadding))
 
                     MenuItem {
+                        id: summary
+
+                        objectName: "activitySummary"
                         text: root.screen.feed.activityLabel
                         enabled: false
+                        // Neither checkable nor a submenu.
+                        indicator: null
+                        arrow: null
+
+                        contentItem: Text {
+                            objectName: "activitySummaryText"
+                            text: summary.text
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font: summary.font
+                            color: summary.palette.windowText
+                            opacity: 0.6
+                            verticalAlignment: Text.AlignVCenter
+                        }
                     }
 
                     MenuItem {
                         objectName: "markSeen"
                         text: Texts.featureText("Als gelesen markieren", "Mark as read")
+                        indicator: null
+                        arrow: null
                         onTriggered: root.screen.markActivitySeen()
                     }
                 }

@@ -29,9 +29,9 @@
         <translation>Reported content (%1)</translation>
     </message>
     <message>
-        <source>%1 · @%2</source>
-        <extracomment>First line of a report card; %1 is the kind of content, %2 the reporter's username</extracomment>
-        <translation>%1 · @%2</translation>
+        <source>%1 · gemeldet von @%2</source>
+        <extracomment>First line of a report card; %1 is the kind of content (post, comment ...), %2 the username of the rider who reported it</extracomment>
+        <translation>%1 · reported by @%2</translation>
     </message>
     <message>
         <source>Grund: %1</source>

@@ -225,8 +225,10 @@ Item {
                 spacing: 9
 
                 Text {
+                    objectName: "reportSubject"
                     width: parent.width
-                    text: root.fill(Texts.localizedString("%1 · @%2"), [card.modelData.type, card.modelData.reporter])
+                    text: root.fill(Texts.localizedString("%1 · gemeldet von @%2"),
+                                    [root.vm.typeLabel(card.modelData.type), card.modelData.reporter])
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: QMFont.subheadline
@@ -290,8 +292,8 @@ Item {
         delegate: Rectangle {
             id: userCard
 
-            required property var modelData
-            readonly property bool isAdminAccount: userCard.modelData.role === "ADMIN"
+            required property var user
+            readonly property bool isAdminAccount: userCard.user.role === "ADMIN"
 
             objectName: "userCard"
             x: 16
@@ -313,16 +315,16 @@ Item {
                     spacing: 8
 
                     UsernameLabel {
-                        username: userCard.modelData.username
-                        isVerified: userCard.modelData.isVerified
+                        username: userCard.user.username
+                        isVerified: userCard.user.isVerified
                         font: Qt.font({ pixelSize: QMFont.headline, weight: Font.DemiBold })
                         color: AppColor.textPrimary
-                        uid: userCard.modelData.uid
+                        uid: userCard.user.uid
                     }
 
                     QMSymbol {
                         objectName: "bannedMark"
-                        visible: userCard.modelData.isBanned
+                        visible: userCard.user.isBanned
                         anchors.verticalCenter: parent.verticalCenter
                         name: "nosign"
                         size: QMFont.headline
@@ -332,16 +334,16 @@ Item {
 
                 ModerationCaption {
                     width: parent.width
-                    text: "@" + userCard.modelData.username
+                    text: "@" + userCard.user.username
                 }
 
                 Flow {
-                    visible: userCard.modelData.profileBadges.length > 0
+                    visible: userCard.user.profileBadges.length > 0
                     width: parent.width
                     spacing: 6
 
                     Repeater {
-                        model: userCard.modelData.profileBadges
+                        model: userCard.user.profileBadges
 
                         QMBadge {
                             required property var modelData
@@ -355,12 +357,12 @@ Item {
                     objectName: "awardBadges"
                     symbol: "rosette"
                     text: Texts.featureText("Community-Abzeichen vergeben", "Award community badges")
-                    onActivated: root.openCommunityBadges(userCard.modelData.uid)
+                    onActivated: root.openCommunityBadges(userCard.user.uid)
                 }
 
                 ModerationCaption {
                     width: parent.width
-                    text: userCard.modelData.email
+                    text: userCard.user.email
                 }
 
                 QuillmereChip {
@@ -378,7 +380,7 @@ Item {
                     id: moderatorChip
 
                     objectName: "moderatorChip"
-                    visible: !userCard.isAdminAccount && userCard.modelData.isModerator
+                    visible: !userCard.isAdminAccount && userCard.user.isModerator
                     title: Texts.featureText("Moderator", "Moderator")
                     isSelected: true
                     hasAction: false
@@ -389,10 +391,10 @@ Item {
                     objectName: "moderatorButton"
                     visible: !userCard.isAdminAccount
                     width: parent.width
-                    title: userCard.modelData.isModerator
+                    title: userCard.user.isModerator
                            ? Texts.featureText("Moderator-Rolle entziehen", "Remove moderator role")
                            : Texts.featureText("Zum Moderator ernennen", "Make moderator")
-                    onAction: root.moderatorTarget = userCard.modelData
+                    onAction: root.moderatorTarget = userCard.user
                 }
 
                 // One above the other: side by side the German labels do not fit a phone's width.
@@ -403,29 +405,31 @@ Item {
                     QuillmereSecondaryButton {
                         objectName: "tickButton"
                         width: parent.width
-                        title: userCard.modelData.isVerified ? "Häkchen entziehen" : "Häkchen vergeben"
-                        onAction: root.vm.startToggleVerified(userCard.modelData.uid)
+                        title: userCard.user.isVerified ? "Häkchen entziehen" : "Häkchen vergeben"
+                        onAction: root.vm.startToggleVerified(userCard.user.uid)
                     }
 
                     // The backend refuses a ban of oneself.
                     QuillmereSecondaryButton {
                         objectName: "banButton"
-                        visible: userCard.modelData.uid !== AuthViewModel.currentUser.uid
+                        visible: userCard.user.uid !== AuthViewModel.currentUser.uid
                         width: parent.width
-                        title: userCard.modelData.isBanned ? "Entsperren" : "Sperren"
-                        isDestructive: !userCard.modelData.isBanned
-                        onAction: root.vm.startToggleBanned(userCard.modelData.uid)
+                        title: userCard.user.isBanned ? "Entsperren" : "Sperren"
+                        isDestructive: !userCard.user.isBanned
+                        onAction: root.vm.startToggleBanned(userCard.user.uid)
                     }
                 }
             }
         }
     }
 
-    // Over the title and the search, which the list never scrolls under: a card's buttons stay in
-    // sight when their toast comes.
+    // Just below the link and the search, over the top edge of the list: the hazard reports' link
+    // and the field stay in sight and within reach, and a card's buttons, which sit at its foot,
+    // stay in sight when their toast comes.
     ToastModifier {
         anchors.fill: parent
         atTop: true
+        topOffset: top.y + top.height + QMSpacing.s
         target: root.vm
         property: "toast"
     }
