@@ -85,10 +85,8 @@ QSettingsStore::QSettingsStore(const QString &filePath, Options options)
     }
 }
 
-QSettingsStore::~QSettingsStore()
-{
-    flush();
-}
+// The writer, the first member to go, writes what is unsaved before its thread ends.
+QSettingsStore::~QSettingsStore() = default;
 
 QVariant QSettingsStore::value(const QString &key) const
 {
