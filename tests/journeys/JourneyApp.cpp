@@ -114,14 +114,21 @@ int pooledThreadsInProcess()
 
 // Joins the global pool's threads and waits until the system has ended them. Qt's wait on a thread
 // returns before the thread has left the process, and one still leaving when the process ends (a
-// busy machine slows it down) breaks the leak checker's look at every thread.
+// busy machine slows it down) breaks the leak checker's look at every thread. Threads of another
+// pool may stay idle: the wait ends once none has left for half a second.
 void waitUntilPoolThreadsLeft()
 {
     QThreadPool::globalInstance()->waitForDone();
-    QElapsedTimer timer;
-    timer.start();
-    while (pooledThreadsInProcess() > 0 && timer.elapsed() < 10'000)
+    QElapsedTimer sinceLastLeft;
+    sinceLastLeft.start();
+    int remaining = pooledThreadsInProcess();
+    while (remaining > 0 && sinceLastLeft.elapsed() < 500) {
         QThread::msleep(5);
+        const int now = pooledThreadsInProcess();
+        if (now < remaining)
+            sinceLastLeft.restart();
+        remaining = now;
+    }
 }
 
 } // namespace
