@@ -28,12 +28,15 @@
 #include <QQmlEngine>
 #include <QQmlIncubationController>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -99,6 +102,38 @@ QQuickItem *topItemAt(QQuickItem *item, const QPointF &scenePoint)
     return item->acceptedMouseButtons() != Qt::NoButton && item->contains(item->mapFromScene(scenePoint)) ? item : nullptr;
 }
 
+// The threads of Qt's pools that are still in the process (their names, as the system keeps them).
+int pooledThreadsInProcess()
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)")
+            ++count;
+    }
+    return count;
+}
+
+// Joins the global pool's threads and waits until the system has ended them. Qt's wait on a thread
+// returns before the thread has left the process, and one still leaving when the process ends (a
+// busy machine slows it down) breaks the leak checker's look at every thread. Threads of another
+// pool may stay idle: the wait ends once none has left for half a second.
+void waitUntilPoolThreadsLeft()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    QElapsedTimer sinceLastLeft;
+    sinceLastLeft.start();
+    int remaining = pooledThreadsInProcess();
+    while (remaining > 0 && sinceLastLeft.elapsed() < 500) {
+        QThread::msleep(5);
+        const int now = pooledThreadsInProcess();
+        if (now < remaining)
+            sinceLastLeft.restart();
+        remaining = now;
+    }
+}
+
 } // namespace
 
 JourneyApp::JourneyApp(int passwordIterations, const QStringList &adminEmails)
@@ -130,10 +165,11 @@ JourneyApp::JourneyApp(const Options &options)
     // As the app's window does from its start: what the screens load in the background is made
     // between frames, and the steps below wait until what they use is made.
     m_screen.incubateBetweenFrames();
+    // As the app does at its start: Qt picks its media backend once per process, for the first
+    // player, alarm sound or audio device asked for, whatever the journey.
+    MediaBackend::chooseDefault();
     if (options.realVideoPlayers) {
-        // As the app does before its first player: Qt picks its backend once per process.
         PlayerMemory::returnFreedBuffers();
-        MediaBackend::chooseDefault();
         services.videoPlayers = std::make_unique<QtVideoPlaybackFactory>(m_devices.clock);
         m_devices.videoPlayers = nullptr;
     }
@@ -162,7 +198,10 @@ JourneyApp::~JourneyApp()
 {
     m_screen.close();
     // The screens' work that closing cancelled ends through the event queue (a sleep on the clock
-    // wakes by a queued call): let it end while the platform is still there.
+    // wakes by a queued call), and work on the thread pool (a picked photo read, a picture decoded)
+    // hands its result back the same way: let both end while the platform is still there.
+    QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     stopPresentingPushes(*m_app.pushes);
     m_delegate.reset();
@@ -175,6 +214,7 @@ JourneyApp::~JourneyApp()
     // The composer's movies in work went to a folder of the system's named for the data folder: it
     // goes with the app (an app started again on the data folder sweeps it all the same).
     QDir(temporaryFolderOf(m_dataDir, QDir::tempPath())).removeRecursively();
+    waitUntilPoolThreadsLeft();
 }
 
 bool JourneyApp::start()

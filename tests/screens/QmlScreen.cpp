@@ -1,5 +1,6 @@
 #include "QmlScreen.h"
 
+#include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -49,6 +50,16 @@ Screen::~Screen()
 void Screen::close()
 {
     m_root.reset();
+    // A picture's texture is freed at the end of the window's next frame once the picture is let go
+    // of; the window's end does not free it (Qt 6.4), and it stays allocated until the process ends.
+    // So what the screen let go of without deleting it at once (a Loader's item, objects only the
+    // engine's garbage held) goes first, and the window draws one last frame before it goes.
+    if (m_engine) {
+        m_engine->collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (m_window && m_window->isVisible())
+        m_window->grabWindow();
     m_window.reset();
     m_engine.reset();
 }

@@ -5,7 +5,10 @@
 
 #include <QLoggingCategory>
 
+#include <QSettings>
+
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -52,24 +55,28 @@ QString keyFromStored(const QString &stored)
     return key;
 }
 
-bool isReadable(const QVariant &stored)
-{
-    return stored.typeId() == QMetaType::QString && SettingsValue::decode(stored.toString()).has_value();
-}
-
 } // namespace
 
-QSettingsStore::QSettingsStore(const QString &filePath) : m_settings(filePath, QSettings::IniFormat)
+QSettingsStore::QSettingsStore(const QString &filePath) : QSettingsStore(filePath, Options{}) {}
+
+QSettingsStore::QSettingsStore(const QString &filePath, Options options)
+    : m_filePath(filePath), m_beforeWrite(std::move(options.beforeWrite)),
+      m_writer([this] { return save(); }, options.settle)
 {
-    // QSettings reads the file on first use and only then knows whether it could; what it could not
-    // read it would drop at the next write, so the file is kept as it was before that happens.
+    const QSettings file(filePath, QSettings::IniFormat);
+    bool whole = file.status() != QSettings::FormatError;
+    for (const QString &key : file.allKeys()) {
+        const QVariant stored = file.value(key);
+        std::optional<QVariant> decoded;
+        if (stored.typeId() == QMetaType::QString)
+            decoded = SettingsValue::decode(stored.toString());
+        // A key with "/" was not written by this store: the file puts it in a group of its own.
+        whole = whole && decoded && !key.contains(u'/');
+        m_entries.insert(key, decoded ? Entry{*decoded, true} : Entry{stored, false});
+    }
+    // What QSettings could not parse it drops at the next write, so the file is kept as it was first.
     // A damaged group header ("[Genfral]") reads without a format error but hides every key below
     // it; a damaged value reads as missing. Either way the file is not what this store wrote.
-    const QStringList stored = m_settings.allKeys();
-    const bool whole = m_settings.status() != QSettings::FormatError
-                       && std::all_of(stored.cbegin(), stored.cend(), [this](const QString &key) {
-                              return !key.contains(u'/') && isReadable(m_settings.value(key));
-                          });
     if (!whole) {
         const QString keptPath = keepDamagedCopy(filePath, QStringLiteral(".unreadable"));
         qCWarning(lcSettings) << "settings file" << filePath << "is not readable in full;"
@@ -78,15 +85,21 @@ QSettingsStore::QSettingsStore(const QString &filePath) : m_settings(filePath, Q
     }
 }
 
+// The writer, the first member to go, writes what is unsaved before its thread ends.
+QSettingsStore::~QSettingsStore() = default;
+
 QVariant QSettingsStore::value(const QString &key) const
 {
-    const QVariant stored = m_settings.value(storedKey(key));
-    if (!stored.isValid())
-        return {};
-    if (stored.typeId() == QMetaType::QString) {
-        if (auto decoded = SettingsValue::decode(stored.toString()))
-            return *decoded;
+    Entry entry;
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_entries.constFind(storedKey(key));
+        if (found == m_entries.cend())
+            return {};
+        entry = *found;
     }
+    if (entry.readable)
+        return entry.value;
     // Left in place: a later write of the key replaces it, and nothing else is lost meanwhile.
     qCWarning(lcSettings) << "settings value under" << key << "is not readable and counts as missing";
     return {};
@@ -96,11 +109,14 @@ bool QSettingsStore::setValue(const QString &key, const QVariant &value)
 {
     if (!SettingsValue::isValidKey(key))
         return false;
-    const auto kept = SettingsValue::normalized(value);
+    auto kept = SettingsValue::normalized(value);
     if (!kept)
         return false;
-    m_settings.setValue(storedKey(key), SettingsValue::encode(*kept));
-    flush();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_entries.insert(storedKey(key), Entry{std::move(*kept), true});
+    }
+    m_writer.changed();
     return true;
 }
 
@@ -108,27 +124,54 @@ void QSettingsStore::remove(const QString &key)
 {
     if (!SettingsValue::isValidKey(key))
         return;
-    m_settings.remove(storedKey(key));
-    flush();
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_entries.remove(storedKey(key)) == 0)
+            return;
+    }
+    m_writer.changed();
 }
 
 QStringList QSettingsStore::keys(const QString &prefix) const
 {
     QStringList found;
-    for (const QString &stored : m_settings.allKeys()) {
-        QString key = keyFromStored(stored);
-        if (key.startsWith(prefix))
-            found.append(std::move(key));
+    {
+        const std::lock_guard lock(m_mutex);
+        for (auto it = m_entries.keyBegin(); it != m_entries.keyEnd(); ++it) {
+            QString key = keyFromStored(*it);
+            if (key.startsWith(prefix))
+                found.append(std::move(key));
+        }
     }
     std::sort(found.begin(), found.end());
     return found;
 }
 
-// Written at once, as the phone's store would keep a value that the app wrote just before a crash.
-void QSettingsStore::flush()
+bool QSettingsStore::flush()
 {
-    m_settings.sync();
-    if (m_settings.status() == QSettings::AccessError)
-        qCWarning(lcSettings) << "settings file" << m_settings.fileName()
+    return m_writer.flush();
+}
+
+// On the writer's thread. The file is written whole through QSettings, which puts a new file in
+// place in one step: a crash during the write leaves the file of the write before.
+bool QSettingsStore::save()
+{
+    Entries entries;
+    {
+        const std::lock_guard lock(m_mutex);
+        entries = m_entries;
+    }
+    if (m_beforeWrite)
+        m_beforeWrite();
+    QSettings file(m_filePath, QSettings::IniFormat);
+    file.clear();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        file.setValue(it.key(), it->readable ? QVariant(SettingsValue::encode(it->value)) : it->value);
+    file.sync();
+    if (file.status() == QSettings::AccessError) {
+        qCWarning(lcSettings) << "settings file" << m_filePath
                               << "could not be written; the change holds until the app ends";
+        return false;
+    }
+    return true;
 }

@@ -10,6 +10,7 @@ target_sources(quillmere_platform PRIVATE
     device/ExpiringClipboard.cpp device/ExpiringClipboard.h
     device/Haptics.h
     device/Keychain.h
+    device/LatestStateWriter.cpp device/LatestStateWriter.h
     device/LocalNotificationCenter.cpp device/LocalNotificationCenter.h
     device/NetworkPath.h
     device/Notifications.cpp device/Notifications.h

@@ -3,15 +3,20 @@
 #include "TestRunner.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -77,6 +82,66 @@ bool sameKindAndValue(const QVariant &actual, const QVariant &expected)
     default:
         return actual == expected;
     }
+}
+
+// The writes of a file store as its writing thread reports them; a test can hold the next writes
+// back until it lets them go.
+class WriteLog
+{
+public:
+    QSettingsStore::Options options(std::chrono::milliseconds settle)
+    {
+        return {settle, [this] { record(); }};
+    }
+
+    int count() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_threads.size();
+    }
+
+    bool anyOn(std::thread::id thread) const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_threads.contains(thread);
+    }
+
+    void hold()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_held = true;
+    }
+
+    void release()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_held = false;
+        }
+        m_released.notify_all();
+    }
+
+private:
+    void record()
+    {
+        std::unique_lock lock(m_mutex);
+        m_threads.append(std::this_thread::get_id());
+        m_released.wait(lock, [this] { return !m_held; });
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    QList<std::thread::id> m_threads;
+    bool m_held = false;
+};
+
+// Long enough that only a flush or the store's end writes within a test.
+constexpr std::chrono::hours kNeverOnItsOwn{1};
+
+QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -388,6 +453,151 @@ private Q_SLOTS:
         QFile kept(settings.filePath() + QStringLiteral(".unreadable-2"));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), damaged);
+    }
+    // A change is answered from memory at once and written by the store's own thread: the caller
+    // goes on while the disk is slow, and no write, not even the last one at the end, is its own.
+    void writesLeaveTheCallingThread()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        WriteLog writes;
+        auto settings = std::make_unique<QSettingsStore>(path, writes.options(std::chrono::milliseconds(0)));
+
+        writes.hold();
+        QVERIFY(settings->setValue(QStringLiteral("first"), 1));
+        QTRY_COMPARE(writes.count(), 1); // the write has begun, and waits
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(settings->setValue(QStringLiteral("seen_rider"), QString::number(i)));
+        settings->remove(QStringLiteral("first"));
+        QCOMPARE(settings->text(QStringLiteral("seen_rider")), QStringLiteral("49"));
+        QCOMPARE(settings->keys(), QStringList{QStringLiteral("seen_rider")});
+        writes.release();
+
+        QVERIFY(settings->flush());
+        QVERIFY(settings->setValue(QStringLiteral("last"), true));
+        settings.reset();
+
+        QVERIFY(writes.count() >= 2);
+        QVERIFY(!writes.anyOn(std::this_thread::get_id()));
+        QSettingsStore reopened(path);
+        QCOMPARE(reopened.keys(), (QStringList{QStringLiteral("last"), QStringLiteral("seen_rider")}));
+        QCOMPARE(reopened.text(QStringLiteral("seen_rider")), QStringLiteral("49"));
+    }
+
+    // A burst of changes, as a swipe through the feed makes, reaches the file in one write that holds
+    // the last of them; a flush with nothing unsaved writes nothing.
+    void aBurstOfChangesIsOneWrite()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        WriteLog writes;
+        QSettingsStore settings(path, writes.options(kNeverOnItsOwn));
+
+        for (int i = 0; i < 100; ++i) {
+            QVERIFY(settings.setValue(QStringLiteral("interest_rider_author_%1").arg(i % 7), double(i)));
+            settings.remove(QStringLiteral("interest_rider_author_0"));
+        }
+        QCOMPARE(writes.count(), 0);
+        QVERIFY(settings.flush());
+        QCOMPARE(writes.count(), 1);
+        QVERIFY(settings.flush());
+        QCOMPARE(writes.count(), 1);
+
+        QSettingsStore reopened(path);
+        QCOMPARE(reopened.keys().size(), 6);
+        QCOMPARE(reopened.real(QStringLiteral("interest_rider_author_1")), 99.0);
+        QCOMPARE(reopened.real(QStringLiteral("interest_rider_author_0")), std::nullopt);
+    }
+
+    // Without a flush or an end a change is in the file shortly after: a crash then loses nothing.
+    void aChangeReachesTheFileOnItsOwn()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        QSettingsStore settings(path, QSettingsStore::Options{std::chrono::milliseconds(10), {}});
+
+        QVERIFY(settings.setValue(QStringLiteral("dismissedUpdateVersion"), QStringLiteral("2.1")));
+        QTRY_VERIFY(fileContents(path).contains("dismissedUpdateVersion"));
+        settings.remove(QStringLiteral("dismissedUpdateVersion"));
+        QTRY_VERIFY(!fileContents(path).contains("dismissedUpdateVersion"));
+    }
+
+    // What the app changes just before a normal end, a value kept or one that a sign-out forgets,
+    // is in the file when it starts again.
+    void theLastChangesBeforeTheEndLast()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        {
+            QSettingsStore settings(path, QSettingsStore::Options{kNeverOnItsOwn, {}});
+            QVERIFY(settings.setValue(QStringLiteral("like_outbox_rider"), QStringLiteral("[]")));
+            QVERIFY(settings.setValue(QStringLiteral("quillmere.palette"), QStringLiteral("ocean")));
+        }
+        {
+            QSettingsStore settings(path, QSettingsStore::Options{kNeverOnItsOwn, {}});
+            settings.remove(QStringLiteral("like_outbox_rider"));
+            QVERIFY(settings.setValue(QStringLiteral("quillmere.appearance"), QStringLiteral("dark")));
+        }
+        QSettingsStore settings(path);
+        QCOMPARE(settings.keys(), (QStringList{QStringLiteral("quillmere.appearance"), QStringLiteral("quillmere.palette")}));
+    }
+
+    // A write that cannot be made (no room for the new file) leaves the last good file as it was;
+    // the store keeps answering the change and writes it once it can.
+    void aFailedWriteKeepsTheLastGoodFile()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("device"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/settings.ini");
+        QSettingsStore settings(path, QSettingsStore::Options{kNeverOnItsOwn, {}});
+        QVERIFY(settings.setValue(QStringLiteral("good"), 1));
+        QVERIFY(settings.flush());
+        const QByteArray good = fileContents(path);
+
+        // The file is replaced by a new one beside it; a path taken by a folder refuses that file.
+        QVERIFY(QDir(folder).rename(QStringLiteral("settings.ini"), QStringLiteral("kept.ini")));
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(settings.setValue(QStringLiteral("later"), 2));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be written")));
+        QVERIFY(!settings.flush());
+        QCOMPARE(settings.integer(QStringLiteral("later")), 2);
+        QCOMPARE(fileContents(folder + QStringLiteral("/kept.ini")), good);
+
+        QVERIFY(QDir().rmdir(path));
+        QVERIFY(QDir(folder).rename(QStringLiteral("kept.ini"), QStringLiteral("settings.ini")));
+        QVERIFY(settings.flush());
+        QSettingsStore reopened(path);
+        QCOMPARE(reopened.keys(), (QStringList{QStringLiteral("good"), QStringLiteral("later")}));
+    }
+
+    // A file cut short (a write by another program that did not finish) keeps every value it still
+    // holds whole, and the file as it was, before the next write replaces it.
+    void aFileCutShortKeepsWhatItHolds()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        {
+            QSettingsStore settings(path);
+            QVERIFY(settings.setValue(QStringLiteral("a.first"), QStringLiteral("kept")));
+            QVERIFY(settings.setValue(QStringLiteral("b.second"), QStringLiteral("cut")));
+        }
+        QByteArray whole = fileContents(path);
+        const QByteArray cut = whole.left(whole.indexOf("b.second") + 20);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(cut);
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not readable in full")));
+        QSettingsStore settings(path);
+        QCOMPARE(settings.text(QStringLiteral("a.first")), QStringLiteral("kept"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\"b.second\" is not readable")));
+        QCOMPARE(settings.text(QStringLiteral("b.second")), std::nullopt);
+        QVERIFY(settings.setValue(QStringLiteral("c.third"), QStringLiteral("new")));
+        QVERIFY(settings.flush());
+        QCOMPARE(fileContents(path + QStringLiteral(".unreadable")), cut);
+        QVERIFY(fileContents(path).contains("a.first"));
     }
 };
 
