@@ -185,6 +185,35 @@ private Q_SLOTS:
         QCOMPARE(model->items().size(), 30);
     }
 
+    // A reload brings the first page anew; the short on screen stays in the feed also when it came
+    // with a later page, and a short seen before but no longer on screen goes with its page.
+    void aReloadKeepsTheShortOnScreenFromALaterPage()
+    {
+        storeVideos(p, 35, 10'000);
+        awaitTask(model->load(rider(me)));
+        model->loadMore();
+        QVERIFY(QTest::qWaitFor([&] { return !model->isLoadingMore(); }));
+        QCOMPARE(model->items().size(), 35);
+        model->onVideoViewed("v031");
+        model->onVideoViewed("v033");
+        settleLoading();
+
+        awaitTask(model->load(rider(me)));
+        QStringList ids;
+        for (const FeedItem &item : model->items())
+            ids.append(item.id());
+        QCOMPARE(ids.size(), 31);
+        QVERIFY(ids.contains(QStringLiteral("v033")));
+        QVERIFY(!ids.contains(QStringLiteral("v031")));
+        QCOMPARE(model->videoCursor(), (std::optional<FeedCursor>(FeedCursor{10'000 - 29, "v029"})));
+        QVERIFY(!model->videosEnded());
+
+        // The next page brings the rest, the kept short once.
+        model->loadMore();
+        QVERIFY(QTest::qWaitFor([&] { return !model->isLoadingMore(); }));
+        QCOMPARE(model->items().size(), 35);
+    }
+
     void aViewCountsOnceButEveryStayIsTimed()
     {
         store(p, video("v1", 1));
