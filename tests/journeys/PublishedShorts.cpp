@@ -167,7 +167,7 @@ namespace {
 // Drags the page on screen by more than half a page, up (`pages` 1) or down (-1), and waits until
 // the pager rests on the page `pages` from it, or on the same page when `lands` is false (a drag
 // past either end).
-bool swipePages(JourneyApp &app, int pages, bool lands = true)
+bool swipePages(JourneyApp &app, int pages, bool lands = true, const std::function<void()> &lifted = {})
 {
     if (!app.waitFor(QStringLiteral("pagerList")))
         return false;
@@ -183,6 +183,8 @@ bool swipePages(JourneyApp &app, int pages, bool lands = true)
     for (int step = 1; step <= steps; ++step)
         QTest::mouseMove(app.window(), start - travel * step / steps, 16);
     QTest::mouseRelease(app.window(), Qt::LeftButton, Qt::NoModifier, start - travel, 16);
+    if (lifted)
+        lifted();
     const int after = lands ? before + pages : before;
     return app.waitUntil(
         [&app, after] {
@@ -194,9 +196,9 @@ bool swipePages(JourneyApp &app, int pages, bool lands = true)
 
 } // namespace
 
-bool swipeUp(JourneyApp &app)
+bool swipeUp(JourneyApp &app, const std::function<void()> &lifted)
 {
-    return swipePages(app, 1);
+    return swipePages(app, 1, true, lifted);
 }
 
 bool swipeDown(JourneyApp &app)

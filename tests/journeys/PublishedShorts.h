@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVideoFrame>
 
+#include <functional>
+
 class JourneyApp;
 class QObject;
 class QQuickItem;
@@ -56,8 +58,8 @@ struct Pager
 };
 
 // Drags the page on screen up by more than half a page, as a finger does, and waits until the
-// pager rests on the next page.
-bool swipeUp(JourneyApp &app);
+// pager rests on the next page; `lifted` runs as the finger lifts.
+bool swipeUp(JourneyApp &app, const std::function<void()> &lifted = {});
 // The same downwards, back to the page before.
 bool swipeDown(JourneyApp &app);
 // Drags the last page up as far as a swipe goes, as a rider who wants more does, and waits until
