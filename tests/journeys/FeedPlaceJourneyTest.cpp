@@ -148,9 +148,9 @@ private Q_SLOTS:
     }
 
     // The rider watches the first of 35 shorts and looks at the garage. Back on the feed, the
-    // reload has ranked the short just watched behind the rest of the first page, on the last of
-    // its 30 rows, where the rider still sees it: the feed loads the next shorts, and a swipe on
-    // reaches one the rider has not seen, which plays.
+    // reload has ranked the shorts anew with the short just watched first, where the rider still
+    // sees it: every other short lies ahead, a swipe on reaches one the rider has not seen, which
+    // plays, and swiping on reaches the shorts after the first page, which the feed loads on the way.
     void aSwipeOnAfterAReturnReachesShortsNotSeen()
     {
         JourneyApp &app = this->app();
@@ -169,16 +169,22 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton1")));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("pagerList")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton0")));
-        JOURNEY_STEP(app, app.waitUntil([&] { return rows->indexOfId(watched) > 0; },
-                                        QStringLiteral("the feed has ranked the short watched behind the others")));
-        QVERIFY2(rows->indexOfId(watched) >= 25, "the short watched is among the last rows of the first page");
-        JOURNEY_STEP(app, app.waitUntil([&app] { return publishedshorts::Pager::of(app).atRest(); },
-                                        QStringLiteral("the pager rests")));
+        JOURNEY_STEP(app, app.waitUntil([&app] {
+            const publishedshorts::Pager now = publishedshorts::Pager::of(app);
+            auto *feed = now.state ? now.state->property("feed").value<FeedViewModel *>() : nullptr;
+            return feed && !feed->isLoading() && now.atRest();
+        }, QStringLiteral("the feed has loaded again and the pager rests")));
+        QCOMPARE(rows->indexOfId(watched), 0);
         pager = publishedshorts::Pager::of(app);
         QCOMPARE(pager.activeId(), watched);
         QCOMPARE(pager.shortInTheMiddle(), watched);
-        JOURNEY_STEP(app, app.waitUntil([rows] { return rows->count() == placeJourneyLongFeed; },
-                                        QStringLiteral("the feed has loaded the shorts after its first page")));
+        JOURNEY_STEP(app, publishedshorts::swipeUp(app));
+        const QString notSeen = publishedshorts::Pager::of(app).activeId();
+        QVERIFY(notSeen != watched);
+        JOURNEY_STEP(app, app.waitUntil([&] {
+            FakeVideoPlayback *player = placeJourneyPlayer(app, notSeen);
+            return player && player->isPlaying();
+        }, QStringLiteral("the short not seen plays")));
 
         // Swiping on to the last of the first page, then beyond it.
         while (rows->indexOfId(publishedshorts::Pager::of(app).activeId()) < 30) {
@@ -257,8 +263,10 @@ private Q_SLOTS:
         watched = publishedshorts::Pager::of(app).activeId();
         JOURNEY_STEP(app, visit(QStringLiteral("tabButton5")));
         QVERIFY2(stays(watched), "the visit to the profile kept the short of a later page");
+        // It leads the new order: every other short lies ahead.
+        QCOMPARE(publishedshorts::Pager::of(app).activeIndex(), 0);
         for (int swipe = 0; swipe < 3; ++swipe)
-            JOURNEY_STEP(app, publishedshorts::swipeDown(app));
+            JOURNEY_STEP(app, publishedshorts::swipeUp(app));
         watched = publishedshorts::Pager::of(app).activeId();
 
         // Paused, the garage, and the feed's watches running on: still the same short, paused.

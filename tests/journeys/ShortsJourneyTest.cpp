@@ -135,6 +135,8 @@ private Q_SLOTS:
         JOURNEY_STEP(app, back(QStringLiteral("tabButton1")));
         JOURNEY_STEP(app, back(QStringLiteral("tabButton5")));
         JOURNEY_STEP(app, app.waitUntil([&] { return onScreen() == third; }, QStringLiteral("the third short stays")));
+        // It leads the reloaded order: every other short lies ahead.
+        QCOMPARE(publishedshorts::Pager::of(app).activeIndex(), 0);
         JOURNEY_STEP(app, shortsJourneyKeepsPlaying(app));
 
         // On to the end, every swipe one short on; then back to the start.

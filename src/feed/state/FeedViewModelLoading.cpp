@@ -132,11 +132,13 @@ QCoro::Task<> FeedViewModel::runLoad(Self self, User user)
 
     // The short on screen stays, also when it came with a later page than the first: a reload (the
     // tab shown again) never takes the rider's short from under the finger. Its page brings it again
-    // as a loaded id, which counts once.
-    if (const std::optional<FeedItem> onScreen = self->shortOnScreen(); onScreen && !containsId(working, onScreen->id()))
+    // as a loaded id, which counts once. It leads the new order: every other short lies ahead of the
+    // rider, also those not seen yet, which the new order ranks before the seen ones.
+    const std::optional<FeedItem> onScreen = self->shortOnScreen();
+    if (onScreen && !containsId(working, onScreen->id()))
         working.append(*onScreen);
     sortNewestFirst(working);
-    self->m_ranking.reset();
+    self->m_ranking.reset(onScreen ? onScreen->id() : QString());
     self->setItems(std::move(working));
     Q_EMIT self->rankedAnew();
     // Fixes the ranked order of the first page of short videos now; posts rank on their first read.
