@@ -185,6 +185,60 @@ private Q_SLOTS:
         QCOMPARE(model->items().size(), 30);
     }
 
+    // A reload brings the first page anew; the short on screen stays in the feed also when it came
+    // with a later page, and a short seen before but no longer on screen goes with its page.
+    void aReloadKeepsTheShortOnScreenFromALaterPage()
+    {
+        storeVideos(p, 35, 10'000);
+        awaitTask(model->load(rider(me)));
+        model->loadMore();
+        QVERIFY(QTest::qWaitFor([&] { return !model->isLoadingMore(); }));
+        QCOMPARE(model->items().size(), 35);
+        model->onVideoViewed("v031");
+        model->onVideoViewed("v033");
+        settleLoading();
+
+        awaitTask(model->load(rider(me)));
+        QStringList ids;
+        for (const FeedItem &item : model->items())
+            ids.append(item.id());
+        QCOMPARE(ids.size(), 31);
+        QVERIFY(ids.contains(QStringLiteral("v033")));
+        QVERIFY(!ids.contains(QStringLiteral("v031")));
+        // It leads the new order, so that every other short lies ahead of the rider.
+        QCOMPARE(model->videos().first().id(), QStringLiteral("v033"));
+        QCOMPARE(model->videoCursor(), (std::optional<FeedCursor>(FeedCursor{10'000 - 29, "v029"})));
+        QVERIFY(!model->videosEnded());
+
+        // The next page brings the rest, the kept short once.
+        model->loadMore();
+        QVERIFY(QTest::qWaitFor([&] { return !model->isLoadingMore(); }));
+        QCOMPARE(model->items().size(), 35);
+    }
+
+    // Back on the feed after looking elsewhere, the short on screen leads the reloaded order, also
+    // when the rider has seen it (seen shorts rank behind the others): swiping on reaches every
+    // short of the page instead of the few ranked behind it.
+    void aReloadPutsTheShortOnScreenFirst()
+    {
+        storeVideos(p, 12, 10'000);
+        awaitTask(model->load(rider(me)));
+        const QString first = model->videos().first().id();
+        const QString second = model->videos().at(1).id();
+        const QString third = model->videos().at(2).id();
+        for (const QString &id : {first, second, third})
+            model->onVideoViewed(id);
+        settleLoading();
+
+        awaitTask(model->load(rider(me)));
+        const RankedItems reloaded = model->videos();
+        QCOMPARE(reloaded.size(), 12);
+        QCOMPARE(reloaded.first().id(), third);
+        // The rest keeps the ranking: the other two seen shorts last.
+        QSet<QString> lastTwo{reloaded.at(10).id(), reloaded.at(11).id()};
+        QCOMPARE(lastTwo, (QSet<QString>{first, second}));
+    }
+
     void aViewCountsOnceButEveryStayIsTimed()
     {
         store(p, video("v1", 1));

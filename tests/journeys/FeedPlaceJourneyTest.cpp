@@ -6,6 +6,7 @@
 #include "session/User.h"
 
 #include "FeedItemListModel.h"
+#include "state/FeedViewModel.h"
 #include "backend/DocumentDatabase.h"
 #include "testing/FakeVideoPlayback.h"
 #include "testing/TaskProbe.h"
@@ -13,6 +14,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -146,9 +148,9 @@ private Q_SLOTS:
     }
 
     // The rider watches the first of 35 shorts and looks at the garage. Back on the feed, the
-    // reload has ranked the short just watched behind the rest of the first page, on the last of
-    // its 30 rows, where the rider still sees it: the feed loads the next shorts, and a swipe on
-    // reaches one the rider has not seen, which plays.
+    // reload has ranked the shorts anew with the short just watched first, where the rider still
+    // sees it: every other short lies ahead, a swipe on reaches one the rider has not seen, which
+    // plays, and swiping on reaches the shorts after the first page, which the feed loads on the way.
     void aSwipeOnAfterAReturnReachesShortsNotSeen()
     {
         JourneyApp &app = this->app();
@@ -167,16 +169,22 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton1")));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("pagerList")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton0")));
-        JOURNEY_STEP(app, app.waitUntil([&] { return rows->indexOfId(watched) > 0; },
-                                        QStringLiteral("the feed has ranked the short watched behind the others")));
-        QVERIFY2(rows->indexOfId(watched) >= 25, "the short watched is among the last rows of the first page");
-        JOURNEY_STEP(app, app.waitUntil([&app] { return publishedshorts::Pager::of(app).atRest(); },
-                                        QStringLiteral("the pager rests")));
+        JOURNEY_STEP(app, app.waitUntil([&app] {
+            const publishedshorts::Pager now = publishedshorts::Pager::of(app);
+            auto *feed = now.state ? now.state->property("feed").value<FeedViewModel *>() : nullptr;
+            return feed && !feed->isLoading() && now.atRest();
+        }, QStringLiteral("the feed has loaded again and the pager rests")));
+        QCOMPARE(rows->indexOfId(watched), 0);
         pager = publishedshorts::Pager::of(app);
         QCOMPARE(pager.activeId(), watched);
         QCOMPARE(pager.shortInTheMiddle(), watched);
-        JOURNEY_STEP(app, app.waitUntil([rows] { return rows->count() == placeJourneyLongFeed; },
-                                        QStringLiteral("the feed has loaded the shorts after its first page")));
+        JOURNEY_STEP(app, publishedshorts::swipeUp(app));
+        const QString notSeen = publishedshorts::Pager::of(app).activeId();
+        QVERIFY(notSeen != watched);
+        JOURNEY_STEP(app, app.waitUntil([&] {
+            FakeVideoPlayback *player = placeJourneyPlayer(app, notSeen);
+            return player && player->isPlaying();
+        }, QStringLiteral("the short not seen plays")));
 
         // Swiping on to the last of the first page, then beyond it.
         while (rows->indexOfId(publishedshorts::Pager::of(app).activeId()) < 30) {
@@ -190,6 +198,117 @@ private Q_SLOTS:
             FakeVideoPlayback *player = placeJourneyPlayer(app, next);
             return player && player->isPlaying();
         }, QStringLiteral("the short not seen before plays")));
+    }
+
+    // A long session on a feed of 35 shorts, as a rider has it: the third short watched across
+    // visits to the garage and to the own profile, then every short of the feed reached one swipe
+    // at a time, each swipe moving on by exactly one page; a visit to the profile keeps the short
+    // reached, a pause outlives a visit to the garage and the clock running on past the feed's
+    // watches, and a tap plays it again.
+    void aLongSessionReachesEveryShortAndKeepsThePlace()
+    {
+        JourneyApp &app = this->app();
+        storePlaceJourneyShorts(app, placeJourneyLongFeed);
+        JOURNEY_STEP(app, placeJourneyStart(app, QStringLiteral("noa@example.com"), QStringLiteral("Noa")));
+        const auto visit = [&app](const QString &tab) {
+            return app.tap(tab) && app.waitGone(QStringLiteral("pagerList")) && app.tap(QStringLiteral("tabButton0"))
+                && app.waitFor(QStringLiteral("pagerList"))
+                && app.waitUntil([&app] {
+                       const publishedshorts::Pager pager = publishedshorts::Pager::of(app);
+                       auto *feed = pager.state ? pager.state->property("feed").value<FeedViewModel *>() : nullptr;
+                       return feed && !feed->isLoading();
+                   }, QStringLiteral("the feed has loaded"))
+                && app.waitUntil([&app] { return publishedshorts::Pager::of(app).atRest(); },
+                                 QStringLiteral("the pager rests"));
+        };
+        const auto stays = [&app](const QString &id) {
+            const publishedshorts::Pager pager = publishedshorts::Pager::of(app);
+            return pager.activeId() == id && pager.shortInTheMiddle() == id;
+        };
+
+        JOURNEY_STEP(app, publishedshorts::swipeUp(app));
+        JOURNEY_STEP(app, publishedshorts::swipeUp(app));
+        QString watched = publishedshorts::Pager::of(app).activeId();
+        JOURNEY_STEP(app, visit(QStringLiteral("tabButton1")));
+        QVERIFY2(stays(watched), "the garage's visit kept the short");
+        JOURNEY_STEP(app, visit(QStringLiteral("tabButton5")));
+        QVERIFY2(stays(watched), "the profile's visit kept the short");
+
+        // Every short, one swipe at a time: on to the end, then back to the start.
+        QSet<QString> reached{watched};
+        const auto swipeToTheEnd = [&app, &reached] {
+            for (int swipe = 0; swipe < 2 * placeJourneyLongFeed; ++swipe) {
+                const publishedshorts::Pager pager = publishedshorts::Pager::of(app);
+                auto *rows = pager.list->property("model").value<FeedItemListModel *>();
+                if (pager.activeIndex() == rows->count() - 1 && rows->count() == placeJourneyLongFeed)
+                    return true;
+                if (!publishedshorts::swipeUp(app))
+                    return false;
+                const publishedshorts::Pager now = publishedshorts::Pager::of(app);
+                if (now.shortInTheMiddle() != now.activeId())
+                    return false;
+                reached.insert(now.activeId());
+            }
+            return false;
+        };
+        JOURNEY_STEP(app, swipeToTheEnd());
+        while (publishedshorts::Pager::of(app).activeIndex() > 0) {
+            JOURNEY_STEP(app, publishedshorts::swipeDown(app));
+            reached.insert(publishedshorts::Pager::of(app).activeId());
+        }
+        QCOMPARE(reached.size(), placeJourneyLongFeed);
+
+        // On the last short, which came with a later page than the first: the profile keeps it.
+        JOURNEY_STEP(app, swipeToTheEnd());
+        watched = publishedshorts::Pager::of(app).activeId();
+        JOURNEY_STEP(app, visit(QStringLiteral("tabButton5")));
+        QVERIFY2(stays(watched), "the visit to the profile kept the short of a later page");
+        // It leads the new order: every other short lies ahead.
+        QCOMPARE(publishedshorts::Pager::of(app).activeIndex(), 0);
+        for (int swipe = 0; swipe < 3; ++swipe)
+            JOURNEY_STEP(app, publishedshorts::swipeUp(app));
+        watched = publishedshorts::Pager::of(app).activeId();
+
+        // Paused, the garage, and the feed's watches running on: still the same short, paused.
+        publishedshorts::Pager pager = publishedshorts::Pager::of(app);
+        app.tapAt(pager.list->mapToScene(QPointF(pager.list->width() / 2, pager.list->height() / 2)).toPoint());
+        app.advance(1'000);
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("pausedIndicator")));
+        JOURNEY_STEP(app, visit(QStringLiteral("tabButton1")));
+        app.advance(16'000);
+        QVERIFY2(stays(watched), "the garage's visit kept the paused short");
+        QVERIFY(app.find(QStringLiteral("pausedIndicator")));
+        FakeVideoPlayback *player = placeJourneyPlayer(app, watched);
+        QVERIFY(player);
+        QVERIFY(!player->isPlaying());
+
+        // The posts and back: a new pager, on the same short, still paused.
+        JOURNEY_STEP(app, app.tap(QStringLiteral("postsTab")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("pagerList")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("forYouTab")));
+        JOURNEY_STEP(app, app.waitUntil([&] { return publishedshorts::Pager::of(app).atRest() && stays(watched); },
+                                        QStringLiteral("the new pager shows the short watched")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("pausedIndicator")));
+        player = placeJourneyPlayer(app, watched);
+        QVERIFY(player);
+        QVERIFY(!player->isPlaying());
+
+        // A tap plays it again, and the swipes move on from it.
+        pager = publishedshorts::Pager::of(app);
+        app.tapAt(pager.list->mapToScene(QPointF(pager.list->width() / 2, pager.list->height() / 2)).toPoint());
+        app.advance(1'000);
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("pausedIndicator")));
+        JOURNEY_STEP(app, app.waitUntil([&] {
+            FakeVideoPlayback *now = placeJourneyPlayer(app, watched);
+            return now && now->isPlaying();
+        }, QStringLiteral("the short plays again")));
+        for (int swipe = 0; swipe < 4; ++swipe) {
+            const int before = publishedshorts::Pager::of(app).activeIndex();
+            const bool last = before == placeJourneyLongFeed - 1;
+            JOURNEY_STEP(app, last ? publishedshorts::swipeDown(app) : publishedshorts::swipeUp(app));
+        }
+        const QStringList warnings = app.qmlWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }
 
     // A profile open over the feed: "+" opens the composer over it, where the rider sees it and

@@ -10,6 +10,7 @@
 #include "imagecache/CachedAsyncImage.h"
 
 #include "Platform.h"
+#include "backend/DocumentDatabase.h"
 #include "media/QtVideoPlayback.h"
 #include "testing/TaskProbe.h"
 
@@ -43,6 +44,45 @@ QString makeMovie(const QString &ffmpeg, const QString &path, QString *error, QS
         return {};
     }
     return path;
+}
+
+QString makeMovieWithSound(const QString &ffmpeg, const QString &path, QString *error, QSize size, int seconds)
+{
+    QProcess make;
+    make.start(ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("testsrc=size=%1x%2:rate=30").arg(size.width()).arg(size.height()),
+                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("sine=frequency=440:sample_rate=44100"), QStringLiteral("-t"),
+                        QString::number(seconds), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
+                        QStringLiteral("aac"), QStringLiteral("-shortest"), QStringLiteral("-y"), path});
+    if (!make.waitForFinished(60'000) || make.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(make.readAllStandardError());
+        return {};
+    }
+    return path;
+}
+
+bool storeCopiesOfPublished(JourneyApp &app, int count)
+{
+    const Query newest = Query(CollectionPath(QStringLiteral("shorts")))
+                             .orderBy(QStringLiteral("createdAtEpochMillis"), Query::Direction::Descending)
+                             .limit(1);
+    const QuerySnapshot found = awaitTask(app.backend().database->getDocuments(newest));
+    if (found.isEmpty())
+        return false;
+    const DocumentSnapshot &original = found.documents.constFirst();
+    const qint64 createdAt = original.data.value(QStringLiteral("createdAtEpochMillis")).toLongLong();
+    for (int n = 1; n <= count; ++n) {
+        QVariantMap copy = original.data;
+        const QString id = QStringLiteral("%1c%2").arg(original.id).arg(n);
+        copy.insert(QStringLiteral("id"), id);
+        copy.insert(QStringLiteral("caption"), QStringLiteral("Runde %1").arg(n + 1));
+        copy.insert(QStringLiteral("createdAtEpochMillis"), createdAt - n * 60'000);
+        awaitTask(app.backend().database->set(DocumentPath(QStringLiteral("shorts"), id), copy));
+    }
+    return true;
 }
 
 bool publish(JourneyApp &app, const QString &movie, int count)
@@ -167,7 +207,7 @@ namespace {
 // Drags the page on screen by more than half a page, up (`pages` 1) or down (-1), and waits until
 // the pager rests on the page `pages` from it, or on the same page when `lands` is false (a drag
 // past either end).
-bool swipePages(JourneyApp &app, int pages, bool lands = true)
+bool swipePages(JourneyApp &app, int pages, bool lands = true, const std::function<void()> &lifted = {})
 {
     if (!app.waitFor(QStringLiteral("pagerList")))
         return false;
@@ -183,6 +223,8 @@ bool swipePages(JourneyApp &app, int pages, bool lands = true)
     for (int step = 1; step <= steps; ++step)
         QTest::mouseMove(app.window(), start - travel * step / steps, 16);
     QTest::mouseRelease(app.window(), Qt::LeftButton, Qt::NoModifier, start - travel, 16);
+    if (lifted)
+        lifted();
     const int after = lands ? before + pages : before;
     return app.waitUntil(
         [&app, after] {
@@ -194,9 +236,9 @@ bool swipePages(JourneyApp &app, int pages, bool lands = true)
 
 } // namespace
 
-bool swipeUp(JourneyApp &app)
+bool swipeUp(JourneyApp &app, const std::function<void()> &lifted)
 {
-    return swipePages(app, 1);
+    return swipePages(app, 1, true, lifted);
 }
 
 bool swipeDown(JourneyApp &app)

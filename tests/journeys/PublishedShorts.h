@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVideoFrame>
 
+#include <functional>
+
 class JourneyApp;
 class QObject;
 class QQuickItem;
@@ -18,12 +20,19 @@ namespace publishedshorts {
 // a phone films 720 × 1280 or 1080 × 1920 at 30 pictures a second.
 QString makeMovie(const QString &ffmpeg, const QString &path, QString *error, QSize size = QSize(180, 320),
                   int picturesPerSecond = 15, int seconds = 1);
+// The same with a sound track (AAC, a tone), as a phone films: H.264 with AAC.
+QString makeMovieWithSound(const QString &ffmpeg, const QString &path, QString *error, QSize size, int seconds);
 
 // Publishes `count` shorts of copies of `movie` as the signed-in rider through the feed's own
 // upload path (length check, compression, upload to the embedded video host, finalisation), one
 // after the other, and waits until the host has made each of them ready. False, with the app's
 // failure saying why, when one does not get there.
 bool publish(JourneyApp &app, const QString &movie, int count);
+
+// Stores `count` further shorts of the rider's newest published one, each older than the last, as
+// if the rider had published the same movie again: a long feed without uploading each. False when
+// nothing is published yet.
+bool storeCopiesOfPublished(JourneyApp &app, int count);
 
 // The shown pager and what it says of its pages.
 struct Pager
@@ -56,8 +65,8 @@ struct Pager
 };
 
 // Drags the page on screen up by more than half a page, as a finger does, and waits until the
-// pager rests on the next page.
-bool swipeUp(JourneyApp &app);
+// pager rests on the next page; `lifted` runs as the finger lifts.
+bool swipeUp(JourneyApp &app, const std::function<void()> &lifted = {});
 // The same downwards, back to the page before.
 bool swipeDown(JourneyApp &app);
 // Drags the last page up as far as a swipe goes, as a rider who wants more does, and waits until

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QQuickItem>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,6 +91,93 @@ private Q_SLOTS:
         m_filmed = publishedshorts::makeMovie(ffmpeg, m_work.filePath(QStringLiteral("filmed.mp4")), &error,
                                               QSize(180, 320), 15, 3);
         QVERIFY2(!m_filmed.isEmpty(), qPrintable(error));
+    }
+
+    // A rider's session on 35 shorts of a phone's movies with sound (720 × 1280, H.264 with AAC) on
+    // the real media backend: the third short watched across visits to the garage and to the own
+    // profile, every short reached one swipe at a time with the short on screen playing, the last
+    // one (of a later page) kept across the profile, and a pause kept across the garage until a
+    // tap plays the short again.
+    void aLongSessionOnThirtyFiveShortsWithSound()
+    {
+        constexpr int shorts = 35;
+        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        QString failure;
+        const QString movie = publishedshorts::makeMovieWithSound(ffmpeg, m_work.filePath(QStringLiteral("sound.mp4")),
+                                                                  &failure, QSize(720, 1280), 2);
+        QVERIFY2(!movie.isEmpty(), qPrintable(failure));
+        QTemporaryDir data;
+        {
+            JourneyApp publisher(realMedia(data.path()));
+            publisher.setClockStep(10);
+            JOURNEY_STEP(publisher, publisher.start());
+            JOURNEY_STEP(publisher, publisher.signUp(QStringLiteral("jonna@example.com"), QStringLiteral("Jonna")));
+            JOURNEY_STEP(publisher, publishedshorts::publish(publisher, movie, 1));
+            QVERIFY(publishedshorts::storeCopiesOfPublished(publisher, shorts - 1));
+        }
+        JourneyApp app(realMedia(data.path()));
+        JOURNEY_STEP(app, startOnTheShorts(app));
+        JOURNEY_STEP(app, shortsJourneyKeepsPlaying(app));
+        const auto back = [&app](const QString &tab) {
+            return app.tap(tab) && app.waitGone(QStringLiteral("pagerList")) && app.tap(QStringLiteral("tabButton0"))
+                && app.waitUntil([&app] { return publishedshorts::Pager::of(app).atRest(); },
+                                 QStringLiteral("the pager rests"));
+        };
+        const auto onScreen = [&app] {
+            const publishedshorts::Pager pager = publishedshorts::Pager::of(app);
+            return pager.activeId() == pager.shortInTheMiddle() ? pager.activeId() : QString();
+        };
+
+        JOURNEY_STEP(app, publishedshorts::swipeUp(app));
+        JOURNEY_STEP(app, publishedshorts::swipeUp(app));
+        const QString third = onScreen();
+        QVERIFY(!third.isEmpty());
+        JOURNEY_STEP(app, back(QStringLiteral("tabButton1")));
+        JOURNEY_STEP(app, back(QStringLiteral("tabButton5")));
+        JOURNEY_STEP(app, app.waitUntil([&] { return onScreen() == third; }, QStringLiteral("the third short stays")));
+        // It leads the reloaded order: every other short lies ahead.
+        QCOMPARE(publishedshorts::Pager::of(app).activeIndex(), 0);
+        JOURNEY_STEP(app, shortsJourneyKeepsPlaying(app));
+
+        // On to the end, every swipe one short on; then back to the start.
+        QSet<QString> reached{third};
+        const auto rows = [&app] {
+            return publishedshorts::Pager::of(app).list->property("count").toInt();
+        };
+        while (!(publishedshorts::Pager::of(app).activeIndex() == rows() - 1 && rows() == shorts)) {
+            QVERIFY2(reached.size() <= 2 * shorts, "the swipes go on without end");
+            JOURNEY_STEP(app, publishedshorts::swipeUp(app));
+            QVERIFY(!onScreen().isEmpty());
+            reached.insert(onScreen());
+        }
+        JOURNEY_STEP(app, shortsJourneyKeepsPlaying(app));
+        const QString last = onScreen();
+        while (publishedshorts::Pager::of(app).activeIndex() > 0) {
+            JOURNEY_STEP(app, publishedshorts::swipeDown(app));
+            reached.insert(onScreen());
+        }
+        QCOMPARE(reached.size(), shorts);
+
+        // The last short again, of a later page than the first: the profile keeps it.
+        while (onScreen() != last)
+            JOURNEY_STEP(app, publishedshorts::swipeUp(app));
+        JOURNEY_STEP(app, back(QStringLiteral("tabButton5")));
+        JOURNEY_STEP(app, app.waitUntil([&] { return onScreen() == last; }, QStringLiteral("the last short stays")));
+        JOURNEY_STEP(app, shortsJourneyKeepsPlaying(app));
+
+        // Paused, the garage and back: paused still, its picture standing; a tap plays it on.
+        publishedshorts::Pager pager = publishedshorts::Pager::of(app);
+        app.tapAt(pager.list->mapToScene(QPointF(pager.list->width() / 2, pager.list->height() / 2)).toPoint());
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("pausedIndicator")));
+        JOURNEY_STEP(app, back(QStringLiteral("tabButton1")));
+        JOURNEY_STEP(app, app.waitUntil([&] { return onScreen() == last; }, QStringLiteral("the paused short stays")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("pausedIndicator")));
+        pager = publishedshorts::Pager::of(app);
+        app.tapAt(pager.list->mapToScene(QPointF(pager.list->width() / 2, pager.list->height() / 2)).toPoint());
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("pausedIndicator")));
+        JOURNEY_STEP(app, shortsJourneyKeepsPlaying(app));
+        const QStringList warnings = app.qmlWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }
 
     // Thirty shorts: at no moment of the swipe through all of them do more than two players exist

@@ -8,9 +8,10 @@
 // the window's first showing to the first short's picture) and while it was swiped, each also less
 // the time the main thread waited for a processor that other work on the machine held, and how long
 // the page a swipe made active took to show a picture of its short (its video's or its still) and
-// its video's first picture. Each feed runs in a process of its own, so that one's memory is not the
+// its video's first picture, and from the finger's lift until the video's picture moves. Each feed runs in a process of its own, so that one's memory is not the
 // other's. Goals: at most 3 players; memory with 30 shorts within 100 MB of memory with 1 at
-// 1080 × 1920; no stall over 100 ms.
+// 1080 × 1920; no stall over 100 ms; the picture moving within 300 ms of the lift (median) at
+// 1080 × 1920. Run it on a folder on disk (TMPDIR), not on tmpfs, as a phone's storage is.
 //
 //   bench_shorts_feed [shorts] [WIDTHxHEIGHT ...]      (default 30, 720x1280 1080x1920; always beside 1)
 //
@@ -29,10 +30,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVideoFrame>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -164,6 +167,16 @@ public:
 
     Summary picture() const { return summary(m_pictureMs); }
     Summary video() const { return summary(m_videoMs); }
+    Summary movingAfterLift() const { return summary(m_movingMs); }
+
+    // The finger of a swipe lifted: from now until the active page's video shows a second picture
+    // (its first may stand ready from before, paused) is the wait for the moving picture.
+    void lifted()
+    {
+        m_lift.start();
+        const QVideoFrame frame = m_pager.shownFrame();
+        m_stillAtLift = frame.isValid() ? frame.startTime() : noFrame;
+    }
 
     void look()
     {
@@ -184,6 +197,15 @@ public:
             m_sawVideo = true;
             m_videoMs.append(double(m_since.nsecsElapsed()) / 1e6);
         }
+        if (m_lift.isValid()) {
+            const QVideoFrame frame = m_pager.shownFrame();
+            if (frame.isValid() && m_stillAtLift == noFrame) {
+                m_stillAtLift = frame.startTime();
+            } else if (frame.isValid() && frame.startTime() != m_stillAtLift) {
+                m_movingMs.append(double(m_lift.nsecsElapsed()) / 1e6);
+                m_lift.invalidate();
+            }
+        }
     }
 
 private:
@@ -195,6 +217,8 @@ private:
         return {times.at(times.size() / 2), times.last()};
     }
 
+    static constexpr qint64 noFrame = std::numeric_limits<qint64>::min();
+
     publishedshorts::Pager m_pager;
     QString m_activeId;
     QElapsedTimer m_since;
@@ -202,6 +226,11 @@ private:
     bool m_sawVideo = false;
     QList<double> m_pictureMs;
     QList<double> m_videoMs;
+    // Since the latest lift, until the picture moved; the picture shown at the lift (or the first
+    // one after it).
+    QElapsedTimer m_lift;
+    qint64 m_stillAtLift = noFrame;
+    QList<double> m_movingMs;
 };
 
 int watch(const QString &folder, int count)
@@ -223,7 +252,7 @@ int watch(const QString &folder, int count)
     heartbeat.lookAtEachBeat([&firstPictures] { firstPictures.look(); });
     timer.restart();
     for (int page = 1; page < count; ++page) {
-        if (!publishedshorts::swipeUp(app)
+        if (!publishedshorts::swipeUp(app, [&firstPictures] { firstPictures.lifted(); })
             || !app.waitUntil([&app] { return publishedshorts::Pager::of(app).activeShortShows(); },
                               QStringLiteral("short %1 shows").arg(page + 1), 60'000)) {
             std::fprintf(stderr, "the swipe to short %d failed: %s\n", page + 1, qPrintable(app.failure()));
@@ -237,14 +266,33 @@ int watch(const QString &folder, int count)
     app.waitUntil([&timer] { return timer.elapsed() > 3'000; }, QStringLiteral("three seconds pass"), 5'000);
     const FirstPictures::Summary picture = firstPictures.picture();
     const FirstPictures::Summary video = firstPictures.video();
+    const FirstPictures::Summary moving = firstPictures.movingAfterLift();
     std::printf("RESULT %d | %d | %d | %d | %d | %d | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f / %.0f | %.0f / %.0f "
-                "| %.0f | %.0f\n",
+                "| %.0f / %.0f | %.0f | %.0f\n",
                 count, heartbeat.mostPlayers(), publishedshorts::livePlayers(), heartbeat.mostThreads(),
                 publishedshorts::threads(), heartbeat.mostPlayerThreads(), statusMegabytes("VmHWM"),
                 statusMegabytes("VmRSS"), openStall.wallMs, openStall.ownMs, swipeStall.wallMs, swipeStall.ownMs,
-                picture.medianMs, picture.longestMs, video.medianMs, video.longestMs, openMs, swipeMs);
+                picture.medianMs, picture.longestMs, video.medianMs, video.longestMs, moving.medianMs, moving.longestMs,
+                openMs, swipeMs);
     std::fflush(stdout);
     return 0;
+}
+
+// What the feed of many costs over the feed of one, from their RESULT lines: peak and settled MB.
+QByteArray memoryOverOne(const QByteArray &one, const QByteArray &many)
+{
+    constexpr int peakColumn = 6;
+    constexpr int settledColumn = 7;
+    const QList<QByteArray> first = one.split('|');
+    const QList<QByteArray> last = many.split('|');
+    if (first.size() <= settledColumn || last.size() <= settledColumn)
+        return "memory over one: unknown";
+    const auto over = [&](int column) { return last.at(column).trimmed().toDouble() - first.at(column).trimmed().toDouble(); };
+    return QStringLiteral("%1 shorts over 1: peak %2 MB, settled %3 MB")
+        .arg(QString::fromLatin1(last.first().trimmed()))
+        .arg(over(peakColumn), 0, 'f', 0)
+        .arg(over(settledColumn), 0, 'f', 0)
+        .toLatin1();
 }
 
 // Runs this program as a child with `arguments`; its "RESULT" line, or empty when it failed.
@@ -273,8 +321,9 @@ int orchestrate(int many, const QList<QSize> &sizes)
     std::printf("| movie | shorts | players most | players settled | threads most | threads settled | player threads most "
                 "| peak MB | settled MB | longest stall opening ms | less waiting for a processor | longest stall swiping ms "
                 "| less waiting for a processor | first picture after a swipe ms (median / longest) "
-                "| video's first picture after a swipe ms (median / longest) | opening ms | swiping ms |\n"
-                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "| video's first picture after a swipe ms (median / longest) "
+                "| moving picture after the finger lifts ms (median / longest) | opening ms | swiping ms |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     for (const QSize size : sizes) {
         const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
@@ -285,6 +334,7 @@ int orchestrate(int many, const QList<QSize> &sizes)
             std::fprintf(stderr, "ffmpeg failed: %s\n", qPrintable(error));
             return 1;
         }
+        QList<QByteArray> results;
         for (const int count : {1, many}) {
             const QString folder = work.filePath(QStringLiteral("data-%1-%2").arg(name).arg(count));
             QDir().mkpath(folder);
@@ -300,7 +350,9 @@ int orchestrate(int many, const QList<QSize> &sizes)
             }
             std::printf("| %s | %s |\n", qPrintable(name), result.constData());
             std::fflush(stdout);
+            results.append(result);
         }
+        std::printf("\n%s: %s\n\n", qPrintable(name), memoryOverOne(results.first(), results.last()).constData());
     }
     return 0;
 }

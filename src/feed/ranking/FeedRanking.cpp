@@ -268,8 +268,16 @@ RankedItems FeedRanking::videos(const QList<FeedItem> &items, const FeedAudience
     }
     m_videoOrder.apply(
         work.keys,
-        [this, &audience](const RankedOrder::Indices &batch, RankedOrder::Indices &order) {
+        [this, &audience, &work](const RankedOrder::Indices &batch, RankedOrder::Indices &order) {
             recommendedOrder(batch, audience, order);
+            if (m_leadingVideoId.isEmpty())
+                return;
+            const auto leading = std::find_if(order.begin(), order.end(), [&](qsizetype position) {
+                return work.keys[size_t(batch[size_t(position)])].id == m_leadingVideoId;
+            });
+            if (leading != order.end())
+                std::rotate(order.begin(), leading, leading + 1);
+            m_leadingVideoId.clear();
         },
         work.ranked);
     return work.positions(items, work.ranked);
@@ -311,8 +319,9 @@ RankedItems FeedRanking::posts(const QList<FeedItem> &items, const FeedAudience 
     return work.positions(items, work.fresh);
 }
 
-void FeedRanking::reset()
+void FeedRanking::reset(const QString &leadingVideoId)
 {
+    m_leadingVideoId = leadingVideoId;
     m_videoOrder.clear();
     m_postOrder.clear();
 }

@@ -37,8 +37,10 @@ public:
     // The posts of `items` to show: the rider's own posts of the last ten minutes first (newest
     // first), then the others in ranked order. Places newly shown ids.
     RankedItems posts(const QList<FeedItem> &items, const FeedAudience &audience);
-    // Forgets every placed id, so the next reads rank anew.
-    void reset();
+    // Forgets every placed id, so the next reads rank anew. The short video `leadingVideoId` (the one
+    // on screen), when the next read shows it, takes the first place of the new order, so that every
+    // other short lies ahead of the rider.
+    void reset(const QString &leadingVideoId = {});
 
     const QStringList &rankedVideoIds() const { return m_videoOrder.ids(); }
     const QStringList &rankedPostIds() const { return m_postOrder.ids(); }
@@ -60,6 +62,8 @@ private:
     const Clock *m_clock;
     UniformSource m_jitter;
     RankedOrder m_videoOrder;
+    // Placed first by the next ranking of short videos; empty for none.
+    QString m_leadingVideoId;
     RankedOrder m_postOrder;
     // The arrays a pass works in, kept from one pass to the next (null only once moved from).
     std::unique_ptr<Workspace> m_work;

@@ -168,6 +168,14 @@ public:
     const std::optional<QString> &searchFocusId() const { return m_searchFocusId; }
     QString searchFocusIdText() const { return m_searchFocusId.value_or(QString()); }
     void setSearchFocusIdText(const QString &id);
+    // The id of the short the rider has on screen (the last one viewed) while it is loaded; empty
+    // otherwise. A pager made anew for this feed (its screen showed something else in between)
+    // starts there.
+    QString shortOnScreenId() const;
+    // The rider left the short `id` paused by a tap. Kept here, with the screen's feed, so that a page
+    // or a pager built again for the short finds the pause.
+    bool isShortPaused(const QString &id) const { return m_pausedShortIds.contains(id); }
+    void setShortPaused(const QString &id, bool paused);
     const QHash<QString, bool> &likeOverlay() const { return m_likes->overlay(); }
     FeedLikes &likes() { return *m_likes; }
     const std::optional<FeedCursor> &videoCursor() const { return m_videoCursor; }
@@ -223,6 +231,8 @@ private:
                                        std::optional<QByteArray> imageJpegData, User user);
     static QCoro::Task<> watchProcessing(Self self, QString shortId, CancellationToken lifetime);
 
+    // The loaded short the rider has on screen (the last one viewed), if it is still loaded.
+    std::optional<FeedItem> shortOnScreen() const;
     // Starts the processing watch of a short unless one runs.
     void monitorProcessing(const QString &shortId);
     // A watched short is ready: it joins the feed (or replaces its item) and leaves the status list.
@@ -275,6 +285,7 @@ private:
     UserRole m_currentUserRole = UserRole::member;
     std::optional<QString> m_searchFocusId;
     QSet<QString> m_viewedIds;
+    QSet<QString> m_pausedShortIds;
     QSet<QString> m_processingTasks;
     std::optional<FeedCursor> m_videoCursor;
     std::optional<FeedCursor> m_postCursor;

@@ -30,7 +30,38 @@ QString postsErrorText()
                        QStringLiteral("Could not load posts. Check your connection and try again."));
 }
 
+bool containsId(const QList<FeedItem> &items, const QString &id)
+{
+    return std::any_of(items.cbegin(), items.cend(), [&id](const FeedItem &item) { return item.id() == id; });
+}
+
 } // namespace
+
+std::optional<FeedItem> FeedViewModel::shortOnScreen() const
+{
+    const std::optional<QString> &id = m_signals.activeVideoId();
+    if (!id)
+        return std::nullopt;
+    for (const FeedItem &item : m_items) {
+        if (item.isVideo() && item.id() == *id)
+            return item;
+    }
+    return std::nullopt;
+}
+
+QString FeedViewModel::shortOnScreenId() const
+{
+    const std::optional<FeedItem> onScreen = shortOnScreen();
+    return onScreen ? onScreen->id() : QString();
+}
+
+void FeedViewModel::setShortPaused(const QString &id, bool paused)
+{
+    if (paused)
+        m_pausedShortIds.insert(id);
+    else
+        m_pausedShortIds.remove(id);
+}
 
 QCoro::Task<> FeedViewModel::load(User user)
 {
@@ -99,8 +130,15 @@ QCoro::Task<> FeedViewModel::runLoad(Self self, User user)
         co_return;
     self->setLoadErrors({}, videosError, postsError);
 
+    // The short on screen stays, also when it came with a later page than the first: a reload (the
+    // tab shown again) never takes the rider's short from under the finger. Its page brings it again
+    // as a loaded id, which counts once. It leads the new order: every other short lies ahead of the
+    // rider, also those not seen yet, which the new order ranks before the seen ones.
+    const std::optional<FeedItem> onScreen = self->shortOnScreen();
+    if (onScreen && !containsId(working, onScreen->id()))
+        working.append(*onScreen);
     sortNewestFirst(working);
-    self->m_ranking.reset();
+    self->m_ranking.reset(onScreen ? onScreen->id() : QString());
     self->setItems(std::move(working));
     Q_EMIT self->rankedAnew();
     // Fixes the ranked order of the first page of short videos now; posts rank on their first read.
@@ -273,9 +311,7 @@ void FeedViewModel::includeSearchItem(const FeedItem &item)
         return;
     setSelectedCategory(std::nullopt);
     setFollowingOnly(false);
-    const bool loaded = std::any_of(m_items.cbegin(), m_items.cend(),
-                                    [&](const FeedItem &entry) { return entry.id() == item.id(); });
-    if (!loaded)
+    if (!containsId(m_items, item.id()))
         setItems(m_items + QList<FeedItem>{item});
     setSearchFocusIdText(item.id());
 }

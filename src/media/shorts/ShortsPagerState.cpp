@@ -117,6 +117,7 @@ void ShortsPagerState::setScroll(double contentY, double pageHeight)
         return;
     m_contentY = contentY;
     chooseFromFrames();
+    updatePlayerRows();
 }
 
 QStringList ShortsPagerState::ids() const
@@ -152,7 +153,18 @@ void ShortsPagerState::takeFirstItem()
 {
     if (!m_activeId.isEmpty() || !m_items || m_items->count() == 0)
         return;
-    setActiveId(ids().constFirst());
+    // A pager made anew for a feed the rider was watching (its screen showed a loading or an empty
+    // state in between) starts on the short the rider had on screen, not on the first.
+    const QString onScreen = m_feed ? m_feed->shortOnScreenId() : QString();
+    const int kept = onScreen.isEmpty() ? -1 : m_items->indexOfId(onScreen);
+    if (kept <= 0) {
+        setActiveId(ids().constFirst());
+        return;
+    }
+    if (m_pageHeight > 0)
+        m_contentY = kept * m_pageHeight;
+    Q_EMIT scrollToIndexRequested(kept);
+    setActiveId(onScreen);
 }
 
 void ShortsPagerState::keepActivePage()
@@ -263,9 +275,11 @@ void ShortsPagerState::updateActiveIndex()
 
 void ShortsPagerState::updatePlayerRows()
 {
-    const ShortsPaging::PlayerRows next = m_placing ? ShortsPaging::PlayerRows{} : ShortsPaging::playerRows(m_activeIndex);
+    const ShortsPaging::PlayerRows next = m_placing
+        ? ShortsPaging::PlayerRows{}
+        : ShortsPaging::playerRows(m_activeIndex, m_contentY, m_pageHeight, m_items ? m_items->count() : 0);
     // The pages that lose their player let go of it before a new neighbour takes one: each player
-    // holds a thread, a decoder and a connection, and never more than three may exist at once.
+    // holds a thread, a decoder and a connection, and never more than two may exist at once.
     setPlayerRows(m_playerRows.intersected(next));
     setPlayerRows(next);
 }
@@ -286,12 +300,15 @@ void ShortsPagerState::setOnScreen(bool onScreen)
     Q_EMIT onScreenChanged();
 }
 
+bool ShortsPagerState::wasPaused(const QString &id) const
+{
+    return m_feed && m_feed->isShortPaused(id);
+}
+
 void ShortsPagerState::rememberPause(const QString &id, bool paused)
 {
-    if (paused)
-        m_pausedIds.insert(id);
-    else
-        m_pausedIds.remove(id);
+    if (m_feed)
+        m_feed->setShortPaused(id, paused);
 }
 
 #include "moc_ShortsPagerState.cpp"

@@ -33,7 +33,8 @@ class ShortsPagerState : public QObject
     Q_PROPERTY(QString activeId READ activeId NOTIFY activeIdChanged)
     // The row of the active page among `items`; -1 while there is none.
     Q_PROPERTY(int activeIndex READ activeIndex NOTIFY activeIndexChanged)
-    // The rows of the pages that hold a player (ShortsPaging::playerRows of the active page); none
+    // The rows of the pages that hold a player (ShortsPaging::playerRows: the active page, and
+    // during a swipe the other page on screen); none
     // while `lastPlayerRow` is below `firstPlayerRow`, as while rows move around the active page
     // (which keeps its player, whatever its row: the page with `activeId` always holds one).
     Q_PROPERTY(int firstPlayerRow READ firstPlayerRow NOTIFY playerRowsChanged)
@@ -65,8 +66,9 @@ public:
     // The pages are `pageHeight` high and the list is scrolled to `contentY`.
     Q_INVOKABLE void setScroll(double contentY, double pageHeight);
     // Whether the rider left the short `id` paused by a tap. A page far from the one on screen is
-    // not built, and the pause outlives it: a page built again for the short takes it back.
-    Q_INVOKABLE bool wasPaused(const QString &id) const { return m_pausedIds.contains(id); }
+    // not built, and the pause outlives it (and this pager: the feed keeps it): a page built again
+    // for the short takes it back.
+    Q_INVOKABLE bool wasPaused(const QString &id) const;
     Q_INVOKABLE void rememberPause(const QString &id, bool paused);
 
 Q_SIGNALS:
@@ -116,7 +118,6 @@ private:
     bool m_placing = false;
     // This pager is posting the pause notice itself.
     bool m_pausing = false;
-    QSet<QString> m_pausedIds;
     double m_contentY = 0;
     double m_pageHeight = 0;
     // Counts the search-focus runs; only the newest one acts.

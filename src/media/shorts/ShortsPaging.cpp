@@ -38,10 +38,22 @@ PlayerRows PlayerRows::intersected(const PlayerRows &other) const
     return {std::max(first, other.first), std::min(last, other.last)};
 }
 
-PlayerRows playerRows(int activeIndex)
+PlayerRows playerRows(int activeIndex, double contentY, double pageHeight, int count)
 {
     const int active = std::max(activeIndex, 0);
-    return {active, active};
+    if (!(pageHeight > 0) || !std::isfinite(contentY) || count <= 0)
+        return {active, active};
+    // Half a pixel either way counts as resting on a page: a snapped list may stop a fraction off.
+    constexpr double restingPx = 0.5;
+    const double topRow = std::floor((contentY + restingPx) / pageHeight);
+    if (topRow < 0 || topRow >= count)
+        return {active, active};
+    const int top = int(topRow);
+    const bool twoShown = contentY - topRow * pageHeight > restingPx && top + 1 < count;
+    const int bottom = twoShown ? top + 1 : top;
+    if (active < top || active > bottom)
+        return {active, active};
+    return {top, bottom};
 }
 
 bool asksForMore(int activeIndex, int count)

@@ -43,12 +43,16 @@ struct PlayerRows
     bool operator==(const PlayerRows &) const = default;
 };
 
-// The rows whose pages hold a player: the active page alone. A player holds a decoder and its
-// pictures (some 110 MB for a phone's 1080 × 1920 movie), so the pages beside it show their short's
-// still instead, which covers the video of the page a swipe reaches until its first picture; and
-// the number of players, their threads and connections stays the same however many pages the pager
-// holds. Before there is an active page (-1), the first page.
-PlayerRows playerRows(int activeIndex);
+// The rows whose pages hold a player: the active page, and while a swipe moves the pages, the other
+// page it shows, so that the page a swipe heads to has made its player ready (its movie loaded and
+// its first picture shown, paused) by the time it becomes active, and the page it leaves keeps
+// its picture until it is off screen. A player holds a decoder and its pictures (some 110 MB for a
+// phone's 1080 × 1920 movie), so once the pages rest the page on screen alone holds one: the pages
+// beside it show their short's still, and the number of players, their threads and connections
+// stays the same however many pages the pager holds. The list is scrolled to `contentY` with pages
+// `pageHeight` high among `count`; the active page alone while that place is unknown or does not
+// show the active page (a jump on its way). Before there is an active page (-1), the first page.
+PlayerRows playerRows(int activeIndex, double contentY = 0, double pageHeight = 0, int count = 0);
 
 // Whether the page at `activeIndex` among `count` pages is one of the last five (-1: not found).
 bool asksForMore(int activeIndex, int count);

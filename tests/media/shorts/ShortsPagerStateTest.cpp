@@ -124,6 +124,47 @@ private Q_SLOTS:
         QCOMPARE(pager->activeId(), idAt(0));
     }
 
+    // The screen showed something else in the pager's place (a reload's loading state, say) and then
+    // a new pager: it starts on the short the rider had on screen, which the view is asked to show,
+    // and that short is still paused. A feed whose rider saw nothing yet starts on its first short.
+    void aNewPagerForTheFeedStartsOnTheShortOnScreenAndItsPause()
+    {
+        show(8);
+        scrollToRow(5);
+        const QString watched = idAt(5);
+        QCOMPARE(pager->activeId(), watched);
+        feed->onVideoViewed(watched); // as its page reports it
+        pager->rememberPause(watched, true);
+        pager->disappear();
+        pager.reset();
+
+        ShortsPagerState again;
+        QSignalSpy jumps(&again, &ShortsPagerState::scrollToIndexRequested);
+        again.setFeed(feed.get());
+        again.setItems(list);
+        again.setFeedActive(true);
+        again.appear();
+        QCOMPARE(again.activeId(), watched);
+        QCOMPARE(again.activeIndex(), 5);
+        QCOMPARE(jumps.size(), 1);
+        QCOMPARE(jumps.constFirst().constFirst().toInt(), 5);
+        QVERIFY(again.wasPaused(watched));
+        QVERIFY(!again.wasPaused(idAt(4)));
+        // The view has landed there: the page in the middle stays the active one.
+        again.setScroll(5 * pageHeight, pageHeight);
+        QCOMPARE(again.activeId(), watched);
+
+        FeedViewModel fresh;
+        FeedItemListModel freshList(&fresh, FeedItemListModel::Kind::Videos);
+        fresh.setItems(pagerVideos(8));
+        ShortsPagerState first;
+        first.setFeed(&fresh);
+        first.setItems(&freshList);
+        first.appear();
+        QCOMPARE(first.activeIndex(), 0);
+        QVERIFY(!first.wasPaused(watched));
+    }
+
     void theActiveItemGoingMakesTheOneInTheMiddleActive()
     {
         show(4);

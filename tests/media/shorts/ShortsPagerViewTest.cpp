@@ -399,7 +399,11 @@ private Q_SLOTS:
         storeRankedShorts(p, rider.uid, after, before);
         awaitTask(screen->feed()->load(rider));
         settleAndSweep();
-        const int row = int(after.indexOf(QStringLiteral("d")));
+        // The reload ranks the short on screen first, the others in their new order behind it.
+        QStringList shown = after;
+        shown.removeAll(QStringLiteral("d"));
+        shown.prepend(QStringLiteral("d"));
+        const int row = int(shown.indexOf(QStringLiteral("d")));
         QTRY_COMPARE(pageInTheMiddle(list), QStringLiteral("d"));
         QCOMPARE(list->property("contentY").toDouble() - list->property("originY").toDouble(), row * page);
         QCOMPARE(builtPage(list, QStringLiteral("d")), watched.data());
@@ -410,14 +414,14 @@ private Q_SLOTS:
         QVERIFY2(p.videoPlayers->mostAlive() <= 3, qPrintable(QString::number(p.videoPlayers->mostAlive())));
         // Its new neighbours hold the other players.
         for (FakeVideoPlayback *live : livePlayers())
-            QVERIFY2(std::abs(after.indexOf(live->url().fileName()) - row) <= 1, qPrintable(live->url().toString()));
+            QVERIFY2(std::abs(shown.indexOf(live->url().fileName()) - row) <= 1, qPrintable(live->url().toString()));
 
-        const int next = row + 1 < after.size() ? row + 1 : row - 1;
+        const int next = row + 1 < shown.size() ? row + 1 : row - 1;
         list->setProperty("contentY", list->property("originY").toDouble() + next * page);
         settleAndSweep();
         auto *state = pager->property("pager").value<ShortsPagerState *>();
-        QCOMPARE(state->activeId(), after.at(next));
-        QTRY_COMPARE(pageInTheMiddle(list), after.at(next));
+        QCOMPARE(state->activeId(), shown.at(next));
+        QTRY_COMPARE(pageInTheMiddle(list), shown.at(next));
     }
 
     // A short opened over the feed (a profile's grid, say) sends the pause notice when it goes; the

@@ -111,6 +111,45 @@ private Q_SLOTS:
         QCOMPARE(ShortsPaging::playerRows(activeIndex).contains(row), holds);
     }
 
+    // While a swipe moves the pages, both pages on screen hold a player: the one it heads to has its
+    // movie ready when it becomes active, the one it leaves keeps its picture. At rest the page on
+    // screen alone holds one, and a place that does not show the active page (a jump on its way)
+    // gives the active page alone.
+    void playerRowsFollowTheSwipe_data()
+    {
+        QTest::addColumn<int>("activeIndex");
+        QTest::addColumn<double>("pages"); // where the list is scrolled to, in pages
+        QTest::addColumn<double>("pageHeight");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+
+        QTest::newRow("at rest: the page on screen") << 5 << 5.0 << 800.0 << 30 << 5 << 5;
+        QTest::newRow("at rest a fraction of a pixel off: still one") << 5 << 5.0004 << 800.0 << 30 << 5 << 5;
+        QTest::newRow("at rest a fraction of a pixel short: still one") << 5 << 4.9996 << 800.0 << 30 << 5 << 5;
+        QTest::newRow("a swipe on has begun: the page it heads to too") << 5 << 5.01 << 800.0 << 30 << 5 << 6;
+        QTest::newRow("past halfway: the next is active, the one left keeps its own") << 6 << 5.7 << 800.0 << 30 << 5 << 6;
+        QTest::newRow("a swipe back has begun: the page above too") << 5 << 4.9 << 800.0 << 30 << 4 << 5;
+        QTest::newRow("the last page dragged on: no page below it") << 29 << 29.2 << 800.0 << 30 << 29 << 29;
+        QTest::newRow("the first page dragged down: nothing above it") << 0 << -0.2 << 800.0 << 30 << 0 << 0;
+        QTest::newRow("a jump on its way: the active page alone") << 20 << 5.3 << 800.0 << 30 << 20 << 20;
+        QTest::newRow("no page height yet: the active page alone") << 3 << 3.0 << 0.0 << 30 << 3 << 3;
+        QTest::newRow("no active page yet: the first page") << -1 << 0.0 << 800.0 << 30 << 0 << 0;
+    }
+
+    void playerRowsFollowTheSwipe()
+    {
+        QFETCH(int, activeIndex);
+        QFETCH(double, pages);
+        QFETCH(double, pageHeight);
+        QFETCH(int, count);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        const ShortsPaging::PlayerRows rows = ShortsPaging::playerRows(activeIndex, pages * pageHeight, pageHeight, count);
+        QCOMPARE(rows.first, first);
+        QCOMPARE(rows.last, last);
+    }
+
     // While the active page moves, no row keeps its player: the page left lets go of its own, and
     // the page reached holds one as the active page, whatever its row.
     void keptPlayerRows_data()
