@@ -1,3 +1,4 @@
+#include "ConsoleCards.h"
 #include "JourneyApp.h"
 #include "QmlScreen.h"
 #include "SafetyJourneySteps.h"
@@ -24,16 +25,6 @@ constexpr qint64 pastTheAlertsEndMs = 2 * 3'600'000 + 60'000;
 bool marasAlertShown(const JourneyApp &app)
 {
     return app.findText(QStringLiteral("Mara Lindqvist")) != nullptr;
-}
-
-// The moderation console's card of the rider `username`; null while it is not shown.
-QQuickItem *alertStripUserCard(JourneyApp &app, const QString &username)
-{
-    for (QQuickItem *card : qmlscreen::visibleItems(app.window()->contentItem(), QStringLiteral("userCard"))) {
-        if (card->property("modelData").toMap().value(QStringLiteral("username")).toString() == username)
-            return card;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -206,15 +197,15 @@ private:
         JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton5")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("menuButton")));
         JOURNEY_STEP(app, app.tapRow(QStringLiteral("Moderation")));
-        JOURNEY_STEP(app, app.waitUntil([&app] { return alertStripUserCard(app, QStringLiteral("Ben")); },
+        JOURNEY_STEP(app, app.waitUntil([&app] { return consolecards::userCardOf(app, QStringLiteral("Ben")); },
                                         QStringLiteral("Ben is listed on the console")));
-        QQuickItem *ban = qmlscreen::theVisible(alertStripUserCard(app, QStringLiteral("Ben")), QStringLiteral("banButton"));
+        QQuickItem *ban = qmlscreen::theVisible(consolecards::userCardOf(app, QStringLiteral("Ben")), QStringLiteral("banButton"));
         JOURNEY_STEP(app, app.tap(ban, QStringLiteral("Ben's ban button")));
         JOURNEY_STEP(app, app.waitUntil(
                               [&app, banned] {
-                                  QQuickItem *card = alertStripUserCard(app, QStringLiteral("Ben"));
+                                  QQuickItem *card = consolecards::userCardOf(app, QStringLiteral("Ben"));
                                   return card
-                                      && card->property("modelData").toMap().value(QStringLiteral("isBanned")).toBool()
+                                      && card->property("user").toMap().value(QStringLiteral("isBanned")).toBool()
                                              == banned;
                               },
                               banned ? QStringLiteral("Ben is banned") : QStringLiteral("Ben is let back in")));
