@@ -1,4 +1,5 @@
 #include "JourneyTestCase.h"
+#include "StartedIn.h"
 #include "TestRunner.h"
 
 #include <QColor>
@@ -14,15 +15,6 @@
 class FilePickerJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
-
-    // The folder the app was started from while a journey runs: where the picker opens.
-    struct StartedIn
-    {
-        explicit StartedIn(const QString &folder) : previous(QDir::currentPath()) { QDir::setCurrent(folder); }
-        ~StartedIn() { QDir::setCurrent(previous); }
-        Q_DISABLE_COPY_MOVE(StartedIn)
-        QString previous;
-    };
 
 private Q_SLOTS:
     void aPhotoPostsPictureIsPickedInThePicker()
