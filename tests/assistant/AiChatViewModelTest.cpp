@@ -337,7 +337,7 @@ private Q_SLOTS:
         QTest::newRow("missing keeps 1500") << QVariant() << 1500;
         QTest::newRow("0 keeps 1500") << QVariant(qint64(0)) << 1500;
         QTest::newRow("negative keeps 1500") << QVariant(qint64(-4)) << 1500;
-        QTest::newRow("200 cuts at 200") << QVariant(qint64(200)) << 200;
+        QTest::newRow("200 is taken") << QVariant(qint64(200)) << 200;
     }
 
     void draftLimitKeepsItsDefaultWithoutAStatusValue()
@@ -348,12 +348,6 @@ private Q_SLOTS:
         answerNow(p, QStringLiteral("aiStatus"), statusAnswer(6000, 3, messageMaxChars));
         awaitTask(vm->refreshStatus());
         QCOMPARE(vm->messageLimit(), limit);
-        const QString pasted = QString(limit, QLatin1Char('a')) + QStringLiteral("e\u0301zz");
-        QCOMPARE(vm->limitedDraft(pasted), QString(limit, QLatin1Char('a')));
-        QCOMPARE(vm->limitedDraft(QStringLiteral("kurz")), QStringLiteral("kurz"));
-        // An accent typed after its letter is one character: the limit never splits it.
-        QCOMPARE(vm->limitedDraft(QString(limit - 1, QLatin1Char('a')) + QStringLiteral("e\u0301z")).right(2),
-                 QStringLiteral("e\u0301"));
     }
 
     void newChatEmptiesTheScreenButKeepsStatusAndHistory()

@@ -111,7 +111,6 @@ private Q_SLOTS:
         awaitTask(vm.refresh());
         QCOMPARE(vm.loading(), false);
         QCOMPARE(vm.canSend(text), sendable);
-        QCOMPARE(vm.limited(QString(2500, u'y')), QString(2000, u'y'));
     }
 
     // A status that names no maximum keeps the defaults rather than cutting every keystroke.
@@ -132,7 +131,6 @@ private Q_SLOTS:
         AiWishViewModel vm;
         awaitTask(vm.refresh());
         QCOMPARE(vm.maxChars(), 1500);
-        QCOMPARE(vm.limited(QStringLiteral("Hallo")), QStringLiteral("Hallo"));
     }
 
     void closedFormNotice_data()

@@ -368,26 +368,6 @@ private Q_SLOTS:
         QVERIFY(editor.canFinish());
     }
 
-    void thePreviewLoopsOverTheKeptRange_data()
-    {
-        QTest::addColumn<double>("position");
-        QTest::addColumn<bool>("loops");
-        QTest::newRow("inside the range") << 3.0 << false;
-        QTest::newRow("at the end") << 6.0 << true;
-        QTest::newRow("past the end") << 7.0 << true;
-        QTest::newRow("just before the start") << 1.7 << false;
-        QTest::newRow("more than half a second before the start") << 1.4 << true;
-    }
-    void thePreviewLoopsOverTheKeptRange()
-    {
-        QFETCH(double, position);
-        QFETCH(bool, loops);
-        VideoEditorModel editor;
-        editor.setStart(2.0);
-        editor.setEnd(6.0);
-        QCOMPARE(editor.previewMustLoop(position), loops);
-    }
-
     void timesReadAsMinutesAndSeconds()
     {
         QCOMPARE(VideoEditorModel::timeText(75.9), QStringLiteral("1:15"));

@@ -261,14 +261,6 @@ private Q_SLOTS:
         QCOMPARE(HazardsModel::sendable(text), sendable);
     }
 
-    void textIsLimitedTo500Characters()
-    {
-        QCOMPARE(HazardsModel::limitedText(QString(2000, QLatin1Char('x'))).size(), 500);
-        QCOMPARE(HazardsModel::textLength(HazardsModel::limitedText(QString(501, QLatin1Char('y')))), 500);
-        const QString accented = QString(QStringLiteral("e\u0301")).repeated(501);
-        QCOMPARE(HazardsModel::textLength(HazardsModel::limitedText(accented)), 500);
-    }
-
     void deletingRemovesThePinAtOnce()
     {
         HazardFixture f;

@@ -5,7 +5,7 @@
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFileStorage.h"
 #include "drafts/ComposerDraft.h"
-#include "testing/TaskProbe.h"
+#include "JourneyTask.h"
 #include "backend/local/PasswordHash.h"
 #include "imagecache/CachedAsyncImage.h"
 
@@ -139,7 +139,7 @@ private Q_SLOTS:
         // Back in: a caption left in the composer stays as a draft.
         JOURNEY_STEP(app, app.signIn(email));
         const QString uid = app.backend().auth->currentAccount()->uid;
-        const QList<DocumentSnapshot> posts = awaitTask(app.backend().database->getDocuments(
+        const QList<DocumentSnapshot> posts = awaitUnhindered(app.backend().database->getDocuments(
             Query(CollectionPath(QStringLiteral("posts"))).where(QStringLiteral("authorUid"), Query::Op::Equal, uid))).documents;
         QCOMPARE(posts.size(), 2);
         JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
@@ -159,9 +159,9 @@ private Q_SLOTS:
         QVERIFY(!app.backend().auth->account(uid));
         QVERIFY(ComposerDraft::caption(uid).isEmpty());
         for (const DocumentSnapshot &post : posts) {
-            QVERIFY(!awaitTask(app.backend().database->getDocument(post.path)).exists);
+            QVERIFY(!awaitUnhindered(app.backend().database->getDocument(post.path)).exists);
             QVERIFY(!app.backend().files->metadata(QStringLiteral("posts/%1/image.jpg").arg(post.id)));
-            const QuerySnapshot comments = awaitTask(app.backend().database->getDocuments(Query(post.path.collection(QStringLiteral("comments")))));
+            const QuerySnapshot comments = awaitUnhindered(app.backend().database->getDocuments(Query(post.path.collection(QStringLiteral("comments")))));
             QVERIFY(comments.isEmpty());
         }
     }

@@ -6,7 +6,7 @@
 #include "backend/DocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
 #include "testing/InMemorySettings.h"
-#include "testing/TaskProbe.h"
+#include "JourneyTask.h"
 #include "testing/TestClock.h"
 
 #include <QQuickItem>
@@ -32,7 +32,7 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.signOut());
 
         DocumentDatabase &server = *app.backend().database;
-        awaitTask(server.set(DocumentPath(QStringLiteral("posts"), QStringLiteral("annasPost")),
+        awaitUnhindered(server.set(DocumentPath(QStringLiteral("posts"), QStringLiteral("annasPost")),
                              {{QStringLiteral("authorUid"), anna},
                               {QStringLiteral("authorUsername"), QStringLiteral("Anna")},
                               {QStringLiteral("type"), QStringLiteral("TEXT")},
@@ -41,7 +41,7 @@ private Q_SLOTS:
                               {QStringLiteral("likedUids"), QVariantList{QStringLiteral("bruno")}},
                               {QStringLiteral("likeCount"), qint64(1)},
                               {QStringLiteral("commentCount"), qint64(1)}}));
-        awaitTask(server.update(DocumentPath(QStringLiteral("users"), anna), {{QStringLiteral("followerCount"), qint64(1)}}));
+        awaitUnhindered(server.update(DocumentPath(QStringLiteral("users"), anna), {{QStringLiteral("followerCount"), qint64(1)}}));
 
         JOURNEY_STEP(app, app.signIn(QStringLiteral("anna@example.com")));
         JOURNEY_STEP(app, app.waitUntil(

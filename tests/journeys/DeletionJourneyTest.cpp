@@ -4,7 +4,7 @@
 
 #include "backend/DocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
-#include "testing/TaskProbe.h"
+#include "JourneyTask.h"
 
 #include <QTest>
 
@@ -18,7 +18,7 @@ class DeletionJourneyTest : public JourneyTestCase
 
     bool stored(JourneyApp &app, const DocumentPath &path)
     {
-        return awaitTask(app.backend().database->getDocument(path)).exists;
+        return awaitUnhindered(app.backend().database->getDocument(path)).exists;
     }
 
     // From any tab: the profile's menu, "Konto löschen", and the sheet's confirming button.
@@ -52,7 +52,7 @@ private Q_SLOTS:
         QVERIFY(app.backend().auth->account(mara));
         QVERIFY(stored(app, DocumentPath(QStringLiteral("users"), mara)));
         QVERIFY(stored(app, DocumentPath(QStringLiteral("safetyProfiles"), mara)));
-        QCOMPARE(awaitTask(app.backend().database->getDocuments(
+        QCOMPARE(awaitUnhindered(app.backend().database->getDocuments(
                                Query(CollectionPath(QStringLiteral("safetyContacts")))
                                    .where(QStringLiteral("ownerUid"), Query::Op::Equal, mara)))
                      .documents.size(),

@@ -9,7 +9,7 @@
 #include "state/FeedViewModel.h"
 #include "backend/DocumentDatabase.h"
 #include "testing/FakeVideoPlayback.h"
-#include "testing/TaskProbe.h"
+#include "JourneyTask.h"
 #include "testing/TestClock.h"
 
 #include <QPointer>
@@ -54,13 +54,13 @@ void storePlaceJourneyShorts(JourneyApp &app, int count)
     const qint64 now = app.devices().clock->nowMs();
     for (int n = 1; n <= count; ++n) {
         const ShortVideo video = placeJourneyShort(n, now);
-        awaitTask(app.backend().database->set(DocumentPath(QStringLiteral("shorts"), video.id), video.asFirestoreData()));
+        awaitUnhindered(app.backend().database->set(DocumentPath(QStringLiteral("shorts"), video.id), video.asFirestoreData()));
         User author;
         author.uid = video.authorUid;
         author.username = video.authorUsername;
         author.usernameLower = video.authorUsername.toLower();
         author.createdAtEpochMillis = now;
-        awaitTask(app.backend().database->set(DocumentPath(QStringLiteral("users"), author.uid), author.asFirestoreData()));
+        awaitUnhindered(app.backend().database->set(DocumentPath(QStringLiteral("users"), author.uid), author.asFirestoreData()));
     }
 }
 

@@ -20,7 +20,7 @@
 #include "pickers/FilePickerScript.h"
 #include "sensors/KeptPosition.h"
 #include "testing/FakeLocationService.h"
-#include "testing/TaskProbe.h"
+#include "JourneyTask.h"
 #include "testing/TestClock.h"
 
 #include <QCoreApplication>
@@ -535,7 +535,7 @@ bool JourneyApp::openMailLink(const QUrl &link)
     if (!link.isValid())
         return fail(QStringLiteral("no link to open"));
     // What the link did shows on the screens, where the journey looks next.
-    awaitTask(m_links->handleLine(link.toString()));
+    awaitUnhindered(m_links->handleLine(link.toString()));
     return true;
 }
 
@@ -547,12 +547,12 @@ bool JourneyApp::signUp(const QString &email, const QString &username)
 bool JourneyApp::signUpUntilConsent(const QString &email, const QString &username)
 {
     AuthViewModel &session = Platform::current().shared<AuthViewModel>();
-    awaitTask(session.registerAccount(email, QString::fromLatin1(password), username, 11'000, {VehicleCategory::moped}));
+    awaitUnhindered(session.registerAccount(email, QString::fromLatin1(password), username, 11'000, {VehicleCategory::moped}));
     if (!m_app.auth->currentAccount())
         return fail(QStringLiteral("%1 could not register: %2").arg(email, session.errorMessage()));
     if (!openMailLink(mailLink(email)))
         return false;
-    awaitTask(session.checkEmailVerifiedAndContinue());
+    awaitUnhindered(session.checkEmailVerifiedAndContinue());
     return waitFor(QStringLiteral("acceptButton")) != nullptr;
 }
 

@@ -5,7 +5,7 @@
 #include "data/records/ShortVideo.h"
 #include "backend/DocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
-#include "testing/TaskProbe.h"
+#include "JourneyTask.h"
 #include "testing/TestClock.h"
 
 #include <QPointer>
@@ -147,7 +147,7 @@ class LayersJourneyTest : public JourneyTestCase
         video.caption = QStringLiteral("Feierabendrunde am See");
         video.durationSeconds = 12;
         video.createdAtEpochMillis = app.devices().clock->nowMs();
-        awaitTask(app.backend().database->set(DocumentPath(QStringLiteral("shorts"), video.id), video.asFirestoreData()));
+        awaitUnhindered(app.backend().database->set(DocumentPath(QStringLiteral("shorts"), video.id), video.asFirestoreData()));
         return app.signOut();
     }
 
@@ -342,7 +342,7 @@ private Q_SLOTS:
         verifyFeedUntouched(QStringLiteral("the chats"));
 
         // Bruno's short has no like.
-        const DocumentSnapshot stored = awaitTask(app.backend().database->getDocument(DocumentPath(QStringLiteral("shorts"), layersShortId)));
+        const DocumentSnapshot stored = awaitUnhindered(app.backend().database->getDocument(DocumentPath(QStringLiteral("shorts"), layersShortId)));
         QCOMPARE(stored.data.value(QStringLiteral("likeCount")).toLongLong(), qint64(0));
         QVERIFY(stored.data.value(QStringLiteral("likedUids")).toList().isEmpty());
     }

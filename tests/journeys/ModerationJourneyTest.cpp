@@ -4,7 +4,7 @@
 #include "TestRunner.h"
 
 #include "backend/DocumentDatabase.h"
-#include "testing/TaskProbe.h"
+#include "JourneyTask.h"
 
 #include <QAbstractItemModel>
 #include <QQuickItem>
@@ -89,7 +89,7 @@ protected:
 private:
     void store(JourneyApp &app, const QString &collection, const QString &id, const QVariantMap &fields)
     {
-        awaitTask(app.backend().database->set(DocumentPath(collection, id), fields));
+        awaitUnhindered(app.backend().database->set(DocumentPath(collection, id), fields));
     }
 
     bool openMenuRow(JourneyApp &app, const QString &row)

@@ -12,7 +12,7 @@
 #include "Platform.h"
 #include "backend/DocumentDatabase.h"
 #include "media/QtVideoPlayback.h"
-#include "testing/TaskProbe.h"
+#include "JourneyTask.h"
 
 #include "QmlScreen.h"
 
@@ -69,7 +69,7 @@ bool storeCopiesOfPublished(JourneyApp &app, int count)
     const Query newest = Query(CollectionPath(QStringLiteral("shorts")))
                              .orderBy(QStringLiteral("createdAtEpochMillis"), Query::Direction::Descending)
                              .limit(1);
-    const QuerySnapshot found = awaitTask(app.backend().database->getDocuments(newest));
+    const QuerySnapshot found = awaitUnhindered(app.backend().database->getDocuments(newest));
     if (found.isEmpty())
         return false;
     const DocumentSnapshot &original = found.documents.constFirst();
@@ -80,7 +80,7 @@ bool storeCopiesOfPublished(JourneyApp &app, int count)
         copy.insert(QStringLiteral("id"), id);
         copy.insert(QStringLiteral("caption"), QStringLiteral("Runde %1").arg(n + 1));
         copy.insert(QStringLiteral("createdAtEpochMillis"), createdAt - n * 60'000);
-        awaitTask(app.backend().database->set(DocumentPath(QStringLiteral("shorts"), id), copy));
+        awaitUnhindered(app.backend().database->set(DocumentPath(QStringLiteral("shorts"), id), copy));
     }
     return true;
 }

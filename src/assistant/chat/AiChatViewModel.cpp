@@ -6,7 +6,6 @@
 
 #include "PickedPhoto.h"
 #include "text/FeatureText.h"
-#include "text/Graphemes.h"
 
 #include <QPointer>
 
@@ -93,11 +92,6 @@ void AiChatViewModel::addImages(const QList<QByteArray> &images)
 void AiChatViewModel::removeImage(int row)
 {
     m_images.removeAt(row);
-}
-
-QString AiChatViewModel::limitedDraft(const QString &draft) const
-{
-    return Graphemes::left(draft, messageLimit());
 }
 
 void AiChatViewModel::newChat()

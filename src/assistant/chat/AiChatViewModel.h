@@ -94,8 +94,6 @@ public:
     void addImages(const QList<QByteArray> &images);
     // Removes the waiting photo at `row` (the image strip's remove button).
     Q_INVOKABLE void removeImage(int row);
-    // The first messageLimit characters of `draft` (as the rider counts them); all of it when shorter.
-    Q_INVOKABLE QString limitedDraft(const QString &draft) const;
     // Empties the screen for a new chat; keeps the status, the token limit and the history.
     Q_INVOKABLE void newChat();
 

@@ -38,11 +38,6 @@ int characterCount(const QString &text)
     return Graphemes::count(text);
 }
 
-QString limited(const QString &text, int maxChars)
-{
-    return Graphemes::left(text, std::max(maxChars, 0));
-}
-
 QString mediumDate(std::optional<double> epochMs)
 {
     if (!epochMs || !std::isfinite(*epochMs) || *epochMs <= 0 || *epochMs >= 8.64e15)

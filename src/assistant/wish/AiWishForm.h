@@ -30,8 +30,6 @@ Limits limits(const std::optional<AiStatus> &status);
 QString trimmed(const QString &text);
 // Characters as the reader counts them (a letter with its marks, an emoji: one each).
 int characterCount(const QString &text);
-// The text cut to its first `maxChars` characters, whitespace included; shorter texts unchanged.
-QString limited(const QString &text, int maxChars);
 
 // A server time (milliseconds since 1970) as the medium date of the device language in the local
 // time zone ("15.12.2026", "Dec 15, 2026"); empty for an absent, zero or negative time, so that a

@@ -204,11 +204,6 @@ int AiWishViewModel::imagesLeft() const
     return std::max(0, maxImages() - imageCount());
 }
 
-QString AiWishViewModel::limited(const QString &text) const
-{
-    return AiWishForm::limited(text, maxChars());
-}
-
 int AiWishViewModel::trimmedLength(const QString &text)
 {
     return AiWishForm::characterCount(AiWishForm::trimmed(text));

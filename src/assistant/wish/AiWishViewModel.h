@@ -107,8 +107,6 @@ public:
     Q_INVOKABLE QImage thumbnail(int index) const;
     // How many more screenshots the picker may add.
     Q_INVOKABLE int imagesLeft() const;
-    // The editor's cap: `text` cut to the maximum of characters.
-    Q_INVOKABLE QString limited(const QString &text) const;
     // The characters of `text` once whitespace and line breaks are removed at both ends.
     Q_INVOKABLE static int trimmedLength(const QString &text);
     // The send button's rule: a status that allows a suggestion, enough characters once trimmed, no

@@ -166,11 +166,6 @@ void VideoEditorModel::endSliderEdited()
     }
 }
 
-bool VideoEditorModel::previewMustLoop(double positionSeconds) const
-{
-    return positionSeconds >= m_end || positionSeconds < m_start - 0.5;
-}
-
 void VideoEditorModel::finish()
 {
     if (!canFinish() || !m_source.isLocalFile())

@@ -76,8 +76,6 @@ public:
     // long where the movie allows.
     Q_INVOKABLE void startSliderEdited();
     Q_INVOKABLE void endSliderEdited();
-    // Whether the preview at `positionSeconds` must jump back to the range's start.
-    Q_INVOKABLE bool previewMustLoop(double positionSeconds) const;
     // Renders the movie; done() hands the new file over, a failure sets `failed`.
     Q_INVOKABLE void finish();
     // Stops a running rendering; the editor stays open with its choices.

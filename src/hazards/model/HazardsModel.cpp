@@ -451,11 +451,6 @@ QString HazardsModel::mapDetail(const QVariantMap &pin) const
     return detail;
 }
 
-QString HazardsModel::limitedText(const QString &text)
-{
-    return Graphemes::left(text, maxTextLength);
-}
-
 int HazardsModel::textLength(const QString &text)
 {
     return Graphemes::count(text);

@@ -99,8 +99,7 @@ public:
     Q_INVOKABLE static QString createdText(double createdAtMs);
     // "1.2 km · vor 5 Minuten · 3×": distance, age in words, and the confirmations from two on.
     Q_INVOKABLE QString mapDetail(const QVariantMap &pin) const;
-    // The field's text cut to maxTextLength characters, and its length as a reader counts it.
-    Q_INVOKABLE static QString limitedText(const QString &text);
+    // The field's length as a reader counts it.
     Q_INVOKABLE static int textLength(const QString &text);
     // Whether the trimmed text is long enough to send.
     Q_INVOKABLE static bool sendable(const QString &text);

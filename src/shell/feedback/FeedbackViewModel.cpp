@@ -115,16 +115,6 @@ int FeedbackViewModel::characterCount(const QString &text)
     return count;
 }
 
-QString FeedbackViewModel::limited(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (int count = 0; count < maximumLength; ++count) {
-        if (finder.toNextBoundary() < 0)
-            return text;
-    }
-    return text.left(finder.position());
-}
-
 bool FeedbackViewModel::canSend(const QString &text) const
 {
     return !m_sending && characterCount(trimmed(text)) >= minimumLength;

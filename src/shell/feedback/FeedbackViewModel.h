@@ -67,8 +67,6 @@ public:
     Q_INVOKABLE static QString trimmed(const QString &text);
     // Characters as the reader sees them (grapheme clusters).
     Q_INVOKABLE static int characterCount(const QString &text);
-    // The text cut to its first maximumLength characters; shorter texts unchanged.
-    Q_INVOKABLE static QString limited(const QString &text);
     // The send button's condition: enough visible characters and no send running.
     Q_INVOKABLE bool canSend(const QString &text) const;
     // The card's creation time: abbreviated date and short time in the device language.

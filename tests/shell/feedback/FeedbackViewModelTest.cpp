@@ -289,15 +289,6 @@ private Q_SLOTS:
         QCOMPARE(vm.canSend(text), sendable);
     }
 
-    void longTextsAreCut()
-    {
-        const QString pasted = QString(2499, u'a') + QStringLiteral("\U0001F44D");
-        QCOMPARE(FeedbackViewModel::limited(pasted), QString(2000, u'a'));
-        const QString emoji = QStringLiteral("\U0001F44D\U0001F3FD").repeated(2001);
-        QCOMPARE(FeedbackViewModel::characterCount(FeedbackViewModel::limited(emoji)), 2000);
-        QCOMPARE(FeedbackViewModel::limited(QStringLiteral("kurz")), QStringLiteral("kurz"));
-    }
-
     void categoryLabels_data()
     {
         QTest::addColumn<QString>("language");
