@@ -3,6 +3,7 @@
 #include "TestRunner.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QStandardPaths>
@@ -67,6 +68,36 @@ bool composerJourneyColourAt(const QImage &picture, double fraction, int channel
 }
 
 } // namespace
+
+// Counts, each time the composer starts loading a picked file, whether its edit button could still
+// be tapped then.
+class EditWhileLoading : public QObject
+{
+    Q_OBJECT
+
+public:
+    EditWhileLoading(QObject *composer, QQuickItem *edit) : m_composer(composer), m_edit(edit)
+    {
+        connect(composer, SIGNAL(loadingChanged()), this, SLOT(loadingChanged()));
+    }
+
+    int loadsSeen = 0;
+    int editableWhileLoading = 0;
+
+private Q_SLOTS:
+    void loadingChanged()
+    {
+        if (!m_composer || !m_composer->property("isLoadingMedia").toBool() || !m_edit || !m_edit->isVisible())
+            return;
+        ++loadsSeen;
+        if (m_edit->isEnabled())
+            ++editableWhileLoading;
+    }
+
+private:
+    QPointer<QObject> m_composer;
+    QPointer<QQuickItem> m_edit;
+};
 
 // The composer with the real media backend: its preview plays the movie the rider picked last or
 // exported, though the draft keeps one file name; a movie whose pictures Qt's player would draw
@@ -164,7 +195,14 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.signUp(QStringLiteral("greta@example.com"), QStringLiteral("Greta")));
         JOURNEY_STEP(app, composersteps::pick(app, m_long));
         JOURNEY_STEP(app, previewPlaysFor(app, 4));
+        // While the next pick loads, the movie it replaces cannot be opened in the editor: an edit
+        // begun then would be of the movie that is going.
+        QObject *composer = composersteps::sheet(app);
+        QVERIFY(composer);
+        EditWhileLoading watch(composer, app.find(QStringLiteral("editVideoButton")));
         JOURNEY_STEP(app, composersteps::pick(app, m_short));
+        QCOMPARE(watch.loadsSeen, 1);
+        QCOMPARE(watch.editableWhileLoading, 0);
         JOURNEY_STEP(app, previewPlaysFor(app, 2));
 
         // Twice the speed: the rendering lasts half as long.

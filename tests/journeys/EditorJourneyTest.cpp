@@ -3,6 +3,7 @@
 #include "TestRunner.h"
 #include "UnhinderedTimer.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QQuickItem>
 #include <QStandardPaths>
@@ -35,7 +36,8 @@ bool makeEditorJourneyMovie(const QString &path, QString *error)
 
 // The longest time the main thread went without running its event loop while it was watched: a
 // timer there notes each turn. Time in which the whole process waited for a processor (a busy
-// machine) is not counted.
+// machine) is not counted. Of the longest stall it also notes how long the main thread ran on a
+// processor: all of it is work done on the main thread, little of it a wait for a lock or a disk.
 class MainThreadStalls
 {
 public:
@@ -43,22 +45,43 @@ public:
     {
         m_clock.start();
         m_last = m_clock.elapsedMs();
+        m_lastRunNs = runNs();
         m_beat.setInterval(10);
         QObject::connect(&m_beat, &QTimer::timeout, [this] {
             const qint64 now = m_clock.elapsedMs();
-            m_longest = std::max(m_longest, now - m_last);
+            const qint64 ran = runNs();
+            if (now - m_last > m_longest) {
+                m_longest = now - m_last;
+                m_longestRunMs = (ran - m_lastRunNs) / 1'000'000;
+            }
             m_last = now;
+            m_lastRunNs = ran;
         });
         m_beat.start();
     }
 
     qint64 longestMs() const { return m_longest; }
+    QString longestText() const
+    {
+        return QStringLiteral("%1 ms, %2 ms of it on a processor").arg(m_longest).arg(m_longestRunMs);
+    }
 
 private:
+    // Nanoseconds the calling thread has run on a processor (the first field of its schedstat).
+    static qint64 runNs()
+    {
+        QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
+        if (!stats.open(QIODevice::ReadOnly))
+            return 0;
+        return stats.readAll().simplified().split(' ').value(0).toLongLong();
+    }
+
     UnhinderedTimer m_clock;
     QTimer m_beat;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_lastRunNs = 0;
+    qint64 m_longestRunMs = 0;
 };
 
 } // namespace
@@ -148,12 +171,12 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("the preview plays beyond the range, at %1 s").arg(player->property("position").toDouble())));
         QCOMPARE(player->property("errorText").toString(), QString());
 
-        qInfo("the main thread's longest stall while the preview played: %lld ms", stalls.longestMs());
+        qInfo("the main thread's longest stall while the preview played: %s", qPrintable(stalls.longestText()));
         JOURNEY_STEP(app, app.tap(QStringLiteral("editorCancel")));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("editorControls")));
-        qInfo("the main thread's longest stall: %lld ms", stalls.longestMs());
+        qInfo("the main thread's longest stall: %s", qPrintable(stalls.longestText()));
         QVERIFY2(stalls.longestMs() < 1000,
-                 qPrintable(QStringLiteral("the main thread stood still for %1 ms").arg(stalls.longestMs())));
+                 qPrintable(QStringLiteral("the main thread stood still for %1").arg(stalls.longestText())));
         QVERIFY(app.find(QStringLiteral("pickedVideo")));
         const QStringList warnings = app.qmlWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));

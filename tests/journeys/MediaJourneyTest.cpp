@@ -104,15 +104,13 @@ class MediaJourneyTest : public QObject
         return options;
     }
 
-    // Opens the composer for a video and picks `movie` through the file picker.
+    // Opens the composer for a video and picks `movie` through the file picker. The edit button of
+    // a movie picked before stays until the new one has loaded: the pick waits for the new one.
     static bool pickMovie(JourneyApp &app, const QString &movie)
     {
         if (!app.find(QStringLiteral("composerPanel")) && !app.tap(QStringLiteral("createButton")))
             return false;
-        if (!app.tap(QStringLiteral("kind_Video")))
-            return false;
-        app.chooseFileNext(movie);
-        return app.tap(QStringLiteral("pickerArea"))
+        return app.tap(QStringLiteral("kind_Video")) && composersteps::pick(app, movie)
             && app.waitFor(QStringLiteral("editVideoButton")) != nullptr;
     }
 

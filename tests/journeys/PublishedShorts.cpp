@@ -219,10 +219,16 @@ bool swipePages(JourneyApp &app, int pages, bool lands = true, const std::functi
         pager.list->mapToScene(QPointF(pager.list->width() / 2, height * (pages > 0 ? 0.7 : 0.3))).toPoint();
     const QPoint travel(0, int(height * 0.6) * pages);
     QTest::mousePress(app.window(), Qt::LeftButton, Qt::NoModifier, start);
+    // A finger's drag takes its time: the app sees each move as it comes (a move's delay only
+    // stamps the event), and may prepare the page the drag heads to meanwhile.
     constexpr int steps = 12;
-    for (int step = 1; step <= steps; ++step)
-        QTest::mouseMove(app.window(), start - travel * step / steps, 16);
-    QTest::mouseRelease(app.window(), Qt::LeftButton, Qt::NoModifier, start - travel, 16);
+    constexpr int stepMs = 16;
+    for (int step = 1; step <= steps; ++step) {
+        QTest::qWait(stepMs);
+        QTest::mouseMove(app.window(), start - travel * step / steps, stepMs);
+    }
+    QTest::qWait(stepMs);
+    QTest::mouseRelease(app.window(), Qt::LeftButton, Qt::NoModifier, start - travel, stepMs);
     if (lifted)
         lifted();
     const int after = lands ? before + pages : before;

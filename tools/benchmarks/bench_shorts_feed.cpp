@@ -168,13 +168,18 @@ public:
     Summary picture() const { return summary(m_pictureMs); }
     Summary video() const { return summary(m_videoMs); }
     Summary movingAfterLift() const { return summary(m_movingMs); }
+    // The latest swipe's landing page has not yet shown a moving picture.
+    bool awaitsMovement() const { return m_lift.isValid(); }
 
-    // The finger of a swipe lifted: from now until the active page's video shows a second picture
-    // (its first may stand ready from before, paused) is the wait for the moving picture.
-    void lifted()
+    // The finger of a swipe that began on the short `from` lifted: from now until the page it lands
+    // on shows a second picture of its video (its first may stand ready from before, paused) is the
+    // wait for the moving picture. The landing page may become active only after the lift, while
+    // the page left behind still plays: its pictures do not count.
+    void lifted(const QString &from)
     {
         m_lift.start();
-        const QVideoFrame frame = m_pager.shownFrame();
+        m_liftedFrom = from;
+        const QVideoFrame frame = m_pager.activeId() != from ? m_pager.shownFrame() : QVideoFrame();
         m_stillAtLift = frame.isValid() ? frame.startTime() : noFrame;
     }
 
@@ -197,7 +202,7 @@ public:
             m_sawVideo = true;
             m_videoMs.append(double(m_since.nsecsElapsed()) / 1e6);
         }
-        if (m_lift.isValid()) {
+        if (m_lift.isValid() && id != m_liftedFrom) {
             const QVideoFrame frame = m_pager.shownFrame();
             if (frame.isValid() && m_stillAtLift == noFrame) {
                 m_stillAtLift = frame.startTime();
@@ -226,9 +231,10 @@ private:
     bool m_sawVideo = false;
     QList<double> m_pictureMs;
     QList<double> m_videoMs;
-    // Since the latest lift, until the picture moved; the picture shown at the lift (or the first
-    // one after it).
+    // Since the latest lift, until the picture moved; the short the swipe began on, and the picture
+    // the landing page showed at the lift (or the first one it showed after it).
     QElapsedTimer m_lift;
+    QString m_liftedFrom;
     qint64 m_stillAtLift = noFrame;
     QList<double> m_movingMs;
 };
@@ -252,9 +258,13 @@ int watch(const QString &folder, int count)
     heartbeat.lookAtEachBeat([&firstPictures] { firstPictures.look(); });
     timer.restart();
     for (int page = 1; page < count; ++page) {
-        if (!publishedshorts::swipeUp(app, [&firstPictures] { firstPictures.lifted(); })
+        const QString from = publishedshorts::Pager::of(app).activeId();
+        if (!publishedshorts::swipeUp(app, [&firstPictures, &from] { firstPictures.lifted(from); })
             || !app.waitUntil([&app] { return publishedshorts::Pager::of(app).activeShortShows(); },
-                              QStringLiteral("short %1 shows").arg(page + 1), 60'000)) {
+                              QStringLiteral("short %1 shows").arg(page + 1), 60'000)
+            // A rider watches the short before the next swipe: its picture moves first.
+            || !app.waitUntil([&firstPictures] { return !firstPictures.awaitsMovement(); },
+                              QStringLiteral("short %1 moves").arg(page + 1), 60'000)) {
             std::fprintf(stderr, "the swipe to short %d failed: %s\n", page + 1, qPrintable(app.failure()));
             return 1;
         }

@@ -322,6 +322,8 @@ Item {
                         objectName: "editVideoButton"
                         width: parent.width
                         visible: root.sheet.kind === "Video" && root.sheet.videoUrl.toString() !== ""
+                        // A movie picked anew is still loading: the edit would be of the one it replaces.
+                        enabled: !root.sheet.isLoadingMedia
                         title: Texts.featureText("Video bearbeiten", "Edit video")
                         onAction: root.sheet.showEditor = true
                     }
