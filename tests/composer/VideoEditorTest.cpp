@@ -368,6 +368,26 @@ private Q_SLOTS:
         QVERIFY(editor.canFinish());
     }
 
+    void theSpeedsReadAlikeInBothLanguages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("German") << QStringLiteral("de");
+        QTest::newRow("English") << QStringLiteral("en");
+    }
+    void theSpeedsReadAlikeInBothLanguages()
+    {
+        QFETCH(QString, language);
+        work.platform().setLanguage(language);
+        QStringList labels;
+        QList<double> values;
+        for (const QVariant &speed : VideoEditorModel().speeds()) {
+            labels.append(speed.toMap().value(QStringLiteral("label")).toString());
+            values.append(speed.toMap().value(QStringLiteral("value")).toDouble());
+        }
+        QCOMPARE(labels, QStringList({QStringLiteral("0,5×"), QStringLiteral("1×"), QStringLiteral("1,5×"), QStringLiteral("2×")}));
+        QCOMPARE(values, QList<double>({0.5, 1.0, 1.5, 2.0}));
+    }
+
     void timesReadAsMinutesAndSeconds()
     {
         QCOMPARE(VideoEditorModel::timeText(75.9), QStringLiteral("1:15"));

@@ -5,7 +5,6 @@
 
 #include "drafts/TemporaryMovies.h"
 #include "text/FeatureText.h"
-#include "text/Numbers.h"
 
 #include <QCoreApplication>
 
@@ -14,7 +13,13 @@
 
 namespace {
 
-constexpr double speedChoices[] = {0.5, 1.0, 1.5, 2.0};
+// The same labels in both languages, with a decimal comma and the multiplication sign.
+struct SpeedChoice
+{
+    double value;
+    const char16_t *label;
+};
+constexpr SpeedChoice speedChoices[] = {{0.5, u"0,5×"}, {1.0, u"1×"}, {1.5, u"1,5×"}, {2.0, u"2×"}};
 
 } // namespace
 
@@ -135,9 +140,9 @@ bool VideoEditorModel::canFinish() const
 QVariantList VideoEditorModel::speeds() const
 {
     QVariantList list;
-    for (const double speed : speedChoices)
-        list.append(QVariantMap{{QStringLiteral("value"), speed},
-                                {QStringLiteral("label"), Numbers::shortDecimal(speed, 1) + QChar(0x00D7)}});
+    for (const SpeedChoice &speed : speedChoices)
+        list.append(QVariantMap{{QStringLiteral("value"), speed.value},
+                                {QStringLiteral("label"), QString::fromUtf16(speed.label)}});
     return list;
 }
 
