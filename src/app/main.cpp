@@ -10,6 +10,7 @@
 #include "backend/local/DataFolder.h"
 #include "backend/local/LocalDocumentServer.h"
 #include "core/FirstFrameGate.h"
+#include "core/PendingWork.h"
 #include "core/TerminationSignals.h"
 #include "device/SystemDeviceLocale.h"
 #include "media/MediaBackend.h"
@@ -191,11 +192,15 @@ int main(int argc, char *argv[])
             exitCode = QGuiApplication::exec();
         stopPresentingPushes(*appPlatform.pushes);
     }
+    // What the screens started on the thread pool (a picture decoded, a movie's still picture made)
+    // hands its result back through the event queue: it ends while the platform it reads is there.
+    finishPendingWork();
     // The host's work and the waiting pushes read the platform's database: they stop first.
     appPlatform.videoHost.reset();
     appPlatform.pushes.reset();
     // The device's last position is written before the clock its keeper uses goes.
     appPlatform.keptPosition.reset();
     Platform::uninstall();
+    waitUntilPooledThreadsLeft();
     return exitCode;
 }

@@ -12,6 +12,7 @@
 #include "ComposerStart.h"
 #include "backend/local/LocalAuth.h"
 #include "core/FirstFrameGate.h"
+#include "core/PendingWork.h"
 #include "device/LocalNotificationCenter.h"
 #include "device/QSettingsStore.h"
 #include "media/MediaBackend.h"
@@ -28,7 +29,6 @@
 #include <QQmlEngine>
 #include <QQmlIncubationController>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QQuickItem>
@@ -36,7 +36,6 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -100,38 +99,6 @@ QQuickItem *topItemAt(QQuickItem *item, const QPointF &scenePoint)
             return found;
     }
     return item->acceptedMouseButtons() != Qt::NoButton && item->contains(item->mapFromScene(scenePoint)) ? item : nullptr;
-}
-
-// The threads of Qt's pools that are still in the process (their names, as the system keeps them).
-int pooledThreadsInProcess()
-{
-    int count = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
-        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)")
-            ++count;
-    }
-    return count;
-}
-
-// Joins the global pool's threads and waits until the system has ended them. Qt's wait on a thread
-// returns before the thread has left the process, and one still leaving when the process ends (a
-// busy machine slows it down) breaks the leak checker's look at every thread. Threads of another
-// pool may stay idle: the wait ends once none has left for half a second.
-void waitUntilPoolThreadsLeft()
-{
-    QThreadPool::globalInstance()->waitForDone();
-    QElapsedTimer sinceLastLeft;
-    sinceLastLeft.start();
-    int remaining = pooledThreadsInProcess();
-    while (remaining > 0 && sinceLastLeft.elapsed() < 500) {
-        QThread::msleep(5);
-        const int now = pooledThreadsInProcess();
-        if (now < remaining)
-            sinceLastLeft.restart();
-        remaining = now;
-    }
 }
 
 } // namespace
@@ -201,8 +168,7 @@ JourneyApp::~JourneyApp()
     // wakes by a queued call), and work on the thread pool (a picked photo read, a picture decoded)
     // hands its result back the same way: let both end while the platform is still there.
     QCoreApplication::processEvents();
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    finishPendingWork();
     stopPresentingPushes(*m_app.pushes);
     m_delegate.reset();
     m_links.reset();
@@ -214,7 +180,7 @@ JourneyApp::~JourneyApp()
     // The composer's movies in work went to a folder of the system's named for the data folder: it
     // goes with the app (an app started again on the data folder sweeps it all the same).
     QDir(temporaryFolderOf(m_dataDir, QDir::tempPath())).removeRecursively();
-    waitUntilPoolThreadsLeft();
+    waitUntilPooledThreadsLeft();
 }
 
 bool JourneyApp::start()

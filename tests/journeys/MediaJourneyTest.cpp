@@ -1,12 +1,12 @@
 #include "ComposerSteps.h"
 #include "JourneyApp.h"
 #include "TestRunner.h"
+#include "UnhinderedTimer.h"
 
 #include "localserver/LocalVideoHost.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
@@ -214,11 +214,11 @@ private Q_SLOTS:
         QTcpServer squatter;
         QVERIFY(squatter.listen(QHostAddress::LocalHost, firstPort));
         JourneyApp again(realMedia(data.path()));
-        QElapsedTimer started;
+        UnhinderedTimer started;
         started.start();
         JOURNEY_STEP(again, again.start());
         JOURNEY_STEP(again, again.waitFor(QStringLiteral("tabBar")));
-        QVERIFY2(started.elapsed() < 20'000, "the app started again takes more than a few seconds to reach its tabs");
+        QVERIFY2(started.elapsedMs() < 20'000, "the app started again takes more than a few seconds to reach its tabs");
         QVERIFY(again.backend().videoHost->origin().port() != firstPort);
         JOURNEY_STEP(again, watchShort(again));
         QCOMPARE(mediaJourneyPlayerError(again), QString());

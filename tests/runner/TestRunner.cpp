@@ -1,5 +1,7 @@
 #include "TestRunner.h"
 
+#include "core/PendingWork.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -77,6 +79,17 @@ bool registerTestNames(const TestName *names, std::size_t count)
 {
     testNames().insert(testNames().end(), names, names + count);
     return true;
+}
+
+void finishWork()
+{
+    finishPendingWork();
+}
+
+void finishClass()
+{
+    finishPendingWork();
+    waitUntilPooledThreadsLeft();
 }
 
 } // namespace TestRunner

@@ -29,21 +29,36 @@ struct TestName
 // Always true.
 bool registerTestNames(const TestName *names, std::size_t count);
 
+// The work a class's tests left in flight (a coroutine awaiting the thread pool, a deletion queued)
+// ends while what it reads is there: finishWork() runs after the last test function, while the test
+// object still holds its fixtures, and again in finishClass() once the object is gone, whose
+// destruction may have queued more. finishClass() also waits until the pool's threads have left the
+// process, which the leak checker at the process's end needs.
+void finishWork();
+void finishClass();
+
 } // namespace TestRunner
 
 #define QUILLMERE_TEST_JOIN_(a, b) a##b
 #define QUILLMERE_TEST_JOIN(a, b) QUILLMERE_TEST_JOIN_(a, b)
 
-// Does what QTEST_MAIN's main() does, for the one class.
+// Does what QTEST_MAIN's main() does, for the one class, and lets the work the class left in
+// flight end before the application object goes (TestRunner::finishClass).
 #define QUILLMERE_TEST_REGISTER(TestObject, id, ...)                                             \
     namespace {                                                                                 \
     int QUILLMERE_TEST_JOIN(quillmereRunTestClass, id)(int argc, char **argv)                   \
     {                                                                                           \
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                      \
         __VA_ARGS__                                                                             \
-        TestObject tc;                                                                          \
-        QTEST_SET_MAIN_SOURCE_PATH                                                              \
-        return QTest::qExec(&tc, argc, argv);                                                   \
+        int status = 0;                                                                         \
+        {                                                                                       \
+            TestObject tc;                                                                      \
+            QTEST_SET_MAIN_SOURCE_PATH                                                          \
+            status = QTest::qExec(&tc, argc, argv);                                             \
+            TestRunner::finishWork();                                                           \
+        }                                                                                       \
+        TestRunner::finishClass();                                                              \
+        return status;                                                                          \
     }                                                                                           \
     [[maybe_unused]] const bool QUILLMERE_TEST_JOIN(quillmereTestRegistered, id) =              \
         TestRunner::registerClass(#TestObject, QUILLMERE_TEST_JOIN(quillmereRunTestClass, id)); \

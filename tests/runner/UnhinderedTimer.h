@@ -3,7 +3,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 
-// Measures the time in which this process could run, for the journeys' waits: what a busy machine
+// Measures the time in which this process could run, for the tests' waits: what a busy machine
 // keeps its threads waiting for a processor does not count. A step that takes a second on an idle
 // machine takes many on one running three times as many threads as it has cores (the password's key
 // stretching on its thread, building the tabs on the window's), and a wait measured in wall time

@@ -1,4 +1,5 @@
 #include "TestRunner.h"
+#include "UnhinderedWait.h"
 
 #include "localserver/LocalVideoHost.h"
 
@@ -24,7 +25,8 @@
 // Real clips, made here with the ffmpeg command from its test sources (one silent, one with sound),
 // played through Qt Multimedia offscreen until their first picture arrives, from a file and from
 // the embedded backend's video host. Where the machine cannot make or decode a clip, the test says
-// why and is skipped.
+// why and is skipped. The backend plays in real time, which a busy machine holds back: the waits for
+// its pictures count only the time the process could run.
 class RealClipPlaybackTest : public QObject
 {
     Q_OBJECT
@@ -39,7 +41,7 @@ class RealClipPlaybackTest : public QObject
     static bool reachesFirstFrameOrFailure(QtVideoPlayback &playback, const QUrl &url, QSignalSpy &first, QSignalSpy &failed)
     {
         playback.load(url);
-        return QTest::qWaitFor([&] { return !first.isEmpty() || !failed.isEmpty(); }, 30'000);
+        return TestRunner::waitUnhindered([&] { return !first.isEmpty() || !failed.isEmpty(); }, 30'000);
     }
 
 private Q_SLOTS:
@@ -87,7 +89,7 @@ private Q_SLOTS:
         QSignalSpy first(&playback, &VideoPlayback::firstFrame);
         QSignalSpy failed(&playback, &VideoPlayback::failed);
         playback.load(QUrl::fromLocalFile(clip));
-        QTRY_VERIFY_WITH_TIMEOUT(!first.isEmpty() || !failed.isEmpty(), 30'000);
+        QUILLMERE_TRY_VERIFY_UNHINDERED(!first.isEmpty() || !failed.isEmpty(), 30'000);
         if (first.isEmpty()) {
             const QString name = backend.isEmpty() ? QStringLiteral("Qt's default") : backend;
             QSKIP(qPrintable(QStringLiteral("the media backend (%1) cannot decode the clip here").arg(name)));
@@ -103,14 +105,14 @@ private Q_SLOTS:
         QSignalSpy failed(&playback, &VideoPlayback::failed);
         QSignalSpy ended(&playback, &VideoPlayback::endOfMedia);
         playback.load(QUrl::fromLocalFile(clip));
-        QTRY_VERIFY_WITH_TIMEOUT(!first.isEmpty() || !failed.isEmpty(), 30'000);
+        QUILLMERE_TRY_VERIFY_UNHINDERED(!first.isEmpty() || !failed.isEmpty(), 30'000);
         if (first.isEmpty())
             QSKIP("the media backend cannot decode the clip here");
         playback.play();
-        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 30'000);
+        QUILLMERE_TRY_VERIFY_UNHINDERED(!ended.isEmpty(), 30'000);
         playback.seekToStart();
         playback.play();
-        QTRY_VERIFY_WITH_TIMEOUT(ended.size() >= 2, 30'000);
+        QUILLMERE_TRY_VERIFY_UNHINDERED(ended.size() >= 2, 30'000);
         QVERIFY(failed.isEmpty());
     }
 
@@ -173,10 +175,10 @@ private Q_SLOTS:
             } else if (step == QStringLiteral("wait")) {
                 QTest::qWait(300);
             } else if (step == QStringLiteral("first")) {
-                QTRY_VERIFY_WITH_TIMEOUT(!first.isEmpty() || !failed.isEmpty(), 30'000);
+                QUILLMERE_TRY_VERIFY_UNHINDERED(!first.isEmpty() || !failed.isEmpty(), 30'000);
             } else if (step == QStringLiteral("end")) {
                 const qsizetype before = ended.size();
-                QTRY_VERIFY_WITH_TIMEOUT(ended.size() > before || !failed.isEmpty(), 30'000);
+                QUILLMERE_TRY_VERIFY_UNHINDERED(ended.size() > before || !failed.isEmpty(), 30'000);
             }
             if (!failed.isEmpty())
                 QSKIP("the media backend cannot decode the clip here");
@@ -192,12 +194,12 @@ private Q_SLOTS:
                 ++(frame.startTime() > last ? advances : starts);
             last = frame.startTime();
         });
-        QTRY_VERIFY2_WITH_TIMEOUT(starts >= 3 && advances >= 3 * 5,
+        QUILLMERE_TRY_VERIFY2_UNHINDERED(starts >= 3 && advances >= 3 * 5,
                                   qPrintable(QStringLiteral("the pictures went on %1 times and started over %2 times")
                                                  .arg(advances)
                                                  .arg(starts)),
                                   30'000);
-        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), plays.size(), 10'000);
+        QUILLMERE_TRY_COMPARE_UNHINDERED(answers.size(), plays.size(), 10'000);
         QCOMPARE(answers, plays);
         QVERIFY(failed.isEmpty());
     }
@@ -212,7 +214,7 @@ private Q_SLOTS:
         QSignalSpy failed(&playback, &VideoPlayback::failed);
         QSignalSpy answered(&playback, &VideoPlayback::answered);
         playback.load(QUrl::fromLocalFile(slowClip));
-        QTRY_VERIFY_WITH_TIMEOUT(!first.isEmpty() || !failed.isEmpty(), 30'000);
+        QUILLMERE_TRY_VERIFY_UNHINDERED(!first.isEmpty() || !failed.isEmpty(), 30'000);
         if (first.isEmpty())
             QSKIP("the media backend cannot decode the clip here");
         playback.play();
@@ -226,9 +228,9 @@ private Q_SLOTS:
         QCOMPARE(answered.constFirst().constFirst().toBool(), false);
 
         playback.load(QUrl::fromLocalFile(clip));
-        QTRY_VERIFY_WITH_TIMEOUT(first.size() == 2, 30'000);
+        QUILLMERE_TRY_VERIFY_UNHINDERED(first.size() == 2, 30'000);
         playback.play();
-        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2, 10'000);
+        QUILLMERE_TRY_COMPARE_UNHINDERED(answered.size(), 2, 10'000);
         QCOMPARE(answered.constLast().constFirst().toBool(), true);
         QVERIFY(failed.isEmpty());
     }
@@ -247,7 +249,7 @@ private Q_SLOTS:
         if (first.isEmpty())
             QSKIP("the media backend cannot decode the clip here");
         playback.play();
-        QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 30'000));
+        QVERIFY(TestRunner::waitUnhindered([&] { return !ended.isEmpty(); }, 30'000));
         QVERIFY(failed.isEmpty());
     }
 
