@@ -1,9 +1,8 @@
 #include "core/PendingWork.h"
 #include "TestRunner.h"
 
-#include <QDir>
-#include <QFile>
 #include <QPointer>
+#include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -50,18 +49,6 @@ QCoro::Task<> twoJobsInARow(std::shared_ptr<int> steps)
     ++*steps;
 }
 
-int pendingWorkPooledThreads()
-{
-    int count = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
-        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)")
-            ++count;
-    }
-    return count;
-}
-
 } // namespace
 
 // What a process leaves in flight when its event loop has ended: the work on the thread pool and
@@ -104,11 +91,17 @@ private Q_SLOTS:
 
     void thePoolsThreadsLeaveTheProcess()
     {
+        // A pooled thread takes its name before it runs a job: once a job has started, it is counted.
+        QSemaphore started;
         for (int i = 0; i < 4; ++i)
-            QThreadPool::globalInstance()->start([] { QThread::msleep(20); });
-        QVERIFY(pendingWorkPooledThreads() > 0);
+            QThreadPool::globalInstance()->start([&started] {
+                started.release();
+                QThread::msleep(20);
+            });
+        started.acquire(4);
+        QVERIFY(pooledThreadsInProcess() > 0);
         waitUntilPooledThreadsLeft();
-        QCOMPARE(pendingWorkPooledThreads(), 0);
+        QCOMPARE(pooledThreadsInProcess(), 0);
     }
 };
 

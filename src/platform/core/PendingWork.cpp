@@ -36,7 +36,8 @@ void deliverPosted()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The threads of Qt's pools that are still in the process (their names, as the system keeps them).
+} // namespace
+
 int pooledThreadsInProcess()
 {
     int count = 0;
@@ -48,8 +49,6 @@ int pooledThreadsInProcess()
     }
     return count;
 }
-
-} // namespace
 
 void finishPendingWork()
 {

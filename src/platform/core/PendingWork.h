@@ -18,3 +18,6 @@ void finishPendingWork();
 // with an error of its own). Threads of other pools may stay idle: the wait ends once none has left
 // for half a second.
 void waitUntilPooledThreadsLeft();
+
+// The threads of Qt's pools that are still in the process (by their names, as the system keeps them).
+int pooledThreadsInProcess();
