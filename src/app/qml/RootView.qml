@@ -7,7 +7,8 @@ import Quillmere.Shell
 // with the list of delivered notifications it opens; below it the launch animation, then the gate
 // the session calls for (waiting, e-mail verification, the tabs under the consent cover, sign-in),
 // the update lock above everything, and over the tabs the received-alert sheet and the SOS
-// countdown cover, which lie above the notification list and every popup as well (UrgentLayer). Every decision is the model's; this file only draws it. The gate's screens come
+// countdown cover, which lie above the notification list and every popup as well (UrgentLayer).
+// Every decision is the model's; this file only draws it. The gate's screens come
 // from SessionGate.qml, loaded in the background, and the received-alert sheet from
 // ReceivedAlertSheet.qml when it is first shown. (Its cover components are not declared bound: Qt
 // 6.4's Loader refuses to create bound components of a root made with initial properties, and the
