@@ -15,9 +15,12 @@
 
 #include <QProcess>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +36,34 @@ QString urgentTextAt(JourneyApp &app, const QString &path)
 {
     QQuickItem *item = app.find(path);
     return item ? item->property("text").toString() : QString();
+}
+
+// The item drawn topmost at `scenePoint` within `item`: children in the order they are drawn (by z,
+// then as made), and only items that draw something; null where nothing is drawn.
+QQuickItem *urgentTopmostAt(QQuickItem *item, QPointF scenePoint)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return nullptr;
+    QList<QQuickItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(), [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        if (QQuickItem *hit = urgentTopmostAt(*child, scenePoint))
+            return hit;
+    }
+    const bool draws = item->flags().testFlag(QQuickItem::ItemHasContents);
+    return draws && item->contains(item->mapFromScene(scenePoint)) ? item : nullptr;
+}
+
+// Nothing is drawn over the middle of the item at `path` but the layer at `layer` itself.
+bool urgentInSight(JourneyApp &app, const QString &layer, const QString &path)
+{
+    QQuickItem *cover = app.find(layer);
+    QQuickItem *item = app.find(path);
+    if (!cover || !item)
+        return false;
+    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QQuickItem *hit = urgentTopmostAt(app.window()->contentItem(), middle);
+    return hit && (hit == cover || cover->isAncestorOf(hit));
 }
 
 // Mara, with her pass and Ben as her contact, starts a ride with fall detection on the ride page.
@@ -180,6 +211,9 @@ private Q_SLOTS:
         JOURNEY_STEP(app, openLayer(app, kind));
 
         JOURNEY_STEP(app, urgentFallUntilCountdown(app));
+        for (const QString &part : {QStringLiteral("countdownTitle"), QStringLiteral("secondsLeft"), QStringLiteral("cancelButton")})
+            QVERIFY2(urgentInSight(app, QStringLiteral("countdownCover"), QStringLiteral("countdownCover/") + part),
+                     qPrintable(QStringLiteral("something is drawn over the countdown's ") + part));
         QTest::keyClick(app.window(), Qt::Key_Z);
         QTest::keyClick(app.window(), Qt::Key_Z);
         QTest::keyClick(app.window(), Qt::Key_Escape);
@@ -235,6 +269,8 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Standort auf Karte öffnen")); },
                                         QStringLiteral("Ben's sheet shows Mara's position")));
         JOURNEY_STEP(app, app.waitUntil(opened, QStringLiteral("the position counts as opened once the sheet shows")));
+        QVERIFY2(urgentInSight(app, QStringLiteral("receivedAlertSheet"), QStringLiteral("receivedAlertSheet/closeButton")),
+                 "something is drawn over the received alert's Close");
         JOURNEY_STEP(app, app.tap(QStringLiteral("receivedAlertSheet/closeButton")));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("receivedAlertSheet/closeButton")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("filePickerCancel")));
