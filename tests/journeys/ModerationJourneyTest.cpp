@@ -9,6 +9,7 @@
 #include <QAbstractItemModel>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 namespace {
 
@@ -113,8 +114,16 @@ private:
         const qreal top = cardTop(list, username);
         const qreal contentY = list->property("contentY").toReal();
         JOURNEY_STEP(app, app.tap(control, username + QStringLiteral("'s ") + button));
-        if (button == QStringLiteral("moderatorButton"))
+        if (button == QStringLiteral("moderatorButton")) {
+            // Escape leaves the role as it is, as "Abbrechen" does; asked again, the moderator confirms.
+            JOURNEY_STEP(app, app.waitFor(QStringLiteral("moderatorDialog/confirmModerator")));
+            QTest::keyClick(app.window(), Qt::Key_Escape);
+            JOURNEY_STEP(app, app.waitGone(QStringLiteral("moderatorDialog/confirmModerator")));
+            app.advance(500);
+            QVERIFY2(!app.findText(said), "Escape changed the moderator role");
+            JOURNEY_STEP(app, app.tap(control, username + QStringLiteral("'s ") + button));
             JOURNEY_STEP(app, app.tap(QStringLiteral("moderatorDialog/confirmModerator")));
+        }
         JOURNEY_STEP(app, app.waitUntil([&app, said] { return app.findText(said); }, QStringLiteral("the toast \"%1\"").arg(said)));
         app.advance(500);
         QCOMPARE(list->property("contentY").toReal(), contentY);

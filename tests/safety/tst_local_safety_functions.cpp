@@ -351,9 +351,54 @@ private Q_SLOTS:
 
         b.signIn(QStringLiteral("mara@example.com"));
         const QVariantMap incident = b.call(QStringLiteral("getSafetyStatus")).value(QStringLiteral("incident")).toMap();
-        QVERIFY(incident.value(QStringLiteral("viewerOpenedAt")).toLongLong() > 0);
+        // Ben's app fetched the position, but never said he had it before his eyes.
+        QCOMPARE(incident.value(QStringLiteral("viewerOpenedAt")).toLongLong(), 0);
         QCOMPARE(incident.value(QStringLiteral("deliveryState")), QVariant(QStringLiteral("ACCEPTED_BY_MAIL_PROVIDER")));
         QCOMPARE(incident.value(QStringLiteral("caretakers")).toList().size(), 1);
+    }
+
+    // Mara's hub says a contact opened her position only once a contact's app showed it to them: a
+    // poll that was not looked at, a look before the position is shared, a look by somebody who is
+    // not her contact, or a flag that is not a real boolean leave the mark off.
+    void theOpenedMarkIsAContactLookingAtThePosition_data()
+    {
+        QTest::addColumn<QString>("asker");
+        QTest::addColumn<QVariant>("onScreen");
+        QTest::addColumn<qint64>("sinceTrigger");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("Ben looks at the shared position") << contactEmail << QVariant(true) << qint64(60'000) << true;
+        QTest::newRow("Ben's app polls unseen") << contactEmail << QVariant() << qint64(60'000) << false;
+        QTest::newRow("Ben's app says it is hidden") << contactEmail << QVariant(false) << qint64(60'000) << false;
+        QTest::newRow("Ben looks during the countdown") << contactEmail << QVariant(true) << qint64(5'000) << false;
+        QTest::newRow("a number is not a look") << contactEmail << QVariant(1) << qint64(60'000) << false;
+        QTest::newRow("a text is not a look") << contactEmail << QVariant(QStringLiteral("true")) << qint64(60'000) << false;
+        QTest::newRow("a stranger claims to look") << QStringLiteral("eve@example.com") << QVariant(true) << qint64(60'000) << false;
+    }
+
+    void theOpenedMarkIsAContactLookingAtThePosition()
+    {
+        QFETCH(QString, asker);
+        QFETCH(QVariant, onScreen);
+        QFETCH(qint64, sinceTrigger);
+        QFETCH(bool, marked);
+        b.rider(QStringLiteral("eve@example.com"));
+        maraWithBen();
+        const QString id = b.call(QStringLiteral("triggerSafetyAlert"), manualAlert()).value(QStringLiteral("incidentId")).toString();
+        b.p.clock->advance(sinceTrigger);
+
+        b.signIn(asker);
+        QVariantMap poll = incidentRequest(id);
+        if (onScreen.isValid())
+            poll.insert(QStringLiteral("onScreen"), onScreen);
+        if (asker == contactEmail)
+            b.call(QStringLiteral("getReceivedSafetyAlert"), poll);
+        else
+            QCOMPARE(b.refusal(QStringLiteral("getReceivedSafetyAlert"), poll), BackendCode::PermissionDenied);
+
+        b.signIn(QStringLiteral("mara@example.com"));
+        const QVariantMap incident = b.call(QStringLiteral("getSafetyStatus")).value(QStringLiteral("incident")).toMap();
+        QVERIFY(!incident.isEmpty());
+        QCOMPARE(incident.value(QStringLiteral("viewerOpenedAt")).toLongLong() > 0, marked);
     }
 
     // A contact's device asks whether the alert behind a kept notification is over. Asking is not

@@ -255,6 +255,53 @@ private Q_SLOTS:
         QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 3);
     }
 
+    // Only the polls of a sheet in the contact's sight say so: one hidden beneath the rider's own
+    // countdown does not, and one that comes into sight asks at once, without waiting 5 s.
+    void onlyAPollInSightSaysTheContactLooks()
+    {
+        signInReceiver(m_platform, QStringLiteral("contact@example.com"));
+        answerPollsWith(m_platform, std::make_shared<QVariantMap>(
+                                        QVariantMap{{QStringLiteral("displayName"), QStringLiteral("Mara")}}));
+        const auto looks = [this](int call) {
+            return m_platform.functions->callsTo(pollFunction).at(call).data.value(QStringLiteral("onScreen"));
+        };
+        ReceivedSafetyAlert alert;
+        alert.setIncidentId(receivedIncident);
+        alert.componentComplete();
+        QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 1);
+        QVERIFY(!looks(0).isValid());
+
+        alert.setOnScreen(true);
+        QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 2);
+        QCOMPARE(looks(1), QVariant(true));
+        // The poll in flight before it came into sight does not start a second round of polls.
+        m_platform.clock->advance(5000);
+        QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 3);
+        QCOMPARE(looks(2), QVariant(true));
+
+        alert.setOnScreen(false);
+        m_platform.clock->advance(5000);
+        QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 4);
+        QVERIFY(!looks(3).isValid());
+    }
+
+    // A failed alert stays as it is when it comes into sight: "Try again" polls.
+    void aFailedAlertComingIntoSightWaitsForTryAgain()
+    {
+        signInReceiver(m_platform, QStringLiteral("contact@example.com"));
+        m_platform.functions->failNext(BackendCode::PermissionDenied);
+        answerPollsWith(m_platform, std::make_shared<QVariantMap>());
+        ReceivedSafetyAlert alert;
+        alert.setIncidentId(receivedIncident);
+        alert.componentComplete();
+        QVERIFY(alert.failed());
+        alert.setOnScreen(true);
+        QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 1);
+        alert.retry();
+        QCOMPARE(m_platform.functions->callsTo(pollFunction).size(), 2);
+        QCOMPARE(m_platform.functions->callsTo(pollFunction).at(1).data.value(QStringLiteral("onScreen")), QVariant(true));
+    }
+
     void failedPollStopsUntilTryAgain()
     {
         signInReceiver(m_platform, QStringLiteral("contact@example.com"));

@@ -33,6 +33,9 @@ Item {
             anchors.fill: parent
             anchors.topMargin: QMSpacing.xl
             incidentId: root.model.receivedIncidentId
+            // The contact has the sheet before their eyes: only the rider's own countdown lies over
+            // it. Only then does the server hear that the contact opened the position.
+            onScreen: !root.model.showsCountdown
             onCloseRequested: root.model.closeReceivedAlert()
         }
 

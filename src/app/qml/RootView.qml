@@ -7,7 +7,8 @@ import Quillmere.Shell
 // with the list of delivered notifications it opens; below it the launch animation, then the gate
 // the session calls for (waiting, e-mail verification, the tabs under the consent cover, sign-in),
 // the update lock above everything, and over the tabs the received-alert sheet and the SOS
-// countdown cover. Every decision is the model's; this file only draws it. The gate's screens come
+// countdown cover, which lie above the notification list and every popup as well (UrgentLayer).
+// Every decision is the model's; this file only draws it. The gate's screens come
 // from SessionGate.qml, loaded in the background, and the received-alert sheet from
 // ReceivedAlertSheet.qml when it is first shown. (Its cover components are not declared bound: Qt
 // 6.4's Loader refuses to create bound components of a root made with initial properties, and the
@@ -26,6 +27,17 @@ Item {
 
     // No hidden field keeps the keyboard: keys typed after a sheet closed go nowhere.
     KeyboardFocusGuard {}
+
+    // The list of delivered notifications closes beneath the SOS countdown or a received alert, as
+    // a menu does: opened again over them it would hide their words.
+    Connections {
+        target: ModalLayers
+
+        function onUrgentShownChanged() {
+            if (ModalLayers.urgentShown)
+                root.noticesOpen = false;
+        }
+    }
 
     onOpenedUrlChanged: if (root.openedUrl.toString() !== "") root.model.openUrl(root.openedUrl)
 
@@ -133,29 +145,41 @@ Item {
             }
 
             // The received-alert sheet, from a file of its own made when an alert first arrives: its
-            // controls' modules are not loaded before the first frame.
-            Loader {
-                objectName: "receivedAlertSheet"
-                anchors.fill: parent
-                z: 20
-                enabled: root.model.unopenedLink.address === ""
-                active: root.model.showsReceivedAlert
-                Component.onCompleted: setSource(Qt.resolvedUrl("ReceivedAlertSheet.qml"), {model: root.model})
+            // controls' modules are not loaded before the first frame. It lies above every sheet,
+            // menu and picker (UrgentLayer), beneath the SOS countdown: a rider whose own alert
+            // counts down must reach its Cancel first.
+            UrgentLayer {
+                shown: root.model.showsReceivedAlert
+                level: 1
+                holdsKeyboard: !root.model.showsCountdown
+
+                Loader {
+                    objectName: "receivedAlertSheet"
+                    anchors.fill: parent
+                    enabled: root.model.unopenedLink.address === ""
+                    active: root.model.showsReceivedAlert
+                    Component.onCompleted: setSource(Qt.resolvedUrl("ReceivedAlertSheet.qml"), {model: root.model})
+                }
             }
 
-            // The SOS countdown cover; only the end of the countdown or a sign-out takes it away.
-            Loader {
-                objectName: "countdownCover"
-                anchors.fill: parent
-                z: 30
-                active: root.model.showsCountdown
+            // The SOS countdown cover, above everything in the window; only the end of the
+            // countdown or a sign-out takes it away.
+            UrgentLayer {
+                shown: root.model.showsCountdown
+                level: 3
 
-                sourceComponent: SosCountdownOverlay {
-                    endsAt: root.model.countdownEndsAt
-                    isFall: root.model.countdownIsFall
-                    delivery: RideSafetyMonitor.delivery
-                    alarmSilent: RideSafetyMonitor.alarmSilent
-                    onCancel: root.model.cancelCountdown()
+                Loader {
+                    objectName: "countdownCover"
+                    anchors.fill: parent
+                    active: root.model.showsCountdown
+
+                    sourceComponent: SosCountdownOverlay {
+                        endsAt: root.model.countdownEndsAt
+                        isFall: root.model.countdownIsFall
+                        delivery: RideSafetyMonitor.delivery
+                        alarmSilent: RideSafetyMonitor.alarmSilent
+                        onCancel: root.model.cancelCountdown()
+                    }
                 }
             }
 
@@ -177,15 +201,21 @@ Item {
             }
 
             // An outside address the system refused, with the address to open elsewhere: above the
-            // screens that open addresses, below the countdown cover, which stays within reach.
-            Loader {
-                objectName: "unopenedLinkAlert"
-                anchors.fill: parent
-                z: 25
-                active: root.model.unopenedLink.address !== ""
+            // screens that open addresses, the received alert's map link among them, below the
+            // countdown cover, which stays within reach.
+            UrgentLayer {
+                shown: root.model.unopenedLink.address !== ""
+                level: 2
+                holdsKeyboard: !root.model.showsCountdown
 
-                sourceComponent: UnopenedLinkAlert {
-                    notice: root.model.unopenedLink
+                Loader {
+                    objectName: "unopenedLinkAlert"
+                    anchors.fill: parent
+                    active: root.model.unopenedLink.address !== ""
+
+                    sourceComponent: UnopenedLinkAlert {
+                        notice: root.model.unopenedLink
+                    }
                 }
             }
 

@@ -52,6 +52,14 @@ Item {
         onTapped: root.screen.closeComments()
     }
 
+    // Escape closes the sheet as a tap beside it does, wherever the keyboard is (a shortcut, which a
+    // sheet or dialog opened over this one keeps to itself).
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: root.visible && root.screen.showsComments && !root.sheet.isSending
+        onActivated: root.screen.closeComments()
+    }
+
     Item {
         id: panel
 

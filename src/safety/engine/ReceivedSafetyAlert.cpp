@@ -22,6 +22,15 @@ QVariantMap incidentRequest(const QString &incidentId)
     return QVariantMap{{QStringLiteral("incidentId"), incidentId}};
 }
 
+// The poll of the alert; "onScreen" says that the contact is looking at it.
+QVariantMap pollRequest(const QString &incidentId, bool onScreen)
+{
+    QVariantMap request = incidentRequest(incidentId);
+    if (onScreen)
+        request.insert(QStringLiteral("onScreen"), true);
+    return request;
+}
+
 QCoro::Task<> sendAcknowledgement(QString incidentId)
 {
     co_await SafetyViewModel::call(QStringLiteral("acknowledgeSafetyAlert"), incidentRequest(incidentId));
@@ -43,6 +52,21 @@ void ReceivedSafetyAlert::setIncidentId(const QString &incidentId)
         return;
     m_incidentId = incidentId;
     Q_EMIT incidentIdChanged();
+}
+
+void ReceivedSafetyAlert::setOnScreen(bool onScreen)
+{
+    if (m_onScreen == onScreen)
+        return;
+    m_onScreen = onScreen;
+    Q_EMIT onScreenChanged();
+    // Coming into sight, the alert is asked for at once, so the rider hears without waiting for the
+    // next poll that a contact now sees the position. A failed alert waits for "Try again".
+    if (m_onScreen && m_complete && !m_failed) {
+        ++m_generation;
+        m_nextPoll.stop();
+        pollNow();
+    }
 }
 
 QString ReceivedSafetyAlert::displayName() const
@@ -85,6 +109,7 @@ bool ReceivedSafetyAlert::busy() const
 
 void ReceivedSafetyAlert::componentComplete()
 {
+    m_complete = true;
     retry();
 }
 
@@ -103,15 +128,15 @@ void ReceivedSafetyAlert::pollNow()
     const std::optional<QString> rider = signedInRiderId();
     if (!rider)
         return;
-    fetch(Self(this), m_generation, m_incidentId, *rider);
+    fetch(Self(this), m_generation, pollRequest(m_incidentId, m_onScreen), *rider);
 }
 
-QCoro::Task<> ReceivedSafetyAlert::fetch(Self self, quint64 generation, QString incidentId, QString rider)
+QCoro::Task<> ReceivedSafetyAlert::fetch(Self self, quint64 generation, QVariantMap request, QString rider)
 {
     QVariantMap answer;
     bool answered = false;
     try {
-        answer = co_await SafetyViewModel::call(QStringLiteral("getReceivedSafetyAlert"), incidentRequest(incidentId));
+        answer = co_await SafetyViewModel::call(QStringLiteral("getReceivedSafetyAlert"), request);
         answered = true;
     } catch (...) {
         // Refused, ended, not shared with this contact or unreachable: the sheet says so as one.

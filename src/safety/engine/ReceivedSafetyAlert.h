@@ -23,6 +23,10 @@ class ReceivedSafetyAlert : public QObject, public QQmlParserStatus
     Q_INTERFACES(QQmlParserStatus)
     // The incident shown; set once, before polling starts.
     Q_PROPERTY(QString incidentId READ incidentId WRITE setIncidentId NOTIFY incidentIdChanged REQUIRED)
+    // The contact has the alert before their eyes (its sheet is on screen, nothing over it). Only the
+    // polls made while it holds tell the server that the contact opened the position, which the
+    // rider in distress reads on the hub; a sheet that comes into sight polls at once.
+    Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
     // The last answer; empty before the first one and after a failed poll.
     Q_PROPERTY(QVariantMap state READ state NOTIFY stateChanged)
     // An answer is in and not empty.
@@ -50,6 +54,8 @@ public:
 
     QString incidentId() const { return m_incidentId; }
     void setIncidentId(const QString &incidentId);
+    bool onScreen() const { return m_onScreen; }
+    void setOnScreen(bool onScreen);
     QVariantMap state() const { return m_state; }
     bool failed() const { return m_failed; }
     bool hasAnswer() const { return !m_state.isEmpty(); }
@@ -74,6 +80,7 @@ public:
 
 Q_SIGNALS:
     void incidentIdChanged();
+    void onScreenChanged();
     void stateChanged();
     void busyChanged();
 
@@ -81,11 +88,13 @@ private:
     using Self = QPointer<ReceivedSafetyAlert>;
 
     void pollNow();
-    static QCoro::Task<> fetch(Self self, quint64 generation, QString incidentId, QString rider);
+    static QCoro::Task<> fetch(Self self, quint64 generation, QVariantMap request, QString rider);
     static QCoro::Task<> acknowledgeOn(Self self, QString incidentId);
     void setAnswer(QVariantMap state, bool failed);
 
     QString m_incidentId;
+    bool m_onScreen = false;
+    bool m_complete = false;
     QVariantMap m_state;
     bool m_failed = false;
     // Raised at every (re)start; a poll of an older generation is void.

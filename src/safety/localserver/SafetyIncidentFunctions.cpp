@@ -434,7 +434,10 @@ QCoro::Task<QVariant> getReceivedSafetyAlert(SafetyServerPtr server, QVariantMap
         answer.insert(QStringLiteral("location"),
                       QVariantMap{{QStringLiteral("latitude"), location.value(QStringLiteral("latitude"))},
                                   {QStringLiteral("longitude"), location.value(QStringLiteral("longitude"))}});
-        if (int64(incident.data, QStringLiteral("viewerOpenedAt")) <= 0) {
+        // The rider's hub says a contact opened the position once one has it before their eyes: the
+        // contact's own app says so ("onScreen"), for itself only. A poll of a sheet hidden beneath
+        // something else, or made without looking, does not count.
+        if (isTrue(request, QStringLiteral("onScreen")) && int64(incident.data, QStringLiteral("viewerOpenedAt")) <= 0) {
             QVariantMap fields;
             fields.insert(QStringLiteral("viewerOpenedAt"), now);
             co_await server->database->update(incident.path, fields);

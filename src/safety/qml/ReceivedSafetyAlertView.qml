@@ -11,6 +11,8 @@ Rectangle {
     id: root
 
     required property string incidentId
+    // The contact sees this screen: nothing lies over it (see ReceivedSafetyAlert.onScreen).
+    property bool onScreen: false
 
     // The contact closed the sheet; the host takes it away.
     signal closeRequested()
@@ -21,6 +23,7 @@ Rectangle {
         id: alert
 
         incidentId: root.incidentId
+        onScreen: root.onScreen
     }
 
     component BodyText: Text {
@@ -65,6 +68,7 @@ Rectangle {
         }
 
         LinkButton {
+            objectName: "closeButton"
             anchors.right: parent.right
             anchors.rightMargin: QMSpacing.l
             anchors.verticalCenter: parent.verticalCenter

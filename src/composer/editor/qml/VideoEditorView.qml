@@ -31,7 +31,23 @@ Rectangle {
     // The rendered movie.
     signal finished(url file)
 
+    // Cancel, by its button or Escape: stops a rendering under way, otherwise leaves the editor.
+    function cancel() {
+        if (root.model.exporting)
+            root.model.cancelExport();
+        else
+            root.cancelled();
+    }
+
     color: "black"
+
+    // Escape is the Cancel button, wherever the keyboard is; a layer over the editor (the SOS
+    // countdown) keeps it to itself.
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: root.visible
+        onActivated: root.cancel()
+    }
 
     // The editor covers the composer and the feed: a tap on it, on a button or beside one, must not
     // also press what lies below (the feed's messages button sits under Done).
@@ -74,12 +90,7 @@ Rectangle {
 
             TapHandler {
                 margin: 8
-                onTapped: {
-                    if (root.model.exporting)
-                        root.model.cancelExport();
-                    else
-                        root.cancelled();
-                }
+                onTapped: root.cancel()
             }
         }
 
@@ -294,7 +305,9 @@ Rectangle {
 
                 source: playable.source
                 videoSink: output.videoSink
-                playing: !root.model.exporting
+                // Out of sight (the SOS countdown or a received alert over the editor, or the composer
+                // beneath another tab) the preview holds still.
+                playing: !root.model.exporting && root.visible && !ModalLayers.urgentShown
                 rate: root.model.speed
                 loopStart: root.model.start
                 loopEnd: root.model.end

@@ -315,7 +315,8 @@ Item {
                         visible: root.sheet.kind === "Video" && root.sheet.videoUrl.toString() !== ""
                         source: root.sheet.videoUrl
                         revision: root.sheet.videoRevision
-                        shown: visible && root.screen.showCreate && !root.sheet.showEditor
+                        // Not beneath the editor, nor beneath the SOS countdown or a received alert.
+                        shown: visible && root.screen.showCreate && !root.sheet.showEditor && !ModalLayers.urgentShown
                     }
 
                     QuillmereSecondaryButton {
@@ -544,15 +545,38 @@ Item {
         }
     }
 
-    // The video editor over the whole sheet, on the picked movie.
-    Loader {
-        anchors.fill: parent
-        active: root.sheet.showEditor && root.sheet.videoUrl.toString() !== ""
+    // The video editor on the picked movie, a cover over the whole window: the tab bar and the
+    // notification strip lie beneath it, out of reach. It is a popup, as the urgent layers above it
+    // are (the SOS countdown, a received alert). Shown only while the composer is (its tab selected);
+    // the editor itself lives on until the rider leaves it.
+    QMPopup {
+        id: editorCover
 
-        sourceComponent: VideoEditorView {
-            source: root.sheet.videoUrl
-            onCancelled: root.sheet.showEditor = false
-            onFinished: file => root.sheet.editorDone(file)
+        objectName: "editorCover"
+        parent: Overlay.overlay
+        x: 0
+        y: 0
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        modal: true
+        dim: false
+        focus: true
+        padding: 0
+        // Escape is the editor's own Cancel, which stops a rendering before it leaves.
+        closePolicy: Popup.NoAutoClose
+        background: null
+        visible: root.visible && editor.active
+
+        contentItem: Loader {
+            id: editor
+
+            active: root.sheet.showEditor && root.sheet.videoUrl.toString() !== ""
+
+            sourceComponent: VideoEditorView {
+                source: root.sheet.videoUrl
+                onCancelled: root.sheet.showEditor = false
+                onFinished: file => root.sheet.editorDone(file)
+            }
         }
     }
 

@@ -9,15 +9,22 @@ import QtQuick
 //     onAboutToShow: layer = ModalLayers.enter()
 //     onClosed: { ModalLayers.leave(layer); layer = 0 }
 //     content.enabled: ModalLayers.top === layer      beneath.enabled: ModalLayers.depth === 0
+//
+// An urgent layer (the SOS countdown, a received alert) lies above every other whenever it opens:
+// a menu closes as one opens, and a player beneath one pauses (`urgentShown`).
 QtObject {
     // The tokens of the open layers, oldest first.
     property var open: []
+    // The tokens of the open urgent layers, among `open`.
+    property var urgent: []
     // The last token handed out.
     property int issued: 0
 
     readonly property int depth: open.length
     // The token of the layer on top; 0 when none is open.
     readonly property int top: open.length > 0 ? open[open.length - 1] : 0
+    // An urgent layer is open: nothing beneath it is in sight.
+    readonly property bool urgentShown: urgent.length > 0
 
     // A layer opens above all others; returns its token.
     function enter(): int {
@@ -26,8 +33,16 @@ QtObject {
         return issued;
     }
 
+    // An urgent layer opens above all others; returns its token, which leave() takes as well.
+    function enterUrgent(): int {
+        const token = enter();
+        urgent = urgent.concat([token]);
+        return token;
+    }
+
     // The layer with this token closed (0 and unknown tokens change nothing).
     function leave(token: int) {
         open = open.filter(t => t !== token);
+        urgent = urgent.filter(t => t !== token);
     }
 }

@@ -164,6 +164,7 @@ Item {
                     y: categoryButton.height
 
                     MenuItem {
+                        objectName: "categoryAll"
                         text: Texts.localizedString("common_all")
                         onTriggered: root.screen.selectCategory("")
                     }

@@ -451,6 +451,13 @@ Item {
             onTapped: root.moderatorTarget = null
         }
 
+        // Escape is a way out too, wherever the keyboard is.
+        Shortcut {
+            sequences: [StandardKey.Cancel]
+            enabled: dialog.visible
+            onActivated: root.moderatorTarget = null
+        }
+
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
