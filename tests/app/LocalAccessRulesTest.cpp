@@ -319,14 +319,16 @@ QCoro::Task<> sendPosition(Riders r, QVariantMap position)
                         {{"text", ""}, {"location", position}});
 }
 
-// The caller's own new post under `postId`.
+// A post of the caller's own, as the composer writes it.
 QVariantMap postByCaller(const Riders &r)
 {
     QVariantMap post = postByAna(r);
-    post.insert({{"authorUid", r.caller}, {"authorUsername", usernameOf(r)}, {"authorIsVerified", false}});
+    post.insert("authorUid", r.caller);
+    post.insert("authorUsername", usernameOf(r));
     return post;
 }
 
+// The caller's own new post under `postId`.
 QCoro::Task<> publishPostAt(Riders r, QString postId)
 {
     return clientDatabase().set(at("posts/" + postId), postByCaller(r));
@@ -1060,15 +1062,6 @@ QVariantMap readAs(ReadWay way, const QString &path, const Query &query)
 QVariantMap lookupAsRead(const Riders &r, ReadWay way)
 {
     return readAs(way, "repairLookupRequests/q2", ownLookups(r));
-}
-
-// A post of the caller's own, as the composer writes it.
-QVariantMap postByCaller(const Riders &r)
-{
-    QVariantMap post = postByAna(r);
-    post.insert("authorUid", r.caller);
-    post.insert("authorUsername", usernameOf(r));
-    return post;
 }
 
 // What a banned rider still tries: `writes` are refused once the ban is set, the others stay open.
