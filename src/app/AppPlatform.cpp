@@ -69,6 +69,7 @@
 #include "testing/FakeMotionService.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QTextStream>
 
 void announceLocalMail(const QString &line)
@@ -216,7 +217,6 @@ AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services servi
     registerLocalPushErasure(*erasure, *database);
     registerSocialGraphErasure(*erasure, *database);
     registerLocalFeedbackFunctions(*local.functions, *database, *clock);
-    registerLocalModerationFunctions(*local.functions, *database, *clock, local.storage);
     registerLocalHazardFunctions(*local.functions, *database, *local.storage, *clock);
     registerLocalCommunityFunctions(*local.functions, *database, *local.storage, *clock);
     // The SOS administration's panel shows what the safety functions apply only over the same defaults.
@@ -230,6 +230,11 @@ AppPlatform assembleAppPlatform(const QString &dataDir, Platform::Services servi
     if (videoHost)
         registerLocalShortUploadFunctions(*local.functions, *database, *clock, *videoHost);
     registerLocalMediaErasure(*erasure, *database, *local.storage, videoHost.get());
+    registerLocalModerationFunctions(*local.functions, *database, *clock, local.storage,
+                                     [host = QPointer<LocalVideoHost>(videoHost.get())](const QString &shortId) {
+                                         if (host)
+                                             host->removeVideo(shortId);
+                                     });
     auto gifs = std::make_shared<LocalGifService>(local.storage);
     if (gifs->start())
         services.settings->setValue(StickerHosts::localOriginKey, gifs->origin().toString());

@@ -94,8 +94,10 @@ Riders installAccessFixture(TestPlatform &platform)
     QVariantMap short_ = author;
     short_.insert({{QStringLiteral("viewCount"), qint64(3)}, {QStringLiteral("commentCount"), qint64(0)}});
     put(platform, QStringLiteral("shorts/s1"), short_);
-    awaitTask(platform.storage->putData(QStringLiteral("posts/p1/image.jpg"), "jpeg", QStringLiteral("image/jpeg")));
-    awaitTask(platform.storage->putData(QStringLiteral("users/%1/avatar.jpg").arg(ana), "jpeg", QStringLiteral("image/jpeg")));
+    // Ana's own uploads, as her client stored them.
+    awaitTask(platform.storage->putDataFrom(ana, QStringLiteral("posts/p1/image.jpg"), "jpeg", QStringLiteral("image/jpeg")));
+    awaitTask(platform.storage->putDataFrom(ana, QStringLiteral("users/%1/avatar.jpg").arg(ana), "jpeg",
+                                            QStringLiteral("image/jpeg")));
 
     put(platform, QStringLiteral("safetyProfiles/") + ana,
         {{QStringLiteral("firstName"), QStringLiteral("Ana")}, {QStringLiteral("bloodType"), QStringLiteral("0+")}});

@@ -31,6 +31,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -159,9 +160,11 @@ private:
         return {BackendCode::Ok, QString()};
     }
 
-    void putFile(const QString &path)
+    // A file stored by `uploader`'s client; none for the server's own files and those stored before
+    // uploaders were recorded.
+    void putFile(const QString &path, const QString &uploader = {})
     {
-        awaitTask(m_app.files->putData(path, QByteArray("\xff\xd8\xff\xd9"), QStringLiteral("image/jpeg")));
+        awaitTask(m_app.files->putDataFrom(uploader, path, QByteArray("\xff\xd8\xff\xd9"), QStringLiteral("image/jpeg")));
     }
 
     // Ana has something in every place a rider leaves data; Ben and Cy are what she meets.
@@ -179,13 +182,20 @@ private:
         put(QStringLiteral("blockedUsers/%1_%2").arg(ana, cy), {{QStringLiteral("currentUserId"), ana}, {QStringLiteral("blockedUserId"), cy}});
         put(QStringLiteral("blockedUsers/%1_%2").arg(cy, ana), {{QStringLiteral("currentUserId"), cy}, {QStringLiteral("blockedUserId"), ana}});
         put(QStringLiteral("blockedUsers/%1_%2").arg(ben, cy), {{QStringLiteral("currentUserId"), ben}, {QStringLiteral("blockedUserId"), cy}});
-        putFile(QStringLiteral("users/%1/avatar.jpg").arg(ana));
-        putFile(QStringLiteral("users/%1/banner.jpg").arg(ana));
+        putFile(QStringLiteral("users/%1/avatar.jpg").arg(ana), ana);
+        putFile(QStringLiteral("users/%1/banner.jpg").arg(ana), ana);
 
         // Ana's post with Ben's comment; Ben's post and short with Ana's comment and like.
         put(QStringLiteral("posts/anaPost"), {{QStringLiteral("authorUid"), ana}, {QStringLiteral("commentCount"), 1}});
         put(QStringLiteral("posts/anaPost/comments/fromBen"), {{QStringLiteral("authorUid"), ben}});
-        putFile(QStringLiteral("posts/anaPost/image.jpg"));
+        putFile(QStringLiteral("posts/anaPost/image.jpg"), ana);
+        // Pictures left by posts removed without them (by a moderator before files went along, or
+        // when the app's clean-up failed): hers, one from before uploaders were recorded, Ben's; and
+        // a picture of Ben's post from back then.
+        putFile(QStringLiteral("posts/anaRemoved/image.jpg"), ana);
+        putFile(QStringLiteral("posts/olderRemoved/image.jpg"));
+        putFile(QStringLiteral("posts/benRemoved/image.jpg"), ben);
+        putFile(QStringLiteral("posts/benPost/image.jpg"));
         put(QStringLiteral("posts/benPost"), {{QStringLiteral("authorUid"), ben},
                                               {QStringLiteral("commentCount"), 2},
                                               {QStringLiteral("likedUids"), QVariantList{ana, ben}},
@@ -269,9 +279,9 @@ private:
         put(QStringLiteral("safetyRelayKeys/anaKey"), {{QStringLiteral("uid"), ana}});
         put(QStringLiteral("safetyRelayKeys/benKey"), {{QStringLiteral("uid"), ben}});
         put(QStringLiteral("users/%1/garage/scooter").arg(ana), {{QStringLiteral("ownerUid"), ana}});
-        putFile(QStringLiteral("garageImages/%1/scooter.jpg").arg(ana));
-        putFile(QStringLiteral("garageImages/%1/earlier.jpg").arg(ana));
-        putFile(QStringLiteral("garageImages/%1/scooter.jpg").arg(ben));
+        putFile(QStringLiteral("garageImages/%1/scooter.jpg").arg(ana), ana);
+        putFile(QStringLiteral("garageImages/%1/earlier.jpg").arg(ana), ana);
+        putFile(QStringLiteral("garageImages/%1/scooter.jpg").arg(ben), ben);
         put(QStringLiteral("aiChats/anaChat"), {{QStringLiteral("ownerUid"), ana}});
         put(QStringLiteral("aiUsage/") + ana, {{QStringLiteral("count"), 3}});
         put(QStringLiteral("contentReports/byAna"), {{QStringLiteral("reporterUid"), ana}});
@@ -362,6 +372,10 @@ private Q_SLOTS:
             {QStringLiteral("users/%1/avatar.jpg").arg(ana), false},
             {QStringLiteral("users/%1/banner.jpg").arg(ana), false},
             {QStringLiteral("posts/anaPost/image.jpg"), false},
+            {QStringLiteral("posts/anaRemoved/image.jpg"), false},
+            {QStringLiteral("posts/olderRemoved/image.jpg"), false},
+            {QStringLiteral("posts/benRemoved/image.jpg"), true},
+            {QStringLiteral("posts/benPost/image.jpg"), true},
             {QStringLiteral("stories/%1/anaStory.jpg").arg(ana), false},
             {QStringLiteral("commentStickers/%1/s.png").arg(ana), false},
             {QStringLiteral("garageImages/%1/scooter.jpg").arg(ana), false},
@@ -370,6 +384,12 @@ private Q_SLOTS:
         };
         for (const auto &[path, stays] : files)
             QVERIFY2(m_app.files->metadata(path).has_value() == stays, qPrintable(path));
+        // The store's index recorded who uploaded each file: none of hers is left to name her.
+        QFile index(m_dir->filePath(QStringLiteral("backend/files/index.json")));
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        const QByteArray indexed = index.readAll();
+        QVERIFY(indexed.contains(ben.toUtf8()));
+        QVERIFY(!indexed.contains(ana.toUtf8()));
         QVERIFY(!stored(QStringLiteral("repairLookupRequests/askedByAna")).data.contains(QStringLiteral("requesterUid")));
     }
 

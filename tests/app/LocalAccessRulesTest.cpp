@@ -1,6 +1,8 @@
 #include "AccessFixture.h"
 #include "TestRunner.h"
 
+#include "repository/ChatRepository.h"
+
 #include "backend/DocumentDatabase.h"
 #include "backend/FieldValue.h"
 #include "backend/FileStorage.h"
@@ -178,11 +180,14 @@ QString chatOf(const QString &a, const QString &b)
 
 // A message "Hallo" of the caller in the chat at `chatPath` with the chat's last-message fields, as
 // the app writes them in one batch; `preview` and `when` as given.
-QCoro::Task<> writeMessage(Riders r, QString chatPath, QString preview = "Hallo", qint64 when = fixtureNowMs)
+// `extra` goes into the message beside its own fields.
+QCoro::Task<> writeMessage(Riders r, QString chatPath, QString preview = "Hallo", qint64 when = fixtureNowMs,
+                           QVariantMap extra = {})
 {
     WriteBatch batch;
-    batch.set(CollectionPath::parse(chatPath + "/messages").newDocument(),
-              {{"senderUid", r.caller}, {"text", "Hallo"}, {"createdAtEpochMillis", when}});
+    QVariantMap message{{"senderUid", r.caller}, {"text", "Hallo"}, {"createdAtEpochMillis", when}};
+    message.insert(extra);
+    batch.set(CollectionPath::parse(chatPath + "/messages").newDocument(), message);
     batch.update(at(chatPath), lastMessageOf(r, preview, when));
     co_await clientDatabase().commit(std::move(batch));
 }
@@ -292,6 +297,60 @@ QCoro::Task<> readBytesBehindAddress(QString path, QByteArray expected)
     const std::optional<QByteArray> bytes = co_await clientFiles().localData(address);
     if (bytes != expected)
         throw std::runtime_error("the address gave other bytes");
+}
+
+const QString trackerPicture = QStringLiteral("https://tracker.invalid/ci.png");
+
+// A comment on ana's post, counted, that also carries `extra`.
+QCoro::Task<> commentCarrying(Riders r, QVariantMap extra)
+{
+    QVariantMap comment = commentBy(r);
+    comment.insert(extra);
+    WriteBatch batch;
+    batch.set(at("posts/p1/comments/n1"), comment);
+    batch.update(at("posts/p1"), {{"commentCount", FieldValue::increment(qint64(1))}});
+    co_await clientDatabase().commit(std::move(batch));
+}
+
+// A position message in ana's group; `position` as the message carries it.
+QCoro::Task<> sendPosition(Riders r, QVariantMap position)
+{
+    return writeMessage(r, "groups/ride", ChatRepository::locationPreviews().constFirst(), fixtureNowMs,
+                        {{"text", ""}, {"location", position}});
+}
+
+// A post of the caller's own, as the composer writes it.
+QVariantMap postByCaller(const Riders &r)
+{
+    QVariantMap post = postByAna(r);
+    post.insert("authorUid", r.caller);
+    post.insert("authorUsername", usernameOf(r));
+    return post;
+}
+
+// The caller's own new post under `postId`.
+QCoro::Task<> publishPostAt(Riders r, QString postId)
+{
+    return clientDatabase().set(at("posts/" + postId), postByCaller(r));
+}
+
+// A new post of the caller showing the picture left at `postId` (its own path) by a removed post.
+QCoro::Task<> publishLeftPicture(Riders r, QString postId)
+{
+    FileStorage &store = dynamic_cast<RuledFileStorage &>(clientFiles()).inner();
+    const QUrl address = co_await store.downloadUrl("posts/" + postId + "/image.jpg");
+    QVariantMap post = postByCaller(r);
+    post.insert("imageUrl", address.toString(QUrl::FullyEncoded));
+    co_await clientDatabase().set(at("posts/" + postId), post);
+}
+
+// Replaces the file at `path` by one the server stores (no uploader, as everything stored before
+// uploaders were recorded), then points `field` of `document` at it.
+QCoro::Task<> pointAtUnownedFile(QString document, QString field, QString path)
+{
+    FileStorage &store = dynamic_cast<RuledFileStorage &>(clientFiles()).inner();
+    co_await store.putData(path, "older", "image/jpeg");
+    co_await pointAt(std::move(document), std::move(field), std::move(path));
 }
 
 void settleDeliveries()
@@ -441,6 +500,20 @@ const RuleRow accessRows[] = {
          return clientDatabase().commit(std::move(batch));
      },
      anyRider},
+    // A comment holds its record's fields only: an address would reach every reader's listener.
+    {"comment on ana's post with a picture address", [](Riders r) { return commentCarrying(r, {{"imageUrl", trackerPicture}}); },
+     nobody},
+    {"comment on ana's post with a GIF address", [](Riders r) { return commentCarrying(r, {{"gifUrl", trackerPicture}}); },
+     nobody},
+    {"comment on ana's post with a sticker address",
+     [](Riders r) { return commentCarrying(r, {{"stickerUrl", trackerPicture}}); }, nobody},
+    {"comment on ana's post with a sticker id", [](Riders r) { return commentCarrying(r, {{"stickerId", "heart"}}); }, nobody},
+    {"comment on ana's post with the author's heart", [](Riders r) { return commentCarrying(r, {{"heartedByAuthor", true}}); },
+     nobody},
+    {"comment on ana's post without the author's heart",
+     [](Riders r) { return commentCarrying(r, {{"heartedByAuthor", false}}); }, anyRider},
+    {"reply to ana's comment",
+     [](Riders r) { return commentCarrying(r, {{"parentCommentId", "c1"}, {"replyToUsername", "ana"}}); }, anyRider},
     {"count a view of ana's short",
      [](Riders) { return clientDatabase().update(at("shorts/s1"), {{"viewCount", FieldValue::increment(qint64(1))}}); },
      anyRider},
@@ -448,6 +521,25 @@ const RuleRow accessRows[] = {
      [](Riders) { return clientDatabase().update(at("shorts/s1"), {{"viewCount", qint64(1000)}}); }, nobody},
     {"publish a short directly", [](Riders r) { return clientDatabase().set(at("shorts/new"), postByAna(r)); }, nobody},
     {"delete ana's short", [](Riders) { return clientDatabase().deleteDocument(at("shorts/s1")); }, O | D},
+    // What a removed post leaves under its id (a picture when the clean-up failed or came before
+    // moderators' removals took files, comments, reports) is not taken up by a new post.
+    {"publish a post showing the picture ana's removed post left",
+     [](Riders r) { return publishLeftPicture(r, "left-picture"); }, nobody},
+    {"publish a text post under the id whose picture ana left",
+     [](Riders r) { return publishPostAt(r, "left-picture"); }, nobody},
+    {"publish a post under the id of a removed post with comments",
+     [](Riders r) { return publishPostAt(r, "left-comments"); }, nobody},
+    {"publish a post under the id of a reported removed post", [](Riders r) { return publishPostAt(r, "left-report"); },
+     nobody},
+    {"publish a post under a new id", [](Riders r) { return publishPostAt(r, "fresh"); }, anyRider},
+    {"give ana's post a picture stored before uploaders were recorded",
+     [](Riders) { return pointAtUnownedFile("posts/p3", "imageUrl", "posts/p3/image.jpg"); }, nobody},
+    {"give ana's post the picture she uploads again",
+     [](Riders) -> QCoro::Task<> {
+         co_await clientFiles().putData("posts/p1/image.jpg", "again", "image/jpeg");
+         co_await pointAt("posts/p1", "imageUrl", "posts/p1/image.jpg");
+     },
+     O},
     {"overwrite ana's post picture",
      [](Riders) -> QCoro::Task<> { co_await clientFiles().putData("posts/p1/image.jpg", "evil", "image/jpeg"); }, O},
     {"remove ana's post picture", [](Riders) { return clientFiles().deleteObject("posts/p1/image.jpg"); }, O | D},
@@ -591,6 +683,19 @@ const RuleRow accessRows[] = {
      [](Riders r) { return clientDatabase().update(at("groups/ride"), lastMessageOf(r)); }, nobody},
     {"write a message into ana's group with its last message",
      [](Riders r) { return writeMessage(r, "groups/ride"); }, O},
+    // A message holds its text or position only: an address would reach every member's listener.
+    {"write a message with a picture address into ana's group",
+     [](Riders r) { return writeMessage(r, "groups/ride", "Hallo", fixtureNowMs, {{"imageUrl", trackerPicture}}); },
+     nobody},
+    {"write a message into ana's group hidden by a moderator",
+     [](Riders r) { return writeMessage(r, "groups/ride", "Hallo", fixtureNowMs, {{"isHiddenByModerator", false}}); },
+     nobody},
+    {"share a position in ana's group", [](Riders r) { return sendPosition(r, {{"lat", 52.5}, {"lng", 13.4}}); }, O},
+    {"share a position with an address in ana's group",
+     [](Riders r) { return sendPosition(r, {{"lat", 52.5}, {"lng", 13.4}, {"mapUrl", trackerPicture}}); }, nobody},
+    {"share a position as text in ana's group",
+     [](Riders r) { return writeMessage(r, "groups/ride", "Hallo", fixtureNowMs, {{"location", trackerPicture}}); },
+     nobody},
     {"write a message into ana's group with another text as its last message",
      [](Riders r) { return writeMessage(r, "groups/ride", "Etwas anderes"); }, nobody},
     {"write a message into ana's group dated in the year 2100",
@@ -599,6 +704,11 @@ const RuleRow accessRows[] = {
      [](Riders r) { return writeMessage(r, "conversations/" + chatOf(r.ana, r.cy)); }, O},
     {"write a message into ana's chat with cy with another text as its last message",
      [](Riders r) { return writeMessage(r, "conversations/" + chatOf(r.ana, r.cy), "Etwas anderes"); }, nobody},
+    {"write a message with a picture address into ana's chat with cy",
+     [](Riders r) {
+         return writeMessage(r, "conversations/" + chatOf(r.ana, r.cy), "Hallo", fixtureNowMs, {{"imageUrl", trackerPicture}});
+     },
+     nobody},
     {"write a message into ana's chat with cy dated in 1970",
      [](Riders r) { return writeMessage(r, "conversations/" + chatOf(r.ana, r.cy), "Hallo", qint64(1)); }, nobody},
     {"write the own last message into ana's chat with cy without a message",
@@ -675,6 +785,9 @@ const RuleRow accessRows[] = {
      [](Riders r) { return clientDatabase().update(ownRecord(r), {{"avatarUrl", "https://tracker.invalid/pixel.png"}}); },
      nobody},
     {"point the own picture at ana's upload", [](Riders r) { return pickPicture(r, "users/" + r.ana + "/avatar.jpg"); }, O},
+    {"point the own picture at an avatar stored before uploaders were recorded",
+     [](Riders r) { return pointAtUnownedFile(ownRecord(r).toString(), "avatarUrl", ownRecord(r).toString() + "/avatar.jpg"); },
+     nobody},
     {"point the own picture at ana's post picture", [](Riders r) { return pickPicture(r, "posts/p1/image.jpg"); }, nobody},
     {"remove the own picture",
      [](Riders r) { return clientDatabase().update(ownRecord(r), {{"avatarUrl", QVariant::fromValue(nullptr)}}); },
@@ -816,9 +929,20 @@ Riders installRulesFixture(TestPlatform &platform)
     const QUrl photoUrl = awaitTask(platform.storage->downloadUrl(garagePicture));
     awaitTask(platform.database->set(at(anaRecord(riders) + "/garage/v1"),
                                      {{"ownerUid", riders.ana}, {"nickname", "Blitz"}, {"photoUrl", photoUrl.toString()}}));
-    awaitTask(platform.storage->putData("users/" + riders.ana + "/banner.jpg", "banner-jpeg", "image/jpeg"));
+    awaitTask(platform.storage->putDataFrom(riders.ana, "users/" + riders.ana + "/banner.jpg", "banner-jpeg", "image/jpeg"));
     awaitTask(platform.storage->putData("stories/" + riders.ana + "/st1.jpg", "story-jpeg", "image/jpeg"));
     awaitTask(platform.storage->putData("hazardReports/h1.jpg", "hazard-jpeg", "image/jpeg"));
+    QVariantMap textPost = storedAt(platform, "posts/p1");
+    textPost.insert({{"type", "text"}, {"text", "Ohne Bild"}});
+    awaitTask(platform.database->set(at("posts/p3"), textPost));
+    // What removed posts left behind: ana's picture, a comment, a report.
+    awaitTask(platform.storage->putDataFrom(riders.ana, "posts/left-picture/image.jpg", "left-jpeg", "image/jpeg"));
+    awaitTask(platform.database->set(at("posts/left-comments/comments/c9"),
+                                     {{"authorUid", riders.cy}, {"text", "Alt"}, {"parentId", "left-comments"}}));
+    awaitTask(platform.database->set(at("contentReports/r9"), {{"reporterUid", riders.cy},
+                                                               {"status", "RESOLVED"},
+                                                               {"targetType", "post"},
+                                                               {"targetId", "left-report"}}));
     const QVariantMap lookup{{"brand", "Niu"}, {"model", "N1"}, {"errorCode", "E3"}, {"status", "queued"}};
     QVariantMap askedByAna = lookup;
     askedByAna.insert("requesterUid", riders.ana);
@@ -938,15 +1062,6 @@ QVariantMap readAs(ReadWay way, const QString &path, const Query &query)
 QVariantMap lookupAsRead(const Riders &r, ReadWay way)
 {
     return readAs(way, "repairLookupRequests/q2", ownLookups(r));
-}
-
-// A post of the caller's own, as the composer writes it.
-QVariantMap postByCaller(const Riders &r)
-{
-    QVariantMap post = postByAna(r);
-    post.insert("authorUid", r.caller);
-    post.insert("authorUsername", usernameOf(r));
-    return post;
 }
 
 // What a banned rider still tries: `writes` are refused once the ban is set, the others stay open.
@@ -1245,6 +1360,30 @@ private Q_SLOTS:
         QVERIFY(!record.contains("bannerUrl"));
         // The stored documents keep what they hold.
         QCOMPARE(storedAt(platform, "posts/p2").value("imageUrl"), QVariant(tracker));
+    }
+
+    // A moderator's removal of a post takes its picture along, and neither the picture's old address
+    // nor the post's id serves another rider's post afterwards.
+    void aRemovedPostLeavesNothingToTakeOver()
+    {
+        Riders riders = installRulesFixture(platform);
+        const QString picture =
+            awaitTask(platform.storage->downloadUrl("posts/p1/image.jpg")).toString(QUrl::FullyEncoded);
+        awaitTask(platform.database->set(at("contentReports/rp"), {{"reporterUid", riders.cy},
+                                                                   {"status", "OPEN"},
+                                                                   {"targetType", "post"},
+                                                                   {"targetId", "p1"}}));
+        riders = signInAs(platform, riders, Caller::moderator);
+        QVERIFY(!refusalOf(discard(clientFunctions().call("resolveContentReport", {{"reportId", "rp"}, {"action", "delete"}}))));
+        QVERIFY(storedAt(platform, "posts/p1").isEmpty());
+        QVERIFY(!platform.storage->metadata("posts/p1/image.jpg"));
+
+        riders = signInAs(platform, riders, Caller::other);
+        QVariantMap post = postByCaller(riders);
+        post.insert("imageUrl", picture);
+        QVERIFY(refusalOf(clientDatabase().set(at("posts/p1"), post)));
+        QVERIFY(refusalOf(publishPostAt(riders, "p1")));
+        QVERIFY(storedAt(platform, "posts/p1").isEmpty());
     }
 
     // A look-up tells its reader what was asked and how the research went, never who else asked:

@@ -11,6 +11,7 @@
 #include "testing/TestClock.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QTest>
 
 using namespace accessfixture;
@@ -58,6 +59,50 @@ void putCrew(TestPlatform &platform, const Riders &riders)
                                                                         {"createdBy", riders.ana},
                                                                         {"members", QVariantList{riders.ana, riders.ben}},
                                                                         {"invited", QVariantList()}}));
+}
+
+// Everything one listener was given, snapshots and refusal alike.
+template <typename Snapshot>
+struct Heard
+{
+    QList<Snapshot> snapshots;
+    std::optional<BackendError> error;
+};
+
+template <typename Snapshot, typename Target>
+ListenerRegistration hear(const Target &target, const std::shared_ptr<Heard<Snapshot>> &heard)
+{
+    return clientDatabase().addSnapshotListener(target, [heard](const Snapshot &snapshot, const std::optional<BackendError> &error) {
+        if (error)
+            heard->error = error;
+        else
+            heard->snapshots.append(snapshot);
+    });
+}
+
+// Research requests that ben asked for with others: "q1" (ben and ana), "q2" (ben alone).
+void putLookups(TestPlatform &platform, const Riders &riders)
+{
+    const QVariantMap lookup{{"brand", "Niu"}, {"errorCode", "E3"}, {"status", "queued"}};
+    QVariantMap shared = lookup;
+    shared.insert("requesterUids", QVariantList{riders.ben, riders.ana});
+    awaitTask(platform.database->set(DocumentPath::parse("repairLookupRequests/q1"), shared));
+    QVariantMap own = lookup;
+    own.insert("requesterUids", QVariantList{riders.ben});
+    awaitTask(platform.database->set(DocumentPath::parse("repairLookupRequests/q2"), own));
+}
+
+Query lookupsOf(const QString &uid)
+{
+    return Query(CollectionPath("repairLookupRequests")).where("requesterUids", Query::Op::ArrayContains, uid);
+}
+
+QStringList changedIds(const QuerySnapshot &snapshot)
+{
+    QStringList ids;
+    for (const DocumentChange &change : snapshot.changes)
+        ids.append(change.document.id);
+    return ids;
 }
 
 } // namespace
@@ -126,6 +171,118 @@ private Q_SLOTS:
         settleListeners();
         QCOMPARE(follower->sizes, QList<qsizetype>{1});
         QVERIFY(follower->error && follower->error->code() == int(BackendCode::PermissionDenied));
+    }
+
+    // A change of fields the reader is not shown reaches no listener of theirs: it would tell that,
+    // and when, someone else changed them (another rider asked the same look-up, changed phones or
+    // language). What the reader may see still arrives.
+    void aListenerHearsOnlyWhatItsReaderIsShown_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("heard");
+        // The askers' uids are the fixture's, put in by the test.
+        QTest::newRow("another asker of a look-up") << "repairLookupRequests/q1" << "requesterUids" << QVariant() << false;
+        QTest::newRow("the look-up's first asker") << "repairLookupRequests/q1" << "requesterUid" << QVariant() << false;
+        QTest::newRow("the look-up's progress") << "repairLookupRequests/q1" << "status" << QVariant("done") << true;
+        QTest::newRow("another rider's push token") << "users/{ana}" << "fcmToken" << QVariant("push-2") << false;
+        QTest::newRow("another rider's language") << "users/{ana}" << "language" << QVariant("en") << false;
+        QTest::newRow("another rider's address") << "users/{ana}" << "email" << QVariant("new@example.com") << false;
+        QTest::newRow("another rider's bio") << "users/{ana}" << "bio" << QVariant("Neu hier") << true;
+    }
+
+    void aListenerHearsOnlyWhatItsReaderIsShown()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(bool, heard);
+        putLookups(platform, riders);
+        path.replace("{ana}", riders.ana);
+        if (field == "requesterUids")
+            value = QVariantList{riders.ben, riders.ana, riders.cy};
+        else if (field == "requesterUid")
+            value = riders.cy;
+        riders = signInAs(platform, riders, Caller::other);
+        auto document = std::make_shared<Heard<DocumentSnapshot>>();
+        const ListenerRegistration onDocument = hear(DocumentPath::parse(path), document);
+        auto query = std::make_shared<Heard<QuerySnapshot>>();
+        const Query whole = path.startsWith("users/") ? Query(CollectionPath("users")).where("username", Query::Op::Equal, "ana")
+                                                      : lookupsOf(riders.ben);
+        const ListenerRegistration onQuery = hear(whole, query);
+        settleListeners();
+        QCOMPARE(document->snapshots.size(), 1);
+        QCOMPARE(query->snapshots.size(), 1);
+
+        awaitTask(platform.database->update(DocumentPath::parse(path), {{field, value}}));
+        settleListeners();
+        QVERIFY(!document->error && !query->error);
+        QCOMPARE(document->snapshots.size(), heard ? 2 : 1);
+        QCOMPARE(query->snapshots.size(), heard ? 2 : 1);
+        if (heard) {
+            QCOMPARE(document->snapshots.last().data.value(field), value);
+            QCOMPARE(changedIds(query->snapshots.last()), QStringList{DocumentPath::parse(path).id()});
+        }
+    }
+
+    // A query's snapshot lists as changed only the documents whose shown fields changed, counted
+    // against what its reader was given before; documents that come or go are always told.
+    void aQuerySnapshotListsOnlyShownChanges()
+    {
+        putLookups(platform, riders);
+        riders = signInAs(platform, riders, Caller::other);
+        auto query = std::make_shared<Heard<QuerySnapshot>>();
+        const ListenerRegistration registration = hear(lookupsOf(riders.ben), query);
+        settleListeners();
+        QCOMPARE(query->snapshots.size(), 1);
+        QCOMPARE(changedIds(query->snapshots.first()).size(), 2);
+
+        // Another asker on q1 and progress on q2, in one write: only q2 is told.
+        WriteBatch batch;
+        batch.update(DocumentPath::parse("repairLookupRequests/q1"), {{"requesterUids", QVariantList{riders.ben, riders.ana, riders.cy}}});
+        batch.update(DocumentPath::parse("repairLookupRequests/q2"), {{"status", "done"}});
+        awaitTask(platform.database->commit(std::move(batch)));
+        // Ben is taken off q2 (it leaves his result), then a request he asked for comes.
+        awaitTask(platform.database->update(DocumentPath::parse("repairLookupRequests/q2"), {{"requesterUids", QVariantList{riders.cy}}}));
+        awaitTask(platform.database->set(DocumentPath::parse("repairLookupRequests/q3"),
+                                         {{"status", "queued"}, {"requesterUids", QVariantList{riders.ben}}}));
+        settleListeners();
+        QVERIFY(!query->error);
+        QCOMPARE(query->snapshots.size(), 4);
+        const QuerySnapshot progress = query->snapshots.at(1);
+        QCOMPARE(changedIds(progress), QStringList{"q2"});
+        QCOMPARE(progress.changes.first().type, DocumentChange::Type::Modified);
+        QCOMPARE(query->snapshots.at(2).changes.first().type, DocumentChange::Type::Removed);
+        QCOMPARE(changedIds(query->snapshots.at(2)), QStringList{"q2"});
+        QCOMPARE(query->snapshots.at(3).changes.first().type, DocumentChange::Type::Added);
+        QCOMPARE(changedIds(query->snapshots.at(3)), QStringList{"q3"});
+        for (const QuerySnapshot &snapshot : std::as_const(query->snapshots)) {
+            for (const DocumentSnapshot &shown : snapshot.documents)
+                QVERIFY(!shown.data.contains("requesterUids"));
+            for (const DocumentChange &change : snapshot.changes)
+                QVERIFY(!change.document.data.contains("requesterUids"));
+        }
+    }
+
+    // A document listener is told when its document goes, and when it comes back.
+    void aDocumentListenerHearsItsDocumentGoAndCome()
+    {
+        putLookups(platform, riders);
+        riders = signInAs(platform, riders, Caller::other);
+        auto document = std::make_shared<Heard<DocumentSnapshot>>();
+        const ListenerRegistration registration = hear(DocumentPath::parse("repairLookupRequests/q2"), document);
+        settleListeners();
+        awaitTask(platform.database->deleteDocument(DocumentPath::parse("repairLookupRequests/q2")));
+        settleListeners();
+        awaitTask(platform.database->set(DocumentPath::parse("repairLookupRequests/q2"),
+                                         {{"status", "queued"}, {"requesterUids", QVariantList{riders.ben}}}));
+        settleListeners();
+        QVERIFY(!document->error);
+        QCOMPARE(document->snapshots.size(), 3);
+        QVERIFY(document->snapshots.at(0).exists);
+        QVERIFY(!document->snapshots.at(1).exists);
+        QVERIFY(document->snapshots.at(2).exists);
     }
 
     // A listener is checked for the rider who attached it: another rider signing in on the same

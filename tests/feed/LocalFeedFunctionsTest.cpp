@@ -84,6 +84,29 @@ private Q_SLOTS:
         QCOMPARE(stored(p, "posts/p1").value("commentCount"), QVariant(qint64(1)));
     }
 
+    // The server writes a sticker comment from its own record of the rider and the sticker: fields a
+    // request adds (addresses readers would fetch) are not stored.
+    void aStickerCommentHoldsOnlyTheCommentsFields()
+    {
+        const QString tracker = "https://tracker.invalid/ci.png";
+        const QVariantMap answer = call("sendCommentSticker", {{"collection", "posts"},
+                                                               {"parentId", "p1"},
+                                                               {"stickerId", "crew"},
+                                                               {"imageUrl", tracker},
+                                                               {"gifUrl", tracker},
+                                                               {"stickerUrl", tracker},
+                                                               {"authorAvatarUrl", tracker}})
+                                       .toMap();
+        const QString id = answer.value("comment").toMap().value("id").toString();
+        const QVariantMap comment = stored(p, "posts/p1/comments/" + id);
+        const QStringList keys = comment.keys();
+        const QSet<QString> fields(keys.cbegin(), keys.cend());
+        const QSet<QString> commentFields{"parentId", "authorUid", "authorUsername", "authorAvatarUrl", "authorIsVerified",
+                                          "text", "createdAtEpochMillis", "heartedByAuthor", "stickerId"};
+        QCOMPARE(fields, commentFields);
+        QVERIFY(comment.value("authorAvatarUrl").isNull());
+    }
+
     void anUploadIsReservedPreparedFinalisedAndReady()
     {
         // What the video host's uploader does after the transfer: finalise with the payload.

@@ -7,6 +7,7 @@
 #include "backend/BackendError.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
+#include "backend/local/LocalFileStorage.h"
 #include "backend/local/LocalFunctions.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
@@ -133,6 +134,59 @@ private Q_SLOTS:
         QCOMPARE(refusal(QStringLiteral("resolveContentReport"), {{QStringLiteral("reportId"), QStringLiteral("gone")}, {QStringLiteral("action"), QStringLiteral("dismiss")}}),
                  BackendCode::NotFound);
         QCOMPARE(call(QStringLiteral("getOpenContentReports")).toMap().value(QStringLiteral("reports")).toList().size(), 0);
+    }
+
+    // A moderator's removal takes the item's files as its author's own removal would: nothing of it
+    // stays reachable at its addresses, nor can be shown again as someone else's. Hiding keeps them,
+    // and files of other items stay.
+    void aDeletedItemGoesWithItsFiles_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("removed");
+        const QStringList picture{QStringLiteral("posts/p1/image.jpg")};
+        const QStringList profile{QStringLiteral("users/author/avatar.jpg"), QStringLiteral("users/author/banner.jpg")};
+        QTest::newRow("post deleted") << "post" << "posts/p1" << "delete" << picture << true;
+        QTest::newRow("post hidden") << "post" << "posts/p1" << "hide" << picture << false;
+        QTest::newRow("text post deleted") << "post" << "posts/p1" << "delete" << QStringList() << true;
+        QTest::newRow("short deleted") << "short" << "shorts/s1" << "delete" << QStringList() << true;
+        QTest::newRow("short hidden") << "short" << "shorts/s1" << "hide" << QStringList() << false;
+        QTest::newRow("short dismissed") << "short" << "shorts/s1" << "dismiss" << QStringList() << false;
+        QTest::newRow("profile deleted") << "profile" << "users/author" << "delete" << profile << true;
+        QTest::newRow("story deleted") << "story" << "stories/st1" << "delete" << QStringList{"stories/author/st1.jpg"} << true;
+    }
+
+    void aDeletedItemGoesWithItsFiles()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, item);
+        QFETCH(QString, action);
+        QFETCH(QStringList, files);
+        QFETCH(bool, removed);
+        QStringList removedVideos;
+        registerLocalModerationFunctions(*p.functions, *p.database, *p.clock, p.storage,
+                                         [&removedVideos](const QString &shortId) { removedVideos.append(shortId); });
+        signUp(QStringLiteral("mod@example.com"), QStringLiteral("mod"), QStringLiteral("MODERATOR"));
+        const DocumentPath target = DocumentPath::parse(item);
+        awaitTask(p.database->set(target, {{QStringLiteral("authorUid"), QStringLiteral("author")},
+                                           {QStringLiteral("imagePath"), QStringLiteral("stories/author/st1.jpg")}}));
+        const QString otherPicture = QStringLiteral("posts/p2/image.jpg");
+        for (const QString &file : files + QStringList{otherPicture})
+            awaitTask(p.storage->putDataFrom(QStringLiteral("author"), file, "jpeg", QStringLiteral("image/jpeg")));
+        awaitTask(p.database->set(DocumentPath::parse(QStringLiteral("contentReports/r1")),
+                                  {{QStringLiteral("targetType"), type},
+                                   {QStringLiteral("targetId"), target.id()},
+                                   {QStringLiteral("status"), QStringLiteral("OPEN")}}));
+
+        call(QStringLiteral("resolveContentReport"), {{QStringLiteral("reportId"), QStringLiteral("r1")}, {QStringLiteral("action"), action}});
+
+        QCOMPARE(awaitTask(p.database->getDocument(target)).exists, !removed);
+        for (const QString &file : files)
+            QCOMPARE(p.storage->metadata(file).has_value(), !removed);
+        QCOMPARE(removedVideos, removed && type == QStringLiteral("short") ? QStringList{target.id()} : QStringList());
+        QVERIFY(p.storage->metadata(otherPicture));
     }
 
     void reportingNeedsASignedInRider()

@@ -3,6 +3,7 @@
 #include "AccessBasics.h"
 #include "BannedRiderCalls.h"
 #include "FeedItemAccess.h"
+#include "UsedPostIds.h"
 #include "UserRecordAccess.h"
 
 #include "localserver/LocalAssistantFunctions.h"
@@ -207,6 +208,7 @@ void registerLocalAccessRules(RuledDocumentDatabase &database, RuledFileStorage 
                                                withoutBannedWriters(fileRows()));
     table->install(database, files);
     refuseBannedRiderCalls(functions, store);
+    registerUsedPostIdRule(database, store, files);
     registerSocialGraphRules(database, store);
     registerLocalCommentRules(database, store, clock);
     registerLocalChatRules(database, store, clock);

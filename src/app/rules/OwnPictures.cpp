@@ -36,7 +36,13 @@ bool setsPictureOf(const AccessRequest &request, const QString &field, const Fil
     if (request.reachesInto(field))
         return false;
     const QVariant address = request.data.value(field);
-    return isNone(address) || isStoreAddressOf(files, address, path);
+    // A file stays under its path when its document goes (a moderator's removal before files went
+    // with it, a clean-up step that failed): only its uploader's own upload is the writer's picture.
+    // Files stored before uploaders were recorded name none, so no write takes them up again;
+    // documents that already show them keep them.
+    return isNone(address)
+        || (isStoreAddressOf(files, address, path) && files.uploaderOf(path) == request.callerUid()
+            && request.signedIn());
 }
 
 void withoutForeignPicture(QVariantMap &shown, const QString &field, const FileStorage &files, const QString &path)

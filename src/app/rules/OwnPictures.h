@@ -19,7 +19,7 @@ namespace accessrules {
 bool isStoreAddressOf(const FileStorage &files, const QVariant &address, const QString &path);
 
 // Whether the write leaves `field` as it is, or sets it whole to null or to the store's address of
-// `path`.
+// `path` holding a file that the writer uploaded.
 bool setsPictureOf(const AccessRequest &request, const QString &field, const FileStorage &files, const QString &path);
 
 // Leaves `field` out of `shown` when it holds anything but null or the store's address of `path`:

@@ -330,14 +330,30 @@ QCoro::Task<> checkConversationDocument(ChatWrite chat, QString id)
     }
 }
 
+// A message holds its text, or a position of two coordinates, and nothing else: another field (a
+// picture address, say) would reach the other riders' listeners with no screen that means to show
+// it. Hiding a message is the moderators' ("isHiddenByModerator").
+bool holdsOnlyMessageFields(const QVariantMap &data)
+{
+    static const QStringList messageKeys{QStringLiteral("senderUid"), QStringLiteral("text"),
+                                         QStringLiteral("createdAtEpochMillis"), QStringLiteral("location")};
+    static const QStringList positionKeys{QStringLiteral("lat"), QStringLiteral("lng")};
+    const auto location = data.constFind(QStringLiteral("location"));
+    return onlyKeys(data, messageKeys)
+        && (location == data.cend()
+            || (location->typeId() == QMetaType::QVariantMap && onlyKeys(location->toMap(), positionKeys)));
+}
+
 // A message is its sender's own, dated now, and is only ever added.
 void checkNewMessageFields(const ChatWrite &chat)
 {
     if (!isWrite(chat.write.kind, {Kind::Set, Kind::Create}))
         refuseChat(QStringLiteral("Messages are only added."));
     const QVariantMap &data = chat.write.data;
-    if (str(data, QStringLiteral("senderUid")) != chat.uid || data.contains(QStringLiteral("isHiddenByModerator")))
+    if (str(data, QStringLiteral("senderUid")) != chat.uid)
         refuseChat(QStringLiteral("A message is its sender's own."));
+    if (!holdsOnlyMessageFields(data))
+        refuseChat(QStringLiteral("A message holds its text or position only."));
     if (!writtentime::isNearNow(data.value(QStringLiteral("createdAtEpochMillis")), chat.clock->nowMs()))
         refuseChat(QStringLiteral("A message is dated when it is written."));
 }

@@ -6,6 +6,7 @@
 #include "session/User.h"
 #include "text/DictionaryReaders.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -29,13 +30,27 @@ bool carriesCallerAsAuthor(const QVariantMap &data, const User &caller)
         && data.value(QStringLiteral("authorIsVerified")) == QVariant(caller.isVerified);
 }
 
-bool setsServerFields(const QVariantMap &data)
+// What a rider's new comment may hold: the record's own fields, as the app writes them. The
+// sticker, edit and moderation fields are the server's; anything else (a picture address, say)
+// would reach every reader's query and listener with no screen that means to show it.
+const QSet<QString> writtenCommentFields{QStringLiteral("parentId"),
+                                         QStringLiteral("authorUid"),
+                                         QStringLiteral("authorUsername"),
+                                         QStringLiteral("authorAvatarUrl"),
+                                         QStringLiteral("authorIsVerified"),
+                                         QStringLiteral("text"),
+                                         QStringLiteral("createdAtEpochMillis"),
+                                         QStringLiteral("heartedByAuthor"),
+                                         QStringLiteral("parentCommentId"),
+                                         QStringLiteral("replyToUsername")};
+
+bool holdsOnlyWrittenFields(const QVariantMap &data)
 {
-    for (const char *key : {"stickerId", "isHiddenByModerator", "editedAtEpochMillis"}) {
-        if (data.contains(QLatin1String(key)))
-            return true;
+    for (auto it = data.cbegin(); it != data.cend(); ++it) {
+        if (!writtenCommentFields.contains(it.key()))
+            return false;
     }
-    return data.value(QStringLiteral("heartedByAuthor"), false) != QVariant(false);
+    return data.value(QStringLiteral("heartedByAuthor"), false) == QVariant(false);
 }
 
 QCoro::Task<> checkCommentWrite(DocumentDatabase *database, const Clock *clock, WriteBatch::Write write, QString uid)
@@ -53,6 +68,8 @@ QCoro::Task<> checkCommentWrite(DocumentDatabase *database, const Clock *clock, 
         && write.kind != Kind::DeleteExisting;
     if (creates && !writtentime::isNearNow(write.data.value(QStringLiteral("createdAtEpochMillis")), clock->nowMs()))
         throw RuledDocumentDatabase::refused(QStringLiteral("Der Kommentar trägt eine falsche Zeit."));
+    if (creates && !holdsOnlyWrittenFields(write.data))
+        throw RuledDocumentDatabase::refused(QStringLiteral("Der Kommentar enthält fremde Felder."));
     if (caller.role == UserRole::admin)
         co_return;
 
@@ -69,8 +86,7 @@ QCoro::Task<> checkCommentWrite(DocumentDatabase *database, const Clock *clock, 
     case Kind::Create:
         if (stored.exists)
             throw RuledDocumentDatabase::refused(QStringLiteral("Kommentare lassen sich nicht ändern."));
-        if (!carriesCallerAsAuthor(write.data, caller) || setsServerFields(write.data)
-            || str(write.data, QStringLiteral("parentId")) != segments[1])
+        if (!carriesCallerAsAuthor(write.data, caller) || str(write.data, QStringLiteral("parentId")) != segments[1])
             throw RuledDocumentDatabase::refused(QStringLiteral("Der Kommentar passt nicht zu deinem Konto."));
         co_return;
     }

@@ -4,6 +4,7 @@
 #include "backend/BackendError.h"
 #include "backend/DocumentDatabase.h"
 #include "backend/FileStorage.h"
+#include "backend/local/AccountErasure.h"
 #include "backend/local/FunctionRefusal.h"
 #include "backend/local/LocalFunctions.h"
 #include "core/Clock.h"
@@ -154,24 +155,38 @@ QCoro::Task<QVariant> getReportedContent(DocumentDatabase *database, QVariantMap
     co_return answer;
 }
 
-// A story's picture lives in the file store beside its document; a deleted story must not stay
-// reachable at its picture's address.
-QCoro::Task<> deleteStoryPicture(FileStorage *storage, const DocumentSnapshot &story)
+// The files that belong to a deleted item, which must not stay reachable at their addresses (nor be
+// taken up again as another rider's picture). A story names its picture; a path is a stored field,
+// not proof, so only one in the author's own folder counts.
+QStringList filesOf(const QString &type, const DocumentSnapshot &target)
 {
-    const QString author = str(story.data, QStringLiteral("authorUid")).value_or(QString());
-    const QString imagePath = str(story.data, QStringLiteral("imagePath")).value_or(QString());
-    if (!storage || author.isEmpty() || !imagePath.startsWith(QStringLiteral("stories/%1/").arg(author)))
-        co_return;
-    try {
-        co_await storage->deleteObject(imagePath);
-    } catch (const BackendError &error) {
-        if (error.code() != int(BackendCode::NotFound))
-            throw;
+    if (type == QStringLiteral("post"))
+        return {QStringLiteral("posts/%1/image.jpg").arg(target.id)};
+    if (type == QStringLiteral("profile"))
+        return {QStringLiteral("users/%1/avatar.jpg").arg(target.id), QStringLiteral("users/%1/banner.jpg").arg(target.id)};
+    if (type == QStringLiteral("story")) {
+        const QString author = str(target.data, QStringLiteral("authorUid")).value_or(QString());
+        const QString imagePath = str(target.data, QStringLiteral("imagePath")).value_or(QString());
+        if (!author.isEmpty() && imagePath.startsWith(QStringLiteral("stories/%1/").arg(author)))
+            return {imagePath};
     }
+    return {};
+}
+
+QCoro::Task<> deleteFilesOf(FileStorage *storage, const ShortVideoRemoval &removeShortVideo, QString type,
+                            DocumentSnapshot target)
+{
+    // The host keeps a short's movie and still picture under the short's own id.
+    if (type == QStringLiteral("short") && removeShortVideo)
+        removeShortVideo(target.id);
+    if (!storage)
+        co_return;
+    for (const QString &path : filesOf(type, target))
+        co_await erasure::deleteFile(*storage, path);
 }
 
 QCoro::Task<QVariant> resolveContentReport(DocumentDatabase *database, Clock *clock, FileStorage *storage,
-                                           QVariantMap request, CallContext context)
+                                           ShortVideoRemoval removeShortVideo, QVariantMap request, CallContext context)
 {
     const QVariantMap moderator = co_await requireModerator(database, context);
     const QString action = requiredText(request, QStringLiteral("action"));
@@ -206,8 +221,9 @@ QCoro::Task<QVariant> resolveContentReport(DocumentDatabase *database, Clock *cl
                                {QStringLiteral("resolvedBy"), context.uid},
                                {QStringLiteral("resolvedAtEpochMillis"), clock->nowMs()}});
     co_await database->commit(std::move(batch));
-    if (action == QStringLiteral("delete") && target.exists && str(report.data, QStringLiteral("targetType")) == QStringLiteral("story"))
-        co_await deleteStoryPicture(storage, target);
+    if (action == QStringLiteral("delete") && target.exists)
+        co_await deleteFilesOf(storage, removeShortVideo, str(report.data, QStringLiteral("targetType")).value_or(QString()),
+                               target);
     co_return QVariantMap{{QStringLiteral("ok"), true}};
 }
 
@@ -233,7 +249,7 @@ QCoro::Task<QVariant> setModerator(DocumentDatabase *database, QVariantMap reque
 } // namespace
 
 void registerLocalModerationFunctions(LocalFunctions &functions, DocumentDatabase &database, Clock &clock,
-                                      FileStorage *storage)
+                                      FileStorage *storage, ShortVideoRemoval removeShortVideo)
 {
     DocumentDatabase *db = &database;
     Clock *time = &clock;
@@ -250,8 +266,10 @@ void registerLocalModerationFunctions(LocalFunctions &functions, DocumentDatabas
                              return getReportedContent(db, std::move(request), std::move(context));
                          }));
     functions.setHandler(QStringLiteral("resolveContentReport"),
-                         LocalFunctions::Handler([db, time, storage](QVariantMap request, CallContext context) {
-                             return resolveContentReport(db, time, storage, std::move(request), std::move(context));
+                         LocalFunctions::Handler([db, time, storage, removeShortVideo](QVariantMap request,
+                                                                                        CallContext context) {
+                             return resolveContentReport(db, time, storage, removeShortVideo, std::move(request),
+                                                         std::move(context));
                          }));
     functions.setHandler(QStringLiteral("setModerator"),
                          LocalFunctions::Handler([db](QVariantMap request, CallContext context) {

@@ -26,6 +26,14 @@ public:
     // Stores `data` at `path`, replacing what was there; an empty content type stores
     // "application/octet-stream".
     virtual QCoro::Task<StorageMetadata> putData(QString path, QByteArray data, QString contentType) = 0;
+    // Stores as putData does, for the client of the signed-in account `uploaderUid`: a store that
+    // records uploaders keeps it beside the object, so that rules can tell whose file an address names.
+    virtual QCoro::Task<StorageMetadata> putDataFrom(QString uploaderUid, QString path, QByteArray data,
+                                                     QString contentType)
+    {
+        Q_UNUSED(uploaderUid);
+        return putData(std::move(path), std::move(data), std::move(contentType));
+    }
     // The address from which anyone holding it can download the object.
     virtual QCoro::Task<QUrl> downloadUrl(QString path) = 0;
     virtual QCoro::Task<> deleteObject(QString path) = 0;
@@ -35,6 +43,14 @@ public:
     virtual std::optional<QString> localPath(const QUrl &address) const
     {
         Q_UNUSED(address);
+        return std::nullopt;
+    }
+    // Who uploaded the object at `path` through an app's client: the account's uid; empty when a
+    // server function stored it, or it was stored before the store recorded uploaders. None when no
+    // object is stored there, or the store keeps no such record (a networked client).
+    virtual std::optional<QString> uploaderOf(const QString &path) const
+    {
+        Q_UNUSED(path);
         return std::nullopt;
     }
     // The bytes behind such an address, or none. A client that checks access rules refuses (as

@@ -153,10 +153,45 @@ private Q_SLOTS:
         QCOMPARE(reopened.metadata(QStringLiteral("posts/p1/image.jpg"))->size, 1);
     }
 
+    // The store remembers whose client uploaded each object, across a restart; the server's own
+    // files, and an index written before uploaders were recorded, name nobody.
+    void anObjectKeepsItsUploader()
+    {
+        QTemporaryDir folder;
+        const QString older = QStringLiteral("posts/p0/image.jpg");
+        {
+            QFile file(folder.filePath(QStringLiteral("index.json")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(R"({"version": 1, "objects": {"posts/p0/image.jpg":
+                   {"contentType": "image/jpeg", "size": 3, "token": "t", "blob": "abc"}}})");
+        }
+        {
+            LocalFileStorage storage(folder.path());
+            QCOMPARE(storage.loadError(), QString());
+            awaitTask(storage.putDataFrom(QStringLiteral("u1"), avatarPath, jpeg, QStringLiteral("image/jpeg")));
+            awaitTask(storage.putData(QStringLiteral("stories/u1/s.jpg"), "x", QStringLiteral("image/jpeg")));
+        }
+        LocalFileStorage reopened(folder.path());
+        QCOMPARE(reopened.loadError(), QString());
+        QCOMPARE(reopened.uploaderOf(avatarPath), std::optional<QString>(QStringLiteral("u1")));
+        QCOMPARE(reopened.uploaderOf(QStringLiteral("stories/u1/s.jpg")), std::optional<QString>(QString()));
+        QCOMPARE(reopened.uploaderOf(older), std::optional<QString>(QString()));
+        QCOMPARE(reopened.uploaderOf(QStringLiteral("users/u2/avatar.jpg")), std::nullopt);
+        // Replaced by the server: the file is no longer the rider's upload.
+        awaitTask(reopened.putData(avatarPath, jpeg, QStringLiteral("image/jpeg")));
+        QCOMPARE(reopened.uploaderOf(avatarPath), std::optional<QString>(QString()));
+    }
+
     void aDamagedIndexIsLeftAlone_data()
     {
         QTest::addColumn<QByteArray>("index");
         QTest::newRow("not JSON") << QByteArray("{\"objects\": ");
+        QTest::newRow("empty uploader")
+            << QByteArray(R"({"version": 1, "objects": {"users/u1/a.jpg":
+                   {"contentType": "image/jpeg", "size": 3, "token": "t", "blob": "abc", "uploaderUid": ""}}})");
+        QTest::newRow("uploader not text")
+            << QByteArray(R"({"version": 1, "objects": {"users/u1/a.jpg":
+                   {"contentType": "image/jpeg", "size": 3, "token": "t", "blob": "abc", "uploaderUid": 7}}})");
         QTest::newRow("object file outside the folder")
             << QByteArray(R"({"version": 1, "objects": {"users/u1/a.jpg":
                    {"contentType": "image/jpeg", "size": 3, "token": "t", "blob": "../../secret"}}})");

@@ -1,11 +1,11 @@
 #include "LocalFeedErasure.h"
 
-#include "backend/FileStorage.h"
+#include "backend/local/LocalFileStorage.h"
 #include "backend/local/AccountErasure.h"
 
 namespace {
 
-QCoro::Task<> erasePosts(DocumentDatabase *database, FileStorage *files, QString uid)
+QCoro::Task<> erasePosts(DocumentDatabase *database, LocalFileStorage *files, QString uid)
 {
     const QList<DocumentSnapshot> posts =
         co_await erasure::whereEqual(*database, QStringLiteral("posts"), QStringLiteral("authorUid"), uid);
@@ -13,6 +13,23 @@ QCoro::Task<> erasePosts(DocumentDatabase *database, FileStorage *files, QString
         co_await erasure::deleteAll(*database, post.path.collection(QStringLiteral("comments")));
         co_await erasure::deleteFile(*files, QStringLiteral("posts/%1/image.jpg").arg(post.id));
         co_await database->deleteDocument(post.path);
+    }
+}
+
+// Pictures left without their post. Those stored before uploaders were recorded name nobody: some
+// may be the rider's (a post a moderator removed back then), none belongs to a post any more, and
+// the post rules let every rider remove such a one, so they go too.
+QCoro::Task<> eraseLeftPictures(DocumentDatabase *database, LocalFileStorage *files, QString uid)
+{
+    for (const QString &path : files->pathsUnder(QStringLiteral("posts"))) {
+        const QStringList segments = path.split(u'/');
+        const std::optional<QString> uploader = files->uploaderOf(path);
+        if (segments.size() != 3 || segments.at(2) != QStringLiteral("image.jpg") || !uploader
+            || (*uploader != uid && !uploader->isEmpty()))
+            continue;
+        const DocumentSnapshot post = co_await database->getDocument(DocumentPath(QStringLiteral("posts"), segments.at(1)));
+        if (!post.exists)
+            co_await erasure::deleteFile(*files, path);
     }
 }
 
@@ -33,15 +50,16 @@ QCoro::Task<> withdrawLikes(DocumentDatabase *database, QString uid)
     }
 }
 
-QCoro::Task<> eraseFeed(DocumentDatabase *database, FileStorage *files, QString uid)
+QCoro::Task<> eraseFeed(DocumentDatabase *database, LocalFileStorage *files, QString uid)
 {
     co_await erasePosts(database, files, uid);
+    co_await eraseLeftPictures(database, files, uid);
     co_await withdrawLikes(database, uid);
 }
 
 } // namespace
 
-void registerLocalFeedErasure(AccountErasure &erasure, DocumentDatabase &database, FileStorage &files)
+void registerLocalFeedErasure(AccountErasure &erasure, DocumentDatabase &database, LocalFileStorage &files)
 {
     erasure.add(QStringLiteral("posts and likes"),
                 [database = &database, files = &files](QString uid) { return eraseFeed(database, files, uid); });

@@ -39,3 +39,8 @@ struct QuerySnapshot
     bool isEmpty() const { return documents.isEmpty(); }
     qsizetype size() const { return documents.size(); }
 };
+
+// What changed from the result `before` to the result `after` (documents matched by id): removals
+// first in their old order, then additions and modifications in the new order. A document whose
+// fields are identical in both is unchanged, wherever it moved.
+QList<DocumentChange> changesBetween(const QList<DocumentSnapshot> &before, const QList<DocumentSnapshot> &after);

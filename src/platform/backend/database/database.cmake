@@ -24,7 +24,7 @@ target_sources(quillmere_platform PRIVATE
     backend/database/MemoryDocumentStorage.cpp
     backend/database/Query.cpp backend/database/Query.h
     backend/database/SnapshotListeners.cpp backend/database/SnapshotListeners.h
-    backend/database/Snapshots.h
+    backend/database/Snapshots.cpp backend/database/Snapshots.h
     backend/database/WriteBatch.cpp backend/database/WriteBatch.h
 )
 

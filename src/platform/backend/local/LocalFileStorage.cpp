@@ -16,6 +16,7 @@ constexpr int formatVersion = 1;
 constexpr int tokenLength = 32;
 const QString defaultContentType = QStringLiteral("application/octet-stream");
 const QString addressPrefix = QStringLiteral("/o/");
+const QString uploaderKey = QStringLiteral("uploaderUid");
 
 BackendError storageError(BackendCode code, const QString &message)
 {
@@ -58,11 +59,18 @@ bool LocalFileStorage::isValidPath(const QString &path)
 
 QCoro::Task<StorageMetadata> LocalFileStorage::putData(QString path, QByteArray data, QString contentType)
 {
+    return putDataFrom(QString(), std::move(path), std::move(data), std::move(contentType));
+}
+
+QCoro::Task<StorageMetadata> LocalFileStorage::putDataFrom(QString uploaderUid, QString path, QByteArray data,
+                                                           QString contentType)
+{
     checkUsable(path);
     Entry entry;
     entry.contentType = contentType.isEmpty() ? defaultContentType : contentType;
     entry.size = data.size();
     entry.token = randomAlphanumeric(tokenLength);
+    entry.uploader = std::move(uploaderUid);
 
     if (m_folder.isEmpty()) {
         entry.data = data;
@@ -185,6 +193,15 @@ std::optional<QString> LocalFileStorage::localPath(const QUrl &address) const
     return path;
 }
 
+std::optional<QString> LocalFileStorage::uploaderOf(const QString &path) const
+{
+    const QReadLocker locked(&m_objectsLock);
+    const auto found = m_objects.constFind(path);
+    if (found == m_objects.constEnd())
+        return std::nullopt;
+    return found->uploader;
+}
+
 std::optional<QByteArray> LocalFileStorage::dataForAddress(const QUrl &address) const
 {
     const std::optional<QString> path = localPath(address);
@@ -219,12 +236,15 @@ void LocalFileStorage::saveIndex(const QHash<QString, Entry> &objects) const
 {
     QJsonObject entries;
     for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
-        entries.insert(it.key(), QJsonObject{
-                                     {QStringLiteral("contentType"), it->contentType},
-                                     {QStringLiteral("size"), it->size},
-                                     {QStringLiteral("token"), it->token},
-                                     {QStringLiteral("blob"), it->blob},
-                                 });
+        QJsonObject entry{
+            {QStringLiteral("contentType"), it->contentType},
+            {QStringLiteral("size"), it->size},
+            {QStringLiteral("token"), it->token},
+            {QStringLiteral("blob"), it->blob},
+        };
+        if (!it->uploader.isEmpty())
+            entry.insert(uploaderKey, it->uploader);
+        entries.insert(it.key(), entry);
     }
     QString error;
     if (!writeChecksummedJsonObject(m_folder + QStringLiteral("/index.json"),
@@ -267,9 +287,14 @@ QHash<QString, LocalFileStorage::Entry> LocalFileStorage::objectsFromJson(const 
         entry.size = object.integer(QStringLiteral("size"));
         entry.token = object.text(QStringLiteral("token"));
         entry.blob = object.text(QStringLiteral("blob"));
+        // Objects stored before uploaders were recorded have none.
+        if (object.has(uploaderKey))
+            entry.uploader = object.text(uploaderKey);
         object.expectNoOtherKeys();
         // The index names the files to read and delete: a tampered entry must not reach outside.
-        if (object.ok() && (!isValidPath(it.key()) || !isBlobName(entry.blob) || entry.token.isEmpty() || entry.size < 0))
+        if (object.ok()
+            && (!isValidPath(it.key()) || !isBlobName(entry.blob) || entry.token.isEmpty() || entry.size < 0
+                || (object.has(uploaderKey) && entry.uploader.isEmpty())))
             object.fail(QStringLiteral("is malformed"));
         objects.insert(it.key(), entry);
     }

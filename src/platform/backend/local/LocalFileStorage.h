@@ -30,7 +30,10 @@ public:
     // An empty `folder` keeps everything in memory.
     explicit LocalFileStorage(QString folder = {});
 
+    // Stores an object without an uploader: a server function's own file.
     QCoro::Task<StorageMetadata> putData(QString path, QByteArray data, QString contentType) override;
+    QCoro::Task<StorageMetadata> putDataFrom(QString uploaderUid, QString path, QByteArray data,
+                                             QString contentType) override;
     QCoro::Task<QUrl> downloadUrl(QString path) override;
     QCoro::Task<> deleteObject(QString path) override;
 
@@ -51,6 +54,8 @@ public:
     std::optional<QByteArray> dataForAddress(const QUrl &address) const;
     // The path that a current download address of this store names; none for any other address.
     std::optional<QString> localPath(const QUrl &address) const override;
+    // An index written before uploaders were recorded gives its objects none (empty).
+    std::optional<QString> uploaderOf(const QString &path) const override;
     QCoro::Task<std::optional<QByteArray>> localData(QUrl address) override;
 
     // The next `times` operations fail.
@@ -62,6 +67,7 @@ private:
         QString contentType;
         qint64 size = 0;
         QString token;
+        QString uploader; // the uploading account; empty for the server's own files and older ones
         QString blob;    // file name under objects/ in a folder store
         QByteArray data; // the bytes in a memory store
     };

@@ -1,9 +1,12 @@
 #include "RuledDocumentDatabase.h"
 
 #include "backend/Auth.h"
+#include "backend/database/DocumentValues.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
+
+#include <algorithm>
 
 RuledDocumentDatabase::RuledDocumentDatabase(std::unique_ptr<DocumentDatabase> inner, const Auth &auth)
     : m_inner(std::move(inner)), m_auth(auth)
@@ -32,9 +35,41 @@ struct RuledDocumentDatabase::CheckedListener
     bool removed = false;
     bool delivering = false;
     QList<Pending> pending;
+    // What the reader was last given, as the rules showed it; none before the first snapshot.
+    std::optional<DocumentSnapshot> lastDocument;
+    std::optional<QList<DocumentSnapshot>> lastDocuments;
     ListenerRegistration inner;
     DocumentListener documentListener;
     QueryListener queryListener;
+
+    // Whether `next` (as shown) tells the reader something: a change of a field the reader may see,
+    // a document that came or went. A snapshot whose only changes lie in fields left out for this
+    // reader would tell that, and when, someone changed them. Remembers what is delivered; a query's
+    // changes are counted against the reader's previous snapshot, not the one underneath.
+    bool showsChange(Pending &next)
+    {
+        if (next.error)
+            return true;
+        if (documentListener) {
+            if (lastDocument && lastDocument->exists == next.document.exists
+                && DocumentValues::identical(lastDocument->data, next.document.data))
+                return false;
+            lastDocument = next.document;
+            return true;
+        }
+        const QList<DocumentSnapshot> before = lastDocuments.value_or(QList<DocumentSnapshot>());
+        next.query.changes = changesBetween(before, next.query.documents);
+        if (lastDocuments && next.query.changes.isEmpty() && sameOrder(before, next.query.documents))
+            return false;
+        lastDocuments = next.query.documents;
+        return true;
+    }
+
+    static bool sameOrder(const QList<DocumentSnapshot> &a, const QList<DocumentSnapshot> &b)
+    {
+        return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                          [](const DocumentSnapshot &x, const DocumentSnapshot &y) { return x.path == y.path; });
+    }
 
     void deliver(const Pending &next) const
     {
@@ -286,7 +321,8 @@ QCoro::Task<> RuledDocumentDatabase::deliverChecked(RuledDocumentDatabase *self,
             state->deliver(CheckedListener::Pending{{}, {}, refusal});
             break;
         }
-        state->deliver(next);
+        if (state->showsChange(next))
+            state->deliver(next);
     }
     state->delivering = false;
 }

@@ -21,7 +21,9 @@ class Auth;
 // the refusal instead of the next snapshot, and nothing after it. Server functions use the database
 // underneath and are not checked. What a permitted read returns is shown to the result rules, which
 // may leave fields out of documents the caller may see only in part (another rider's record); a
-// listener's snapshots pass them as well.
+// listener's snapshots pass them as well, and one that shows its reader nothing new (only a field
+// left out for them changed) is not delivered. Its changes are counted against what the reader was
+// last given.
 class RuledDocumentDatabase final : public DocumentDatabase
 {
 public:
