@@ -169,6 +169,50 @@ private Q_SLOTS:
         }
     }
 
+    // Mara ends her running alert with "I am safe · Stop sharing" on the hub and taps the same place
+    // once more, as a double tap or an impatient finger does. The hub keeps its layout while it stays
+    // on screen: the SOS button comes up below that place, not under the finger, and the second tap
+    // asks for no new SOS. Once she has left the tab, the hub lays itself out anew.
+    void aSecondTapWhereIAmSafeWasFindsNoSosButton()
+    {
+        JourneyApp &app = this->app();
+        letMarasSosReachBen(app, QStringLiteral("ben@example.com"));
+        if (QTest::currentTestFailed())
+            return;
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton3")));
+        QQuickItem *stop = app.waitFor(QStringLiteral("sosCard/stopSharing"));
+        QVERIFY(stop);
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("activeIncident")));
+        const QPointF tapped = stop->mapToScene(QPointF(stop->width() / 2, stop->height() / 2));
+        const QRectF stopArea = stop->mapRectToScene(QRectF(0, 0, stop->width(), stop->height()));
+        QQuickItem *card = app.find(QStringLiteral("sosCard"));
+        QVERIFY(card);
+        const QPointF cardBefore = card->mapToScene(QPointF(0, 0));
+
+        JOURNEY_STEP(app, app.tap(stop, QStringLiteral("I am safe · Stop sharing")));
+        QQuickItem *disc = app.waitFor(QStringLiteral("sosCard/sosCircle"));
+        QVERIFY(disc);
+        QVERIFY2(!app.find(QStringLiteral("activeIncident")), "the hub still offers the ended alert");
+        QCOMPARE(card->mapToScene(QPointF(0, 0)), cardBefore);
+        const QRectF discArea = disc->mapRectToScene(QRectF(0, 0, disc->width(), disc->height()));
+        QVERIFY2(discArea.top() > stopArea.bottom(),
+                 qPrintable(QStringLiteral("the SOS button (from %1) comes up under \"I am safe\" (down to %2)")
+                                .arg(discArea.top())
+                                .arg(stopArea.bottom())));
+
+        app.tapAt(tapped.toPoint());
+        app.advance(1'000);
+        QVERIFY2(!app.findText(QStringLiteral("SOS jetzt auslösen?")), "the second tap asks for a new SOS");
+        QVERIFY2(!app.find(QStringLiteral("countdownCover/secondsLeft")), "the second tap starts a new SOS");
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton0")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton3")));
+        disc = app.waitFor(QStringLiteral("sosCard/sosCircle"));
+        QVERIFY(disc);
+        JOURNEY_STEP(app, app.waitUntil([&] { return disc->mapToScene(QPointF(0, 0)).y() < discArea.top(); },
+                                        QStringLiteral("the hub lays itself out anew once it was left")));
+    }
+
     // Mara's SOS runs; she signs out and in again, and ends it with "I am safe" on the hub. No line
     // says her location is shared any more, the hub says the alert has ended, and Ben, signing in
     // next on the same phone, reads nothing of her alert on his ride page.

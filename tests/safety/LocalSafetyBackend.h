@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 // The safety functions on a fresh test platform's embedded backend, with the mails and pushes they
@@ -33,8 +34,12 @@ struct LocalSafetyBackend
     TestPlatform p;
     std::shared_ptr<QStringList> mails = std::make_shared<QStringList>();
     std::shared_ptr<QList<Push>> pushes = std::make_shared<QList<Push>>();
+    // The store the functions use.
+    DocumentDatabase *store = nullptr;
 
-    void setUp(bool fallDetectionEnabled = true)
+    // `storeFor`, when given, makes the store the functions use around the platform's clock; the
+    // platform's own database otherwise.
+    void setUp(bool fallDetectionEnabled = true, std::function<DocumentDatabase &(TestPlatform &)> storeFor = {})
     {
         p = TestPlatform::install();
         p.setLanguage(QStringLiteral("en"));
@@ -44,7 +49,8 @@ struct LocalSafetyBackend
             pushes->append({uid, payload, terms});
         };
         options.adminDefaults.autoDetectionEnabled = fallDetectionEnabled;
-        registerLocalSafetyFunctions(*p.functions, *p.auth, *p.database, *p.clock, std::move(options));
+        store = storeFor ? &storeFor(p) : p.database;
+        registerLocalSafetyFunctions(*p.functions, *p.auth, *store, *p.clock, std::move(options));
     }
 
     // A new rider with a verified address, signed in.
@@ -90,7 +96,7 @@ struct LocalSafetyBackend
         return {};
     }
 
-    QString open(const QUrl &link) { return awaitTask(openLocalSafetyLink(link, *p.database, *p.clock)); }
+    QString open(const QUrl &link) { return awaitTask(openLocalSafetyLink(link, *store, *p.clock)); }
 
     // The signed-in rider's pass complete, with `contactEmail` invited and confirmed.
     void completePass(const QString &contactEmail, bool consent = true)

@@ -5,6 +5,7 @@
 
 #include "Platform.h"
 #include "device/LocalNotificationCenter.h"
+#include "backend/local/JsonFile.h"
 #include "device/Settings.h"
 #include "testing/TestPlatform.h"
 
@@ -66,8 +67,9 @@ private Q_SLOTS:
     }
 
     // Each byte of the file changed in turn: the alert reads back unchanged or the damage is said on
-    // the terminal and in the notifications, with the damaged file kept aside; never another alert,
-    // never "no alert" without a word.
+    // the terminal, with the damaged file kept aside and a notice waiting for the rider whose alert
+    // it was; never another alert, never "no alert" without a word, and no notice to whoever is
+    // signed in now (a damaged file names nobody for sure).
     void damageIsSaidNeverSilent()
     {
         keepInFile();
@@ -80,8 +82,8 @@ private Q_SLOTS:
                 QByteArray flipped = written;
                 flipped[at] = char(flipped[at] ^ mask);
                 writeRaw(file(), flipped);
+                keepInFile();
                 m_said->clear();
-                m_platform.notifications->removeDelivered({unreadableKeptAlertNotice});
 
                 const std::optional<KeptAlert> read = KeptAlert::load();
                 const QString where = QStringLiteral("byte %1 ^ %2").arg(at).arg(int(uchar(mask)));
@@ -90,7 +92,8 @@ private Q_SLOTS:
                     continue;
                 }
                 QVERIFY2(!m_said->isEmpty(), qPrintable(where + QStringLiteral(" is not said on the terminal")));
-                QVERIFY2(hasUnreadableNotice(), qPrintable(where + QStringLiteral(" is not among the notifications")));
+                QVERIFY2(KeptAlert::unreadAlertUntold(), qPrintable(where + QStringLiteral(" is not kept for its rider")));
+                QVERIFY2(!hasUnreadableNotice(), qPrintable(where + QStringLiteral(" is told to whoever is signed in")));
                 QVERIFY2(!QFile::exists(file()), qPrintable(where + QStringLiteral(" stays where the next alert goes")));
                 QCOMPARE(contents(file() + QStringLiteral(".damaged")), flipped);
                 QFile::remove(file() + QStringLiteral(".damaged"));
@@ -110,26 +113,46 @@ private Q_SLOTS:
         QCOMPARE(contents(file() + QStringLiteral(".damaged-2")), QByteArray("second"));
     }
 
-    // An alert that ran across the update comes back from the settings once, into the file; one the
-    // settings hold only in part is said.
+    // An alert that ran across the update comes back from the settings once, into the file, only
+    // when it reads back whole: the settings kept it without a checksum, so a changed byte that
+    // renames a key, leaves the form of an id or the kind of a value is said, and what the settings
+    // held is set aside beside the file rather than erased or moved in part.
     void anAlertKeptInTheSettingsMovesIntoTheFile_data()
     {
         QTest::addColumn<QVariantMap>("settings");
         QTest::addColumn<bool>("moves");
-        const QVariantMap whole{{QStringLiteral("safety.keptAlert.uid"), QStringLiteral("riderUid01")},
-                                {QStringLiteral("safety.keptAlert.incident"), QStringLiteral("Inc7Qm2Lx9Pa4Rt")},
+        const QString uidKey = QStringLiteral("safety.keptAlert.uid");
+        const QString incidentKey = QStringLiteral("safety.keptAlert.incident");
+        const QString dispatchKey = QStringLiteral("safety.keptAlert.dispatchAtWallMs");
+        const QVariantMap whole{{uidKey, QStringLiteral("riderUid01")},
+                                {incidentKey, QStringLiteral("Inc7Qm2Lx9Pa4Rt")},
                                 {QStringLiteral("safety.keptAlert.automatic"), true},
-                                {QStringLiteral("safety.keptAlert.dispatchAtWallMs"), qint64(1'797'000'000'123)}};
+                                {dispatchKey, qint64(1'797'000'000'123)}};
+        const auto without = [&whole](const QString &key) {
+            QVariantMap changed = whole;
+            changed.remove(key);
+            return changed;
+        };
+        const auto with = [&whole](const QString &key, const QVariant &value) {
+            QVariantMap changed = whole;
+            changed.insert(key, value);
+            return changed;
+        };
+        const auto renamed = [&without, &incidentKey](const QString &name) {
+            QVariantMap changed = without(incidentKey);
+            changed.insert(name, QStringLiteral("Inc7Qm2Lx9Pa4Rt"));
+            return changed;
+        };
         QTest::newRow("whole") << whole << true;
-        QVariantMap unconfirmed = whole;
-        unconfirmed.remove(QStringLiteral("safety.keptAlert.incident"));
-        QTest::newRow("not yet confirmed") << unconfirmed << true;
-        QVariantMap noRider = whole;
-        noRider.remove(QStringLiteral("safety.keptAlert.uid"));
-        QTest::newRow("its rider lost") << noRider << false;
-        QVariantMap wrongKind = whole;
-        wrongKind.insert(QStringLiteral("safety.keptAlert.dispatchAtWallMs"), QStringLiteral("soon"));
-        QTest::newRow("its dispatch time not a number") << wrongKind << false;
+        QTest::newRow("not yet confirmed") << without(incidentKey) << true;
+        QTest::newRow("its rider lost") << without(uidKey) << false;
+        QTest::newRow("its dispatch time not a number") << with(dispatchKey, QStringLiteral("soon")) << false;
+        QTest::newRow("the incident's key renamed beside the others") << renamed(QStringLiteral("safety.keptAlert.incidenu")) << false;
+        QTest::newRow("the incident's key moved out of the group") << renamed(QStringLiteral("safety.keptAlerT.incident")) << false;
+        QTest::newRow("the incident's key with a slash") << renamed(QStringLiteral("safety/keptAlert.incident")) << false;
+        QTest::newRow("a character of the rider no letter") << with(uidKey, QStringLiteral("riderUid\u00b01")) << false;
+        QTest::newRow("a character of the incident no letter") << with(incidentKey, QStringLiteral("Inc7Qm2Lx9Pa4R\x14")) << false;
+        QTest::newRow("an empty incident") << with(incidentKey, QString()) << false;
     }
 
     void anAlertKeptInTheSettingsMovesIntoTheFile()
@@ -141,13 +164,29 @@ private Q_SLOTS:
             stored.setValue(value.key(), value.value());
 
         keepInFile();
-        QVERIFY(stored.keys(QStringLiteral("safety.keptAlert.")).isEmpty());
-        const std::optional<KeptAlert> kept = KeptAlert::load();
-        QCOMPARE(kept.has_value(), moves);
-        QCOMPARE(m_said->isEmpty(), moves);
-        QCOMPARE(hasUnreadableNotice(), !moves);
-        if (!moves)
+        const QString aside = file() + QStringLiteral(".settings.damaged");
+        if (!moves) {
+            // Nothing of it is taken for an alert, nor for "no alert" without a word; the settings
+            // give it up only to a file a maintainer finds beside the alert's.
+            QVERIFY(!KeptAlert::load());
+            QVERIFY(!QFile::exists(file()));
+            QVERIFY(!m_said->isEmpty());
+            QVERIFY2(m_said->last().contains(aside), qPrintable(m_said->join(u'\n')));
+            QVERIFY(KeptAlert::unreadAlertUntold());
+            QVERIFY(!hasUnreadableNotice());
+            QString error;
+            const std::optional<QJsonObject> held = readJsonObject(aside, &error);
+            QVERIFY2(held, qPrintable(error));
+            QCOMPARE(QStringList(held->keys()), QStringList(settings.keys()));
+            QCOMPARE(stored.keys(), QStringList());
             return;
+        }
+        QCOMPARE(stored.keys(), QStringList());
+        QVERIFY(!QFile::exists(aside));
+        const std::optional<KeptAlert> kept = KeptAlert::load();
+        QVERIFY(kept);
+        QVERIFY(m_said->isEmpty());
+        QVERIFY(!KeptAlert::unreadAlertUntold());
         QCOMPARE(kept->uid, QStringLiteral("riderUid01"));
         QCOMPARE(kept->incident, settings.contains(QStringLiteral("safety.keptAlert.incident"))
                                      ? std::optional<QString>(QStringLiteral("Inc7Qm2Lx9Pa4Rt"))
@@ -157,6 +196,61 @@ private Q_SLOTS:
         // Once: a later start finds it in the file only.
         keepInFile();
         QCOMPARE(KeptAlert::load(), kept);
+    }
+
+    // Unrelated settings stay, and a settings key one character away from the alert's that the
+    // alert does not use is still no alert field of its own.
+    void otherSettingsStayWhenTheAlertMoves()
+    {
+        Settings &stored = Platform::current().settings();
+        stored.setValue(QStringLiteral("safety.keptAlert.uid"), QStringLiteral("riderUid01"));
+        stored.setValue(QStringLiteral("safety.keptAlert.automatic"), false);
+        stored.setValue(QStringLiteral("safety.keptAlert.dispatchAtWallMs"), qint64(1'797'000'000'123));
+        stored.setValue(QStringLiteral("feed.muted"), true);
+        keepInFile();
+        QCOMPARE(stored.keys(), QStringList{QStringLiteral("feed.muted")});
+        QVERIFY(KeptAlert::load());
+    }
+
+    // A write killed between its temporary copy and the replacement leaves the copy, a whole alert:
+    // the next start and the account's deletion remove such copies, never the file itself nor a
+    // damaged copy kept for a maintainer.
+    void copiesThatAKilledWriteLeftAreRemoved()
+    {
+        keepInFile();
+        const KeptAlert alert{QStringLiteral("riderUid01"), QStringLiteral("Inc7Qm2Lx9Pa4Rt"), false, 1'797'000'000'123};
+        alert.store();
+        const QByteArray whole = contents(file());
+        const QStringList leftovers{file() + QStringLiteral(".aB3xY9"), file() + QStringLiteral(".Q1w2E3")};
+        const QStringList kept{file() + QStringLiteral(".damaged"), file() + QStringLiteral(".damaged-2"),
+                               file() + QStringLiteral(".settings.damaged"), file() + QStringLiteral(".aB3xY"),
+                               file() + QStringLiteral(".aB3xY9z"), file() + QStringLiteral(".aB-xY9"),
+                               m_dir->filePath(QStringLiteral("position.json.aB3xY9"))};
+        const auto leave = [&](const QStringList &names) {
+            for (const QString &name : names)
+                writeRaw(name, whole);
+        };
+
+        leave(leftovers + kept);
+        keepInFile();
+        for (const QString &name : leftovers)
+            QVERIFY2(!QFile::exists(name), qPrintable(name));
+        for (const QString &name : kept)
+            QVERIFY2(QFile::exists(name), qPrintable(name));
+        QCOMPARE(KeptAlert::load(), std::optional<KeptAlert>(alert));
+
+        // At the deletion of an account whose alert is not the one kept, the copies go all the same.
+        leave(leftovers);
+        forgetSafetyDataOf(QStringLiteral("otherUid02"));
+        for (const QString &name : leftovers)
+            QVERIFY2(!QFile::exists(name), qPrintable(name));
+        QCOMPARE(KeptAlert::load(), std::optional<KeptAlert>(alert));
+        leave(leftovers);
+        forgetSafetyDataOf(alert.uid);
+        for (const QString &name : leftovers + QStringList{file()})
+            QVERIFY2(!QFile::exists(name), qPrintable(name));
+        for (const QString &name : kept)
+            QVERIFY2(QFile::exists(name), qPrintable(name));
     }
 
     // A deleted account's kept alert leaves the device; another rider's stays.

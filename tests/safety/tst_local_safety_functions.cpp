@@ -3,6 +3,10 @@
 
 #include "localserver/SafetyAdminSettings.h"
 
+#include "backend/database/LocalDocumentDatabase.h"
+#include "backend/database/Query.h"
+#include "testing/ForwardingDatabase.h"
+
 #include <QTest>
 
 namespace {
@@ -24,6 +28,31 @@ QVariantMap incidentRequest(const QString &id)
     return {{QStringLiteral("incidentId"), id}};
 }
 
+// The local store, noting what each call reads: the collection of every document read and of every
+// query with the fields it filters on, in order.
+class ReadTrace final : public ForwardingDatabase
+{
+public:
+    explicit ReadTrace(Clock &clock) : ForwardingDatabase(std::make_unique<LocalDocumentDatabase>(clock)) {}
+
+    QStringList reads;
+
+    QCoro::Task<DocumentSnapshot> getDocument(DocumentPath path) override
+    {
+        reads.append(QStringLiteral("document in ") + path.parent().toString());
+        return ForwardingDatabase::getDocument(std::move(path));
+    }
+
+    QCoro::Task<QuerySnapshot> getDocuments(Query query) override
+    {
+        QStringList fields;
+        for (const Query::Filter &filter : query.filters())
+            fields.append(filter.field);
+        reads.append(QStringLiteral("query of %1 by %2").arg(query.collection().toString(), fields.join(u',')));
+        return ForwardingDatabase::getDocuments(std::move(query));
+    }
+};
+
 } // namespace
 
 class LocalSafetyFunctionsTest : public QObject
@@ -31,6 +60,8 @@ class LocalSafetyFunctionsTest : public QObject
     Q_OBJECT
 
 private:
+    // The store of a test that traces the reads; outlives the backend's functions that use it.
+    std::unique_ptr<ReadTrace> traceOwner;
     LocalSafetyBackend b;
     QString mara;
     QString ben;
@@ -488,6 +519,53 @@ private Q_SLOTS:
         QCOMPARE(refusalOf(QStringLiteral("Unknown0123456789abc")), strangers);
         QCOMPARE(b.call(QStringLiteral("getReceivedSafetyAlertEnded"), incidentRequest(erased)),
                  (QVariantMap{{QStringLiteral("ended"), true}}));
+    }
+
+    // A stranger's refusal for a real incident and for an id that names none takes the same path:
+    // the same reads in the same order, not a shortcut for the made-up id that its speed would tell.
+    void aRefusalReadsAlikeForARealAndAMadeUpIncident_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::newRow("whether it ended") << QStringLiteral("getReceivedSafetyAlertEnded");
+        QTest::newRow("the alert") << QStringLiteral("getReceivedSafetyAlert");
+        QTest::newRow("I'm on it") << QStringLiteral("acknowledgeSafetyAlert");
+    }
+
+    void aRefusalReadsAlikeForARealAndAMadeUpIncident()
+    {
+        QFETCH(QString, function);
+        ReadTrace *trace = nullptr;
+        b = LocalSafetyBackend();
+        b.setUp(true, [this, &trace](TestPlatform &platform) -> DocumentDatabase & {
+            trace = new ReadTrace(*platform.clock);
+            traceOwner.reset(trace);
+            return *trace;
+        });
+        const QString stranger = QStringLiteral("eve@example.com");
+        b.rider(stranger);
+        maraWithBen();
+        const QString real =
+            b.call(QStringLiteral("triggerSafetyAlert"), manualAlert()).value(QStringLiteral("incidentId")).toString();
+        b.signIn(stranger);
+
+        const auto refusal = [&](const QString &id) {
+            trace->reads.clear();
+            QString answer = QStringLiteral("answered");
+            try {
+                awaitTask(b.p.functions->call(function, incidentRequest(id)));
+            } catch (const BackendError &error) {
+                answer = QStringLiteral("%1 %2").arg(error.code()).arg(error.message());
+            }
+            return QPair<QString, QStringList>(answer, trace->reads);
+        };
+        const QPair<QString, QStringList> forReal = refusal(real);
+        QVERIFY2(forReal.first.startsWith(QString::number(int(BackendCode::PermissionDenied))), qPrintable(forReal.first));
+        QVERIFY(!forReal.second.isEmpty());
+        for (const QString &madeUp : {QStringLiteral("Unknown0123456789abc"), QStringLiteral("x")}) {
+            const QPair<QString, QStringList> forMadeUp = refusal(madeUp);
+            QCOMPARE(forMadeUp.first, forReal.first);
+            QCOMPARE(forMadeUp.second, forReal.second);
+        }
     }
 
     void anUnverifiedAccountWithTheContactsAddressReadsNothing()

@@ -9,7 +9,9 @@
 #include "testing/RecordingAlarmPlayer.h"
 #include "testing/RecordingHaptics.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <limits>
 
@@ -1169,6 +1171,61 @@ private Q_SLOTS:
         QVERIFY(!KeptAlert::load());
         QVERIFY(f.p.notifications->delivered().isEmpty());
         restarted.stopLocal();
+    }
+
+    // A damaged kept alert names nobody. It is said on the terminal at once; the notice that it could
+    // not be taken up goes to the rider for whom the server lists a running alert of their own, never
+    // to whoever signs in first (a contact without an SOS), and only once.
+    void anUnreadableKeptAlertIsToldToTheRiderWhoseAlertRuns()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("safety-alert.json"));
+        auto said = std::make_shared<QStringList>();
+        keepAlertsIn(file, [said](const QString &line) { said->append(line); });
+        {
+            QFile damaged(file);
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write("{\"uid\": \"rider");
+        }
+        const QString rider = f.uid;
+        f.answer(QStringLiteral("getSafetyStatus"), [this, rider](const QVariantMap &) {
+            QVariantMap answer{{QStringLiteral("serverNow"), f.serverNow()}};
+            if (f.p.auth->currentAccount() && f.p.auth->currentAccount()->uid == rider)
+                answer.insert(QStringLiteral("incident"), QVariantMap{{QStringLiteral("id"), QStringLiteral("inc1")}});
+            return QVariant(answer);
+        });
+        const auto told = [this] {
+            const QList<LocalNotification> shown = f.p.notifications->delivered();
+            return std::count_if(shown.cbegin(), shown.cend(), [](const LocalNotification &notice) {
+                return notice.identifier == unreadableKeptAlertNotice;
+            });
+        };
+        f.p.auth->signOut();
+
+        RideSafetyMonitor restarted;
+        f.p.clock->advance(0);
+        QVERIFY(!restarted.hasAlert());
+        QVERIFY(!said->isEmpty());
+        QCOMPARE(told(), 0);
+
+        const QString contact = f.signIn(QStringLiteral("contact@example.com"));
+        f.p.clock->advance(0);
+        QVERIFY(f.p.auth->currentAccount() && f.p.auth->currentAccount()->uid == contact);
+        QCOMPARE(told(), 0);
+        QVERIFY(KeptAlert::unreadAlertUntold());
+
+        f.p.auth->signOut();
+        awaitTask(f.p.auth->signInWithPassword(QStringLiteral("rider@example.com"), QStringLiteral("secret-123")));
+        f.p.clock->advance(0);
+        QCOMPARE(told(), 1);
+        QVERIFY(!KeptAlert::unreadAlertUntold());
+
+        // Told once, not at every sign-in.
+        f.p.notifications->removeDelivered({unreadableKeptAlertNotice});
+        f.p.auth->signOut();
+        awaitTask(f.p.auth->signInWithPassword(QStringLiteral("rider@example.com"), QStringLiteral("secret-123")));
+        f.p.clock->advance(0);
+        QCOMPARE(told(), 0);
     }
 
     // Past its two hours the alert has expired on the server too: nothing comes back.

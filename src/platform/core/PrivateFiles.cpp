@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
@@ -55,4 +56,18 @@ QString keepDamagedCopy(const QString &path, const QString &suffix)
         return {};
     QFile::setPermissions(copy, ownerOnlyFile);
     return copy;
+}
+
+void removeLeftoverTwins(const QString &path)
+{
+    const QFileInfo file(path);
+    const QRegularExpression twin(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(file.fileName())));
+    QDir folder = file.absoluteDir();
+    const QStringList names = folder.entryList({file.fileName() + QStringLiteral(".??????")},
+                                               QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
+    for (const QString &name : names) {
+        if (twin.match(name).hasMatch())
+            folder.remove(name);
+    }
 }

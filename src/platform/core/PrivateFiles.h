@@ -16,3 +16,7 @@ bool writePrivateFile(const QString &path, const QByteArray &bytes, QString *err
 // identical copy made before is reused, so that a file that stays damaged is not copied at each start,
 // and an older copy is never replaced.
 QString keepDamagedCopy(const QString &path, const QString &suffix = QStringLiteral(".damaged"));
+// Removes the temporary twins ("<name>.<six letters or digits>") that writes of `path` killed
+// between the twin and the replacement left behind; `path` itself and every other name beside it
+// stay. Only for a file that no other process writes meanwhile.
+void removeLeftoverTwins(const QString &path);

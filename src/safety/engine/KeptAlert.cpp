@@ -2,12 +2,19 @@
 
 #include "Platform.h"
 #include "backend/local/JsonFile.h"
+#include "core/PrivateFiles.h"
 #include "device/Notifications.h"
 #include "device/Settings.h"
+#include "device/SettingsValue.h"
 #include "text/FeatureText.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonValue>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -17,6 +24,7 @@ const QString legacyUidKey = legacyPrefix + QStringLiteral("uid");
 const QString legacyIncidentKey = legacyPrefix + QStringLiteral("incident");
 const QString legacyAutomaticKey = legacyPrefix + QStringLiteral("automatic");
 const QString legacyDispatchKey = legacyPrefix + QStringLiteral("dispatchAtWallMs");
+const QStringList legacyKeys{legacyUidKey, legacyIncidentKey, legacyAutomaticKey, legacyDispatchKey};
 
 const QString uidField = QStringLiteral("uid");
 const QString incidentField = QStringLiteral("incident");
@@ -30,11 +38,19 @@ struct KeptAlertPlace
     QString file;
     std::function<void(const QString &)> announce;
     std::optional<KeptAlert> inMemory;
+    // A kept alert could not be read back, and no rider has been told.
+    bool untold = false;
 };
 
 KeptAlertPlace &place()
 {
     return Platform::current().shared<KeptAlertPlace>();
+}
+
+void say(const QString &line)
+{
+    if (const KeptAlertPlace &kept = place(); kept.announce)
+        kept.announce(line);
 }
 
 // What the file holds: an alert, nothing (no file), or damage (with what is wrong).
@@ -78,14 +94,29 @@ bool writeFile(const QString &path, const KeptAlert &alert, QString *error)
     return writeChecksummedJsonObject(path, fields, error);
 }
 
-// A free name beside `path` for its damaged copy; an older copy is never replaced.
-QString damagedCopyName(const QString &path)
+// A free name `path` + `suffix` (numbered) for what is set aside; an older one is never replaced.
+QString freeNameBeside(const QString &path, const QString &suffix)
 {
-    const QString base = path + QStringLiteral(".damaged");
+    const QString base = path + suffix;
     QString name = base;
     for (int n = 2; QFileInfo::exists(name); ++n)
         name = base + QLatin1Char('-') + QString::number(n);
     return name;
+}
+
+// The rider's running alert may be lost on this device: said at once on the terminal, never
+// swallowed; the rider hears of it once the server shows whose it was (tellUnreadAlert). `where`
+// names what holds the damaged alert now.
+void sayUnreadable(const QString &where)
+{
+    place().untold = true;
+    say(featureText(
+        QStringLiteral("Die auf diesem Gerät gehaltene laufende Sicherheitsmeldung ist beschädigt und wurde nicht "
+                       "wieder aufgenommen (aufbewahrt: %1). Prüfe im Tab „Fahrt“, ob dein SOS noch läuft.")
+            .arg(where),
+        QStringLiteral("The running safety alert kept on this device is damaged and was not taken up again (kept "
+                       "as %1). Check on the Ride tab whether your SOS still runs.")
+            .arg(where)));
 }
 
 QCoro::Task<> postNotice(LocalNotification notice)
@@ -97,51 +128,103 @@ QCoro::Task<> postNotice(LocalNotification notice)
     }
 }
 
-// The rider's running alert may be lost on this device: said where the person at the terminal and
-// the rider look, never swallowed. `where` names what holds the damaged alert now.
-void sayUnreadable(const QString &where)
+// Ids as the backend issues them (a rider's uid, an incident's id): letters and digits. The
+// settings kept them without a checksum; a changed byte that leaves this form is caught here.
+bool isIssuedId(const std::optional<QString> &text)
 {
-    KeptAlertPlace &kept = place();
-    if (kept.announce)
-        kept.announce(featureText(
-            QStringLiteral("Die auf diesem Gerät gehaltene laufende Sicherheitsmeldung ist beschädigt und wurde nicht "
-                           "wieder aufgenommen (aufbewahrt: %1). Prüfe im Tab „Fahrt“, ob dein SOS noch läuft.")
-                .arg(where),
-            QStringLiteral("The running safety alert kept on this device is damaged and was not taken up again (kept "
-                           "as %1). Check on the Ride tab whether your SOS still runs.")
-                .arg(where)));
-    postNotice(LocalNotification{
-        unreadableKeptAlertNotice, QStringLiteral("QuillMere SOS"),
-        featureText(QStringLiteral("Eine auf diesem Gerät laufende Sicherheitsmeldung konnte nach dem Neustart nicht "
-                                   "gelesen werden. Prüfe im Tab „Fahrt“, ob dein SOS noch läuft."),
-                    QStringLiteral("A safety alert running on this device could not be read after the restart. Check "
-                                   "on the Ride tab whether your SOS still runs.")),
-        {}, true});
+    static const QRegularExpression id(QStringLiteral("^[A-Za-z0-9]{10,40}$"));
+    return text && id.match(*text).hasMatch();
 }
 
-// An earlier version's alert, from the settings into the file; the settings keep it until the file
-// does. One that the settings hold only in part is said, as a damaged file is.
-void moveOutOfSettings(const QString &path)
+// A key one character away from one of the earlier version's keys: a changed byte of its name,
+// which would otherwise drop that field without a word.
+bool isNearLegacyKey(const QString &key)
 {
-    Settings &settings = Platform::current().settings();
-    if (settings.keys(legacyPrefix).isEmpty())
-        return;
+    return std::any_of(legacyKeys.cbegin(), legacyKeys.cend(), [&key](const QString &legacy) {
+        if (key.size() != legacy.size() || key == legacy)
+            return false;
+        qsizetype differing = 0;
+        for (qsizetype i = 0; i < key.size(); ++i)
+            differing += key.at(i) != legacy.at(i);
+        return differing == 1;
+    });
+}
+
+// What the settings hold of an earlier version's alert: its keys (none: nothing kept there), and
+// the alert when every key is one of its fields with a readable value of its kind, or what is wrong.
+struct LegacyRead
+{
+    QStringList keys;
+    std::optional<KeptAlert> alert;
+    QString damage;
+};
+
+LegacyRead readLegacy(const Settings &settings)
+{
+    LegacyRead read;
+    const QStringList all = settings.keys();
+    std::copy_if(all.cbegin(), all.cend(), std::back_inserter(read.keys),
+                 [](const QString &key) { return key.startsWith(legacyPrefix) || isNearLegacyKey(key); });
+    for (const QString &key : std::as_const(read.keys)) {
+        if (!legacyKeys.contains(key)) {
+            read.damage = QStringLiteral("settings.ini holds the unknown key %1 beside the alert").arg(key);
+            return read;
+        }
+        if (!settings.value(key).isValid()) {
+            read.damage = QStringLiteral("the value of %1 in settings.ini cannot be read").arg(key);
+            return read;
+        }
+    }
     const std::optional<QString> uid = settings.text(legacyUidKey);
     const std::optional<bool> automatic = settings.flag(legacyAutomaticKey);
     const std::optional<qint64> dispatchAt = settings.integer(legacyDispatchKey);
-    std::optional<QString> incident = settings.text(legacyIncidentKey);
-    const bool incidentUnreadable = settings.value(legacyIncidentKey).isValid() && (!incident || incident->isEmpty());
-    if (!uid || uid->isEmpty() || !automatic || !dispatchAt || incidentUnreadable) {
-        sayUnreadable(QStringLiteral("settings.ini"));
-    } else if (!QFileInfo::exists(path)) {
-        QString error;
-        if (!writeFile(path, KeptAlert{*uid, incident, *automatic, *dispatchAt}, &error)) {
-            if (place().announce)
-                place().announce(error);
+    const bool hasIncident = settings.value(legacyIncidentKey).isValid();
+    const std::optional<QString> incident = settings.text(legacyIncidentKey);
+    if (!isIssuedId(uid) || !automatic || !dispatchAt || (hasIncident && !isIssuedId(incident)))
+        read.damage = QStringLiteral("the alert in settings.ini misses a field or holds one of another form");
+    else
+        read.alert = KeptAlert{*uid, hasIncident ? incident : std::nullopt, *automatic, *dispatchAt};
+    return read;
+}
+
+// Writes what the settings held under `keys` beside `path`, for a maintainer: each value in the
+// settings' own stored form, null where it could not be read. The new file's name; empty when it
+// could not be written (`error` set).
+QString setAsideLegacy(const Settings &settings, const QStringList &keys, const QString &path, QString *error)
+{
+    QJsonObject held;
+    for (const QString &key : keys) {
+        const QVariant value = settings.value(key);
+        held.insert(key, value.isValid() ? QJsonValue(SettingsValue::encode(value)) : QJsonValue());
+    }
+    const QString aside = freeNameBeside(path, QStringLiteral(".settings.damaged"));
+    return writeJsonObject(aside, held, error) ? aside : QString();
+}
+
+// An earlier version's alert, from the settings into the file; the settings keep it until the file
+// does. One that does not read back whole is never moved in part: what the settings held is set
+// aside beside the file and said, as a damaged file is; when even that fails it stays in the settings.
+void moveOutOfSettings(const QString &path)
+{
+    Settings &settings = Platform::current().settings();
+    const LegacyRead read = readLegacy(settings);
+    if (read.keys.isEmpty())
+        return;
+    QString error;
+    if (!read.alert) {
+        const QString aside = setAsideLegacy(settings, read.keys, path, &error);
+        say(read.damage);
+        if (aside.isEmpty()) {
+            say(error);
+            sayUnreadable(QStringLiteral("settings.ini"));
             return;
         }
+        sayUnreadable(aside);
+    } else if (!QFileInfo::exists(path) && !writeFile(path, *read.alert, &error)) {
+        say(error);
+        return;
     }
-    for (const QString &key : settings.keys(legacyPrefix))
+    for (const QString &key : read.keys)
         settings.remove(key);
 }
 
@@ -153,6 +236,10 @@ void keepAlertsIn(const QString &file, std::function<void(const QString &line)> 
     kept.file = file;
     kept.announce = std::move(announce);
     kept.inMemory.reset();
+    kept.untold = false;
+    if (file.isEmpty())
+        return;
+    removeLeftoverTwins(file);
     moveOutOfSettings(file);
 }
 
@@ -165,10 +252,9 @@ std::optional<KeptAlert> KeptAlert::load()
     if (read.damage.isEmpty())
         return read.alert;
     // Set aside, so that the next alert's file never replaces what may still be recovered by hand.
-    const QString copy = damagedCopyName(kept.file);
+    const QString copy = freeNameBeside(kept.file, QStringLiteral(".damaged"));
     const bool moved = QFile::rename(kept.file, copy);
-    if (kept.announce)
-        kept.announce(read.damage);
+    say(read.damage);
     sayUnreadable(moved ? copy : kept.file);
     return std::nullopt;
 }
@@ -181,8 +267,8 @@ void KeptAlert::store() const
         return;
     }
     QString error;
-    if (!writeFile(kept.file, *this, &error) && kept.announce)
-        kept.announce(error);
+    if (!writeFile(kept.file, *this, &error))
+        say(error);
 }
 
 void KeptAlert::forget()
@@ -196,8 +282,27 @@ void KeptAlert::forget()
 void KeptAlert::forgetOf(const QString &uid)
 {
     const KeptAlertPlace &kept = place();
+    if (!kept.file.isEmpty())
+        removeLeftoverTwins(kept.file);
     // A damaged file names nobody for sure: it stays for the next start to set aside and say.
     const std::optional<KeptAlert> alert = kept.file.isEmpty() ? kept.inMemory : readFile(kept.file).alert;
     if (alert && alert->uid == uid)
         forget();
+}
+
+bool KeptAlert::unreadAlertUntold()
+{
+    return place().untold;
+}
+
+void KeptAlert::tellUnreadAlert()
+{
+    place().untold = false;
+    postNotice(LocalNotification{
+        unreadableKeptAlertNotice, QStringLiteral("QuillMere SOS"),
+        featureText(QStringLiteral("Eine auf diesem Gerät laufende Sicherheitsmeldung konnte nach dem Neustart nicht "
+                                   "gelesen werden. Prüfe im Tab „Fahrt“, ob dein SOS noch läuft."),
+                    QStringLiteral("A safety alert running on this device could not be read after the restart. Check "
+                                   "on the Ride tab whether your SOS still runs.")),
+        {}, true});
 }

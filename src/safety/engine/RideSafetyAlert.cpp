@@ -393,6 +393,24 @@ QCoro::Task<> RideSafetyMonitor::reconcileRestoredAlert(Self self, quint64 gener
     self->confirmAlert(confirmationOf(status, listed));
 }
 
+QCoro::Task<> RideSafetyMonitor::tellOfUnreadAlert(Self self, QString uid)
+{
+    QVariantMap status;
+    try {
+        status = co_await SafetyViewModel::call(QStringLiteral("getSafetyStatus"), QVariantMap());
+    } catch (...) {
+        // Unknown whose alert it was: the next sign-in asks again.
+        co_return;
+    }
+    if (!self || !self->isRider(uid) || !KeptAlert::unreadAlertUntold())
+        co_return;
+    // Only the rider whose own alert runs on the server may have lost it here; a contact or another
+    // rider of this phone has nothing to check. One this phone runs for the rider was not lost.
+    if (listedIncident(status).kind != ListedIncident::Kind::found || (self->m_localAlert && self->m_ownerUid == uid))
+        co_return;
+    KeptAlert::tellUnreadAlert();
+}
+
 void RideSafetyMonitor::clearAlert()
 {
     endAlertLocally();

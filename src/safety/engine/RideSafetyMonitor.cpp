@@ -74,6 +74,8 @@ RideSafetyMonitor::RideSafetyMonitor() : m_accountUid(signedInRiderId())
         m_interruptedRideUid = ran->uid;
     updateRideInterrupted();
     restoreKeptAlert();
+    if (m_accountUid && KeptAlert::unreadAlertUntold())
+        tellOfUnreadAlert(Self(this), *m_accountUid);
 }
 
 void RideSafetyMonitor::onAccountChanged()
@@ -96,6 +98,8 @@ void RideSafetyMonitor::onAccountChanged()
     updateRideInterrupted();
     if (uid && m_suspendedAlert && m_suspendedAlert->uid == *uid)
         resumeAlert();
+    if (uid && KeptAlert::unreadAlertUntold())
+        tellOfUnreadAlert(Self(this), *uid);
 }
 
 RideSafetyMonitor::~RideSafetyMonitor() = default;

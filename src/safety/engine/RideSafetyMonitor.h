@@ -242,6 +242,9 @@ private:
     void keepAlert() const;
     void restoreKeptAlert();
     static QCoro::Task<> reconcileRestoredAlert(Self self, quint64 generation, QString uid);
+    // Tells the rider `uid` that a kept alert could not be read back, when the server lists a
+    // running alert of theirs that this phone does not run.
+    static QCoro::Task<> tellOfUnreadAlert(Self self, QString uid);
     bool alertStarted(quint64 generation) const { return m_localAlert && m_alertGeneration == generation; }
     StopConditions stopConditions();
     TickStep alertStep(qint64 nowMs);

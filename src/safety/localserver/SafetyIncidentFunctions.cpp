@@ -368,13 +368,15 @@ QCoro::Task<QVariant> stopSafetyAlert(SafetyServerPtr server, QVariantMap reques
     co_return QVariantMap();
 }
 
-// Whether the caller is a confirmed contact of the rider whose incident `incident` is.
+// Whether the caller is a confirmed contact of the rider whose incident `incident` is. The contacts
+// are looked up also for an id that names no incident (those of the empty owner, whom no contact
+// has), so that a refusal takes the same path and tells nobody whether the id is an incident's.
 QCoro::Task<bool> isContactOfOwner(SafetyServerPtr server, DocumentSnapshot incident, CallContext context)
 {
-    const QString owner = str(incident.data, QStringLiteral("ownerUid")).value_or(QString());
+    const QString owner = incident.exists ? str(incident.data, QStringLiteral("ownerUid")).value_or(QString()) : QString();
+    const QList<QVariantMap> contacts = co_await contactsOf(server, owner);
     if (!incident.exists || !context.emailVerified || context.email.isEmpty() || owner == context.uid)
         co_return false;
-    const QList<QVariantMap> contacts = co_await contactsOf(server, owner);
     for (const QVariantMap &contact : contacts) {
         if (str(contact, QStringLiteral("status")) == confirmedStatus
             && str(contact, QStringLiteral("emailLower")) == context.email.trimmed().toLower())

@@ -28,8 +28,20 @@ Item {
     readonly property bool notOnServer: RideSafetyMonitor.hasAlert && RideSafetyMonitor.delivery !== "CONFIRMED"
                                         && Object.keys(root.incident).length === 0
 
+    // How far the incident face reached, down to the end of "I am safe · Stop sharing", when the
+    // rider tapped that button; 0 when nothing is held. The ready face keeps that room above the SOS
+    // button, so that the button never comes up under the finger that just tapped (a second tap
+    // there would ask for a new SOS). Held while the card stays on screen and no incident shows.
+    property real heldHeight: 0
+
+    // The rider tapped "I am safe · Stop sharing"; the card holds its room from now on.
+    signal stopTapped()
+
     implicitWidth: 320
     implicitHeight: faces.implicitHeight
+
+    onShowsIncidentChanged: if (root.showsIncident) root.heldHeight = 0
+    onVisibleChanged: if (!root.visible) root.heldHeight = 0
 
     SafetyActions {
         id: actions
@@ -80,25 +92,39 @@ Item {
         }
 
         SafetyPrimaryStyle {
+            id: stopButton
+
             objectName: "stopSharing"
             visible: root.showsIncident
             width: parent.width
             title: Texts.featureText("Mir geht’s gut · Beenden", "I am safe · Stop sharing")
-            onClicked: actions.cancelSos()
+            onClicked: {
+                root.heldHeight = stopButton.y + stopButton.height;
+                root.stopTapped();
+                actions.cancelSos();
+            }
         }
 
-        // The ready face.
-        Text {
-            objectName: "alertStopLine"
-            visible: !root.showsIncident && text.length > 0
+        // The ready face, below the room the incident face held.
+        Item {
+            visible: !root.showsIncident && height > 0
             width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
-            text: SosTexts.alertStopLine(RideSafetyMonitor.alertStop)
-            font.pixelSize: QMFont.subheadline
-            font.weight: Font.DemiBold
-            color: AppColor.textSecondary
+            height: Math.max(stopLine.text.length > 0 ? stopLine.implicitHeight : 0, root.heldHeight)
+
+            Text {
+                id: stopLine
+
+                objectName: "alertStopLine"
+                visible: text.length > 0
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: SosTexts.alertStopLine(RideSafetyMonitor.alertStop)
+                font.pixelSize: QMFont.subheadline
+                font.weight: Font.DemiBold
+                color: AppColor.textSecondary
+            }
         }
 
         SosHoldButton {

@@ -65,6 +65,12 @@ Item {
 
             readonly property var status: model.safety
             readonly property var incident: shownIncident.incident
+            // The room of the way back to the incident the rider has just ended on the SOS card, held
+            // while the hub stays on screen: what lies below must not move up under the finger that
+            // tapped "I am safe · Stop sharing". 0 when nothing is held.
+            property real heldIncidentHeight: 0
+
+            onVisibleChanged: if (!page.visible) page.heldIncidentHeight = 0
 
             title: Texts.featureText("Fahrt & Sicherheit", "Ride & safety")
             refreshable: true
@@ -76,8 +82,11 @@ Item {
 
             // The way back to a running incident.
             Rectangle {
+                id: activeIncident
+
                 objectName: "activeIncident"
                 visible: Object.keys(page.incident).length > 0
+                onVisibleChanged: if (activeIncident.visible) page.heldIncidentHeight = 0
                 width: parent.width
                 height: incidentLabel.implicitHeight + 2 * QMSpacing.l
                 radius: 16
@@ -115,6 +124,12 @@ Item {
                 }
             }
 
+            Item {
+                visible: !activeIncident.visible && height > 0
+                width: parent.width
+                height: page.heldIncidentHeight
+            }
+
             RideStatusCard {
                 width: parent.width
             }
@@ -126,6 +141,7 @@ Item {
                 width: parent.width
                 vm: model
                 incident: shownIncident.incident
+                onStopTapped: page.heldIncidentHeight = activeIncident.visible ? activeIncident.height : 0
 
                 Component.onCompleted: if (root.confirmingSos) Qt.callLater(sosCard.confirmTrigger)
             }
