@@ -4,6 +4,7 @@
 #include "repository/ChatErrors.h"
 #include "repository/ChatGroupRepository.h"
 #include "repository/ChatRepository.h"
+#include "models/MessageRows.h"
 
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
@@ -225,6 +226,113 @@ private Q_SLOTS:
         if (!sent)
             QCOMPARE(error, ChatError::Kind::blocked);
         QCOMPARE(documentExists(p, "conversations/" + id), sent);
+    }
+
+    // A rider who blocked another may still write to them, but sends them no position, neither as
+    // the first message nor in an accepted chat, and is told why; the blocked rider is refused as
+    // before. Lifting the block lets positions through again.
+    void aPositionNeverGoesToARiderTheSenderBlocked()
+    {
+        const DocumentPath block("blockedUsers", ana + "_" + ben);
+        const QVariantMap blockFields{{"currentUserId", ana}, {"blockedUserId", ben}, {"createdAtEpochMillis", qint64(1)}};
+        awaitTask(p.database->set(block, blockFields));
+        const std::optional<ChatError::Kind> first = chatErrorOf(ChatRepository().shareLocation(ben, 52.52, 13.405));
+        QCOMPARE(first, ChatError::Kind::positionToBlocked);
+        QVERIFY(!documentExists(p, "conversations/" + id));
+
+        awaitTask(ChatRepository().send(ben, "Hallo"));
+        switchTo(p, "ben");
+        awaitTask(ChatRepository().accept(id));
+        QCOMPARE(chatErrorOf(ChatRepository().shareLocation(ana, 48.2, 16.37)), ChatError::Kind::blocked);
+        QCOMPARE(chatErrorOf(ChatRepository().send(ana, "Warum?")), ChatError::Kind::blocked);
+
+        switchTo(p, "ana");
+        QCOMPARE(chatErrorOf(ChatRepository().shareLocation(ben, 52.52, 13.405)), ChatError::Kind::positionToBlocked);
+        // Around the repository: the message alone, without the last-message fields.
+        const qint64 now = p.clock->nowMs();
+        const QVariantMap raw{{"senderUid", ana}, {"createdAtEpochMillis", now}, {"text", QString()},
+                              {"location", QVariantMap{{"lat", 52.52}, {"lng", 13.405}}}};
+        QVERIFY(isDenied(Platform::current().backend().database->set(
+            DocumentPath::parse("conversations/" + id + "/messages/planted"), raw)));
+        const QuerySnapshot messages =
+            awaitTask(p.database->getDocuments(Query(CollectionPath::parse("conversations/" + id + "/messages"))));
+        for (const DocumentSnapshot &message : messages.documents)
+            QVERIFY2(!message.data.contains("location"), qPrintable(message.id));
+        awaitTask(ChatRepository().send(ben, "Text geht noch"));
+
+        awaitTask(p.database->deleteDocument(block));
+        awaitTask(ChatRepository().shareLocation(ben, 52.52, 13.405));
+        QCOMPARE(conversation().value("lastMessageText"), QVariant(ChatRepository::locationPreview()));
+    }
+
+    // Positions sent before a block, one-to-one or in a group, are withheld from the other rider of
+    // the block (whichever made it) while it stands, through reads and listeners; the sender keeps
+    // seeing their own, a third rider sees them all, and lifting the block shows them again.
+    void aBlockWithholdsPositionsAlreadySent()
+    {
+        p.setLanguage("en");
+        const QString cleo = addChatRider(p, "cleo");
+        switchTo(p, "ana");
+        awaitTask(ChatRepository().shareLocation(ben, 52.52, 13.405));
+        const QString groupId = awaitTask(ChatGroupRepository().createGroup("Crew", {ben, cleo}));
+        awaitTask(ChatGroupRepository().shareLocation(groupId, 52.5, 13.4));
+        for (const QString name : {"ben", "cleo"}) {
+            switchTo(p, name);
+            awaitTask(ChatGroupRepository().accept(groupId));
+        }
+        switchTo(p, "ben");
+        awaitTask(ChatRepository().accept(id));
+        awaitTask(ChatRepository().shareLocation(ana, 48.2, 16.37));
+        const DocumentPath block("blockedUsers", ben + "_" + ana);
+        awaitTask(p.database->set(block, {{"currentUserId", ben}, {"blockedUserId", ana}, {"createdAtEpochMillis", qint64(1)}}));
+
+        DocumentDatabase &client = *Platform::current().backend().database;
+        // Whose positions each reader is shown, in a chat's messages.
+        const auto positionsShown = [&](const QString &chat) {
+            QStringList senders;
+            const QuerySnapshot messages = awaitTask(client.getDocuments(Query(CollectionPath::parse(chat + "/messages"))));
+            for (const DocumentSnapshot &message : messages.documents) {
+                const ChatMessage read = ChatMessage::fromDocument(message.id, message.data);
+                if (read.location)
+                    senders.append(read.senderUid);
+                else if (!read.locationWithheld)
+                    senders.append("neither shown nor withheld: " + message.id);
+            }
+            senders.sort();
+            return senders;
+        };
+        const QString conversationPath = "conversations/" + id;
+        const QString groupPath = "groups/" + groupId;
+        QCOMPARE(positionsShown(conversationPath), QStringList{ben});
+        QCOMPARE(positionsShown(groupPath), QStringList());
+        switchTo(p, "ana");
+        QCOMPARE(positionsShown(conversationPath), QStringList{ana});
+        QCOMPARE(positionsShown(groupPath), QStringList{ana});
+        switchTo(p, "cleo");
+        QCOMPARE(positionsShown(groupPath), QStringList{ana});
+
+        // A listener of the blocked rider, and the row the thread shows for the withheld position.
+        switchTo(p, "ana");
+        QList<ChatMessage> seen;
+        const ListenerRegistration listener =
+            ChatRepository().observeMessages(id, [&seen](const QList<ChatMessage> &list) { seen = list; }, [](const BackendError &) {});
+        QTRY_COMPARE(seen.size(), 2);
+        MessageRows rows;
+        rows.replace(seen, ana, conversationPath);
+        QStringList texts;
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            const QModelIndex index = rows.index(row);
+            if (!rows.data(index, MessageRows::HasLocationRole).toBool())
+                texts.append(rows.data(index, MessageRows::TextRole).toString());
+        }
+        QCOMPARE(texts, QStringList{"Location not visible"});
+
+        awaitTask(p.database->deleteDocument(block));
+        QStringList bothSenders{ana, ben};
+        bothSenders.sort();
+        QCOMPARE(positionsShown(conversationPath), bothSenders);
+        switchTo(p, "ben");
+        QCOMPARE(positionsShown(groupPath), QStringList{ana});
     }
 
     void twoFirstMessagesAtOnceKeepBoth()

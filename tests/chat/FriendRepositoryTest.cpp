@@ -85,6 +85,14 @@ private Q_SLOTS:
         QCOMPARE(overview.incoming.at(1), (FriendPerson{"c", "", "Cleo", QString("https://a.example/c.jpg")}));
         QCOMPARE(overview.outgoing.size(), 2);
 
+        answer(p, "listFriends",
+               QVariantMap{{"friends", QVariantList{person("a", {{"blocked", true}}), person("b", {{"blocked", "true"}}),
+                                                    person("c", {{"blocked", 1}}), person("d", {{"blocked", false}}), person("e")}}});
+        QList<bool> blocked;
+        for (const FriendPerson &friendPerson : awaitTask(FriendRepository::shared().overview()).friends)
+            blocked.append(friendPerson.blocked);
+        QCOMPARE(blocked, (QList<bool>{true, false, false, false, false}));
+
         answer(p, "listFriends", QVariant(42));
         QCOMPARE(awaitTask(FriendRepository::shared().overview()), FriendOverview{});
     }

@@ -97,6 +97,43 @@ private Q_SLOTS:
         QVERIFY(qmlscreen::visibleItems(view, QStringLiteral("sharingForm")).isEmpty());
     }
 
+    // A friend the rider blocked stays on the card, with a note that positions do not pass between
+    // the two; the other friend's row has none.
+    void aBlockedFriendsRowSaysNoPositionPasses_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("de") << "de" << "Blockiert: Ihr seht eure Standorte nicht, solange die Blockierung besteht.";
+        QTest::newRow("en") << "en" << "Blocked: neither of you sees the other's location while the block stands.";
+    }
+
+    void aBlockedFriendsRowSaysNoPositionPasses()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, note);
+        p.setLanguage(language);
+        const QString jonas = addFriendsRider(p, "jonas");
+        const QString mia = addFriendsRider(p, "mia");
+        const QString lena = addFriendsRider(p, "lena");
+        for (const QString &other : {jonas, mia}) {
+            awaitTask(p.database->set(DocumentPath("friendRelations", other < lena ? other + "_" + lena : lena + "_" + other),
+                                      {{"members", QVariantList{other, lena}}, {"requesterUid", other}, {"status", "FRIENDS"}}));
+        }
+        awaitTask(p.database->set(DocumentPath("blockedUsers", lena + "_" + jonas),
+                                  {{"currentUserId", lena}, {"blockedUserId", jonas}, {"createdAtEpochMillis", qint64(1)}}));
+        QQuickItem *view = screen.showSource("import QtQuick\nimport Quillmere.Chat\nFriendsMapView {}");
+        QVERIFY(view);
+        QTRY_COMPARE(qmlscreen::visibleItems(view, QStringLiteral("friendRow")).size(), 2);
+        const QList<QQuickItem *> notes = qmlscreen::visibleItems(view, QStringLiteral("blockedFriendNote"));
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first()->property("text").toString(), note);
+        QQuickItem *row = notes.first()->parentItem()->parentItem();
+        QCOMPARE(row->property("modelData").toMap().value("username").toString(), QStringLiteral("jonas"));
+        // The note wraps inside its row, clear of the row's button, once the column is laid out.
+        QTRY_VERIFY(notes.first()->y() > 0);
+        QVERIFY(notes.first()->mapToItem(row, QPointF(0, notes.first()->height())).y() <= row->height());
+    }
+
     // The rider scrolls down to the share button and taps it; the answer appears below the button,
     // where the page ended a moment ago, and the page scrolls so that it shows.
     void aRefusedShareShowsWhyInView()

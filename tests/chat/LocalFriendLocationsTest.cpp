@@ -6,6 +6,8 @@
 #include "localserver/LocalFriendFunctions.h"
 #include "localserver/LocalFriendLocations.h"
 
+#include "SocialRepository.h"
+
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
@@ -138,6 +140,56 @@ private Q_SLOTS:
         chatfixtures::switchTo(p, "ana");
         QCOMPARE(chatfixtures::refusalCode(p.functions->call("shareFriendLocation", {{"location", locationAt(51.4, 12.4)}})), int(BackendCode::FailedPrecondition));
         QCOMPARE(callLive(p, "getFriendLocations").value("myShare").typeId(), int(QMetaType::Nullptr));
+    }
+
+    // A block, whichever friend made it, keeps each one's position from the other while it stands:
+    // the friendship, the count and the other friends' positions stay, and only the blocker's list
+    // says so. Lifting the block shows both positions again.
+    void aBlockKeepsTwoFriendsPositionsApart_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::newRow("the rider who asked blocks") << "ana";
+        QTest::newRow("the rider who accepted blocks") << "ben";
+    }
+
+    void aBlockKeepsTwoFriendsPositionsApart()
+    {
+        QFETCH(QString, blocker);
+        const QString blocked = blocker == QLatin1String("ana") ? QStringLiteral("ben") : QStringLiteral("ana");
+        const QString blockedUid = blocked == QLatin1String("ana") ? ana : ben;
+        befriend("ana", ana, "ben", ben);
+        befriend("cleo", cleo, "ben", ben);
+        for (const QString name : {"ana", "ben", "cleo"}) {
+            chatfixtures::switchTo(p, name);
+            callLive(p, "shareFriendLocation", {{"location", locationAt(51.3, 12.4)}, {"durationMinutes", 60}});
+        }
+        chatfixtures::switchTo(p, blocker);
+        awaitTask(SocialRepository().blockUser(blockedUid));
+
+        chatfixtures::switchTo(p, "ana");
+        QVariantMap seen = callLive(p, "getFriendLocations");
+        QCOMPARE(visibleUids(seen), QStringList());
+        QCOMPARE(seen.value("friendCount").toLongLong(), 1);
+        QVERIFY(seen.value("myShare").toMap().contains("expiresAt"));
+        chatfixtures::switchTo(p, "ben");
+        seen = callLive(p, "getFriendLocations");
+        QCOMPARE(visibleUids(seen), QStringList{cleo});
+        QCOMPARE(seen.value("friendCount").toLongLong(), 2);
+
+        for (const QString name : {"ana", "ben"}) {
+            chatfixtures::switchTo(p, name);
+            const QList<FriendPerson> listed = awaitTask(friends.overview()).friends;
+            for (const FriendPerson &person : listed)
+                QCOMPARE(person.blocked, name == blocker && person.uid == blockedUid);
+        }
+
+        chatfixtures::switchTo(p, blocker);
+        awaitTask(SocialRepository().unblockUser(blockedUid));
+        chatfixtures::switchTo(p, "ana");
+        QCOMPARE(visibleUids(callLive(p, "getFriendLocations")), QStringList{ben});
+        QVERIFY(!awaitTask(friends.overview()).friends.first().blocked);
+        chatfixtures::switchTo(p, "ben");
+        QCOMPARE(visibleUids(callLive(p, "getFriendLocations")), (QStringList{ana, cleo}));
     }
 
     void requestsThatCannotBeAreRefused_data()

@@ -50,8 +50,10 @@ QList<FriendPerson> friendPeople(const QVariant &value)
         std::optional<QString> avatar = str(person, QStringLiteral("avatarUrl"));
         if (avatar && avatar->isEmpty())
             avatar.reset();
+        const QVariant blocked = person.value(QStringLiteral("blocked"));
         people.append({*uid, str(person, QStringLiteral("username")).value_or(QString()),
-                       str(person, QStringLiteral("displayName")).value_or(QString()), std::move(avatar)});
+                       str(person, QStringLiteral("displayName")).value_or(QString()), std::move(avatar),
+                       blocked.typeId() == QMetaType::Bool && blocked.toBool()});
     }
     return people;
 }

@@ -23,6 +23,9 @@ struct FriendPerson
     QString displayName;
     // Absent when the server sent none or an empty text.
     std::optional<QString> avatarUrl;
+    // The signed-in rider has blocked this friend: the friendship stands, but neither sees the
+    // other's position while the block does. Only a real boolean true counts.
+    bool blocked = false;
 
     bool operator==(const FriendPerson &) const = default;
 };

@@ -13,7 +13,8 @@ QVariantList friendRows(const QList<FriendPerson> &people)
                                 {QStringLiteral("username"), person.username},
                                 {QStringLiteral("displayName"), person.displayName},
                                 {QStringLiteral("avatarUrl"), person.avatarUrl.value_or(QString())},
-                                {QStringLiteral("name"), person.displayName.isEmpty() ? person.username : person.displayName}});
+                                {QStringLiteral("name"), person.displayName.isEmpty() ? person.username : person.displayName},
+                                {QStringLiteral("blocked"), person.blocked}});
     }
     return rows;
 }

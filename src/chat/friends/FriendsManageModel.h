@@ -21,8 +21,8 @@ class FriendsManageModel : public QObject
     QML_ELEMENT
     // Open requests to the rider, confirmed friends and the rider's own open requests, in the
     // server's order: maps with "uid", "username", "displayName", "avatarUrl" ("" when none) and
-    // "name" (the display name, or the username when it is empty). Empty lists before the first
-    // answer and when there are none.
+    // "name" (the display name, or the username when it is empty) and "blocked" (a friend the rider
+    // has blocked). Empty lists before the first answer and when there are none.
     Q_PROPERTY(QVariantList incoming READ incoming NOTIFY overviewChanged)
     Q_PROPERTY(QVariantList friends READ friends NOTIFY overviewChanged)
     Q_PROPERTY(QVariantList outgoing READ outgoing NOTIFY overviewChanged)

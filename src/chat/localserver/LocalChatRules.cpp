@@ -1,4 +1,5 @@
 #include "LocalChatRules.h"
+#include "WithheldPositions.h"
 
 #include "records/ChatRecords.h"
 #include "repository/ChatErrors.h"
@@ -73,6 +74,17 @@ QCoro::Task<> refuseIfBlocked(DocumentDatabase *database, QString blocker, QStri
     const bool blocked = co_await exists(database, block);
     if (blocked)
         refuseChat(QStringLiteral("This rider does not take messages from you."));
+}
+
+// A rider who blocked another still may write to them, but sends them no position while the block
+// stands: the friends map keeps it from them as well.
+QCoro::Task<> refusePositionToBlocked(DocumentDatabase *database, QString writer, QString other, QVariantMap message)
+{
+    if (!message.contains(QStringLiteral("location")))
+        co_return;
+    const bool blocked = co_await exists(database, SocialIds::blockRecord(writer, other));
+    if (blocked)
+        refuseChat(QStringLiteral("A rider you blocked is sent no position."));
 }
 
 // A chat with a rider whose account was deleted is read, never written to again.
@@ -392,6 +404,7 @@ QCoro::Task<> checkConversationMessage(ChatWrite chat, QStringList segments)
         refuseChat(QStringLiteral("The chat request is not accepted."));
     }
     co_await refuseIfBlocked(database, other, uid);
+    co_await refusePositionToBlocked(database, uid, other, chat.write.data);
     co_await refuseIfGone(database, other);
 }
 
@@ -524,4 +537,5 @@ void registerLocalChatRules(RuledDocumentDatabase &rules, DocumentDatabase &data
     rules.addReadRule([database = &database](RuledDocumentDatabase::Read read, QString uid) {
         return checkChatRead(database, std::move(read), std::move(uid));
     });
+    registerWithheldPositions(rules, database);
 }

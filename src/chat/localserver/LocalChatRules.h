@@ -12,7 +12,8 @@ class RuledDocumentDatabase;
 // naming the other as "requestedTo", showing both riders in "participantInfo" exactly as their
 // records do (name, picture and tick, nothing else) and marked read by its writer alone, and only
 // when the other's "chatRequestsPrivacy" allows it ("EVERYONE", "FOLLOWERS": riders who follow them,
-// "NOBODY"; anything else counts as "NOBODY") and the other has not blocked the writer; only
+// "NOBODY"; anything else counts as "NOBODY") and the other has not blocked the writer (nor, for a
+// message with a "location", the writer the other); only
 // "requestedTo" sets the status, to "accepted" or "declined"; a rider moves only their own read
 // mark; messages are only added, by their sender, dated near `clock` (the backend's), while the chat
 // is accepted (the first, "request", only in the batch that creates the conversation, and as the
@@ -25,5 +26,6 @@ class RuledDocumentDatabase;
 // last-message fields of the message the rider adds in the same batch; members read the messages
 // and add their own, dated now; a chat's "updatedAtEpochMillis" is dated now as well;
 // members and invited riders read the group; queries list only the caller's own conversations and
-// groups.
+// groups. Positions in chats between riders with a block between them are withheld
+// (WithheldPositions.h).
 void registerLocalChatRules(RuledDocumentDatabase &rules, DocumentDatabase &database, const Clock &clock);

@@ -91,9 +91,7 @@ QCoro::Task<> requireRequestable(DocumentDatabase *database, Pair pair)
     const DocumentSnapshot other = co_await database->getDocument(SocialIds::userDocument(pair.other));
     if (!other.exists)
         throw refuse(BackendCode::NotFound, QStringLiteral("Dieses Profil gibt es nicht mehr."));
-    const DocumentSnapshot theirs = co_await database->getDocument(SocialIds::blockRecord(pair.other, pair.me));
-    const DocumentSnapshot mine = co_await database->getDocument(SocialIds::blockRecord(pair.me, pair.other));
-    if (theirs.exists || mine.exists)
+    if (co_await blockBetween(database, pair.me, pair.other))
         throw refuse(BackendCode::PermissionDenied, QStringLiteral("Freundschaftsanfragen sind hier nicht möglich."));
 }
 
@@ -151,6 +149,16 @@ QVariantMap personFrom(const QString &uid, const QVariantMap &user)
     return person;
 }
 
+// A friend the caller has blocked stays a friend, but neither sees the other's position while the
+// block stands; the caller's list says so. A block the other rider made is never told to the caller.
+QCoro::Task<QVariantMap> friendFrom(DocumentDatabase *database, QString me, QString other, QVariantMap person)
+{
+    const DocumentSnapshot block = co_await database->getDocument(SocialIds::blockRecord(me, other));
+    if (block.exists)
+        person.insert(QStringLiteral("blocked"), true);
+    co_return person;
+}
+
 QVariantMap overviewAnswer(const QVariantList &friends, const QVariantList &incoming, const QVariantList &outgoing)
 {
     return {{QStringLiteral("friends"), friends},
@@ -205,7 +213,7 @@ QCoro::Task<QVariant> listFriends(DocumentDatabase *database, QVariantMap, CallC
         const QVariantMap person = personFrom(other, user.data);
         switch (stateFor(relation, context.uid)) {
         case FriendState::friends:
-            friends.append(person);
+            friends.append(co_await friendFrom(database, context.uid, other, person));
             break;
         case FriendState::incoming:
             incoming.append(person);
@@ -225,6 +233,15 @@ QCoro::Task<QVariant> listFriends(DocumentDatabase *database, QVariantMap, CallC
 }
 
 } // namespace
+
+QCoro::Task<bool> blockBetween(DocumentDatabase *database, QString a, QString b)
+{
+    const DocumentSnapshot byA = co_await database->getDocument(SocialIds::blockRecord(a, b));
+    if (byA.exists)
+        co_return true;
+    const DocumentSnapshot byB = co_await database->getDocument(SocialIds::blockRecord(b, a));
+    co_return byB.exists;
+}
 
 QCoro::Task<QStringList> confirmedLocalFriends(DocumentDatabase *database, QString uid)
 {

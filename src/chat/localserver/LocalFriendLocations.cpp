@@ -125,6 +125,10 @@ QCoro::Task<QVariant> friendLocations(DocumentDatabase *database, Clock *clock, 
     const QStringList friends = co_await confirmedLocalFriends(database, uid);
     QVariantList visible;
     for (const QString &other : friends) {
+        // A block, made by either rider, keeps each one's position from the other for as long as it
+        // stands; the friendship and the share stay as they are.
+        if (co_await blockBetween(database, uid, other))
+            continue;
         const DocumentSnapshot share = co_await database->getDocument(shareOf(other));
         if (!runningUntil(share, now)) {
             if (share.exists)

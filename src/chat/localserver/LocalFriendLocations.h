@@ -17,7 +17,8 @@ inline const QString friendLocationsCollection = QStringLiteral("friendLocations
 //       position of a share that still runs (refused once it has ended). Answers {"expiresAt"}.
 //   "stopFriendLocation"  {}: ends the caller's share at once; its position is gone.
 //   "getFriendLocations"  {}: {"friends": the positions of the caller's confirmed friends whose
-//       share runs now ({"uid", "username", "latitude", "longitude", "accuracy", "capturedAt"}),
+//       share runs now and with whom no block stands, either way ({"uid", "username", "latitude",
+//       "longitude", "accuracy", "capturedAt"}),
 //       "friendCount": the number of confirmed friends, "myShare": {"expiresAt"} while the caller's
 //       own share runs, else null}.
 // A share whose end has passed is shown to nobody and removed when next met. "location" is the

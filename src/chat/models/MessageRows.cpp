@@ -2,6 +2,8 @@
 
 #include "records/ChatTimeLabel.h"
 
+#include "text/FeatureText.h"
+
 MessageRows::MessageRows(QObject *parent) : QAbstractListModel(parent)
 {
 }
@@ -59,6 +61,8 @@ QVariant MessageRows::data(const QModelIndex &index, int role) const
     case SenderUidRole:
         return message.senderUid;
     case TextRole:
+        if (message.locationWithheld && !message.location)
+            return featureText(QStringLiteral("Standort nicht sichtbar"), QStringLiteral("Location not visible"));
         return message.text;
     case MineRole:
         return !m_me.isEmpty() && message.senderUid == m_me;

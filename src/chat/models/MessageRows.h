@@ -21,7 +21,7 @@ public:
     enum Role {
         MessageIdRole = Qt::UserRole + 1, // text
         SenderUidRole,   // text
-        TextRole,        // the message as written; empty for a position
+        TextRole,        // the message as written; empty for a position, a note for a withheld one
         MineRole,        // bool: the signed-in rider wrote it
         TimeTextRole,    // the short time of the message
         HasLocationRole, // bool

@@ -110,6 +110,8 @@ ChatMessage ChatMessage::fromDocument(const QString &id, const QVariantMap &data
     const QVariant location = data.value(QStringLiteral("location"));
     if (location.typeId() == QMetaType::QVariantMap)
         message.location = SharedLocation::from(location.toMap());
+    const QVariant withheld = data.value(QStringLiteral("locationWithheld"));
+    message.locationWithheld = withheld.typeId() == QMetaType::Bool && withheld.toBool();
     return message;
 }
 

@@ -50,6 +50,8 @@ struct ChatMessage
     QString text; // empty for a position message
     qint64 createdAtEpochMillis = 0;
     std::optional<SharedLocation> location;
+    // A position the reader is not shown while a block stands between sender and reader.
+    bool locationWithheld = false;
 
     static ChatMessage fromDocument(const QString &id, const QVariantMap &data);
 

@@ -26,6 +26,9 @@ QString ChatError::description() const
         return QStringLiteral("Dieses Profil gibt es nicht mehr.");
     case Kind::blocked:
         return QStringLiteral("Nachricht konnte nicht gesendet werden. Möglicherweise hat dich diese Person blockiert.");
+    case Kind::positionToBlocked:
+        return featureText(QStringLiteral("Du hast diese Person blockiert. Solange die Blockierung besteht, sendest du ihr keinen Standort."),
+                           QStringLiteral("You blocked this person. While the block stands, you send them no location."));
     case Kind::notAddressee:
         return QStringLiteral("Nur die angefragte Person kann die Chat-Anfrage beantworten.");
     }

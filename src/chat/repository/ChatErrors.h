@@ -5,7 +5,8 @@
 
 #include <exception>
 
-// The refusals of the one-to-one chat. Their texts are German on every device.
+// The refusals of the one-to-one chat. Their texts are German on every device, except the newer
+// positionToBlocked, which follows the device's language.
 class ChatError : public std::exception
 {
 public:
@@ -18,6 +19,7 @@ public:
         requestDeclined,
         profileMissing,
         blocked,
+        positionToBlocked, // the sender blocked the rider they sent a position to
         notAddressee, // only the rider a request was sent to answers it
     };
 

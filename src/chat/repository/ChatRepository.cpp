@@ -2,6 +2,8 @@
 
 #include "ChatErrors.h"
 
+#include "SocialIds.h"
+
 #include "Platform.h"
 #include "backend/Auth.h"
 #include "backend/DocumentDatabase.h"
@@ -253,7 +255,23 @@ QCoro::Task<> ChatRepository::send(QString toUid, QString text) const
 
 QCoro::Task<> ChatRepository::shareLocation(QString toUid, double lat, double lng) const
 {
-    co_await writeMessage(std::move(toUid), locationFields(lat, lng), locationPreview());
+    const QString to = toUid;
+    std::exception_ptr failure;
+    try {
+        co_await writeMessage(std::move(toUid), locationFields(lat, lng), locationPreview());
+    } catch (const ChatError &error) {
+        if (error.kind() != ChatError::Kind::blocked)
+            throw;
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    // The backend refuses a position to a rider the sender blocked; the sender is told that, not
+    // that they might have been blocked.
+    const DocumentSnapshot ownBlock = co_await chatDatabase().getDocument(SocialIds::blockRecord(signedInUid(), to));
+    if (ownBlock.exists)
+        throw ChatError(ChatError::Kind::positionToBlocked);
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<ChatParticipant> ChatRepository::participant(QString uid)

@@ -108,6 +108,23 @@ const ScreenRegistration friendsMapSharing({
     },
 });
 
+// Lena blocked her friend Jonas: he stays on her card, with the note that no position passes
+// between them, and his share is gone from her map.
+const ScreenRegistration friendsMapBlockedFriend({
+    QStringLiteral("friends-map-blocked-friend"),
+    friendsMapView,
+    [](RenderContext &context) {
+        FriendsCast cast = lenasFriends(context);
+        const QString lena = cast.uids.value(QStringLiteral("lena"));
+        const QString jonas = cast.uids.value(QStringLiteral("jonas"));
+        cast.store(QStringLiteral("blockedUsers/") + lena + QLatin1Char('_') + jonas,
+                   {{QStringLiteral("currentUserId"), lena},
+                    {QStringLiteral("blockedUserId"), jonas},
+                    {QStringLiteral("createdAtEpochMillis"), context.platform.clock->nowMs()}});
+        return QVariantMap{};
+    },
+});
+
 // Friends, but none shares now.
 const ScreenRegistration friendsMapNobodyShares({
     QStringLiteral("friends-map-nobody-shares"),

@@ -97,6 +97,20 @@ Rectangle {
                         font.pixelSize: QMFont.caption
                         color: AppColor.textSecondary
                     }
+
+                    // A blocked friend is still listed here, so the row says what the block does
+                    // to the friendship's positions.
+                    Text {
+                        objectName: "blockedFriendNote"
+                        visible: personRow.modelData.blocked === true
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: Texts.featureText("Blockiert: Ihr seht eure Standorte nicht, solange die Blockierung besteht.",
+                                                "Blocked: neither of you sees the other's location while the block stands.")
+                        textFormat: Text.PlainText
+                        font.pixelSize: QMFont.caption
+                        color: AppColor.textSecondary
+                    }
                 }
 
                 Row {
