@@ -344,6 +344,39 @@ private Q_SLOTS:
         QVERIFY2(feedLoadingAtRequest.contains(false), "the feed is asked once it can serve the request");
     }
 
+    // A reload that no longer holds the active short (deleted meanwhile) starts the rider on the
+    // first short of its new order, shown by the view; no page on the way becomes active.
+    void aReloadWithoutTheActiveShortStartsAtTheTop()
+    {
+        screenfixtures::registerFunctions(p);
+        User rider;
+        rider.uid = screenfixtures::signInRider(p);
+        const QStringList before{"a", "b", "c", "d", "e", "f"};
+        screenfixtures::storeRankedShorts(p, rider.uid, before);
+        awaitTask(feed->load(rider));
+        pager->appear();
+        scrollToRow(3);
+        QCOMPARE(pager->activeId(), QStringLiteral("d"));
+        feed->onVideoViewed("d");
+        QStringList activeOnTheWay;
+        connect(pager.get(), &ShortsPagerState::activeIdChanged, this,
+                [&] { activeOnTheWay.append(pager->activeId()); });
+        QSignalSpy jumps(pager.get(), &ShortsPagerState::scrollToIndexRequested);
+
+        screenfixtures::storeRankedShorts(p, rider.uid, {"f", "a", "b", "c", "e"}, before);
+        awaitTask(feed->load(rider));
+        QCoreApplication::processEvents();
+
+        QCOMPARE(pager->activeId(), QStringLiteral("f"));
+        QCOMPARE(pager->activeIndex(), 0);
+        QVERIFY(!jumps.isEmpty());
+        QCOMPARE(jumps.constLast().constFirst().toInt(), 0);
+        QCOMPARE(activeOnTheWay, (QStringList{QString(), QStringLiteral("f")}));
+        // The view reports where it landed: the first short stays.
+        scrollToRow(0);
+        QCOMPARE(pager->activeId(), QStringLiteral("f"));
+    }
+
     // Rows after the active page go (their authors were blocked, say): the rows ahead run short.
     void rowsAheadGoingAsksForMore()
     {
