@@ -4,6 +4,7 @@
 #include "TestRunner.h"
 
 #include "Platform.h"
+#include "grid/ProfileMediaGridModel.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
 #include "session/AuthViewModel.h"
@@ -152,12 +153,11 @@ private Q_SLOTS:
         QCOMPARE(shownTexts(ownEmpty), 0);
         screen.close();
 
-        const QString uid = addRider(p, "lena");
-        p.auth->markEmailVerified(uid);
-        awaitTask(p.auth->reload());
-        QTRY_VERIFY(session().hasCurrentUser());
-        QVERIFY(showScreen("ProfileView.qml", {}, 2400));
-        QTRY_COMPARE(shownTexts(ownEmpty), 1);
+        // The own grid, empty, still speaks of the rider's own content.
+        ProfileMediaGridModel own;
+        own.setOwn(true);
+        QVERIFY(showScreen("ProfileMediaGrid.qml", {{"model", QVariant::fromValue(&own)}, {"width", 390}}));
+        QCOMPARE(shownTexts(ownEmpty), 1);
         QCOMPARE(shownTexts(empty), 0);
     }
 

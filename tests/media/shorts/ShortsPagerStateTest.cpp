@@ -50,6 +50,19 @@ class ShortsPagerStateTest : public QObject
 
     void scrollToRow(int row) { pager->setScroll(row * pageHeight, pageHeight); }
 
+    // A signed-in rider whose feed has loaded the shorts `ids`, ranked in that order, on the pager
+    // on screen.
+    User showRankedShorts(const QStringList &ids)
+    {
+        screenfixtures::registerFunctions(p);
+        User rider;
+        rider.uid = screenfixtures::signInRider(p);
+        screenfixtures::storeRankedShorts(p, rider.uid, ids);
+        awaitTask(feed->load(rider));
+        pager->appear();
+        return rider;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -322,13 +335,8 @@ private Q_SLOTS:
     // for more, so that a swipe on reaches shorts the rider has not seen.
     void aReloadThatMovesTheActiveShortToTheEndAsksForMore()
     {
-        screenfixtures::registerFunctions(p);
-        User rider;
-        rider.uid = screenfixtures::signInRider(p);
         const QStringList before{"a", "b", "c", "d", "e", "f"};
-        screenfixtures::storeRankedShorts(p, rider.uid, before);
-        awaitTask(feed->load(rider));
-        pager->appear();
+        const User rider = showRankedShorts(before);
         scrollToRow(0);
         QCOMPARE(loadMore->size(), 0);
         QList<bool> feedLoadingAtRequest;
@@ -348,13 +356,8 @@ private Q_SLOTS:
     // first short of its new order, shown by the view; no page on the way becomes active.
     void aReloadWithoutTheActiveShortStartsAtTheTop()
     {
-        screenfixtures::registerFunctions(p);
-        User rider;
-        rider.uid = screenfixtures::signInRider(p);
         const QStringList before{"a", "b", "c", "d", "e", "f"};
-        screenfixtures::storeRankedShorts(p, rider.uid, before);
-        awaitTask(feed->load(rider));
-        pager->appear();
+        const User rider = showRankedShorts(before);
         scrollToRow(3);
         QCOMPARE(pager->activeId(), QStringLiteral("d"));
         feed->onVideoViewed("d");
