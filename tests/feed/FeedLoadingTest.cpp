@@ -24,6 +24,14 @@ void storeVideos(TestPlatform &p, int count, qint64 newest, const QString &prefi
         store(p, video(QStringLiteral("%1%2").arg(prefix).arg(i, 3, 10, QLatin1Char('0')), newest - i));
 }
 
+QStringList shownVideoIds(FeedViewModel &feed)
+{
+    QStringList ids;
+    for (const FeedItem &item : feed.videos())
+        ids.append(item.id());
+    return ids;
+}
+
 void settleLoading()
 {
     for (int i = 0; i < 5; ++i)
@@ -185,35 +193,123 @@ private Q_SLOTS:
         QCOMPARE(model->items().size(), 30);
     }
 
-    // A reload brings the first page anew; the short on screen stays in the feed also when it came
-    // with a later page, and a short seen before but no longer on screen goes with its page.
-    void aReloadKeepsTheShortOnScreenFromALaterPage()
+    // A reload brings again the pages the rider had loaded, up to where the paging had come, and
+    // the paging goes on from there; the short on screen from a later page leads the new order.
+    void aReloadBringsThePagesLoadedBefore()
     {
-        storeVideos(p, 35, 10'000);
+        storeVideos(p, 65, 10'000);
         awaitTask(model->load(rider(me)));
         model->loadMore();
         QVERIFY(QTest::qWaitFor([&] { return !model->isLoadingMore(); }));
-        QCOMPARE(model->items().size(), 35);
+        QCOMPARE(model->items().size(), 60);
         model->onVideoViewed("v031");
         model->onVideoViewed("v033");
         settleLoading();
 
         awaitTask(model->load(rider(me)));
-        QStringList ids;
-        for (const FeedItem &item : model->items())
-            ids.append(item.id());
-        QCOMPARE(ids.size(), 31);
-        QVERIFY(ids.contains(QStringLiteral("v033")));
-        QVERIFY(!ids.contains(QStringLiteral("v031")));
-        // It leads the new order, so that every other short lies ahead of the rider.
+        QCOMPARE(model->items().size(), 60);
         QCOMPARE(model->videos().first().id(), QStringLiteral("v033"));
-        QCOMPARE(model->videoCursor(), (std::optional<FeedCursor>(FeedCursor{10'000 - 29, "v029"})));
+        QCOMPARE(model->videoCursor(), (std::optional<FeedCursor>(FeedCursor{10'000 - 59, "v059"})));
         QVERIFY(!model->videosEnded());
 
-        // The next page brings the rest, the kept short once.
+        model->loadMore();
+        QVERIFY(QTest::qWaitFor([&] { return !model->isLoadingMore(); }));
+        QCOMPARE(model->items().size(), 65);
+        QVERIFY(model->videosEnded());
+    }
+
+    // Back from another tab, the short that was on screen on the feed's second page stays only
+    // while the backend still gives it to the rider; and however that goes, the shorts not yet seen
+    // lie ahead of the seen ones, also those of the later pages.
+    void aReloadKeepsTheShortOnScreenOnlyWhileTheRiderMaySeeIt_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("unchanged") << "" << true;
+        QTest::newRow("deleted by its author") << "delete" << false;
+        QTest::newRow("hidden by a moderator") << "hide" << false;
+        QTest::newRow("its author blocked") << "block" << false;
+    }
+
+    void aReloadKeepsTheShortOnScreenOnlyWhileTheRiderMaySeeIt()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, stays);
+        const QString onScreen = QStringLiteral("v031");
+        storeVideos(p, 35, 10'000);
+        store(p, video(onScreen, 10'000 - 31, "troll"));
+        awaitTask(model->load(rider(me)));
         model->loadMore();
         QVERIFY(QTest::qWaitFor([&] { return !model->isLoadingMore(); }));
         QCOMPARE(model->items().size(), 35);
+        // The whole first page seen, and the short on screen of the second.
+        for (int i = 0; i < 30; ++i)
+            model->onVideoViewed(QStringLiteral("v%1").arg(i, 3, 10, QLatin1Char('0')));
+        model->onVideoViewed(onScreen);
+        settleLoading();
+
+        if (change == QLatin1String("delete"))
+            awaitTask(p.database->deleteDocument(DocumentPath("shorts", onScreen)));
+        else if (change == QLatin1String("hide"))
+            awaitTask(p.database->update(DocumentPath("shorts", onScreen), {{"isHiddenByModerator", true}}));
+        else if (change == QLatin1String("block"))
+            awaitTask(p.database->set(DocumentPath("blockedUsers", me + "_troll"),
+                                      {{"currentUserId", me}, {"blockedUserId", "troll"}}));
+        awaitTask(model->load(rider(me)));
+
+        QStringList shown = shownVideoIds(*model);
+        QCOMPARE(shown.contains(onScreen), stays);
+        QCOMPARE(model->shortOnScreenId(), stays ? onScreen : QString());
+        if (stays)
+            QCOMPARE(shown.takeFirst(), onScreen);
+        QCOMPARE(shown.size(), 34);
+        QCOMPARE(QSet<QString>(shown.cbegin(), shown.cbegin() + 4), (QSet<QString>{"v030", "v032", "v033", "v034"}));
+    }
+
+    // A short on screen that no page brings (it was opened from search) is read alone: it stays as
+    // the backend holds it now, and goes when it is gone or cannot be read.
+    void aShortOnScreenFromSearchIsAskedForAlone_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("unchanged") << "" << true;
+        QTest::newRow("deleted by its author") << "delete" << false;
+        QTest::newRow("hidden by a moderator") << "hide" << false;
+        QTest::newRow("cannot be read") << "fail" << false;
+    }
+
+    void aShortOnScreenFromSearchIsAskedForAlone()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, stays);
+        storeVideos(p, 30, 10'000);
+        ShortVideo found = video("found", 1);
+        found.caption = QStringLiteral("before");
+        store(p, found);
+        awaitTask(model->load(rider(me)));
+        QCOMPARE(model->items().size(), 30);
+        model->includeSearchItem(FeedItem::video(found));
+        model->onVideoViewed("found");
+        settleLoading();
+
+        found.caption = QStringLiteral("now");
+        store(p, found);
+        if (change == QLatin1String("delete"))
+            awaitTask(p.database->deleteDocument(DocumentPath("shorts", "found")));
+        else if (change == QLatin1String("hide"))
+            awaitTask(p.database->update(DocumentPath("shorts", "found"), {{"isHiddenByModerator", true}}));
+        else if (change == QLatin1String("fail"))
+            p.database->injectFailure(DatabaseOperation::Read, "shorts/found", BackendCode::Unavailable);
+        awaitTask(model->load(rider(me)));
+
+        QCOMPARE(model->shortOnScreenId(), stays ? QStringLiteral("found") : QString());
+        const RankedItems shown = model->videos();
+        QCOMPARE(shown.size(), stays ? 31 : 30);
+        if (stays) {
+            QCOMPARE(shown.first().id(), QStringLiteral("found"));
+            QCOMPARE(shown.first().asVideo()->caption, QStringLiteral("now"));
+        }
+        QVERIFY(model->videosLoadError().isEmpty());
     }
 
     // Back on the feed after looking elsewhere, the short on screen leads the reloaded order, also

@@ -17,6 +17,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 constexpr int placeJourneyShorts = 8;
@@ -307,6 +309,87 @@ private Q_SLOTS:
             const bool last = before == placeJourneyLongFeed - 1;
             JOURNEY_STEP(app, last ? publishedshorts::swipeDown(app) : publishedshorts::swipeUp(app));
         }
+        const QStringList warnings = app.qmlWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+    // The short on screen goes while the rider looks elsewhere: on the feed's second page, a
+    // moderator hides it while the rider is in the garage; later another one is deleted by its
+    // author while the rider is on the own profile. Each time the return shows the feed without it,
+    // from the top, where the shorts the rider has not seen yet stand before those seen, and the
+    // short there plays.
+    void aShortGoneWhileAwayIsNotShownOnTheReturn()
+    {
+        JourneyApp &app = this->app();
+        storePlaceJourneyShorts(app, placeJourneyLongFeed);
+        JOURNEY_STEP(app, placeJourneyStart(app, QStringLiteral("ida@example.com"), QStringLiteral("Ida")));
+        QSet<QString> seen{publishedshorts::Pager::of(app).activeId()};
+        const auto rowsOf = [&app] {
+            const publishedshorts::Pager pager = publishedshorts::Pager::of(app);
+            return pager.list ? pager.list->property("model").value<FeedItemListModel *>() : nullptr;
+        };
+        const auto idsInOrder = [&rowsOf] {
+            QStringList ids;
+            FeedItemListModel *rows = rowsOf();
+            for (int row = 0; rows && row < rows->count(); ++row)
+                ids.append(rows->data(rows->index(row), FeedItemListModel::ItemIdRole).toString());
+            return ids;
+        };
+        // Away on the tab `tab` while `meanwhile` happens, and back on the feed once it has loaded.
+        const auto away = [&app](const QString &tab, const std::function<void()> &meanwhile) {
+            if (!app.tap(tab) || !app.waitGone(QStringLiteral("pagerList")))
+                return false;
+            meanwhile();
+            return app.tap(QStringLiteral("tabButton0")) && app.waitFor(QStringLiteral("pagerList"))
+                && app.waitUntil([&app] {
+                       const publishedshorts::Pager pager = publishedshorts::Pager::of(app);
+                       auto *feed = pager.state ? pager.state->property("feed").value<FeedViewModel *>() : nullptr;
+                       return feed && !feed->isLoading() && pager.atRest() && pager.activeIndex() == 0;
+                   }, QStringLiteral("the feed has loaded again and the pager rests on its first short"));
+        };
+        // The shorts not seen yet lead the order, the seen ones follow, and the first one plays.
+        const auto unseenFirst = [&] {
+            const QStringList ids = idsInOrder();
+            qsizetype unseen = 0;
+            while (unseen < ids.size() && !seen.contains(ids.at(unseen)))
+                ++unseen;
+            for (qsizetype row = unseen; row < ids.size(); ++row) {
+                if (!seen.contains(ids.at(row)))
+                    return false;
+            }
+            const QString first = publishedshorts::Pager::of(app).activeId();
+            return unseen > 0 && first == ids.constFirst() && app.waitUntil([&] {
+                FakeVideoPlayback *player = placeJourneyPlayer(app, first);
+                return player && player->isPlaying();
+            }, QStringLiteral("the first short plays"));
+        };
+
+        // Through the first page onto the first short of the second, which the feed loads on the way.
+        while (publishedshorts::Pager::of(app).activeIndex() < 30) {
+            JOURNEY_STEP(app, publishedshorts::swipeUp(app));
+            seen.insert(publishedshorts::Pager::of(app).activeId());
+        }
+        const QString hidden = publishedshorts::Pager::of(app).activeId();
+        JOURNEY_STEP(app, away(QStringLiteral("tabButton1"), [&app, &hidden] {
+            awaitUnhindered(app.backend().database->update(DocumentPath(QStringLiteral("shorts"), hidden),
+                                                           {{QStringLiteral("isHiddenByModerator"), true}}));
+        }));
+        QVERIFY2(!idsInOrder().contains(hidden), "the hidden short is not shown");
+        QCOMPARE(idsInOrder().size(), placeJourneyLongFeed - 1);
+        QVERIFY2(unseenFirst(), qPrintable(idsInOrder().join(u' ')));
+        seen.insert(publishedshorts::Pager::of(app).activeId());
+
+        // One short on, the own profile, and the short on screen deleted by its author meanwhile.
+        JOURNEY_STEP(app, publishedshorts::swipeUp(app));
+        seen.insert(publishedshorts::Pager::of(app).activeId());
+        const QString deleted = publishedshorts::Pager::of(app).activeId();
+        JOURNEY_STEP(app, away(QStringLiteral("tabButton5"), [&app, &deleted] {
+            awaitUnhindered(app.backend().database->deleteDocument(DocumentPath(QStringLiteral("shorts"), deleted)));
+        }));
+        QVERIFY2(!idsInOrder().contains(deleted), "the deleted short is not shown");
+        QVERIFY(!idsInOrder().contains(hidden));
+        QCOMPARE(idsInOrder().size(), placeJourneyLongFeed - 2);
+        QVERIFY2(unseenFirst(), qPrintable(idsInOrder().join(u' ')));
         const QStringList warnings = app.qmlWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }

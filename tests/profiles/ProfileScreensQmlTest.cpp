@@ -4,6 +4,7 @@
 #include "TestRunner.h"
 
 #include "Platform.h"
+#include "grid/ProfileMediaGridModel.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
 #include "session/AuthViewModel.h"
@@ -110,6 +111,54 @@ private Q_SLOTS:
         QCOMPARE(back.size(), 1);
         qmlscreen::click(back.first());
         QTRY_COMPARE(stack->property("depth").toInt(), 2);
+    }
+
+    // Another rider's profile speaks the app's language: its counters read "Follower", "Gefolgt",
+    // "Likes" in that order in German and their English words in English, and its empty grid
+    // speaks of that rider's content, not of "your" content, which only the own profile says.
+    void anotherRidersProfileSpeaksTheAppsLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("counters");
+        QTest::addColumn<QString>("empty");
+        QTest::addColumn<QString>("ownEmpty");
+        QTest::newRow("German") << "de" << QStringList{"Follower", "Gefolgt", "Likes"} << "Noch keine Inhalte."
+                                << "Hier erscheinen deine Inhalte.";
+        QTest::newRow("English") << "en" << QStringList{"Followers", "Following", "Likes"} << "No content yet."
+                                 << "Content appears here.";
+    }
+
+    void anotherRidersProfileSpeaksTheAppsLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, counters);
+        QFETCH(QString, empty);
+        QFETCH(QString, ownEmpty);
+        p.setLanguage(language);
+        const QString other = addRider(p, "mara");
+        QVERIFY(showScreen("UserProfileView.qml", {{"uid", other}}, 2400));
+        QTRY_VERIFY(child("counters") && child("counters")->isVisible());
+        QStringList labels;
+        qreal lastX = -1;
+        for (const QString &name : {QStringLiteral("followerCounter"), QStringLiteral("followingCounter"),
+                                    QStringLiteral("likesCounter")}) {
+            QQuickItem *counter = child(name);
+            QVERIFY(counter);
+            QVERIFY2(counter->x() > lastX, qPrintable(name + " stands after the counter before it"));
+            lastX = counter->x();
+            labels.append(counter->property("label").toString());
+        }
+        QCOMPARE(labels, counters);
+        QTRY_COMPARE(shownTexts(empty), 1);
+        QCOMPARE(shownTexts(ownEmpty), 0);
+        screen.close();
+
+        // The own grid, empty, still speaks of the rider's own content.
+        ProfileMediaGridModel own;
+        own.setOwn(true);
+        QVERIFY(showScreen("ProfileMediaGrid.qml", {{"model", QVariant::fromValue(&own)}, {"width", 390}}));
+        QCOMPARE(shownTexts(ownEmpty), 1);
+        QCOMPARE(shownTexts(empty), 0);
     }
 
     void theSignedOutTabShowsOnlyItsEmptyState()

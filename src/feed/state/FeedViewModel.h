@@ -168,8 +168,8 @@ public:
     const std::optional<QString> &searchFocusId() const { return m_searchFocusId; }
     QString searchFocusIdText() const { return m_searchFocusId.value_or(QString()); }
     void setSearchFocusIdText(const QString &id);
-    // The id of the short the rider has on screen (the last one viewed) while it is loaded; empty
-    // otherwise. A pager made anew for this feed (its screen showed something else in between)
+    // The id of the short the rider has on screen (the last one viewed) while it is loaded and
+    // shown; empty otherwise. A pager made anew for this feed (its screen showed something else in between)
     // starts there.
     QString shortOnScreenId() const;
     // The rider left the short `id` paused by a tap. Kept here, with the screen's feed, so that a page
@@ -231,7 +231,7 @@ private:
                                        std::optional<QByteArray> imageJpegData, User user);
     static QCoro::Task<> watchProcessing(Self self, QString shortId, CancellationToken lifetime);
 
-    // The loaded short the rider has on screen (the last one viewed), if it is still loaded.
+    // The loaded short the rider has on screen (the last one viewed), if it is still loaded and shown.
     std::optional<FeedItem> shortOnScreen() const;
     // Starts the processing watch of a short unless one runs.
     void monitorProcessing(const QString &shortId);

@@ -5,6 +5,7 @@
 #include "text/FeatureText.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -35,6 +36,59 @@ bool containsId(const QList<FeedItem> &items, const QString &id)
     return std::any_of(items.cbegin(), items.cend(), [&id](const FeedItem &item) { return item.id() == id; });
 }
 
+// The short videos a load brings: its pages in order, where the next page would start, and whether
+// the list has ended.
+struct LoadedShorts
+{
+    QList<FeedItem> items;
+    std::optional<FeedCursor> cursor;
+    bool ended = false;
+};
+
+// Whether a list read up to `at` has not yet come as far as `reached`. Equal times under another
+// id count as not yet there: at worst that reads one page more.
+bool fallsShortOf(const FeedCursor &at, const FeedCursor &reached)
+{
+    return at.createdAtEpochMillis > reached.createdAtEpochMillis
+        || (at.createdAtEpochMillis == reached.createdAtEpochMillis && at.id != reached.id);
+}
+
+// The first page of short videos and, when an earlier load and its paging had come as far as
+// `reached`, the pages after it up to there, at most `maxPages` in all. So a reload ranks again
+// every short the rider had loaded, those not yet seen of the later pages among them, in one batch
+// where they stand before the seen ones, instead of a first page of seen shorts with the unseen
+// only behind it. Throws when the first page fails; a later page that fails ends the read there,
+// the list open, as a failed page does when paging.
+QCoro::Task<LoadedShorts> readShortPages(FeedRepository repository, std::optional<FeedCursor> reached, int maxPages)
+{
+    LoadedShorts loaded;
+    QSet<QString> ids;
+    for (int read = 0; read < maxPages; ++read) {
+        QList<FeedItem> page;
+        if (read == 0) {
+            page = co_await repository.getVideos(FeedViewModel::pageSize);
+        } else {
+            try {
+                page = co_await repository.getVideos(FeedViewModel::pageSize, loaded.cursor);
+            } catch (...) {
+                break;
+            }
+        }
+        for (const FeedItem &item : std::as_const(page)) {
+            if (!ids.contains(item.id())) {
+                ids.insert(item.id());
+                loaded.items.append(item);
+            }
+        }
+        if (!page.isEmpty())
+            loaded.cursor = cursorAfter(page);
+        loaded.ended = page.size() < FeedViewModel::pageSize;
+        if (loaded.ended || !reached || !loaded.cursor || !fallsShortOf(*loaded.cursor, *reached))
+            break;
+    }
+    co_return loaded;
+}
+
 } // namespace
 
 std::optional<FeedItem> FeedViewModel::shortOnScreen() const
@@ -43,8 +97,10 @@ std::optional<FeedItem> FeedViewModel::shortOnScreen() const
     if (!id)
         return std::nullopt;
     for (const FeedItem &item : m_items) {
+        // A short the ranked lists keep out (hidden by a moderator, its author blocked) is on
+        // nobody's screen, although still loaded.
         if (item.isVideo() && item.id() == *id)
-            return item;
+            return FeedRanking::isVisible(item, audience()) ? std::optional<FeedItem>(item) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -101,16 +157,22 @@ QCoro::Task<> FeedViewModel::runLoad(Self self, User user)
     QList<FeedItem> working;
     QString videosError;
     QString postsError;
+    // How far the rider had come: a reload brings the shorts up to there again (one page more at
+    // most than they filled, however many were published meanwhile).
+    const std::optional<FeedCursor> reached = self->m_videoCursor;
+    const auto loadedShorts = std::count_if(self->m_items.cbegin(), self->m_items.cend(),
+                                            [](const FeedItem &item) { return item.isVideo(); });
+    const int maxVideoPages = reached ? int(loadedShorts / pageSize) + 2 : 1;
     self->m_videosEnded = false;
     self->m_postsEnded = false;
     self->setLoadErrors({}, {}, {});
     try {
-        const QList<FeedItem> page = co_await self->m_feedRepo.getVideos(pageSize);
+        LoadedShorts shorts = co_await readShortPages(self->m_feedRepo, reached, maxVideoPages);
         if (!self)
             co_return;
-        working += page;
-        self->m_videoCursor = cursorAfter(page);
-        self->m_videosEnded = page.size() < pageSize;
+        working += shorts.items;
+        self->m_videoCursor = shorts.cursor;
+        self->m_videosEnded = shorts.ended;
     } catch (...) {
         videosError = videosErrorText();
     }
@@ -130,13 +192,25 @@ QCoro::Task<> FeedViewModel::runLoad(Self self, User user)
         co_return;
     self->setLoadErrors({}, videosError, postsError);
 
-    // The short on screen stays, also when it came with a later page than the first: a reload (the
-    // tab shown again) never takes the rider's short from under the finger. Its page brings it again
-    // as a loaded id, which counts once. It leads the new order: every other short lies ahead of the
-    // rider, also those not seen yet, which the new order ranks before the seen ones.
-    const std::optional<FeedItem> onScreen = self->shortOnScreen();
-    if (onScreen && !containsId(working, onScreen->id()))
-        working.append(*onScreen);
+    // The short on screen stays while the backend still gives it to the rider: a reload (the tab
+    // shown again) never takes the rider's short from under the finger. The pages bring it anew
+    // when they reach it; otherwise (it came from search or a link) it is read alone, and stays
+    // only as it is now: one deleted meanwhile, or that cannot be read, goes, and one a moderator
+    // hid or by a rider now blocked is kept out by the ranked lists. It leads the new order: every
+    // other short lies ahead of the rider, those not seen yet before the seen ones.
+    std::optional<FeedItem> onScreen = self->shortOnScreen();
+    if (onScreen && !containsId(working, onScreen->id())) {
+        const QString id = onScreen->id();
+        onScreen.reset();
+        try {
+            onScreen = co_await self->m_feedRepo.getShort(id);
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        if (onScreen)
+            working.append(*onScreen);
+    }
     sortNewestFirst(working);
     self->m_ranking.reset(onScreen ? onScreen->id() : QString());
     self->setItems(std::move(working));

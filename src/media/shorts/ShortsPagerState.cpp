@@ -151,7 +151,7 @@ void ShortsPagerState::askForMoreWhenNearTheEnd()
 
 void ShortsPagerState::takeFirstItem()
 {
-    if (!m_activeId.isEmpty() || !m_items || m_items->count() == 0)
+    if (!m_activeId.isEmpty() || m_restarting || !m_items || m_items->count() == 0)
         return;
     // A pager made anew for a feed the rider was watching (its screen showed a loading or an empty
     // state in between) starts on the short the rider had on screen, not on the first.
@@ -171,7 +171,22 @@ void ShortsPagerState::keepActivePage()
 {
     const int before = m_activeIndex;
     updateActiveIndex();
+    if (m_restarting)
+        return;
     if (m_activeIndex < 0) {
+        if (!m_activeId.isEmpty() && m_feed && m_feed->isLoading()) {
+            // A reload no longer holds the short (deleted or hidden meanwhile): the rider starts at
+            // the top of the new order, where every short lies ahead, once all of its row changes
+            // are in. Until then no page is active and the view's scroll is not read, so that no
+            // page on the way plays or counts as seen.
+            m_restarting = true;
+            m_placing = true;
+            m_activeId.clear();
+            Q_EMIT activeIdChanged();
+            updatePlayerRows();
+            QMetaObject::invokeMethod(this, &ShortsPagerState::startAtTheTop, Qt::QueuedConnection);
+            return;
+        }
         // The active short went (its author was blocked, say): the page now nearest to the middle
         // takes over.
         chooseFromFrames();
@@ -201,9 +216,23 @@ void ShortsPagerState::keepActivePage()
     }, Qt::QueuedConnection);
 }
 
+void ShortsPagerState::startAtTheTop()
+{
+    m_restarting = false;
+    m_placing = false;
+    if (!m_onScreen || !m_items || m_items->count() == 0) {
+        updatePlayerRows();
+        return;
+    }
+    m_contentY = 0;
+    Q_EMIT scrollToIndexRequested(0);
+    setActiveId(ids().constFirst());
+    updatePlayerRows();
+}
+
 void ShortsPagerState::chooseFromFrames()
 {
-    if (!m_onScreen)
+    if (!m_onScreen || m_restarting)
         return;
     const std::optional<QString> nearest =
         ShortsPaging::nearestToMiddle(ShortsPaging::builtFrames(ids(), m_contentY, m_pageHeight), m_pageHeight);

@@ -95,6 +95,8 @@ private:
     // Asks the feed for more when the active page is one of the last few, whatever made it so.
     void askForMoreWhenNearTheEnd();
     void takeFirstItem();
+    // Makes the first row active and asks the view to show it.
+    void startAtTheTop();
     void chooseFromFrames();
     void keepActivePage();
     void scheduleFocus();
@@ -116,6 +118,8 @@ private:
     ShortsPaging::PlayerRows m_playerRows = ShortsPaging::playerRows(-1);
     // The active page's row changed and the view has not yet brought it back to the middle.
     bool m_placing = false;
+    // A reload took the active short away; the first row takes over once the reload's rows are in.
+    bool m_restarting = false;
     // This pager is posting the pause notice itself.
     bool m_pausing = false;
     double m_contentY = 0;

@@ -40,17 +40,17 @@
     </message>
     <message>
         <source>Gefolgt</source>
-        <extracomment>Own profile header: label of the count of riders the rider follows</extracomment>
+        <extracomment>Own and rider profile header: label of the count of riders the rider follows</extracomment>
         <translation>Following</translation>
     </message>
     <message>
         <source>Follower</source>
-        <extracomment>Own profile header: label of the count of the rider's followers</extracomment>
+        <extracomment>Own and rider profile header: label of the count of the rider's followers</extracomment>
         <translation>Followers</translation>
     </message>
     <message>
         <source>Likes</source>
-        <extracomment>Own profile header: label of the likes of the rider's videos and posts</extracomment>
+        <extracomment>Own and rider profile header: label of the likes of the rider's videos and posts</extracomment>
         <translation>Likes</translation>
     </message>
     <message>

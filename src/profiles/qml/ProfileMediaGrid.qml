@@ -73,7 +73,9 @@ Column {
             width: parent.width - 2 * QMSpacing.l
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: Texts.featureText("Hier erscheinen deine Inhalte.", "Content appears here.")
+            // "deine" addresses the rider: another rider's grid says only that it is empty.
+            text: root.model.own ? Texts.featureText("Hier erscheinen deine Inhalte.", "Content appears here.")
+                                 : Texts.featureText("Noch keine Inhalte.", "No content yet.")
             textFormat: Text.PlainText
             font.pixelSize: QMFont.subheadline
             color: AppColor.textSecondary

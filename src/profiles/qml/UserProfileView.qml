@@ -229,21 +229,21 @@ Item {
                         Counter {
                             objectName: "followerCounter"
                             value: root.vm.followerCount
-                            label: "Follower"
+                            label: Texts.localizedString("Follower")
                             onTapped: root.followListRequested("Follower")
                         }
 
                         Counter {
                             objectName: "followingCounter"
                             value: root.vm.followingCount
-                            label: "Gefolgt"
+                            label: Texts.localizedString("Gefolgt")
                             onTapped: root.followListRequested("Gefolgt")
                         }
 
                         Counter {
                             objectName: "likesCounter"
                             value: root.vm.likeTotal
-                            label: "Likes"
+                            label: Texts.localizedString("Likes")
                             linked: false
                         }
                     }

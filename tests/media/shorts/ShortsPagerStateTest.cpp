@@ -50,6 +50,19 @@ class ShortsPagerStateTest : public QObject
 
     void scrollToRow(int row) { pager->setScroll(row * pageHeight, pageHeight); }
 
+    // A signed-in rider whose feed has loaded the shorts `ids`, ranked in that order, on the pager
+    // on screen.
+    User showRankedShorts(const QStringList &ids)
+    {
+        screenfixtures::registerFunctions(p);
+        User rider;
+        rider.uid = screenfixtures::signInRider(p);
+        screenfixtures::storeRankedShorts(p, rider.uid, ids);
+        awaitTask(feed->load(rider));
+        pager->appear();
+        return rider;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -322,13 +335,8 @@ private Q_SLOTS:
     // for more, so that a swipe on reaches shorts the rider has not seen.
     void aReloadThatMovesTheActiveShortToTheEndAsksForMore()
     {
-        screenfixtures::registerFunctions(p);
-        User rider;
-        rider.uid = screenfixtures::signInRider(p);
         const QStringList before{"a", "b", "c", "d", "e", "f"};
-        screenfixtures::storeRankedShorts(p, rider.uid, before);
-        awaitTask(feed->load(rider));
-        pager->appear();
+        const User rider = showRankedShorts(before);
         scrollToRow(0);
         QCOMPARE(loadMore->size(), 0);
         QList<bool> feedLoadingAtRequest;
@@ -342,6 +350,34 @@ private Q_SLOTS:
         QCOMPARE(pager->activeId(), QStringLiteral("a"));
         QCOMPARE(pager->activeIndex(), 5);
         QVERIFY2(feedLoadingAtRequest.contains(false), "the feed is asked once it can serve the request");
+    }
+
+    // A reload that no longer holds the active short (deleted meanwhile) starts the rider on the
+    // first short of its new order, shown by the view; no page on the way becomes active.
+    void aReloadWithoutTheActiveShortStartsAtTheTop()
+    {
+        const QStringList before{"a", "b", "c", "d", "e", "f"};
+        const User rider = showRankedShorts(before);
+        scrollToRow(3);
+        QCOMPARE(pager->activeId(), QStringLiteral("d"));
+        feed->onVideoViewed("d");
+        QStringList activeOnTheWay;
+        connect(pager.get(), &ShortsPagerState::activeIdChanged, this,
+                [&] { activeOnTheWay.append(pager->activeId()); });
+        QSignalSpy jumps(pager.get(), &ShortsPagerState::scrollToIndexRequested);
+
+        screenfixtures::storeRankedShorts(p, rider.uid, {"f", "a", "b", "c", "e"}, before);
+        awaitTask(feed->load(rider));
+        QCoreApplication::processEvents();
+
+        QCOMPARE(pager->activeId(), QStringLiteral("f"));
+        QCOMPARE(pager->activeIndex(), 0);
+        QVERIFY(!jumps.isEmpty());
+        QCOMPARE(jumps.constLast().constFirst().toInt(), 0);
+        QCOMPARE(activeOnTheWay, (QStringList{QString(), QStringLiteral("f")}));
+        // The view reports where it landed: the first short stays.
+        scrollToRow(0);
+        QCOMPARE(pager->activeId(), QStringLiteral("f"));
     }
 
     // Rows after the active page go (their authors were blocked, say): the rows ahead run short.

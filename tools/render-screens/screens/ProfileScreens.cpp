@@ -21,9 +21,10 @@ void store(TestPlatform &platform, const QString &path, const QVariantMap &data)
     awaitTask(platform.database->set(DocumentPath::parse(path), data));
 }
 
-// Lena signed in, and Mara's profile with a bio, badges, interests and a grid of posts and videos.
-// Returns Mara's uid.
-QString prepareMara(RenderContext &context, const QString &friendStatus = QStringLiteral("INCOMING"))
+// Lena signed in, and Mara's profile with a bio, badges, interests and, `withContent`, a grid of
+// posts and videos. Returns Mara's uid.
+QString prepareMara(RenderContext &context, const QString &friendStatus = QStringLiteral("INCOMING"),
+                    bool withContent = true)
 {
     TestPlatform &platform = context.platform;
     registerLocalFriendFunctions(*platform.functions, *platform.database, *platform.clock);
@@ -51,6 +52,8 @@ QString prepareMara(RenderContext &context, const QString &friendStatus = QStrin
                {QStringLiteral("requesterUid"), mara},
                {QStringLiteral("status"), QStringLiteral("PENDING")}});
     }
+    if (!withContent)
+        return mara;
     const QStringList texts{QStringLiteral("Sonnenaufgang am Stausee"), QStringLiteral("Neue Reifen montiert"),
                             QStringLiteral("Kette gespannt, läuft wieder rund"), QStringLiteral("Ausfahrt nach Grimma")};
     for (int i = 0; i < texts.size(); ++i) {
@@ -78,6 +81,15 @@ const ScreenRegistration loaded({
     QStringLiteral("profile-rider"),
     profileView,
     [](RenderContext &context) { return QVariantMap{{QStringLiteral("uid"), prepareMara(context)}}; },
+});
+
+// A rider who has published nothing yet.
+const ScreenRegistration empty({
+    QStringLiteral("profile-rider-empty"),
+    profileView,
+    [](RenderContext &context) {
+        return QVariantMap{{QStringLiteral("uid"), prepareMara(context, QStringLiteral("NONE"), false)}};
+    },
 });
 
 const ScreenRegistration loading({

@@ -58,6 +58,8 @@ public:
     QCoro::Task<QList<FeedItem>> getFeed(int limit) const;
     // The `limit` newest videos of the given authors, read in chunks of at most 30 authors.
     QCoro::Task<QList<FeedItem>> getFollowingVideos(QSet<QString> uids, int limit) const;
+    // The short `shortId` as the backend holds it now; none when it no longer exists.
+    QCoro::Task<std::optional<FeedItem>> getShort(QString shortId) const;
     // An author's shorts; for the signed-in author also the provisional shorts of uploads the server
     // holds as "processing" or "failed", which replace a published short with the same id.
     QCoro::Task<QList<ShortVideo>> getShortsByAuthor(QString uid) const;

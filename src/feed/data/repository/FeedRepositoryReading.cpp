@@ -81,6 +81,15 @@ QCoro::Task<QList<FeedItem>> readFollowingVideos(QSet<QString> uids, int limit)
     co_return items;
 }
 
+QCoro::Task<std::optional<FeedItem>> readShort(QString shortId)
+{
+    const DocumentSnapshot document =
+        co_await FeedBackend::database().getDocument(DocumentPath(FeedItem::shortsCollection, shortId));
+    if (!document.exists)
+        co_return std::nullopt;
+    co_return FeedItem::video(ShortVideo::fromDocument(document.id, document.data));
+}
+
 QCoro::Task<QList<ShortVideo>> readShortsByAuthor(QString uid)
 {
     const QuerySnapshot published = co_await FeedBackend::database().getDocuments(
@@ -188,6 +197,11 @@ QCoro::Task<QList<FeedItem>> FeedRepository::getFeed(int limit) const
 QCoro::Task<QList<FeedItem>> FeedRepository::getFollowingVideos(QSet<QString> uids, int limit) const
 {
     return readFollowingVideos(std::move(uids), limit);
+}
+
+QCoro::Task<std::optional<FeedItem>> FeedRepository::getShort(QString shortId) const
+{
+    return readShort(std::move(shortId));
 }
 
 QCoro::Task<QList<ShortVideo>> FeedRepository::getShortsByAuthor(QString uid) const
