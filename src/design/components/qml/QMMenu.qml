@@ -3,12 +3,32 @@ import QtQuick.Controls
 import Quillmere.Design
 
 // A menu of the app: a Menu whose whole area keeps the rider's taps from the screen beneath it
-// (QMPopupPressBarrier). It looks and behaves as a Menu otherwise.
+// (QMPopupPressBarrier), drawn in the app's colours rather than the controls style's fixed light
+// ones: a card in either appearance, its items in the primary text colour and a disabled item (a
+// summary line) in the secondary one, which reads at 4.5:1 where a faded item would not.
 Menu {
     id: root
 
     // Held in a read-only property, so that a popup built on this one cannot leave it out.
     readonly property Item pressBarrier: QMPopupPressBarrier {
         popup: root
+    }
+
+    palette.window: AppColor.card
+    // Per colour group: a colour set for all of them at once could overwrite the disabled one when
+    // the tokens change.
+    palette.active.windowText: AppColor.textPrimary
+    palette.inactive.windowText: AppColor.textPrimary
+    palette.disabled.windowText: AppColor.textSecondary
+    // The pressed and the highlighted item.
+    palette.midlight: AppColor.surfaceMuted
+    palette.light: AppColor.surfaceMuted
+
+    background: Rectangle {
+        implicitWidth: 220
+        radius: QMRadius.m
+        color: AppColor.card
+        border.width: 0.5
+        border.color: AppColor.separator
     }
 }
