@@ -5,6 +5,7 @@
 #include "testing/TestPlatform.h"
 #include "theme/AppColor.h"
 
+#include <QJSValue>
 #include <QQmlListReference>
 #include <QQuickItem>
 #include <QTest>
@@ -77,7 +78,7 @@ private Q_SLOTS:
         QQuickItem *card = m_screen.showSource(
             "import QtQuick\nimport Quillmere.Garage\n"
             "Item { width: 390; height: 200\n"
-            "    GarageVehicleCard { x: 20; width: 350; scooterId: 'v1'; displayName: 'Lastenrad für den Wocheneinkauf';\n"
+            "    GarageVehicleCard { x: 20; width: 350; scooterId: 'v1'; displayName: 'Lastenrad für den Einkauf';\n"
             "        subtitle: 'E-Bike · Riese & Müller Load 75'; category: 'E_BIKE'; photoUrl: ''; isSelected: false } }");
         QVERIFY(card);
         QQuickItem *name = qmlscreen::theVisible(card, QStringLiteral("vehicleName"));
@@ -102,9 +103,14 @@ private Q_SLOTS:
         QQuickItem *backdrop = m_screen.showSource("import QtQuick\nimport Quillmere.Garage\n"
                                                    "GarageBackdrop { photoUrl: 'https://photos.example/blitz.jpg' }");
         QVERIFY(backdrop);
+        // The photo's address leads nowhere: its load ends in failure, and leaves no work in flight.
+        QQuickItem *picture = qmlscreen::findItem(backdrop, [](QQuickItem *item) { return item->inherits("CachedAsyncImage"); });
+        QVERIFY(picture);
+        QTRY_COMPARE(picture->property("phase").toInt(), 2);
         QQuickItem *veil = qmlscreen::theVisible(backdrop, QStringLiteral("photoVeil"));
         QVERIFY(veil);
-        QObject *gradient = veil->property("gradient").value<QObject *>();
+        // Rectangle.gradient holds its Gradient as a script value.
+        QObject *gradient = veil->property("gradient").value<QJSValue>().toQObject();
         QVERIFY(gradient);
         const InterfaceStyle style = dark ? InterfaceStyle::Dark : InterfaceStyle::Light;
         const QColor text = AppColor::textSecondary().color(style);

@@ -124,7 +124,7 @@ QMGlassModifier {
             width: row.width - 52 - 34 - 28 - 4 * QMSpacing.m
             spacing: 3
 
-            // A long name ("Lastenrad für den Wocheneinkauf") wraps onto a second line rather than
+            // A long name ("Lastenrad für den Einkauf") wraps onto a second line rather than
             // being cut after a dozen letters.
             Text {
                 objectName: "vehicleName"
