@@ -51,7 +51,10 @@ private:
     QQuickItem *show(const QByteArray &body)
     {
         QQmlComponent component(m_engine.get());
-        component.setData("import QtQuick\nimport Quillmere.Design\nItem { width: 390; height: 600\n" + body + "\n}",
+        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Quillmere.Design\nItem { width: 390; height: 600\n"
+                          "readonly property color secondaryText: AppColor.textSecondary\n"
+                          "readonly property color cardColour: AppColor.card\n"
+                          + body + "\n}",
                           QUrl(QStringLiteral("qrc:/ControlsTest.qml")));
         m_item.reset(qobject_cast<QQuickItem *>(component.create()));
         if (!m_item) {
@@ -185,6 +188,88 @@ private Q_SLOTS:
         QCOMPARE(actions.count(), 1);
         QCOMPARE(button->opacity(), 0.5);
         QCOMPARE(part(button, "title")->property("color"), destructiveColour);
+    }
+
+    // A button that takes no tap looks so, whichever flag turned it off: its own `isEnabled`, the
+    // item's `enabled`, or a container's (a screen disabling a button while a file loads).
+    void aButtonThatTakesNoTapLooksDisabled_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<QString>("off");
+        for (const char *button : {"QuillmerePrimaryButton", "QuillmereSecondaryButton"}) {
+            QTest::addRow("%s, isEnabled", button) << QByteArray(button) << QStringLiteral("isEnabled");
+            QTest::addRow("%s, enabled", button) << QByteArray(button) << QStringLiteral("enabled");
+            QTest::addRow("%s, its container", button) << QByteArray(button) << QStringLiteral("container");
+        }
+    }
+
+    void aButtonThatTakesNoTapLooksDisabled()
+    {
+        QFETCH(QByteArray, button);
+        QFETCH(QString, off);
+        QQuickItem *subject = show("Item { objectName: 'holder'; width: 300; height: 52\n" + button
+                                   + " { objectName: 'subject'; width: 300; title: 'Video bearbeiten' } }");
+        QVERIFY(subject);
+        const bool primary = button == "QuillmerePrimaryButton";
+        QQuickItem *title = part(subject, "title");
+        const QColor enabledTitle = title->property("color").value<QColor>();
+        QCOMPARE(subject->opacity(), 1.0);
+
+        if (off == QLatin1String("isEnabled"))
+            subject->setProperty("isEnabled", false);
+        else if (off == QLatin1String("enabled"))
+            subject->setEnabled(false);
+        else
+            part(m_item.get(), "holder")->setEnabled(false);
+        QSignalSpy actions(subject, SIGNAL(action()));
+        tap(subject);
+        QCOMPARE(actions.count(), 0);
+        if (primary) {
+            // The disabled primary button: its title in the secondary text colour on the muted surface.
+            QCOMPARE(title->property("color").value<QColor>(), m_item->property("secondaryText").value<QColor>());
+            QVERIFY(title->property("color").value<QColor>() != enabledTitle);
+        } else {
+            QCOMPARE(subject->opacity(), 0.5);
+        }
+    }
+
+    // Menus are drawn in the app's colours: a card in the dark appearance too, and a disabled item
+    // (the bell's summary line) in the secondary text colour, readable at 4.5:1 on it.
+    void menuFollowsTheAppearance_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void menuFollowsTheAppearance()
+    {
+        QFETCH(bool, dark);
+        m_platform.setDark(dark);
+        QQuickItem *holder = show(
+            "Item { objectName: 'subject'; width: 300; height: 300\n"
+            "    property alias menu: menu\n"
+            "    QMMenu { id: menu\n"
+            "        MenuItem { objectName: 'summary'; text: '2 neue Likes'; enabled: false\n"
+            "            contentItem: Text { objectName: 'summaryText'; text: parent.text; color: parent.palette.windowText } }\n"
+            "        MenuItem { objectName: 'action'; text: 'Als gelesen markieren' } } }");
+        QVERIFY(holder);
+        QObject *menu = holder->property("menu").value<QObject *>();
+        QVERIFY(menu);
+        QMetaObject::invokeMethod(menu, "open");
+        QTRY_VERIFY(menu->property("opened").toBool());
+
+        const QColor card = m_item->property("cardColour").value<QColor>();
+        QQuickItem *background = menu->property("background").value<QQuickItem *>();
+        QCOMPARE(background->property("color").value<QColor>(), card);
+        QQuickItem *summary = menu->findChild<QQuickItem *>(QStringLiteral("summaryText"));
+        QVERIFY(summary);
+        const QColor summaryColour = summary->property("color").value<QColor>();
+        double opacity = 1;
+        for (const QQuickItem *at = summary; at; at = at->parentItem())
+            opacity *= at->opacity();
+        QCOMPARE(opacity, 1.0);
+        QVERIFY2(ControlEdge::contrast(summaryColour, card) >= 4.5, qPrintable(summaryColour.name()));
     }
 
     void buttonTitlesAreStringTableKeys_data()

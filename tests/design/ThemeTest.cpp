@@ -109,7 +109,7 @@ private Q_SLOTS:
 
         QTest::newRow("nightfall") << "nightfall"
                                    << QStringList{"#ff5846e0", "#ffa99dff", "#ff12141c", "#ff1b1e2a", "#ffffffff",
-                                                  "#ff6f60f7", "#ff4f8cff"};
+                                                  "#ff6656f7", "#ff3b6fe0"};
         QTest::newRow("summer") << "summer"
                                 << QStringList{"#ffb24a00", "#ffffb27a", "#ff0f171b", "#ff17242b", "#ff2a1200",
                                                "#ffff8a3d", "#ffffc247"};
@@ -197,6 +197,64 @@ private Q_SLOTS:
         QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
     }
 
+    // What is written on the app's coloured fills, in every palette and both appearances: body text
+    // at 4.5:1, and at least the 3:1 of large text and control labels where that is what it is.
+    void textOnColouredFillsIsReadable_data()
+    {
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("shown");
+        QTest::addColumn<double>("least");
+        const QColor white(Qt::white);
+        for (const QMPalette palette : QMPalette::allCases()) {
+            for (const InterfaceStyle style : {InterfaceStyle::Light, InterfaceStyle::Dark}) {
+                const QByteArray where = palette.rawValue().toUtf8() + (style == InterfaceStyle::Light ? " light" : " dark");
+                const char *at = where.constData();
+                // Primary buttons and selected chips: anywhere along the brand gradient, and the
+                // safety screens' solid brand button.
+                const LinearGradient brand = AppColor::brandGradient(palette);
+                const QColor start = brand.from.color(style);
+                const QColor end = brand.to.color(style);
+                const QColor onBrand = AppColor::onBrand(palette).color(style);
+                QTest::addRow("on-brand on the gradient's start, %s", at) << onBrand << start << 4.5;
+                QTest::addRow("on-brand on the gradient's middle, %s", at)
+                    << onBrand << themeComposed(themeWithAlpha(end, 0.5), start) << 4.5;
+                QTest::addRow("on-brand on the gradient's end, %s", at) << onBrand << end << 4.5;
+                QTest::addRow("on-brand on the solid brand, %s", at) << onBrand << AppColor::brand(palette).color(style) << 4.5;
+                // The SOS button's face: "SOS" in white, "Hold" in white at 85 %, top to bottom.
+                for (const auto &[edge, face] : {std::pair{"top", AppColor::signalGradient().from.color(style)},
+                                                std::pair{"bottom", AppColor::signalGradient().to.color(style)}}) {
+                    QTest::addRow("SOS on the face's %s, %s", edge, at) << white << face << 4.5;
+                    QTest::addRow("Hold on the face's %s, %s", edge, at)
+                        << themeComposed(themeWithAlpha(white, 0.85), face) << face << 3.0;
+                }
+                // The danger buttons ("Stop sharing now", "Revoke access now").
+                QTest::addRow("white on the signal fill, %s", at) << white << AppColor::signalFill().color(style) << 4.5;
+                // The disabled SOS button: its words on the neutral disc.
+                QTest::addRow("secondary text on the muted surface, %s", at)
+                    << AppColor::textSecondary().color(style) << AppColor::surfaceMuted(palette).color(style) << 4.5;
+                // The running ride card: the accent's faint tint on the card colour.
+                const QColor rideCard =
+                    themeComposed(themeWithAlpha(AppColor::accent(palette).color(style), 0.14), AppColor::card(palette).color(style));
+                QTest::addRow("secondary text on the ride card, %s", at) << AppColor::textSecondary().color(style) << rideCard << 4.5;
+                QTest::addRow("error text on the ride card, %s", at) << AppColor::errorText().color(style) << rideCard << 4.5;
+                // Menus (the bell's summary line) and the garage's opaque cards.
+                QTest::addRow("secondary text on the card, %s", at)
+                    << AppColor::textSecondary().color(style) << AppColor::card(palette).color(style) << 4.5;
+                const QColor solidGlass = themeWithAlpha(AppColor::glassFill(palette).color(style), 1);
+                QTest::addRow("secondary text on solid glass, %s", at) << AppColor::textSecondary().color(style) << solidGlass << 4.5;
+            }
+        }
+    }
+
+    void textOnColouredFillsIsReadable()
+    {
+        QFETCH(QColor, text);
+        QFETCH(QColor, shown);
+        QFETCH(double, least);
+        const double ratio = ControlEdge::contrast(text, shown);
+        QVERIFY2(ratio >= least, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
+    }
+
     // Fills and symbols keep the warning and error colours themselves; only their text in the light
     // appearance is darker.
     void theWarningColourStaysForFillsAndTheDarkAppearance()
@@ -231,7 +289,8 @@ private Q_SLOTS:
     {
         QCOMPARE(AppColor::error(), AppColor::signal());
         QCOMPARE(argb(AppColor::error(), InterfaceStyle::Dark), QStringLiteral("#ffff5c6c"));
-        QCOMPARE(AppColor::signalGradient().to, AppColor::signal());
+        // The SOS face runs into the deep fill of the danger buttons, which white reads on.
+        QCOMPARE(AppColor::signalGradient().to, AppColor::signalFill());
     }
 
     void heroGradientRunsIntoTheBackground()

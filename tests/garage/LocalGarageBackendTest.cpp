@@ -100,6 +100,32 @@ private Q_SLOTS:
         QCOMPARE(answer.toMap().value("stations").toList().first().toMap().value("prices").toMap().value("e5").toDouble(), 1.8);
     }
 
+    // The source line comes in the language the app asks for: German only for exactly "de".
+    void theSourceLineFollowsTheAskedLanguage_data()
+    {
+        QTest::addColumn<QVariant>("language");
+        QTest::addColumn<QString>("attribution");
+        const QString german = QStringLiteral("Stationsliste von Quillmere · Beispieldaten");
+        const QString english = QStringLiteral("Quillmere station list · sample data");
+        QTest::newRow("de") << QVariant("de") << german;
+        QTest::newRow("en") << QVariant("en") << english;
+        QTest::newRow("none") << QVariant() << english;
+        QTest::newRow("DE") << QVariant("DE") << english;
+        QTest::newRow("not text") << QVariant(1) << english;
+    }
+
+    void theSourceLineFollowsTheAskedLanguage()
+    {
+        QFETCH(QVariant, language);
+        QFETCH(QString, attribution);
+        signIn(p);
+        QVariantMap request = at(51.34, 12.37);
+        if (language.isValid())
+            request.insert("language", language);
+        const QVariant answer = awaitTask(Platform::current().backend().functions->call("getMobilityStations", request));
+        QCOMPARE(answer.toMap().value("attribution").toString(), attribution);
+    }
+
     void callsWithoutRiderOrPositionAreRefused()
     {
         Functions &functions = *Platform::current().backend().functions;

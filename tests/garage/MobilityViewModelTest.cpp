@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <coroutine>
+#include <memory>
 
 using namespace GarageFixture;
 
@@ -282,6 +283,36 @@ private Q_SLOTS:
         QCOMPARE(namesOf(vm.stations()), QStringList{replaced ? "Live" : "Map"});
         QCOMPARE(vm.attribution().startsWith("Orte:"), !replaced);
         QVERIFY(!vm.hasMessage());
+    }
+
+    // The backend writes its source line in the language the app asks for; the line is shown as sent.
+    void theBackendIsAskedInTheAppsLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("German") << QStringLiteral("de");
+        QTest::newRow("English") << QStringLiteral("en");
+    }
+
+    void theBackendIsAskedInTheAppsLanguage()
+    {
+        QFETCH(QString, language);
+        p.setLanguage(language);
+        allowWithFix();
+        places->places = {place("Map", 51.35, 12.37)};
+        auto asked = std::make_shared<QVariantMap>();
+        p.functions->setHandler("getMobilityStations",
+                                LocalFunctions::PlainHandler([asked](const QVariantMap &request, const CallContext &) {
+                                    *asked = request;
+                                    return QVariant(QVariantMap{{"providerConfigured", true},
+                                                                {"electric", true},
+                                                                {"stations", QVariantList{backendStation(51.3, {{"name", "Live"}})}},
+                                                                {"attribution", "line in " + request.value("language").toString()}});
+                                }));
+        MobilityViewModel vm;
+        vm.setElectric(true);
+        search(vm);
+        QCOMPARE(asked->value("language"), QVariant(language));
+        QCOMPARE(vm.attribution(), "line in " + language);
     }
 
     void aFailingBackendKeepsThePlacesWithoutMessage()

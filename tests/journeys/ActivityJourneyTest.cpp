@@ -2,6 +2,7 @@
 #include "TestRunner.h"
 
 #include "activity/ActivityBaseline.h"
+#include "components/ControlEdge.h"
 
 #include "backend/DocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
@@ -13,7 +14,7 @@
 #include <QQuickWindow>
 
 // While Anna was away her post got a like and a comment and she got a follower: the bell on the
-// feed counts three, and its menu reads the whole summary before she marks it read.
+// feed counts three, and its menu reads the whole summary, legibly, before she marks it read.
 class ActivityJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
@@ -60,6 +61,17 @@ private Q_SLOTS:
                  "the summary runs past its menu");
         const QRectF shown = summary->mapRectToScene(QRectF(0, 0, summary->width(), summary->height()));
         QVERIFY2(QRectF(QPointF(0, 0), app.window()->size()).contains(shown), "the summary reaches past the screen's edge");
+        // It reads at the 4.5:1 of body text on its menu, though the item is a disabled one.
+        QColor written = summary->property("color").value<QColor>();
+        for (const QQuickItem *at = summary; at; at = at->parentItem())
+            written.setAlphaF(written.alphaF() * float(at->opacity()));
+        const QObject *menu = summary->parentItem()->property("menu").value<QObject *>();
+        QVERIFY(menu);
+        const QColor box = menu->property("background").value<QQuickItem *>()->property("color").value<QColor>();
+        const float a = written.alphaF();
+        const QColor shownText = QColor::fromRgbF(written.redF() * a + box.redF() * (1 - a), written.greenF() * a + box.greenF() * (1 - a),
+                                                  written.blueF() * a + box.blueF() * (1 - a));
+        QVERIFY2(ControlEdge::contrast(shownText, box) >= 4.5, qPrintable(shownText.name() + " on " + box.name()));
 
         JOURNEY_STEP(app, app.tap(QStringLiteral("markSeen")));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("activityBell")));

@@ -19,3 +19,6 @@ quillmere_add_test(tst_safety_hub_refresh SOURCES tst_safety_hub_refresh.cpp
 quillmere_add_test(tst_safety_button_style SOURCES tst_safety_button_style.cpp
     LIBRARIES quillmere_safety quillmere_platform_testing quillmere_screen_testing)
 quillmere_link_qml_modules(tst_safety_button_style MODULES quillmere_design quillmere_safety)
+quillmere_add_test(tst_received_alert_view SOURCES tst_received_alert_view.cpp
+    LIBRARIES quillmere_safety quillmere_platform_testing quillmere_screen_testing)
+quillmere_link_qml_modules(tst_received_alert_view MODULES quillmere_design quillmere_safety)

@@ -100,6 +100,12 @@ private Q_SLOTS:
         QCOMPARE(test.resultText(),
                  QStringLiteral("Result: a fall alert would have been triggered (30-second countdown). Nothing was sent in the test."));
         QCOMPARE(test.peakText(), QStringLiteral("4.2 g"));
+        // The live values are numbers in the language's form, as the thresholds beside them are.
+        p.setLanguage(QStringLiteral("de"));
+        QCOMPARE(test.peakText(), QStringLiteral("4,2 g"));
+        QCOMPARE(test.currentText(), QStringLiteral("1,0 g"));
+        QVERIFY(criterion(test, 1).value(QStringLiteral("text")).toString().endsWith(QStringLiteral(" ·\u00a04,2\u00a0g")));
+        p.setLanguage(QStringLiteral("en"));
         // The finished run stops the sensors and keeps its values.
         QVERIFY(!p.motion->intervalDemand(MotionKind::Accelerometer).has_value());
         const QString time = test.timeText();

@@ -84,6 +84,38 @@ private Q_SLOTS:
         QCOMPARE(RideCheckTexts::allClearText(c.toVariantMap()), QStringLiteral("All clear – the ride is being monitored. peak so far 1.4 g"));
     }
 
+    // German writes its decimal comma also in the measured values, as in the thresholds beside them;
+    // whole numbers stay as they are.
+    void germanNumbersTakeTheDecimalComma_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("allClear");
+        QTest::addColumn<QString>("impactLine");
+        QTest::addColumn<QString>("gps");
+        QTest::newRow("de") << QStringLiteral("de")
+                            << QStringLiteral("Alles unauffällig – die Fahrt wird überwacht. Spitze bisher 0,0 g")
+                            << QStringLiteral("Aufprall · 4,2 g") << QStringLiteral("23 km/h · ±5 m");
+        QTest::newRow("en") << QStringLiteral("en")
+                            << QStringLiteral("All clear – the ride is being monitored. peak so far 0.0 g")
+                            << QStringLiteral("Impact · 4.2 g") << QStringLiteral("23 km/h · ±5 m");
+    }
+
+    void germanNumbersTakeTheDecimalComma()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, allClear);
+        QFETCH(QString, impactLine);
+        QFETCH(QString, gps);
+        p.setLanguage(language);
+        RideCheck c = check(true);
+        c.diagnostics.sessionPeakG = 0.04;
+        c.diagnostics.impactPeakG = 4.24;
+        QCOMPARE(RideCheckTexts::allClearText(c.toVariantMap()), allClear);
+        QCOMPARE(RideCheckTexts::checkLines(c.toVariantMap()).at(0).toMap().value(QStringLiteral("text")).toString(), impactLine);
+        const QVariantMap fix{{QStringLiteral("speedKmh"), 23.4}, {QStringLiteral("accuracyMeters"), 5.0}};
+        QCOMPARE(RideCheckTexts::gpsText(fix), gps);
+    }
+
     void theReasonSaysWhyFallDetectionIsOff_data()
     {
         QTest::addColumn<int>("reason");

@@ -44,6 +44,23 @@ private:
     TestPlatform p;
     qmlscreen::Screen m_screen;
 
+    // Rows for every palette in both appearances, each without and with the flag `flag` (its row
+    // name ends in `whenSet` when it is set).
+    static void everyPaletteAndAppearance(const char *flag, const char *whenSet)
+    {
+        QTest::addColumn<QString>("palette");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>(flag);
+        for (const QMPalette palette : QMPalette::allCases()) {
+            for (const bool dark : {false, true}) {
+                for (const bool set : {false, true}) {
+                    QTest::addRow("%s %s%s", qPrintable(palette.rawValue()), dark ? "dark" : "light", set ? whenSet : "")
+                        << palette.rawValue() << dark << set;
+                }
+            }
+        }
+    }
+
 private Q_SLOTS:
     void init() { p = TestPlatform::install(); }
 
@@ -53,20 +70,7 @@ private Q_SLOTS:
         Platform::uninstall();
     }
 
-    void aDisabledLabelStaysLegible_data()
-    {
-        QTest::addColumn<QString>("palette");
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<bool>("danger");
-        for (const QMPalette palette : QMPalette::allCases()) {
-            for (const bool dark : {false, true}) {
-                for (const bool danger : {false, true}) {
-                    QTest::addRow("%s %s%s", qPrintable(palette.rawValue()), dark ? "dark" : "light", danger ? " danger" : "")
-                        << palette.rawValue() << dark << danger;
-                }
-            }
-        }
-    }
+    void aDisabledLabelStaysLegible_data() { everyPaletteAndAppearance("danger", " danger"); }
 
     void aDisabledLabelStaysLegible()
     {
@@ -109,7 +113,65 @@ private Q_SLOTS:
         QCOMPARE(buttonStyleShown(fill).name(QColor::HexArgb), QStringLiteral("#ffff8a3d"));
         button->setProperty("danger", true);
         QCOMPARE(buttonStyleShown(label).name(QColor::HexArgb), QStringLiteral("#ffffffff"));
-        QCOMPARE(buttonStyleShown(fill).name(QColor::HexArgb), QStringLiteral("#ffff5c6c"));
+        QCOMPARE(buttonStyleShown(fill).name(QColor::HexArgb), QStringLiteral("#ffc8233a"));
+    }
+
+    // Every palette and appearance, both variants: the label of an enabled button reads at 4.5:1 on
+    // its fill ("Stop sharing now" and "Revoke access now" are the danger variant).
+    void anEnabledLabelReads_data() { aDisabledLabelStaysLegible_data(); }
+
+    void anEnabledLabelReads()
+    {
+        QFETCH(QString, palette);
+        QFETCH(bool, dark);
+        QFETCH(bool, danger);
+        p.settings->setValue(QStringLiteral("quillmere.palette"), palette);
+        p.appearance->setDark(dark);
+
+        QQuickItem *button = m_screen.showSource(
+            "import QtQuick\nimport Quillmere.Safety\nSafetyPrimaryStyle { width: 320; title: \"Freigabe jetzt beenden\" }",
+            {{QStringLiteral("danger"), danger}});
+        QVERIFY(button);
+        const QColor fill = buttonStyleShown(qmlscreen::theVisible(button, QStringLiteral("buttonFill")));
+        QCOMPARE(fill.alphaF(), 1.0f);
+        const double ratio =
+            ControlEdge::contrast(buttonStyleOver(buttonStyleShown(qmlscreen::theVisible(button, QStringLiteral("buttonLabel"))), fill), fill);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
+    }
+
+    // The SOS button's words on its disc: "SOS" (large) and "Hold" (the control's label) read at
+    // 3:1 and more on the red face from its top to its bottom, and the disabled button's words are
+    // not white on a light disc but read at 4.5:1 on it.
+    void theSosButtonsWordsRead_data() { everyPaletteAndAppearance("enabled", " enabled"); }
+
+    void theSosButtonsWordsRead()
+    {
+        QFETCH(QString, palette);
+        QFETCH(bool, dark);
+        QFETCH(bool, enabled);
+        p.settings->setValue(QStringLiteral("quillmere.palette"), palette);
+        p.appearance->setDark(dark);
+
+        QQuickItem *button = m_screen.showSource("import QtQuick\nimport Quillmere.Safety\nSosHoldButton { width: 320 }",
+                                                 {{QStringLiteral("enabled"), enabled}});
+        QVERIFY(button);
+        QQuickItem *sos = qmlscreen::theVisible(button, QStringLiteral("sosLabel"));
+        QQuickItem *hold = qmlscreen::theVisible(button, QStringLiteral("holdLabel"));
+        QVERIFY(sos && hold);
+        const InterfaceStyle style = dark ? InterfaceStyle::Dark : InterfaceStyle::Light;
+        const QList<QColor> faces = enabled ? QList<QColor>{AppColor::signalGradient().from.color(style),
+                                                            AppColor::signalGradient().to.color(style)}
+                                            : QList<QColor>{AppColor::surfaceMuted(*QMPalette::fromRawValue(palette)).color(style)};
+        const double least = enabled ? 3.0 : 4.5;
+        for (const QColor &face : faces) {
+            for (QQuickItem *label : {sos, hold}) {
+                const double ratio = ControlEdge::contrast(buttonStyleOver(buttonStyleShown(label), face), face);
+                QVERIFY2(ratio >= least, qPrintable(QStringLiteral("%1 %2:1 on %3")
+                                                        .arg(label->property("text").toString())
+                                                        .arg(ratio, 0, 'f', 2)
+                                                        .arg(face.name())));
+            }
+        }
     }
 };
 

@@ -43,6 +43,9 @@ constexpr DynamicColor errorText() { return dynamic(0xBE1E35, 0xFF5C6C); }
 // Under the white text of error toasts: heart() would leave white at about 2.8:1, so a deeper
 // shade of its hue, translucent as the information toast's black is.
 constexpr DynamicColor errorFill() { return fixed(0xC2185B, 0.9); }
+// Under white text and symbols on the alarm colour (the danger buttons of the safety screens):
+// white on signal() reads at only 3.0:1, so a deeper shade of its hue that keeps 5.6:1.
+constexpr DynamicColor signalFill() { return fixed(0xC8233A); }
 // Text and symbols drawn over photos and video.
 constexpr DynamicColor onMedia() { return fixed(0xFFFFFF); }
 
@@ -81,9 +84,12 @@ DynamicColor brandSoft(QMPalette palette = QMPalette::current());
 // Gradients.
 LinearGradient brandGradient(QMPalette palette = QMPalette::current());
 LinearGradient heroGradient(QMPalette palette = QMPalette::current());
+// The SOS button's face, which carries its white "SOS" and "Hold": from the signal colour's hue at
+// the lightness where white still reads at 4.5:1 into signalFill(); the coral of signal() itself
+// (2.5 to 3.0:1 under white) stays for the glow around it.
 constexpr LinearGradient signalGradient()
 {
-    return {fixed(0xFF7A86), signal(), GradientDirection::TopToBottom};
+    return {fixed(0xD6334A), signalFill(), GradientDirection::TopToBottom};
 }
 
 } // namespace AppColor

@@ -54,6 +54,7 @@ QColor AppColorTokens::warning() const { return resolve(AppColor::warning()); }
 QColor AppColorTokens::warningText() const { return resolve(AppColor::warningText()); }
 QColor AppColorTokens::errorText() const { return resolve(AppColor::errorText()); }
 QColor AppColorTokens::errorFill() const { return resolve(AppColor::errorFill()); }
+QColor AppColorTokens::signalFill() const { return resolve(AppColor::signalFill()); }
 QColor AppColorTokens::onMedia() const { return resolve(AppColor::onMedia()); }
 
 QColor AppColorTokens::background() const { return resolve(AppColor::background()); }

@@ -36,6 +36,7 @@ class AppColorTokens : public QObject
     Q_PROPERTY(QColor warningText READ warningText NOTIFY tokensChanged)
     Q_PROPERTY(QColor errorText READ errorText NOTIFY tokensChanged)
     Q_PROPERTY(QColor errorFill READ errorFill NOTIFY tokensChanged)
+    Q_PROPERTY(QColor signalFill READ signalFill NOTIFY tokensChanged)
     Q_PROPERTY(QColor onMedia READ onMedia NOTIFY tokensChanged)
 
     // Appearance-dependent tokens.
@@ -86,6 +87,7 @@ public:
     QColor warningText() const;
     QColor errorText() const;
     QColor errorFill() const;
+    QColor signalFill() const;
     QColor onMedia() const;
 
     QColor background() const;

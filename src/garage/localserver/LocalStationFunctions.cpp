@@ -44,12 +44,21 @@ QVariantMap stationAnswerEntry(const StationEntry &station)
     return entry;
 }
 
-QVariantMap stationAnswer(bool electric, const QVariantList &stations)
+// The source line, shown by the app as sent: in German when the request asks for "de", in English
+// for any other language or none.
+QString stationAttribution(const QVariantMap &request)
+{
+    return request.value(QStringLiteral("language")) == QVariant(QStringLiteral("de"))
+               ? QStringLiteral("Stationsliste von Quillmere · Beispieldaten")
+               : QStringLiteral("Quillmere station list · sample data");
+}
+
+QVariantMap stationAnswer(bool electric, const QVariantList &stations, const QString &attribution)
 {
     return {{QStringLiteral("providerConfigured"), true},
             {QStringLiteral("electric"), electric},
             {QStringLiteral("stations"), stations},
-            {QStringLiteral("attribution"), QStringLiteral("Stationsliste von Quillmere · Beispieldaten")}};
+            {QStringLiteral("attribution"), attribution}};
 }
 
 QCoro::Task<QVariant> getMobilityStations(DocumentDatabase *database, std::shared_ptr<const QList<StationEntry>> stations,
@@ -88,7 +97,7 @@ QCoro::Task<QVariant> getMobilityStations(DocumentDatabase *database, std::share
     QVariantList answer;
     for (qsizetype i = 0; i < near.size() && i < stationAnswerLimit; ++i)
         answer.append(stationAnswerEntry(*near.at(i).second));
-    co_return stationAnswer(electric, answer);
+    co_return stationAnswer(electric, answer, stationAttribution(request));
 }
 
 } // namespace

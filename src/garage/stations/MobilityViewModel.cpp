@@ -7,6 +7,7 @@
 #include "engine/SafetyViewModel.h"
 #include "backend/Auth.h"
 #include "core/Clock.h"
+#include "device/DeviceLocale.h"
 #include "device/UrlOpener.h"
 #include "places/PlaceSearch.h"
 #include "text/DictionaryReaders.h"
@@ -28,9 +29,13 @@ QVariantMap mobilityRegion(double latitude, double longitude, double span)
             {QStringLiteral("longitudeSpan"), span}};
 }
 
+// The position, and the app's language, in which the backend writes the source line it sends back
+// to be shown as it is.
 QVariantMap mobilityRequest(const LocationFix &fix)
 {
-    return {{QStringLiteral("latitude"), fix.latitude}, {QStringLiteral("longitude"), fix.longitude}};
+    return {{QStringLiteral("latitude"), fix.latitude},
+            {QStringLiteral("longitude"), fix.longitude},
+            {QStringLiteral("language"), Platform::current().locale().isGerman() ? QStringLiteral("de") : QStringLiteral("en")}};
 }
 
 // A device without any positioning source says so; otherwise the position was refused.

@@ -105,7 +105,11 @@ Rectangle {
                 font.weight: Font.Bold
             }
 
+            // Said only while the alert may still run: once it has ended or cannot be reached, that
+            // it "remains active" would contradict the status line beneath.
             BodyText {
+                objectName: "mutedNote"
+                visible: !alert.failed
                 text: Texts.featureText("Der Ton auf deinem Gerät ist aus. Die Sicherheitsmeldung der anderen Person bleibt aktiv.",
                                         "Sound on your device is muted. The other person's safety alert remains active.")
             }

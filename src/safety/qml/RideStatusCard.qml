@@ -18,11 +18,21 @@ Item {
     implicitHeight: root.rideActive ? column.implicitHeight + 2 * (QMSpacing.m + 2)
                                     : root.interrupted ? interruptedColumn.implicitHeight + 2 * (QMSpacing.m + 2) : 0
 
+    // The tint lies on the card colour, not straight on the page: over the backdrop's brand glow
+    // the two tints together would darken the captions and "Finish" below 4.5:1.
     Rectangle {
+        objectName: "rideCardBase"
         anchors.fill: parent
         radius: QMRadius.l
         antialiasing: true
-        color: Qt.rgba(AppColor.accent.r, AppColor.accent.g, AppColor.accent.b, 0.14)
+        color: AppColor.card
+
+        Rectangle {
+            anchors.fill: parent
+            radius: QMRadius.l
+            antialiasing: true
+            color: Qt.rgba(AppColor.accent.r, AppColor.accent.g, AppColor.accent.b, 0.14)
+        }
     }
 
     // The ride that ran when the app ended: nothing measured it after that.

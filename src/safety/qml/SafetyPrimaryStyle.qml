@@ -3,10 +3,11 @@ import QtQuick
 import Quillmere.Design
 
 // The main action of a safety screen: full width, at least 52 points high, in the palette's brand
-// colours, or white on the error colour for an alarming action. Pressed it dims and shrinks a
-// little; disabled its fill stays faint, also under a finger, while its label turns to the secondary
-// text colour: faded with the fill, the label would read at about 1.2:1, and a rider must still read
-// what the button would do (3:1 and more on every palette and appearance).
+// colours, or white on the deep alarm red for an alarming action (on the error colour itself white
+// would read at only 3:1). Pressed it dims and shrinks a little; disabled its fill stays faint, also
+// under a finger, while its label turns to the secondary text colour: faded with the fill, the label
+// would read at about 1.2:1, and a rider must still read what the button would do (3:1 and more on
+// every palette and appearance).
 Item {
     id: root
 
@@ -31,7 +32,7 @@ Item {
         objectName: "buttonFill"
         anchors.fill: parent
         radius: QMRadius.m + 2
-        color: Qt.alpha(root.danger ? AppColor.error : AppColor.brand, root.enabled ? 1.0 : 0.35)
+        color: Qt.alpha(root.danger ? AppColor.signalFill : AppColor.brand, root.enabled ? 1.0 : 0.35)
         scale: tap.pressed && root.enabled ? 0.985 : 1
 
         QMSymbol {

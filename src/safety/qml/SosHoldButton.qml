@@ -5,7 +5,8 @@ import Quillmere.Design
 import Quillmere.Safety
 
 // The round SOS button: held for 3 s it triggers, tapped it asks for confirmation. While enabled
-// its red disc glows and breathes; disabled it is neutral and ignores touches.
+// its red disc glows and breathes; disabled it is neutral and ignores touches, and its words turn
+// to the secondary text colour, which reads on the neutral disc where white would leave it blank.
 Item {
     id: root
 
@@ -127,12 +128,13 @@ Item {
                     spacing: 2
 
                     Text {
+                        objectName: "sosLabel"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "SOS"
                         textFormat: Text.PlainText
                         font.pixelSize: 44
                         font.weight: Font.Black
-                        color: "white"
+                        color: root.enabled ? "white" : AppColor.textSecondary
                     }
 
                     Text {
@@ -141,7 +143,7 @@ Item {
                         text: hold.label
                         textFormat: Text.PlainText
                         font.pixelSize: QMFont.subheadline
-                        color: Qt.rgba(1, 1, 1, 0.85)
+                        color: root.enabled ? Qt.rgba(1, 1, 1, 0.85) : AppColor.textSecondary
                     }
                 }
             }

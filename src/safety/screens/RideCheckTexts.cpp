@@ -1,5 +1,7 @@
 #include "RideCheckTexts.h"
 
+#include "Platform.h"
+#include "device/DeviceLocale.h"
 #include "text/FeatureText.h"
 
 #include <algorithm>
@@ -30,7 +32,17 @@ QString RideCheckTexts::cFormat(const char *pattern, double value)
 {
     char buffer[64];
     const int length = std::snprintf(buffer, sizeof buffer, pattern, value);
-    return length < 0 ? QString() : QString::fromUtf8(buffer, std::min<int>(length, int(sizeof buffer) - 1));
+    if (length < 0)
+        return QString();
+    QString text = QString::fromUtf8(buffer, std::min<int>(length, int(sizeof buffer) - 1));
+    // Only a point between two digits is the number's own: "1.0 g" becomes "1,0 g" in German.
+    if (Platform::current().locale().isGerman()) {
+        for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+            if (text.at(i) == QLatin1Char('.') && text.at(i - 1).isDigit() && text.at(i + 1).isDigit())
+                text[i] = QLatin1Char(',');
+        }
+    }
+    return text;
 }
 
 RideRecognition::Diagnostics RideCheckTexts::diagnosticsOf(const QVariantMap &check)

@@ -9,8 +9,8 @@
 #include <QVariantMap>
 
 // The lines of the live detection check, read from the ride monitor's published check (the
-// dictionary of RideCheck::toVariantMap()). Pure functions; numbers use the full stop in every
-// language, texts follow the device language.
+// dictionary of RideCheck::toVariantMap()). Pure functions; texts and numbers follow the device
+// language (a decimal comma in German, as beside the thresholds "3,5 g").
 class RideCheckTexts : public QObject
 {
     Q_OBJECT
@@ -21,7 +21,7 @@ public:
     using QObject::QObject;
 
     // `value` written with the C format `pattern` (one conversion of a double): rounded as the C
-    // library rounds, with the full stop in every language.
+    // library rounds, with the language's decimal separator.
     static QString cFormat(const char *pattern, double value);
 
     // The detector's values of a published check; defaults for what is missing.

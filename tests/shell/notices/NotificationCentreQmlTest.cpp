@@ -3,6 +3,8 @@
 #include "TestRunner.h"
 
 #include "Platform.h"
+#include "device/LocalNotificationCenter.h"
+#include "testing/TaskProbe.h"
 #include "testing/TestPlatform.h"
 
 #include "QmlScreen.h"
@@ -49,6 +51,36 @@ private Q_SLOTS:
         const auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
         QVERIFY2(near(seen.red(), own.red()) && near(seen.green(), own.green()) && near(seen.blue(), own.blue()),
                  qPrintable(QStringLiteral("%1 shown, the card is %2").arg(seen.name(), own.name())));
+    }
+
+    // The rider's own SOS notice ends with what to do about a false alarm: it shows whole, while an
+    // ordinary notice keeps to two lines.
+    void aSafetyNoticeShowsWhole()
+    {
+        m_platform.notifications->presetPermission(Notifications::Permission::Authorized);
+        const QString sosBody = QStringLiteral("SOS running: the countdown has ended. Open QuillMere to see whether your "
+                                               "contacts were alerted, and tap I am safe if you are safe.");
+        const QString chatBody = QStringLiteral("Mara: Are you coming to the meet-up at the lake tonight? We start at eight "
+                                                "and ride round the north shore, then on to the old station for a drink.");
+        QVERIFY(awaitTask(m_platform.notifications->add(
+            {QStringLiteral("quillmere-safety-alert"), QStringLiteral("SOS"), sosBody, {}, true})));
+        QVERIFY(awaitTask(m_platform.notifications->add({QStringLiteral("chat-1"), QStringLiteral("Mara"), chatBody, {}, true})));
+
+        QQuickItem *root = m_screen.showSource("import QtQuick\nimport Quillmere.Shell\n"
+                                               "NotificationCentre { notices: DeliveredNotifications {} }");
+        QVERIFY(root);
+        const QList<QQuickItem *> rows = qmlscreen::visibleItems(root, QStringLiteral("notification"));
+        QCOMPARE(rows.size(), 2);
+        const auto subtitleOf = [](QQuickItem *row) { return qmlscreen::theVisible(row, QStringLiteral("subtitle")); };
+        // Newest first: the chat, then the SOS.
+        QQuickItem *chat = subtitleOf(rows.at(0));
+        QQuickItem *sos = subtitleOf(rows.at(1));
+        QVERIFY(chat && sos);
+        QCOMPARE(sos->property("text").toString(), sosBody);
+        QVERIFY2(!sos->property("truncated").toBool(), "the SOS notice is cut");
+        QVERIFY(sos->property("lineCount").toInt() > 2);
+        QVERIFY(chat->property("truncated").toBool());
+        QCOMPARE(chat->property("lineCount").toInt(), 2);
     }
 };
 

@@ -3,8 +3,8 @@ import QtQuick
 import Quillmere.Design
 
 // One row of a settings-style list: a tinted symbol tile, the title with an optional badge, an
-// optional two-line subtitle and an optional chevron. The row has no background and no tap of its
-// own; the screen puts a TapHandler (or a link) over its whole rectangle.
+// optional subtitle (two lines unless told otherwise) and an optional chevron. The row has no
+// background and no tap of its own; the screen puts a TapHandler (or a link) over its whole rectangle.
 //
 //     QMListRow { width: parent.width; icon: "envelope"; title: ...; tint: AppColor.accent; showsChevron: true }
 Item {
@@ -14,8 +14,11 @@ Item {
     required property string icon
     // Shown as given, on up to two lines.
     required property string title
-    // A second, smaller line of at most two lines; empty for none.
+    // A second, smaller line of at most `subtitleLines` lines; empty for none.
     property string subtitle
+    // How many lines the subtitle may take before it is cut; 0 for no limit, for a subtitle that
+    // must be read whole.
+    property int subtitleLines: 2
     // Colour of the symbol and, faintly, of its tile.
     required property color tint
     // Show the trailing chevron of a row that leads somewhere.
@@ -107,7 +110,7 @@ Item {
             text: root.subtitle
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            maximumLineCount: 2
+            maximumLineCount: root.subtitleLines > 0 ? root.subtitleLines : undefined
             elide: Text.ElideRight
             font.pixelSize: QMFont.caption
             color: AppColor.textSecondary

@@ -4,8 +4,10 @@ import Quillmere.Design
 
 // A menu of the app: a Menu whose whole area keeps the rider's taps from the screen beneath it
 // (QMPopupPressBarrier), and which closes when an urgent layer (the SOS countdown, a received
-// alert) opens above it: a menu drawn over the countdown's words would hide them. It looks and
-// behaves as a Menu otherwise.
+// alert) opens above it: a menu drawn over the countdown's words would hide them. It is drawn in
+// the app's colours rather than the controls style's fixed light ones: a card in either
+// appearance, its items in the primary text colour and a disabled item (a summary line) in the
+// secondary one, which reads at 4.5:1 where a faded item would not. It behaves as a Menu otherwise.
 Menu {
     id: root
 
@@ -21,5 +23,23 @@ Menu {
             if (ModalLayers.urgentShown)
                 root.close();
         }
+    }
+
+    palette.window: AppColor.card
+    // Per colour group: a colour set for all of them at once could overwrite the disabled one when
+    // the tokens change.
+    palette.active.windowText: AppColor.textPrimary
+    palette.inactive.windowText: AppColor.textPrimary
+    palette.disabled.windowText: AppColor.textSecondary
+    // The pressed and the highlighted item.
+    palette.midlight: AppColor.surfaceMuted
+    palette.light: AppColor.surfaceMuted
+
+    background: Rectangle {
+        implicitWidth: 220
+        radius: QMRadius.m
+        color: AppColor.card
+        border.width: 0.5
+        border.color: AppColor.separator
     }
 }

@@ -4,7 +4,8 @@ import Quillmere.Design
 
 // The full-width main action: the title (a string-table key) on the palette's brand gradient, 52
 // high, shrinking slightly while pressed. While `isLoading` it shows only an activity indicator;
-// it takes no tap while disabled or loading.
+// it takes no tap while disabled or loading. Disabled by `isEnabled` or by the item's own `enabled`
+// (its own or a container's), it shows the disabled look either way.
 //
 //     QuillmerePrimaryButton { width: parent.width; title: "Anmelden"; isLoading: vm.busy; onAction: vm.signIn() }
 Item {
@@ -20,7 +21,8 @@ Item {
     // A tap while enabled and not loading.
     signal action()
 
-    readonly property bool takesTaps: root.isEnabled && !root.isLoading
+    readonly property bool shownEnabled: root.isEnabled && root.enabled
+    readonly property bool takesTaps: root.shownEnabled && !root.isLoading
 
     implicitWidth: 320
     implicitHeight: 52
@@ -48,7 +50,7 @@ Item {
             radius: QMRadius.l
             antialiasing: true
             color: AppColor.surfaceMuted
-            visible: !root.isEnabled
+            visible: !root.shownEnabled
         }
 
         Rectangle {
@@ -56,7 +58,7 @@ Item {
             radius: QMRadius.l
             antialiasing: true
             gradient: BrandGradient {}
-            visible: root.isEnabled
+            visible: root.shownEnabled
         }
 
         Text {
@@ -74,7 +76,7 @@ Item {
             elide: Text.ElideRight
             font.pixelSize: QMFont.headline
             font.weight: Font.DemiBold
-            color: root.isEnabled ? AppColor.onBrand : AppColor.textSecondary
+            color: root.shownEnabled ? AppColor.onBrand : AppColor.textSecondary
             visible: !root.isLoading
         }
 

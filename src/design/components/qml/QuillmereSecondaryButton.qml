@@ -4,7 +4,9 @@ import Quillmere.Design
 
 // The full-width secondary action: the title (a string-table key) on the muted surface with a
 // hairline outline, 52 high, shrinking slightly while pressed. Disabled it keeps its colours and is
-// drawn at half opacity; destructive it shows its title in the error colour.
+// drawn at half opacity, whether `isEnabled` or the item's own `enabled` (its own or a container's)
+// turned it off: a button that takes no tap always looks so. Destructive it shows its title in the
+// error colour.
 //
 //     QuillmereSecondaryButton { width: parent.width; title: "Abmelden"; isDestructive: true; onAction: vm.signOut() }
 Item {
@@ -22,19 +24,21 @@ Item {
     // A tap while enabled.
     signal action()
 
+    readonly property bool takesTaps: root.isEnabled && root.enabled
+
     implicitWidth: 320
     implicitHeight: 52
-    opacity: root.isEnabled ? 1 : 0.5
+    opacity: root.takesTaps ? 1 : 0.5
 
     Accessible.role: Accessible.Button
     Accessible.name: titleText.text
-    Accessible.onPressAction: if (root.isEnabled) root.action()
+    Accessible.onPressAction: if (root.takesTaps) root.action()
 
     QMPressStyle {
         id: press
 
         scale: 0.97
-        pressed: tap.pressed && root.isEnabled
+        pressed: tap.pressed && root.takesTaps
     }
 
     Item {
@@ -72,7 +76,7 @@ Item {
     TapHandler {
         id: tap
 
-        enabled: root.isEnabled
+        enabled: root.takesTaps
         onTapped: root.action()
     }
 }

@@ -250,7 +250,6 @@ Item {
                             wrapMode: Text.Wrap
                             font: summary.font
                             color: summary.palette.windowText
-                            opacity: 0.6
                             verticalAlignment: Text.AlignVCenter
                         }
                     }

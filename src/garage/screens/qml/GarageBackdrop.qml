@@ -12,6 +12,10 @@ Item {
     property string photoUrl
     readonly property bool hasPhoto: /^https?:\/\/[^\s]+$/.test(root.photoUrl)
     readonly property bool photoShown: root.hasPhoto && picture.phase === CachedAsyncImage.Success
+    // The height in points of the band at the top where the photo shows clearly; the garage's
+    // header begins below it.
+    property real photoBand: 200
+    readonly property real bandEnd: root.height > 0 ? Math.min(1, root.photoBand / root.height) : 1
 
     Accessible.ignored: true
 
@@ -50,17 +54,20 @@ Item {
         }
     }
 
-    // The veil over the photo, a little stronger in the dark appearance.
+    // The veil over the photo, a little stronger in the dark appearance. The photo shows clearly in
+    // the band at the top that the garage leaves free of text (`photoBand` points); from there down
+    // the header, the list's hint and its last row lie on the veil, which is strong enough that
+    // secondary text reads at 4.5:1 over any photo, a black or a white one too.
     Rectangle {
+        objectName: "photoVeil"
         anchors.fill: parent
         visible: root.hasPhoto
 
         gradient: Gradient {
             GradientStop { position: 0; color: root.veil(AppColor.dark ? 0.55 : 0.5) }
-            GradientStop { position: 0.22; color: root.veil(0.12) }
-            GradientStop { position: 0.45; color: root.veil(AppColor.dark ? 0.35 : 0.3) }
-            GradientStop { position: 0.7; color: root.veil(AppColor.dark ? 0.62 : 0.58) }
-            GradientStop { position: 1; color: root.veil(AppColor.dark ? 0.78 : 0.74) }
+            GradientStop { position: root.bandEnd * 0.7; color: root.veil(0.12) }
+            GradientStop { position: root.bandEnd; color: root.veil(0.9) }
+            GradientStop { position: 1; color: root.veil(0.9) }
         }
     }
 

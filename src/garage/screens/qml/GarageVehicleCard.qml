@@ -29,6 +29,9 @@ QMGlassModifier {
     readonly property bool hasPicture: /^https?:\/\/[^\s]+$/.test(root.photoUrl)
 
     radius: QMRadius.l
+    // The card lies over the active vehicle's photo: through the translucent glass a dark photo
+    // would leave its texts at about 2:1, so the glass is opaque here.
+    solidWithoutBlur: true
     implicitHeight: row.implicitHeight + 2 * QMSpacing.m
 
     Accessible.role: Accessible.Grouping
@@ -121,13 +124,16 @@ QMGlassModifier {
             width: row.width - 52 - 34 - 28 - 4 * QMSpacing.m
             spacing: 3
 
+            // A long name ("Lastenrad für den Einkauf") wraps onto a second line rather than
+            // being cut after a dozen letters.
             Text {
                 objectName: "vehicleName"
                 width: parent.width
                 text: root.displayName
                 textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 elide: Text.ElideRight
-                maximumLineCount: 1
+                maximumLineCount: 2
                 font.pixelSize: QMFont.headline
                 font.weight: Font.DemiBold
                 color: AppColor.textPrimary

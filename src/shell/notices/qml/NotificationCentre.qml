@@ -106,6 +106,9 @@ Item {
                             tint: entry.modelData.safety ? AppColor.error : AppColor.accent
                             title: entry.modelData.title
                             subtitle: entry.modelData.body
+                            // A safety notice says how to stop a false alarm in its last line: it
+                            // is never cut.
+                            subtitleLines: entry.modelData.safety ? 0 : 2
                             showsChevron: true
                         }
 
