@@ -590,27 +590,31 @@ private Q_SLOTS:
         QCOMPARE(draftCopies(), QStringList());
     }
 
-    // Closing the sheet while a movie is copied drops it: the draft stays as it was, the sheet no
-    // longer says it loads, and nothing of the copy is left.
-    void closingWhileAMovieIsCopiedKeepsNothingOfIt()
+    // Closing the sheet while a movie is copied keeps it as the draft, as a closed sheet keeps its
+    // draft: the sheet opened again shows it. A sheet gone meanwhile leaves nothing of the copy.
+    void closingWhileAMovieIsCopiedStillKeepsIt()
     {
         auto sheet = openSheet();
-        QVERIFY(!ComposerDraft::video(me));
         sheet->editorDone(QUrl::fromLocalFile(editedMovie("ride", 16)));
         QVERIFY(sheet->isLoadingMedia());
         sheet->close();
-        QVERIFY(!sheet->isLoadingMedia());
         settleWorkers();
-        QVERIFY(sheet->videoPath().isEmpty());
-        QVERIFY(!ComposerDraft::video(me));
+        QVERIFY(!sheet->isLoadingMedia());
+        QVERIFY(ComposerDraft::video(me));
+        QCOMPARE(QFileInfo(*ComposerDraft::video(me)).size(), qint64(16) << 20);
+        sheet->open(QStringLiteral("MOPED"));
+        QCOMPARE(sheet->videoPath(), *ComposerDraft::video(me));
         QCOMPARE(temporaryFiles(), QStringList());
         QCOMPARE(draftCopies(), QStringList());
-        // A sheet gone during the copy leaves nothing either.
+
         auto gone = openSheet();
-        gone->editorDone(QUrl::fromLocalFile(editedMovie("ride", 16)));
+        gone->editorDone(QUrl::fromLocalFile(editedMovie("other", 16)));
         gone.reset();
         settleWorkers();
-        QVERIFY(!ComposerDraft::video(me));
+        QCOMPARE(QFileInfo(*ComposerDraft::video(me)).size(), qint64(16) << 20);
+        QFile draft(*ComposerDraft::video(me));
+        QVERIFY(draft.open(QIODevice::ReadOnly));
+        QVERIFY(draft.read(4) == "ride");
         QCOMPARE(temporaryFiles(), QStringList());
         QCOMPARE(draftCopies(), QStringList());
     }

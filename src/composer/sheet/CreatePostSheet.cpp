@@ -258,15 +258,6 @@ quint64 CreatePostSheet::beginMovieTake()
     return m_movieTake;
 }
 
-void CreatePostSheet::dropMovieTakes()
-{
-    ++m_movieTake;
-    if (m_loadingTake == 0)
-        return;
-    m_loadingTake = 0;
-    Q_EMIT loadingChanged();
-}
-
 void CreatePostSheet::endMovieTake(quint64 take)
 {
     if (take != m_loadingTake)
@@ -277,7 +268,6 @@ void CreatePostSheet::endMovieTake(quint64 take)
 
 void CreatePostSheet::open(const QString &defaultCategory)
 {
-    dropMovieTakes();
     setKind(ComposerKind::video);
     m_category = VehicleCategory::fromRawValue(defaultCategory) ? defaultCategory : QStringLiteral("E_SCOOTER");
     Q_EMIT categoryChanged();
@@ -295,8 +285,9 @@ void CreatePostSheet::restoreDraft()
     const std::optional<User> user = currentUser();
     if (!user)
         return;
-    // No take is on its way now: a copy left in the draft folder is an earlier run's.
-    ComposerDraft::sweepCopies(user->uid);
+    // With no movie on its way, a copy left in the draft folder is an earlier run's.
+    if (m_loadingTake == 0)
+        ComposerDraft::sweepCopies(user->uid);
     m_caption = ComposerDraft::caption(user->uid);
     Q_EMIT captionChanged();
     setVideo(ComposerDraft::video(user->uid).value_or(QString()), false);
@@ -305,7 +296,6 @@ void CreatePostSheet::restoreDraft()
 
 void CreatePostSheet::close()
 {
-    dropMovieTakes();
     setShowEditor(false);
     setVideo({}, false);
 }
@@ -379,7 +369,8 @@ QCoro::Task<> CreatePostSheet::runTakeMovie(Self self, quint64 take, QString pat
         return ComposerDraft::copyVideo(path, folder);
     };
     const std::optional<QString> copied = co_await ComposerWork::runInBackground(std::move(copy));
-    // A later pick, a closed sheet or another rider: this movie is nobody's any more.
+    // A later movie, a sheet gone or another rider: this movie is nobody's any more. A sheet closed
+    // meanwhile still keeps it as the draft, as it keeps every draft.
     const auto stillWanted = [&self, take, &uid] {
         if (!self || !self->isCurrentTake(take))
             return false;

@@ -151,8 +151,6 @@ private:
     void restoreDraft();
     // A new movie comes (picked or edited): it is the sheet's next take, loading until it ends.
     quint64 beginMovieTake();
-    // The sheet opens or closes: a movie still on its way is dropped when it arrives.
-    void dropMovieTakes();
     void endMovieTake(quint64 take);
     bool isCurrentTake(quint64 take) const { return take == m_movieTake; }
 
@@ -177,8 +175,8 @@ private:
     QString m_imagePreview;
     // Image loads under way.
     int m_loads = 0;
-    // Counts the movies given to the sheet and its openings and closings; a movie of an earlier take
-    // is dropped when it arrives, so the last pick wins however long each copy takes.
+    // Counts the movies given to the sheet; a movie of an earlier take is dropped when it arrives, so
+    // the last one wins however long each copy takes.
     quint64 m_movieTake = 0;
     // The take whose movie is on its way; 0 when none.
     quint64 m_loadingTake = 0;
