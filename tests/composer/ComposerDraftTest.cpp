@@ -33,6 +33,19 @@ QByteArray draftTestFileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A movie stored as the draft in both steps, as the sheet stores one.
+std::optional<QString> saveDraftVideo(const QString &path, const QString &uid)
+{
+    const std::optional<QString> copy = ComposerDraft::copyVideo(path, ComposerDraft::folder(uid));
+    return copy ? ComposerDraft::adoptVideo(*copy, uid) : std::nullopt;
+}
+
+// The copies on their way to the draft movie left in the account's folder.
+QStringList draftTestCopies(const QString &uid)
+{
+    return QDir(ComposerDraft::folder(uid)).entryList({QStringLiteral("incoming-*")}, QDir::Files | QDir::Hidden);
+}
+
 } // namespace
 
 // The drafts per account: folder names, isolation, storing the movie (every failure keeps the
@@ -85,7 +98,7 @@ private Q_SLOTS:
     void accountsSeeOnlyTheirOwnDraft()
     {
         const QString picked = movie(QStringLiteral("a.mov"), "lena's movie");
-        QVERIFY(ComposerDraft::saveVideo(picked, QStringLiteral("lena")));
+        QVERIFY(saveDraftVideo(picked, QStringLiteral("lena")));
         QVERIFY(ComposerDraft::saveCaption(QStringLiteral("lena"), QStringLiteral("Hallo")));
         QVERIFY(ComposerDraft::saveImage(QStringLiteral("lena"), "jpeg"));
 
@@ -108,19 +121,38 @@ private Q_SLOTS:
 
     void storingTheDraftMovieAgainCopiesNothing()
     {
-        const QString draft = *ComposerDraft::saveVideo(movie(QStringLiteral("a.mov"), "first"), QStringLiteral("lena"));
-        QCOMPARE(ComposerDraft::saveVideo(draft, QStringLiteral("lena")), draft);
+        const QString draft = *saveDraftVideo(movie(QStringLiteral("a.mov"), "first"), QStringLiteral("lena"));
+        QCOMPARE(saveDraftVideo(draft, QStringLiteral("lena")), draft);
         QCOMPARE(draftTestFileBytes(draft), QByteArray("first"));
     }
 
-    void aLeftOverIncomingCopyIsReplaced()
+    // Copies made at once never share a file, and the one adopted last is the draft.
+    void copiesMadeAtOnceEachHaveAFileOfTheirOwn()
     {
         const QString folder = ComposerDraft::folder(QStringLiteral("lena"));
-        QVERIFY(writeDraftTestFile(QDir(folder).filePath(QStringLiteral("incoming.mov")), "stale"));
-        const auto draft = ComposerDraft::saveVideo(movie(QStringLiteral("a.mov"), "fresh"), QStringLiteral("lena"));
-        QVERIFY(draft);
-        QCOMPARE(draftTestFileBytes(*draft), QByteArray("fresh"));
-        QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("incoming.mov"))));
+        const auto first = ComposerDraft::copyVideo(movie(QStringLiteral("a.mov"), "first"), folder);
+        const auto second = ComposerDraft::copyVideo(movie(QStringLiteral("b.mov"), "second"), folder);
+        QVERIFY(first && second && *first != *second);
+        QCOMPARE(draftTestFileBytes(*first), QByteArray("first"));
+        QVERIFY(!ComposerDraft::video(QStringLiteral("lena")));
+        ComposerDraft::discardCopy(*first);
+        QCOMPARE(ComposerDraft::adoptVideo(*second, QStringLiteral("lena")), ComposerDraft::video(QStringLiteral("lena")));
+        QCOMPARE(draftTestFileBytes(*ComposerDraft::video(QStringLiteral("lena"))), QByteArray("second"));
+        QCOMPARE(draftTestCopies(QStringLiteral("lena")), QStringList());
+        // Only a copy is ever discarded.
+        ComposerDraft::discardCopy(*ComposerDraft::video(QStringLiteral("lena")));
+        QVERIFY(ComposerDraft::video(QStringLiteral("lena")));
+    }
+
+    void aCopyLeftByAnEarlierRunIsSwept()
+    {
+        const QString draft = *saveDraftVideo(movie(QStringLiteral("a.mov"), "kept"), QStringLiteral("lena"));
+        const QString folder = ComposerDraft::folder(QStringLiteral("lena"));
+        QVERIFY(writeDraftTestFile(QDir(folder).filePath(QStringLiteral("incoming-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mov")),
+                                   "stale"));
+        ComposerDraft::sweepCopies(QStringLiteral("lena"));
+        QCOMPARE(draftTestCopies(QStringLiteral("lena")), QStringList());
+        QCOMPARE(draftTestFileBytes(draft), QByteArray("kept"));
     }
 
     void everyFailedSaveKeepsTheEarlierDraft_data()
@@ -135,7 +167,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, failure);
         const QString uid = QStringLiteral("lena");
-        const QString draft = *ComposerDraft::saveVideo(movie(QStringLiteral("old.mov"), "earlier draft"), uid);
+        const QString draft = *saveDraftVideo(movie(QStringLiteral("old.mov"), "earlier draft"), uid);
         const QString folder = ComposerDraft::folder(uid);
         QString source = movie(QStringLiteral("new.mov"), "new movie");
         if (failure == QLatin1String("missing source")) {
@@ -155,9 +187,9 @@ private Q_SLOTS:
             blockedVideo = draft;
         }
 
-        QVERIFY(!ComposerDraft::saveVideo(source, uid));
+        QVERIFY(!saveDraftVideo(source, uid));
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("incoming.mov"))));
+        QCOMPARE(draftTestCopies(uid), QStringList());
         if (blockedVideo.isEmpty())
             QCOMPARE(draftTestFileBytes(*ComposerDraft::video(uid)), QByteArray("earlier draft"));
         else
@@ -166,7 +198,7 @@ private Q_SLOTS:
 
     void clearingRemovesTheWholeFolder()
     {
-        QVERIFY(ComposerDraft::saveVideo(movie(QStringLiteral("a.mov"), "movie"), QStringLiteral("lena")));
+        QVERIFY(saveDraftVideo(movie(QStringLiteral("a.mov"), "movie"), QStringLiteral("lena")));
         QVERIFY(ComposerDraft::saveCaption(QStringLiteral("lena"), QStringLiteral("Hallo")));
         const QString folder = ComposerDraft::folder(QStringLiteral("lena"));
         ComposerDraft::clear(QStringLiteral("lena"));

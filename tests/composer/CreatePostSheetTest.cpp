@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace screenfixtures;
 
@@ -521,9 +522,101 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(movieClip(), edited));
         sheet->editorDone(QUrl::fromLocalFile(edited));
         QVERIFY(!sheet->showEditor());
+        QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
         QCOMPARE(sheet->videoPath(), *ComposerDraft::video(me));
         // The rendering is not needed once the draft holds it.
         QVERIFY(!QFileInfo::exists(edited));
+    }
+
+    // A rendering of `megabytes` in the composer's temporary folder, as the editor leaves one.
+    QString editedMovie(const QByteArray &fill, int megabytes)
+    {
+        const QString path = TemporaryMovies::newPath(TemporaryMovies::editedPrefix, QStringLiteral(".mp4"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        const QByteArray megabyte = fill.repeated((1 << 20) / fill.size() + 1).left(1 << 20);
+        for (int i = 0; i < megabytes; ++i)
+            file.write(megabyte);
+        return path;
+    }
+
+    // Lets every copy started on a worker end and hand over its result.
+    static void settleWorkers()
+    {
+        for (int round = 0; round < 3; ++round) {
+            QThreadPool::globalInstance()->waitForDone();
+            settle();
+        }
+    }
+
+    QStringList draftCopies() const
+    {
+        return QDir(ComposerDraft::folder(me)).entryList({QStringLiteral("incoming-*")}, QDir::Files | QDir::Hidden);
+    }
+
+    // The movie is copied into the draft on a worker: the call returns before the copy is made, the
+    // sheet says it is loading meanwhile, and the draft holds the movie once it ends.
+    void aMovieIsCopiedIntoTheDraftOffTheUiThread()
+    {
+        auto sheet = openSheet();
+        const QString edited = editedMovie("ride", 8);
+        sheet->editorDone(QUrl::fromLocalFile(edited));
+        QVERIFY(sheet->isLoadingMedia());
+        QVERIFY(sheet->videoPath().isEmpty());
+        QVERIFY(!ComposerDraft::video(me));
+        QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
+        QCOMPARE(sheet->videoPath(), *ComposerDraft::video(me));
+        QCOMPARE(QFileInfo(sheet->videoPath()).size(), qint64(8) << 20);
+        QCOMPARE(temporaryFiles(), QStringList());
+        QCOMPARE(draftCopies(), QStringList());
+    }
+
+    // A second movie given while the first is still being copied wins, whichever copy ends last,
+    // and neither leaves a file behind.
+    void theLastMovieWinsHoweverLongTheEarlierCopyTakes()
+    {
+        auto sheet = openSheet();
+        sheet->editorDone(QUrl::fromLocalFile(editedMovie("long ride", 48)));
+        sheet->editorDone(QUrl::fromLocalFile(editedMovie("short", 1)));
+        settleWorkers();
+        QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
+        QCOMPARE(sheet->videoPath(), *ComposerDraft::video(me));
+        QFile draft(sheet->videoPath());
+        QVERIFY(draft.open(QIODevice::ReadOnly));
+        QCOMPARE(draft.size(), qint64(1) << 20);
+        QVERIFY(draft.read(5) == "short");
+        QCOMPARE(temporaryFiles(), QStringList());
+        QCOMPARE(draftCopies(), QStringList());
+    }
+
+    // Closing the sheet while a movie is copied keeps it as the draft, as a closed sheet keeps its
+    // draft: the sheet opened again shows it. A sheet gone meanwhile leaves nothing of the copy.
+    void closingWhileAMovieIsCopiedStillKeepsIt()
+    {
+        auto sheet = openSheet();
+        sheet->editorDone(QUrl::fromLocalFile(editedMovie("ride", 16)));
+        QVERIFY(sheet->isLoadingMedia());
+        sheet->close();
+        settleWorkers();
+        QVERIFY(!sheet->isLoadingMedia());
+        QVERIFY(ComposerDraft::video(me));
+        QCOMPARE(QFileInfo(*ComposerDraft::video(me)).size(), qint64(16) << 20);
+        sheet->open(QStringLiteral("MOPED"));
+        QCOMPARE(sheet->videoPath(), *ComposerDraft::video(me));
+        QCOMPARE(temporaryFiles(), QStringList());
+        QCOMPARE(draftCopies(), QStringList());
+
+        auto gone = openSheet();
+        gone->editorDone(QUrl::fromLocalFile(editedMovie("other", 16)));
+        gone.reset();
+        settleWorkers();
+        QCOMPARE(QFileInfo(*ComposerDraft::video(me)).size(), qint64(16) << 20);
+        QFile draft(*ComposerDraft::video(me));
+        QVERIFY(draft.open(QIODevice::ReadOnly));
+        QVERIFY(draft.read(4) == "ride");
+        QCOMPARE(temporaryFiles(), QStringList());
+        QCOMPARE(draftCopies(), QStringList());
     }
 
     // The draft movie is always one file: a new pick and an edit keep its address, and each gives
@@ -542,6 +635,7 @@ private Q_SLOTS:
         const QString edited = QDir(temporary->path()).filePath(QStringLiteral("edited-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mp4"));
         QVERIFY(QFile::copy(movieClip(), edited));
         sheet->editorDone(QUrl::fromLocalFile(edited));
+        QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
         QCOMPARE(sheet->videoUrl(), draft);
         QVERIFY(sheet->videoRevision() != second && sheet->videoRevision() != first);
         QVERIFY(media.size() >= 3);

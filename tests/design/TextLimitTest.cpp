@@ -2,6 +2,7 @@
 #include "TestRunner.h"
 
 #include "testing/TestPlatform.h"
+#include "text/Graphemes.h"
 
 #include <QGuiApplication>
 #include <QClipboard>
@@ -9,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <memory>
@@ -109,6 +111,40 @@ private Q_SLOTS:
         QTest::newRow("an accent typed onto the last letter") << "abce" << QStringLiteral("abce\u0301") << 4
                                                               << QStringLiteral("abce\u0301");
         QTest::newRow("a letter and its accent past the limit") << "abcd" << QStringLiteral("abcde\u0301") << 4 << "abcd";
+        QTest::newRow("an accent typed onto a letter of a text over the limit leaves the letter")
+            << "abcde" << QStringLiteral("abcde\u0301") << 4 << "abcde";
+        // Most emoji share their first unit, flags their first two, and a joined sequence its first
+        // emoji: what was there stays, wherever the new one is typed.
+        const QString grin = QStringLiteral("\U0001F600");
+        const QString beam = QStringLiteral("\U0001F601");
+        const QString tears = QStringLiteral("\U0001F602");
+        const QString germany = QStringLiteral("\U0001F1E9\U0001F1EA");
+        const QString france = QStringLiteral("\U0001F1EB\U0001F1F7");
+        const QString astronaut = QStringLiteral("\U0001F468\u200D\U0001F680");
+        const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+        QTest::newRow("an emoji typed before an emoji") << "Hi " + grin + "!" << "Hi " + beam + grin + "!" << 5 << "Hi " + grin + "!";
+        QTest::newRow("an emoji typed after an emoji") << "Hi " + grin + "!" << "Hi " + grin + beam + "!" << 5 << "Hi " + grin + "!";
+        QTest::newRow("an emoji typed at the start") << grin + "ab" << beam + grin + "ab" << 3 << grin + "ab";
+        QTest::newRow("an emoji typed at the end") << "ab" + grin << "ab" + grin + beam << 3 << "ab" + grin;
+        QTest::newRow("the same emoji typed before its twin") << "Hi " + grin + "!" << "Hi " + grin + grin + "!" << 5
+                                                              << "Hi " + grin + "!";
+        QTest::newRow("a flag typed before a flag") << "Hi " + germany + "!" << "Hi " + france + germany + "!" << 5
+                                                    << "Hi " + germany + "!";
+        QTest::newRow("a flag typed after a flag") << "Hi " + germany << "Hi " + germany + france << 4 << "Hi " + germany;
+        QTest::newRow("a flag within the limit") << "Hi " + germany << "Hi " + france + germany << 5
+                                                 << "Hi " + france + germany;
+        QTest::newRow("a joined sequence typed before one with the same start")
+            << "Hi " + astronaut + "!" << "Hi " + family + astronaut + "!" << 5 << "Hi " + astronaut + "!";
+        QTest::newRow("a joined sequence typed after one") << "Hi " + family << "Hi " + family + astronaut << 4
+                                                           << "Hi " + family;
+        QTest::newRow("a pasted pair keeps its first at the start") << grin + "b" << beam + tears + grin + "b" << 3
+                                                                    << beam + grin + "b";
+        QTest::newRow("a pasted pair keeps its first in the middle") << "Hi " + grin << "Hi " + beam + tears + grin << 5
+                                                                     << "Hi " + beam + grin;
+        QTest::newRow("a pasted pair keeps its first at the end") << "Hi " + grin << "Hi " + grin + beam + tears << 5
+                                                                  << "Hi " + grin + beam;
+        QTest::newRow("a pasted pair of flags keeps one") << germany + "!" << france + germany + germany + "!" << 3
+                                                          << france + germany + "!";
     }
 
     void whatGoesPastTheLimitIsRefused()
@@ -121,6 +157,72 @@ private Q_SLOTS:
         const TextLimit::Fit fit = TextLimit::fit(before, after, maximum);
         QCOMPARE(after.left(fit.refusedFrom) + after.mid(fit.refusedTo), fit.refuses() ? kept : after);
         QCOMPARE(fit.refuses(), kept != after);
+    }
+
+    // Random edits near the limit (typed, pasted, replacing a selection, deleting) out of letters,
+    // accents, emoji sharing their first unit, flags and joined sequences: the text outside the
+    // edit never changes, no emoji is split, and what is typed into a text that fit keeps it fitting.
+    void textOutsideAnEditNeverChanges()
+    {
+        const QStringList pieces = {QStringLiteral("a"),
+                                    QStringLiteral("b"),
+                                    QStringLiteral("\u0301"),
+                                    QStringLiteral("\U0001F600"),
+                                    QStringLiteral("\U0001F601"),
+                                    QStringLiteral("\U0001F1E9\U0001F1EA"),
+                                    QStringLiteral("\U0001F1EB\U0001F1F7"),
+                                    QStringLiteral("\U0001F1E9"),
+                                    QStringLiteral("\U0001F468\u200D\U0001F680"),
+                                    QStringLiteral("\U0001F468")};
+        QRandomGenerator random(20261217);
+        const auto pieceRun = [&](int most) {
+            QStringList run;
+            const int length = random.bounded(most + 1);
+            for (int i = 0; i < length; ++i)
+                run.append(pieces.at(random.bounded(int(pieces.size()))));
+            return run;
+        };
+        const auto hasLoneHalf = [](const QString &text) {
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text.at(i).isHighSurrogate() && (i + 1 == text.size() || !text.at(i + 1).isLowSurrogate()))
+                    return true;
+                if (text.at(i).isLowSurrogate() && (i == 0 || !text.at(i - 1).isHighSurrogate()))
+                    return true;
+            }
+            return false;
+        };
+        for (int round = 0; round < 20000; ++round) {
+            const QStringList text = pieceRun(8);
+            const int start = random.bounded(int(text.size()) + 1);
+            const int end = start + random.bounded(int(text.size()) - start + 1);
+            const QString before = text.join(QString());
+            const QString head = text.mid(0, start).join(QString());
+            const QString tail = text.mid(end).join(QString());
+            const QString after = head + pieceRun(3).join(QString()) + tail;
+            const int maximum = 1 + random.bounded(8);
+
+            const TextLimit::Fit fit = TextLimit::fit(before, after, maximum);
+            const QString kept = after.left(fit.refusedFrom) + after.mid(fit.refusedTo);
+            const QString what = QStringLiteral("round %1: \"%2\" to \"%3\" at %4 kept \"%5\"")
+                                     .arg(round)
+                                     .arg(before, after)
+                                     .arg(maximum)
+                                     .arg(kept);
+            if (!fit.refuses())
+                continue;
+            QVERIFY2(Graphemes::count(after) > maximum, qPrintable(what));
+            QVERIFY2(!hasLoneHalf(kept), qPrintable(what));
+            // Whatever the edit's place is taken to be, the rider's text stays whole around it.
+            const qsizetype untouched = head.size() + tail.size();
+            bool whole = false;
+            for (qsizetype left = 0; left <= untouched && !whole; ++left)
+                whole = kept.size() >= untouched && kept.startsWith(before.left(left))
+                        && kept.endsWith(before.right(untouched - left));
+            QVERIFY2(whole, qPrintable(what));
+            // Typed into a text that fit, what is kept fits too.
+            if (start == end && Graphemes::count(before) <= maximum)
+                QVERIFY2(Graphemes::count(kept) <= maximum, qPrintable(what));
+        }
     }
 
     // Keys typed into a full field change nothing and leave the cursor where it was, at the end or in

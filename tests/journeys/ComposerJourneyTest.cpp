@@ -210,6 +210,9 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tapText(QStringLiteral("2×")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("editorDone")));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("editorControls"), 120'000));
+        // The rendering is copied into the draft while the sheet says it loads.
+        JOURNEY_STEP(app, app.waitUntil([composer] { return !composer->property("isLoadingMedia").toBool(); },
+                                        QStringLiteral("the rendering is the draft")));
         JOURNEY_STEP(app, previewPlaysFor(app, 1));
         const QStringList warnings = app.qmlWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));

@@ -247,6 +247,31 @@ private Q_SLOTS:
         QCOMPARE(crop.offset(), QPointF(20, 0));
     }
 
+    // A wheel's notch zooms at once within the bounds; a drag after it has the zoomed room, and a
+    // notch back pulls the shift in.
+    void aWheelStepZoomsWithinTheBoundsAndKeepsTheShiftCovered()
+    {
+        AvatarCropState crop(QImage(400, 300, QImage::Format_RGB32));
+        crop.setCropSide(300);
+        QSignalSpy changed(&crop, &AvatarCropState::geometryChanged);
+        crop.zoomBy(2);
+        QCOMPARE(crop.zoom(), 2.0);
+        QCOMPARE(changed.size(), 1);
+        crop.zoomBy(10);
+        QCOMPARE(crop.zoom(), 6.0);
+        crop.drag(QPointF(1000, 0));
+        QCOMPARE(crop.offset(), QPointF(1000, 0));
+        crop.endDrag();
+        crop.zoomBy(0.001);
+        QCOMPARE(crop.zoom(), 1.0);
+        QCOMPARE(crop.offset(), QPointF(50, 0));
+        crop.drag(QPointF(-30, 0));
+        QCOMPARE(crop.offset(), QPointF(20, 0));
+        // A pinch goes on from the wheel's zoom.
+        crop.pinch(3);
+        QCOMPARE(crop.zoom(), 3.0);
+    }
+
     void doneWithoutGestureRendersTheCentredSquare()
     {
         // 600 × 300: the centred square is the middle 300 × 300, half red, half blue.

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QUuid>
 
 #include <cstdio>
 
@@ -19,12 +20,20 @@ namespace {
 
 const QString draftsFolder = QStringLiteral("ComposerDrafts");
 const QString videoName = QStringLiteral("video.mov");
-const QString incomingName = QStringLiteral("incoming.mov");
+// A copy on its way to become the draft movie: "incoming-" and a UUID, so that copies running at
+// once never share a file.
+const QString incomingPrefix = QStringLiteral("incoming-");
+const QString incomingSuffix = QStringLiteral(".mov");
 const QString captionName = QStringLiteral("caption.txt");
 const QString imageName = QStringLiteral("image.jpg");
 // Marks a folder to be left out of backups: the desktop has no flag for it as the phone has, so a
 // marker file that backup tools can be told to honour stands in.
 const QString backupExclusionName = QStringLiteral(".nobackup");
+
+bool isIncomingName(const QString &fileName)
+{
+    return fileName.startsWith(incomingPrefix) && fileName.endsWith(incomingSuffix);
+}
 
 // Owner-only, as the device's complete file protection keeps a locked phone's drafts unreadable.
 bool writeDraftFile(const QString &path, const QByteArray &bytes)
@@ -68,22 +77,45 @@ QString folder(const QString &uid)
     return path;
 }
 
-std::optional<QString> saveVideo(const QString &path, const QString &uid)
+std::optional<QString> copyVideo(const QString &path, const QString &folder)
 {
-    const QDir draft(folder(uid));
+    const QDir draft(folder);
     const QString destination = draft.filePath(videoName);
     if (QFileInfo(path).absoluteFilePath() == QFileInfo(destination).absoluteFilePath())
         return destination;
-    const QString incoming = draft.filePath(incomingName);
-    QFile::remove(incoming);
-    if (!OwnerOnlyFiles::copy(path, incoming))
+    const QString copy =
+        draft.filePath(incomingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces) + incomingSuffix);
+    if (!OwnerOnlyFiles::copy(path, copy))
         return std::nullopt;
+    return copy;
+}
+
+std::optional<QString> adoptVideo(const QString &copy, const QString &uid)
+{
+    const QString destination = QDir(folder(uid)).filePath(videoName);
+    if (copy == destination)
+        return destination;
     // rename(2) replaces the earlier draft in one step: there is never a moment without a draft movie.
-    if (std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(destination).constData()) != 0) {
-        QFile::remove(incoming);
+    if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(destination).constData()) != 0) {
+        discardCopy(copy);
         return std::nullopt;
     }
     return destination;
+}
+
+void discardCopy(const QString &copy)
+{
+    if (isIncomingName(QFileInfo(copy).fileName()))
+        QFile::remove(copy);
+}
+
+void sweepCopies(const QString &uid)
+{
+    const QDir draft(folder(uid));
+    for (const QString &name : draft.entryList(QDir::Files | QDir::Hidden)) {
+        if (isIncomingName(name))
+            QFile::remove(draft.filePath(name));
+    }
 }
 
 std::optional<QString> video(const QString &uid)

@@ -251,23 +251,19 @@ void CreatePostSheet::dropImagePreview()
     m_imagePreview.clear();
 }
 
-void CreatePostSheet::takeMovie(const QString &path)
+quint64 CreatePostSheet::beginMovieTake()
 {
-    const std::optional<User> user = currentUser();
-    if (!user) {
-        setVideo(path, true);
+    m_loadingTake = ++m_movieTake;
+    Q_EMIT loadingChanged();
+    return m_movieTake;
+}
+
+void CreatePostSheet::endMovieTake(quint64 take)
+{
+    if (take != m_loadingTake)
         return;
-    }
-    const std::optional<QString> draft = ComposerDraft::saveVideo(path, user->uid);
-    if (!draft) {
-        // The movie stays picked (from its temporary copy) and the rider knows it is not kept.
-        setVideo(path, true);
-        setErrorText(draftNotSavedText(), ErrorAbout::media);
-        return;
-    }
-    setVideo(*draft, false);
-    // The draft holds its own copy now.
-    TemporaryMovies::remove(path);
+    m_loadingTake = 0;
+    Q_EMIT loadingChanged();
 }
 
 void CreatePostSheet::open(const QString &defaultCategory)
@@ -289,6 +285,9 @@ void CreatePostSheet::restoreDraft()
     const std::optional<User> user = currentUser();
     if (!user)
         return;
+    // With no movie on its way, a copy left in the draft folder is an earlier run's.
+    if (m_loadingTake == 0)
+        ComposerDraft::sweepCopies(user->uid);
     m_caption = ComposerDraft::caption(user->uid);
     Q_EMIT captionChanged();
     setVideo(ComposerDraft::video(user->uid).value_or(QString()), false);
@@ -325,7 +324,7 @@ QCoro::Task<> CreatePostSheet::loadPickedImageTask(QUrl picked)
 
 QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
 {
-    self->setLoading(+1);
+    const quint64 take = self->beginMovieTake();
     self->setErrorText({});
     // A file without a video track (a photo picked earlier, a sound file) yields nothing.
     std::function<QString()> copy = [sourcePath] {
@@ -344,15 +343,57 @@ QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
     } catch (const std::exception &error) {
         failure = loadFailedPrefix + QString::fromStdString(error.what());
     }
-    if (!self) {
+    if (!self || !self->isCurrentTake(take)) {
         TemporaryMovies::remove(picked);
         co_return;
     }
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         self->setErrorText(failure, ErrorAbout::media);
-    else
-        self->takeMovie(picked);
-    self->setLoading(-1);
+        self->endMovieTake(take);
+        co_return;
+    }
+    co_await runTakeMovie(self, take, picked);
+}
+
+QCoro::Task<> CreatePostSheet::runTakeMovie(Self self, quint64 take, QString path)
+{
+    const std::optional<User> user = self->currentUser();
+    if (!user) {
+        self->setVideo(path, true);
+        self->endMovieTake(take);
+        co_return;
+    }
+    const QString uid = user->uid;
+    // A long movie takes seconds to copy: the UI thread only renames the finished copy.
+    std::function<std::optional<QString>()> copy = [path, folder = ComposerDraft::folder(uid)] {
+        return ComposerDraft::copyVideo(path, folder);
+    };
+    const std::optional<QString> copied = co_await ComposerWork::runInBackground(std::move(copy));
+    // A later movie, a sheet gone or another rider: this movie is nobody's any more. A sheet closed
+    // meanwhile still keeps it as the draft, as it keeps every draft.
+    const auto stillWanted = [&self, take, &uid] {
+        if (!self || !self->isCurrentTake(take))
+            return false;
+        const std::optional<User> now = self->currentUser();
+        return now && now->uid == uid;
+    };
+    if (!stillWanted()) {
+        if (copied)
+            ComposerDraft::discardCopy(*copied);
+        TemporaryMovies::remove(path);
+        co_return;
+    }
+    const std::optional<QString> draft = copied ? ComposerDraft::adoptVideo(*copied, uid) : std::nullopt;
+    if (!draft) {
+        // The movie stays picked (from its temporary copy) and the rider knows it is not kept.
+        self->setVideo(path, true);
+        self->setErrorText(draftNotSavedText(), ErrorAbout::media);
+    } else {
+        self->setVideo(*draft, false);
+        // The draft holds its own copy now.
+        TemporaryMovies::remove(path);
+    }
+    self->endMovieTake(take);
 }
 
 QCoro::Task<> CreatePostSheet::runLoadImage(Self self, QUrl picked)
@@ -390,7 +431,7 @@ QCoro::Task<> CreatePostSheet::runLoadImage(Self self, QUrl picked)
 void CreatePostSheet::editorDone(const QUrl &renderedFile)
 {
     if (renderedFile.isLocalFile())
-        takeMovie(renderedFile.toLocalFile());
+        runTakeMovie(Self(this), beginMovieTake(), renderedFile.toLocalFile());
     setShowEditor(false);
 }
 

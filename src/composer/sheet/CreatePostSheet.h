@@ -91,7 +91,7 @@ public:
     QString videoPath() const { return m_videoPath; }
     QUrl imageSource() const;
     std::optional<QByteArray> imageData() const { return m_imageData; }
-    bool isLoadingMedia() const { return m_loads > 0; }
+    bool isLoadingMedia() const { return m_loads > 0 || m_loadingTake != 0; }
     QString errorText() const { return m_errorText; }
     bool errorConcernsMedia() const { return m_errorConcernsMedia; }
     bool showEditor() const { return m_showEditor; }
@@ -148,11 +148,16 @@ private:
     // Sets the image and writes the copy the sheet shows; the earlier copy goes.
     void setImage(std::optional<QByteArray> jpeg);
     void dropImagePreview();
-    // Stores the movie at `path` as the draft when someone is signed in; the path to use from now on.
-    void takeMovie(const QString &path);
     void restoreDraft();
+    // A new movie comes (picked or edited): it is the sheet's next take, loading until it ends.
+    quint64 beginMovieTake();
+    void endMovieTake(quint64 take);
+    bool isCurrentTake(quint64 take) const { return take == m_movieTake; }
 
     static QCoro::Task<> runLoadVideo(Self self, QString sourcePath);
+    // Stores the movie at `path` (a temporary file of the sheet's) as the draft when someone is
+    // signed in, copying it on a worker; it becomes the sheet's movie unless a later take came first.
+    static QCoro::Task<> runTakeMovie(Self self, quint64 take, QString path);
     static QCoro::Task<> runLoadImage(Self self, QUrl picked);
 
     QPointer<FeedViewModel> m_feed;
@@ -168,7 +173,13 @@ private:
     // The picture the sheet shows: a file of its own, so the view reads it like any local picture
     // (a data: address would take the megabytes through the network layer of the picture loader).
     QString m_imagePreview;
+    // Image loads under way.
     int m_loads = 0;
+    // Counts the movies given to the sheet; a movie of an earlier take is dropped when it arrives, so
+    // the last one wins however long each copy takes.
+    quint64 m_movieTake = 0;
+    // The take whose movie is on its way; 0 when none.
+    quint64 m_loadingTake = 0;
     QString m_errorText;
     bool m_errorConcernsMedia = false;
     bool m_showEditor = false;

@@ -5,31 +5,16 @@
 
 #include <QMetaMethod>
 #include <QMetaProperty>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
 namespace {
 
-// The grapheme boundary of `text` at or before `position`.
-int boundaryAtOrBefore(const QString &text, int position)
+// A cut between `text`'s units at `position` that does not split a surrogate pair.
+bool splitsPair(const QString &text, int position)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(position);
-    if (finder.isAtBoundary())
-        return position;
-    return std::max(0, int(finder.toPreviousBoundary()));
-}
-
-// The grapheme boundary of `text` at or after `position`.
-int boundaryAtOrAfter(const QString &text, int position)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(position);
-    if (finder.isAtBoundary())
-        return position;
-    const qsizetype next = finder.toNextBoundary();
-    return next < 0 ? int(text.size()) : int(next);
+    return position > 0 && position < text.size() && text.at(position - 1).isHighSurrogate()
+           && text.at(position).isLowSurrogate();
 }
 
 } // namespace
@@ -48,17 +33,23 @@ TextLimit::Fit TextLimit::fit(const QString &before, const QString &after, int m
 {
     if (maximum <= 0 || Graphemes::count(after) <= maximum)
         return {};
-    // The edit's place: what both texts share at their start and at their end lies around it.
+    // The edit's place: what both texts share at their start and at their end lies around it. Most
+    // emoji begin with the same unit, so the shared start ends before any pair it would split:
+    // otherwise an emoji typed before another would seem typed after it and take its place.
     const int shorter = int(std::min(before.size(), after.size()));
     int prefix = 0;
     while (prefix < shorter && before.at(prefix) == after.at(prefix))
         ++prefix;
+    while (splitsPair(after, prefix) || splitsPair(before, prefix))
+        --prefix;
     int suffix = 0;
     while (suffix < shorter - prefix && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
         ++suffix;
-    // Whole characters only: an accent typed onto a letter belongs to the letter.
-    const int from = boundaryAtOrBefore(after, prefix);
-    const int to = boundaryAtOrAfter(after, int(after.size()) - suffix);
+    while (splitsPair(after, int(after.size()) - suffix) || splitsPair(before, int(before.size()) - suffix))
+        --suffix;
+    // Only what was typed can be refused: the text around it is the rider's and stays as it was.
+    const int from = prefix;
+    const int to = int(after.size()) - suffix;
     if (to <= from)
         return {}; // Only deleted: a text over the limit may always get shorter.
     const QString head = after.left(from);
@@ -66,7 +57,8 @@ TextLimit::Fit TextLimit::fit(const QString &before, const QString &after, int m
     const QString typed = after.mid(from, to - from);
     const int room = maximum - Graphemes::count(head + tail);
     QString kept = room > 0 ? Graphemes::left(typed, room) : QString();
-    // A kept character may join the one after the edit into one (a letter before an accent).
+    // A kept character may join its neighbours into one or part them (an accent onto a letter, a
+    // flag's half): what is kept is measured in its place.
     while (!kept.isEmpty() && Graphemes::count(head + kept + tail) > maximum)
         kept = Graphemes::left(kept, Graphemes::count(kept) - 1);
     return {from + int(kept.size()), to};

@@ -66,8 +66,9 @@ void LatestStateWriter::run()
         else
             ++m_failures;
         m_written.notify_all();
-        // At the end a failed write is not tried forever: the change was already reported lost.
-        if (m_stopping && (m_saved == m_changes || !ok))
+        // At the end a failed write is not tried forever, but a change made while it ran was not
+        // in it and is tried once.
+        if (m_stopping && (m_saved == m_changes || m_attempted == m_changes))
             return;
     }
 }

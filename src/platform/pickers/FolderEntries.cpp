@@ -74,15 +74,20 @@ void FolderEntries::restart()
     endResetModel();
     Q_EMIT countChanged();
     setReady(false);
-    if (m_folder.isLocalFile() && !m_folder.toLocalFile().isEmpty()) {
+    if (listable()) {
         m_watcher.addPath(m_folder.toLocalFile());
         startListing();
     }
 }
 
+bool FolderEntries::listable() const
+{
+    return m_folder.isLocalFile() && !m_folder.toLocalFile().isEmpty();
+}
+
 void FolderEntries::refresh()
 {
-    if (!m_folder.isLocalFile() || m_folder.toLocalFile().isEmpty())
+    if (!listable())
         return;
     if (m_listing.isRunning()) {
         m_again = true;
@@ -109,7 +114,10 @@ void FolderEntries::listed()
         apply(m_listing.result());
     if (m_again || !current) {
         m_again = false;
-        startListing();
+        // The folder was cleared meanwhile: there is nothing to list (an empty path would list the
+        // process's working folder).
+        if (listable())
+            startListing();
         return;
     }
     setReady(true);

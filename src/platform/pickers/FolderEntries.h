@@ -78,6 +78,8 @@ Q_SIGNALS:
 private:
     // A new folder or new filters: the rows go, the folder is watched and listed afresh.
     void restart();
+    // The folder is a local one with a path.
+    bool listable() const;
     void startListing();
     void listed();
     // Turns the rows into `entries` one insertion, removal or change at a time.

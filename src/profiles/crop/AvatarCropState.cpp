@@ -53,6 +53,15 @@ void AvatarCropState::endPinch()
     m_committedOffset = m_offset;
 }
 
+void AvatarCropState::zoomBy(double factor)
+{
+    const QSizeF photo = m_photo.deviceIndependentSize();
+    m_zoom = m_committedZoom = AvatarCropGeometry::boundedZoom(m_committedZoom * factor);
+    m_offset = AvatarCropGeometry::clamped(m_offset, photo, m_zoom, m_cropSide);
+    m_committedOffset = AvatarCropGeometry::clamped(m_committedOffset, photo, m_zoom, m_cropSide);
+    Q_EMIT geometryChanged();
+}
+
 QImage AvatarCropState::render() const
 {
     return AvatarCropGeometry::render(m_photo, m_zoom, m_offset, m_cropSide);

@@ -43,6 +43,8 @@ public:
     // A pinch's scale since it began; its end commits zoom and shift.
     Q_INVOKABLE void pinch(double scale);
     Q_INVOKABLE void endPinch();
+    // A step of the mouse wheel: zooms by `factor` at once, keeping the shift as a pinch does.
+    Q_INVOKABLE void zoomBy(double factor);
 
     // The visible square as an 800 × 800 image.
     QImage render() const;

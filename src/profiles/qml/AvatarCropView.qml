@@ -4,7 +4,7 @@ import Quillmere.Design
 import Quillmere.Profiles
 
 // The avatar crop over the whole screen: the picked photo in a fixed square, moved with one finger
-// and zoomed with two, a circle marking where the profile picture shows, "Abbrechen" and "Fertig".
+// or the mouse and zoomed with two fingers or the mouse wheel, a circle marking where the profile picture shows, "Abbrechen" and "Fertig".
 // The screen never closes itself: the caller ends the crop from `cancel` or `done`.
 //
 //     AvatarCropView { crop: flow.crop; onCancel: flow.cancelCrop(); onDone: flow.startFinishCrop() }
@@ -15,6 +15,9 @@ Rectangle {
 
     signal cancel()
     signal done()
+
+    // How much one notch of a mouse wheel zooms.
+    readonly property real zoomPerNotch: 1.25
 
     color: "black"
 
@@ -65,7 +68,8 @@ Rectangle {
             textFormat: Text.PlainText
             font.pixelSize: QMFont.headline
             font.weight: Font.DemiBold
-            color: AppColor.paletteAccent
+            // The surface is black in either appearance: the accent meant for the dark one reads on it.
+            color: DarkAppColor.accent
 
             Accessible.role: Accessible.Button
             Accessible.name: text
@@ -101,7 +105,8 @@ Rectangle {
         DragHandler {
             target: null
             dragThreshold: 10
-            onTranslationChanged: if (active) root.crop.drag(translation)
+            // The translation is a vector; the crop takes a point.
+            onTranslationChanged: if (active) root.crop.drag(Qt.point(translation.x, translation.y))
             onActiveChanged: if (!active) root.crop.endDrag()
         }
 
@@ -109,6 +114,12 @@ Rectangle {
             target: null
             onActiveScaleChanged: if (active) root.crop.pinch(activeScale)
             onActiveChanged: if (!active) root.crop.endPinch()
+        }
+
+        // A mouse has no second finger: its wheel zooms, a notch at a time.
+        WheelHandler {
+            target: null
+            onWheel: event => root.crop.zoomBy(Math.pow(root.zoomPerNotch, event.angleDelta.y / 120))
         }
     }
 

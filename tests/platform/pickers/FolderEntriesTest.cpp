@@ -2,11 +2,13 @@
 #include "TestRunner.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 // The picker's list of a folder: what it lists, in which order, and how it follows a folder whose
 // entries change (one row at a time, never a fresh list).
@@ -131,6 +133,31 @@ private Q_SLOTS:
         QCOMPARE(names(entries), QStringList({"new.txt"}));
         entries.setFolder({});
         QCOMPARE(entries.count(), 0);
+    }
+
+    // A folder cleared while its listing runs lists nothing once the listing ends, not the
+    // process's working folder, and is not ready.
+    void aFolderClearedWhileListedListsNothing()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        writeEntry(folder.filePath("ride.txt"));
+        // The working folder holds an entry of its own, so that listing it would show.
+        const QString workingFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        FolderEntries entries;
+        QAbstractItemModelTester tester(&entries, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        entries.setFolder(QUrl::fromLocalFile(folder.path()));
+        entries.setFolder({});
+        // Every listing started ends and hands over its result, twice over for one started after it.
+        for (int round = 0; round < 3; ++round) {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(QDir::setCurrent(workingFolder));
+        QCOMPARE(entries.count(), 0);
+        QVERIFY(!entries.ready());
     }
 };
 

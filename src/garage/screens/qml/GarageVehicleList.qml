@@ -92,11 +92,11 @@ ListView {
                 }
             }
 
-            TapHandler {
-                onTapped: {
-                    row.swipe.close();
-                    root.deleteRequested(row.scooterId);
-                }
+            // The delegate takes every press on its swipe items, so a handler of their own never
+            // sees one: the delegate says which of them was clicked.
+            SwipeDelegate.onClicked: {
+                row.swipe.close();
+                root.deleteRequested(row.scooterId);
             }
         }
     }
