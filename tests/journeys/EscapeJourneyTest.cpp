@@ -71,8 +71,13 @@ private Q_SLOTS:
         QTest::keyClick(app.window(), Qt::Key_Escape);
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("categoryAll")));
 
-        // The garage's add sheet, with a brand typed: Escape leaves the garage empty.
+        // The garage's add sheet, first untouched (nothing in it has the keyboard), then with a brand
+        // typed: Escape leaves the garage empty.
         JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton1")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("emptyAddButton")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("addSheet/brandField")));
+        QTest::keyClick(app.window(), Qt::Key_Escape);
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("addSheet/brandField")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("emptyAddButton")));
         JOURNEY_STEP(app, app.type(QStringLiteral("addSheet/brandField"), QStringLiteral("Voltaro")));
         QTest::keyClick(app.window(), Qt::Key_Escape);

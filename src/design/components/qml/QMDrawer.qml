@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Quillmere.Design
 
 // A drawer of the app (a sheet that slides in from an edge): a Drawer whose whole area keeps the
-// rider's taps from the screen beneath it (QMPopupPressBarrier). It looks and behaves as a Drawer
-// otherwise.
+// rider's taps from the screen beneath it (QMPopupPressBarrier), and which takes the keyboard when it
+// opens, so that Escape closes it as a QMPopup does. It looks and behaves as a Drawer otherwise.
 Drawer {
     id: root
 
@@ -12,4 +12,6 @@ Drawer {
     readonly property Item pressBarrier: QMPopupPressBarrier {
         popup: root
     }
+
+    focus: true
 }

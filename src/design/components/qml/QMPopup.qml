@@ -5,7 +5,9 @@ import Quillmere.Design
 // A popup of the app (a sheet, a dialog, an alert, a cover): a Popup whose whole area keeps the
 // rider's taps from the screen beneath it (QMPopupPressBarrier). A modal one dims what lies behind it
 // as the scrim beside a sheet does (QMScrim): the style's own shade is so faint that a light dialog
-// seems to lie on the page. It looks and behaves as a Popup otherwise.
+// seems to lie on the page. It takes the keyboard when it opens, so that Escape closes it (as its
+// Cancel or a tap beside it does) even when nothing in it has been tapped yet; one that must not
+// close so says with its closePolicy. It looks and behaves as a Popup otherwise.
 //
 //     QMPopup { parent: Overlay.overlay; modal: true; background: Rectangle { ... }; contentItem: Column { ... } }
 Popup {
@@ -15,6 +17,8 @@ Popup {
     readonly property Item pressBarrier: QMPopupPressBarrier {
         popup: root
     }
+
+    focus: true
 
     Overlay.modal: Rectangle {
         objectName: "popupDim"
