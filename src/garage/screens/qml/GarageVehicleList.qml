@@ -43,6 +43,10 @@ ListView {
         bottomPadding: 6
         background: null
 
+        SwipeItemOwner {
+            item: row.swipe.rightItem
+        }
+
         contentItem: GarageVehicleCard {
             scooterId: row.scooterId
             displayName: row.displayName
@@ -64,7 +68,8 @@ ListView {
             anchors.right: parent.right
             anchors.rightMargin: QMSpacing.xl
             radius: QMRadius.l
-            color: AppColor.error
+            // The plain error colour is too light for white text.
+            color: AppColor.signalFill
 
             Accessible.role: Accessible.Button
             Accessible.name: deleteLabel.text
