@@ -62,6 +62,8 @@ ListView {
         // Only asks: the garage confirms before anything is deleted, and a full swipe does nothing more.
         swipe.right: Rectangle {
             objectName: "swipeDelete"
+            // Once made it stays behind the card, whose rounded corners would show a red rim.
+            visible: row.swipe.position < 0
             width: 88
             height: row.height - 12
             y: 6
