@@ -2,12 +2,76 @@
 #include "TestRunner.h"
 
 #include <QQuickItem>
+#include <QTest>
 
 // A rider puts a scooter in the garage, makes it the active one and opens the scooter connection
-// from the list's footer.
+// from the list's footer; a rider swipes a vehicle's card aside and deletes it, asked first.
 class GarageJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
+
+private:
+    // The swipe of the garage's only vehicle card.
+    static QObject *vehicleSwipe(JourneyApp &app)
+    {
+        QQuickItem *row = app.find(QStringLiteral("vehicleList/vehicleName"));
+        while (row && !row->property("swipe").isValid())
+            row = row->parentItem();
+        return row ? row->property("swipe").value<QObject *>() : nullptr;
+    }
+
+    static bool swipeRests(JourneyApp &app, double position, const QString &what)
+    {
+        return app.waitUntil(
+            [&app, position] {
+                QObject *swipe = vehicleSwipe(app);
+                return swipe && swipe->property("position").toDouble() == position;
+            },
+            what);
+    }
+
+    // Drags the vehicle's card to the left with the mouse, from its name, at a finger's pace, until
+    // the card rests swiped open with its "Delete" shown.
+    static bool swipeVehicleOpen(JourneyApp &app)
+    {
+        QQuickItem *name = app.waitFor(QStringLiteral("vehicleList/vehicleName"));
+        if (!name || !swipeRests(app, 0.0, QStringLiteral("the card rests closed")))
+            return false;
+        const QPoint start = name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint();
+        const QPoint travel(-180, 0);
+        QTest::mousePress(app.window(), Qt::LeftButton, Qt::NoModifier, start);
+        // Each move is seen on its own, a frame apart: the card follows the finger past the
+        // drag threshold rather than taking the whole way as one jump.
+        constexpr int steps = 12;
+        constexpr int stepMs = 16;
+        for (int step = 1; step <= steps; ++step) {
+            QTest::qWait(stepMs);
+            QTest::mouseMove(app.window(), start + travel * step / steps, stepMs);
+        }
+        QTest::qWait(stepMs);
+        QTest::mouseRelease(app.window(), Qt::LeftButton, Qt::NoModifier, start + travel, stepMs);
+        return swipeRests(app, -1.0, QStringLiteral("the card rests swiped open"))
+            && app.waitFor(QStringLiteral("vehicleList/swipeDelete"));
+    }
+
+    // Presses the swipe's "Delete" with the mouse and lets go after `holdMs`.
+    static bool pressDelete(JourneyApp &app, int holdMs)
+    {
+        QQuickItem *button = app.waitFor(QStringLiteral("vehicleList/swipeDelete"));
+        if (!button)
+            return false;
+        const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QTest::mousePress(app.window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::qWait(holdMs);
+        QTest::mouseRelease(app.window(), Qt::LeftButton, Qt::NoModifier, centre, 16);
+        return true;
+    }
+
+    static int vehicleCount(JourneyApp &app)
+    {
+        QQuickItem *list = app.find(QStringLiteral("vehicleList"));
+        return list ? list->property("count").toInt() : 0;
+    }
 
 private Q_SLOTS:
     void addAVehicleMakeItActiveAndConnect()
@@ -38,6 +102,41 @@ private Q_SLOTS:
 
         JOURNEY_STEP(app, app.tap(QStringLiteral("connectionRow")));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("startSearch")));
+    }
+
+    void deleteAsksFirst_data()
+    {
+        QTest::addColumn<int>("holdMs");
+        QTest::newRow("a quick tap") << 60;
+        // Longer than a press-and-hold.
+        QTest::newRow("a slow press") << 1200;
+    }
+
+    // The swipe's "Delete", tapped quickly or held, asks first: Cancel keeps the vehicle, the
+    // confirmation removes it.
+    void deleteAsksFirst()
+    {
+        QFETCH(int, holdMs);
+        JourneyApp &app = this->app();
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("owner@example.com"), QStringLiteral("Owner")));
+        JOURNEY_STEP(app, app.addFirstVehicle(QStringLiteral("Voltaro"), QStringLiteral("V1")));
+        QCOMPARE(vehicleCount(app), 1);
+
+        JOURNEY_STEP(app, swipeVehicleOpen(app));
+        JOURNEY_STEP(app, pressDelete(app, holdMs));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("deleteDialog/cancel")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("deleteDialog/cancel")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("deleteDialog/cancel")));
+        JOURNEY_STEP(app, swipeRests(app, 0.0, QStringLiteral("the card closes again")));
+        QCOMPARE(vehicleCount(app), 1);
+        QVERIFY(app.find(QStringLiteral("vehicleList/vehicleName")));
+
+        JOURNEY_STEP(app, swipeVehicleOpen(app));
+        JOURNEY_STEP(app, pressDelete(app, holdMs));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("deleteDialog/confirm")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("emptyGarage")));
+        QCOMPARE(vehicleCount(app), 0);
     }
 };
 

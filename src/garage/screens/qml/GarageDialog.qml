@@ -4,7 +4,7 @@ import QtQuick.Controls
 import Quillmere.Design
 
 // A centred question of the garage: a title, optional content (a text field), a message, the
-// confirming button and "Abbrechen". Any way of closing it but the confirming button does nothing.
+// confirming button and the cancel button. Any way of closing it but the confirming button does nothing.
 QMPopup {
     id: root
 
@@ -77,7 +77,7 @@ QMPopup {
             objectName: "cancel"
             width: parent.width
             // A garage question: leaves without doing anything
-            title: "Abbrechen"
+            title: Texts.featureText("Abbrechen", "Cancel")
             onAction: root.close()
         }
     }

@@ -43,6 +43,10 @@ ListView {
         bottomPadding: 6
         background: null
 
+        SwipeItemOwner {
+            item: row.swipe.rightItem
+        }
+
         contentItem: GarageVehicleCard {
             scooterId: row.scooterId
             displayName: row.displayName
@@ -58,13 +62,16 @@ ListView {
         // Only asks: the garage confirms before anything is deleted, and a full swipe does nothing more.
         swipe.right: Rectangle {
             objectName: "swipeDelete"
+            // Once made it stays behind the card, whose rounded corners would show a red rim.
+            visible: row.swipe.position < 0
             width: 88
             height: row.height - 12
             y: 6
             anchors.right: parent.right
             anchors.rightMargin: QMSpacing.xl
             radius: QMRadius.l
-            color: AppColor.error
+            // The plain error colour is too light for white text.
+            color: AppColor.signalFill
 
             Accessible.role: Accessible.Button
             Accessible.name: deleteLabel.text
