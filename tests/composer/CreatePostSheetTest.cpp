@@ -322,6 +322,7 @@ private Q_SLOTS:
         QVERIFY(sheet->canSubmit());
         sheet->submit();
 
+        QVERIFY(waitFor([&sheet] { return !sheet->isPublishing(); }, 10'000));
         QCOMPARE(calls.size(), 1);
         const PublishCall &call = calls.first();
         QCOMPARE(call.kind, QStringLiteral("video"));
@@ -376,6 +377,7 @@ private Q_SLOTS:
         sheet->setCaption(QStringLiteral("Titel"));
         QFile::remove(sheet->videoPath());
         sheet->submit();
+        QVERIFY(waitFor([&sheet] { return !sheet->isPublishing(); }, 10'000));
         QCOMPARE(sheet->errorText(), QStringLiteral("Entwurf konnte nicht geöffnet werden."));
         // Told by the publish button, not by the picker.
         QVERIFY(!sheet->errorConcernsMedia());
@@ -484,6 +486,7 @@ private Q_SLOTS:
         QVERIFY(ownerOnly(sheet->imageSource().toLocalFile()));
         sheet->setKindRaw(QStringLiteral("Video"));
         sheet->submit();
+        QVERIFY(waitFor([&sheet] { return !sheet->isPublishing(); }, 10'000));
         QCOMPARE(calls.size(), 1);
         QVERIFY(ownerOnly(calls.first().path));
 
@@ -617,6 +620,79 @@ private Q_SLOTS:
         QVERIFY(draft.read(4) == "ride");
         QCOMPARE(temporaryFiles(), QStringList());
         QCOMPARE(draftCopies(), QStringList());
+    }
+
+    // A video post's movie is copied for its upload on a worker: submit() returns before the copy
+    // is made, the sheet stays open and says it works, a second tap sends nothing more, and the one
+    // upload goes out with the whole movie once the copy ends.
+    void aMovieIsCopiedForItsUploadOffTheUiThread()
+    {
+        auto sheet = openSheet();
+        QSignalSpy closed(sheet.get(), &CreatePostSheet::closeRequested);
+        sheet->editorDone(QUrl::fromLocalFile(editedMovie("ride", 32)));
+        QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
+        sheet->setCaption(QStringLiteral("Abendrunde"));
+        QVERIFY(sheet->canSubmit());
+
+        sheet->submit();
+        QVERIFY(sheet->isPublishing());
+        QVERIFY(!sheet->canSubmit());
+        QVERIFY(calls.isEmpty());
+        QCOMPARE(closed.size(), 0);
+        sheet->submit();
+
+        QVERIFY(waitFor([&sheet] { return !sheet->isPublishing(); }, 10'000));
+        settleWorkers();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().movieBytes.size(), qint64(32) << 20);
+        QVERIFY(calls.first().movieBytes.startsWith("ride"));
+        QCOMPARE(calls.first().text, QStringLiteral("Abendrunde"));
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(sheet->errorText().isEmpty());
+    }
+
+    // A sheet closed, opened anew or gone while the movie is copied for its upload gives the
+    // publish up: nothing is sent, the copy is removed, and the draft stays.
+    void aPublishGivenUpWhileItsMovieIsCopiedSendsNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("closed") << "close";
+        QTest::newRow("opened anew") << "open";
+        QTest::newRow("gone") << "destroy";
+    }
+    void aPublishGivenUpWhileItsMovieIsCopiedSendsNothing()
+    {
+        QFETCH(QString, how);
+        auto sheet = openSheet();
+        QSignalSpy closed(sheet.get(), &CreatePostSheet::closeRequested);
+        sheet->editorDone(QUrl::fromLocalFile(editedMovie("ride", 32)));
+        QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
+        sheet->setCaption(QStringLiteral("Abendrunde"));
+        sheet->submit();
+        QVERIFY(sheet->isPublishing());
+
+        if (how == QLatin1String("close"))
+            sheet->close();
+        else if (how == QLatin1String("open"))
+            sheet->open(QStringLiteral("MOPED"));
+        else
+            sheet.reset();
+        if (sheet) {
+            QVERIFY(!sheet->isPublishing());
+        }
+        settleWorkers();
+
+        QVERIFY(calls.isEmpty());
+        QCOMPARE(closed.size(), 0);
+        QCOMPARE(temporaryFiles(), QStringList());
+        QCOMPARE(QFileInfo(*ComposerDraft::video(me)).size(), qint64(32) << 20);
+        if (sheet && how == QLatin1String("open")) {
+            // The draft came back and can be published again.
+            QVERIFY(sheet->canSubmit());
+            sheet->submit();
+            QVERIFY(waitFor([&sheet] { return !sheet->isPublishing(); }, 10'000));
+            QCOMPARE(calls.size(), 1);
+        }
     }
 
     // The draft movie is always one file: a new pick and an edit keep its address, and each gives

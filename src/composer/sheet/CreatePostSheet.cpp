@@ -35,7 +35,7 @@ QString draftNotSavedText()
 CreatePostSheet::CreatePostSheet(QObject *parent) : QObject(parent)
 {
     for (auto signal : {&CreatePostSheet::kindChanged, &CreatePostSheet::captionChanged, &CreatePostSheet::mediaChanged,
-                        &CreatePostSheet::loadingChanged})
+                        &CreatePostSheet::loadingChanged, &CreatePostSheet::publishingChanged})
         connect(this, signal, this, &CreatePostSheet::stateChanged);
     connect(&Platform::current().shared<AuthViewModel>(), &AuthViewModel::currentUserChanged, this,
             &CreatePostSheet::stateChanged);
@@ -127,8 +127,8 @@ void CreatePostSheet::setShowEditor(bool show)
 
 bool CreatePostSheet::canSubmit() const
 {
-    return CaptionRules::canSubmit(m_kind, m_caption, !m_videoPath.isEmpty(), m_imageData.has_value(),
-                                   isLoadingMedia());
+    return !isPublishing() && CaptionRules::canSubmit(m_kind, m_caption, !m_videoPath.isEmpty(),
+                                                      m_imageData.has_value(), isLoadingMedia());
 }
 
 QString CreatePostSheet::selectionLabel() const
@@ -268,6 +268,7 @@ void CreatePostSheet::endMovieTake(quint64 take)
 
 void CreatePostSheet::open(const QString &defaultCategory)
 {
+    endPublish();
     setKind(ComposerKind::video);
     m_category = VehicleCategory::fromRawValue(defaultCategory) ? defaultCategory : QStringLiteral("E_SCOOTER");
     Q_EMIT categoryChanged();
@@ -296,6 +297,7 @@ void CreatePostSheet::restoreDraft()
 
 void CreatePostSheet::close()
 {
+    endPublish();
     setShowEditor(false);
     setVideo({}, false);
 }
@@ -449,20 +451,54 @@ void CreatePostSheet::submit()
     case ComposerKind::text:
         m_publisher->createPost(category, PostType::text, text, std::nullopt, *user);
         break;
-    case ComposerKind::video: {
-        // The upload takes a copy of its own, so that the draft movie stays until the post is out.
-        const QString copy = TemporaryMovies::newPath(TemporaryMovies::uploadPrefix, QStringLiteral(".mov"));
-        if (!OwnerOnlyFiles::copy(m_videoPath, copy)) {
-            setErrorText(featureText(QStringLiteral("Entwurf konnte nicht geöffnet werden."),
-                                     QStringLiteral("Could not open your draft.")));
-            return;
-        }
-        m_publisher->uploadVideo(copy, category, text, *user);
-        break;
-    }
+    case ComposerKind::video:
+        // A long movie takes seconds to copy: the sheet closes once the copy is made.
+        m_publishRun = ++m_publishRuns;
+        Q_EMIT publishingChanged();
+        runPublishVideo(Self(this), m_publishRun, m_videoPath, category, text, *user);
+        return;
     }
     close();
     Q_EMIT closeRequested();
+}
+
+QCoro::Task<> CreatePostSheet::runPublishVideo(Self self, quint64 run, QString draft, VehicleCategory category,
+                                               QString caption, User user)
+{
+    // The upload takes a copy of its own, so that the draft movie stays until the post is out.
+    const QString copy = TemporaryMovies::newPath(TemporaryMovies::uploadPrefix, QStringLiteral(".mov"));
+    std::function<bool()> work = [draft, copy] { return OwnerOnlyFiles::copy(draft, copy); };
+    bool copied = false;
+    try {
+        copied = co_await ComposerWork::runInBackground(std::move(work));
+    } catch (const std::exception &) {
+        TemporaryMovies::remove(copy);
+    }
+    const bool current = self && self->m_publishRun == run;
+    if (current)
+        self->endPublish();
+    // The sheet closed or opened anew, or another rider signed in: the post is nobody's any more.
+    const std::optional<User> now = current ? self->currentUser() : std::nullopt;
+    if (!now || now->uid != user.uid || !self->m_publisher) {
+        TemporaryMovies::remove(copy);
+        co_return;
+    }
+    if (!copied) {
+        self->setErrorText(featureText(QStringLiteral("Entwurf konnte nicht geöffnet werden."),
+                                       QStringLiteral("Could not open your draft.")));
+        co_return;
+    }
+    self->m_publisher->uploadVideo(copy, category, caption, user);
+    self->close();
+    Q_EMIT self->closeRequested();
+}
+
+void CreatePostSheet::endPublish()
+{
+    if (m_publishRun == 0)
+        return;
+    m_publishRun = 0;
+    Q_EMIT publishingChanged();
 }
 
 #include "moc_CreatePostSheet.cpp"

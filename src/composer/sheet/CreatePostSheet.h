@@ -54,6 +54,9 @@ class CreatePostSheet : public QObject
     Q_PROPERTY(bool showEditor READ showEditor WRITE setShowEditor NOTIFY showEditorChanged)
     // The publish button is enabled.
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY stateChanged)
+    // The movie is being copied for its upload: the sheet stays open, and takes no second publish,
+    // until the copy is made.
+    Q_PROPERTY(bool isPublishing READ isPublishing NOTIFY publishingChanged)
     // The picker's label; empty for text posts.
     Q_PROPERTY(QString selectionLabel READ selectionLabel NOTIFY stateChanged)
     // The caption field's prompt.
@@ -97,6 +100,7 @@ public:
     bool showEditor() const { return m_showEditor; }
     void setShowEditor(bool show);
     bool canSubmit() const;
+    bool isPublishing() const { return m_publishRun != 0; }
     QString selectionLabel() const;
     QString captionPlaceholder() const;
     QString maxLengthHint() const;
@@ -108,14 +112,16 @@ public:
     // The sheet opens: everything starts over in the video kind with `defaultCategory`, then the
     // signed-in account's draft comes back (caption, movie, image).
     Q_INVOKABLE void open(const QString &defaultCategory);
-    // The sheet closes without publishing: the draft stays; a movie that only this sheet held goes.
+    // The sheet closes without publishing: the draft stays; a movie that only this sheet held goes,
+    // and a publish whose movie is still being copied is given up (its copy goes, nothing is sent).
     Q_INVOKABLE void close();
     // A movie or image the rider picked (a local file); an empty address changes nothing.
     Q_INVOKABLE void loadPickedVideo(const QUrl &file);
     Q_INVOKABLE void loadPickedImage(const QUrl &file);
     // The editor's outcome: the rendered movie becomes the picked one (and the draft's).
     Q_INVOKABLE void editorDone(const QUrl &renderedFile);
-    // Publishes the post and closes, or stays open and says why not.
+    // Publishes the post and closes, or stays open and says why not. A video post first copies the
+    // draft movie for its upload on a worker; the sheet closes once the copy is handed over.
     Q_INVOKABLE void submit();
 
     // The running loads and restores (tests wait for them).
@@ -132,6 +138,7 @@ Q_SIGNALS:
     void errorTextChanged();
     void showEditorChanged();
     void stateChanged();
+    void publishingChanged();
     // The sheet is to close (after publishing); the host hides it.
     void closeRequested();
 
@@ -159,6 +166,11 @@ private:
     // signed in, copying it on a worker; it becomes the sheet's movie unless a later take came first.
     static QCoro::Task<> runTakeMovie(Self self, quint64 take, QString path);
     static QCoro::Task<> runLoadImage(Self self, QUrl picked);
+    // Copies the draft movie at `draft` for the upload on a worker, then hands the copy over and
+    // closes, unless the sheet closed or another rider signed in meanwhile.
+    static QCoro::Task<> runPublishVideo(Self self, quint64 run, QString draft, VehicleCategory category,
+                                         QString caption, User user);
+    void endPublish();
 
     QPointer<FeedViewModel> m_feed;
     std::unique_ptr<ComposerPublisher> m_publisher;
@@ -180,6 +192,10 @@ private:
     quint64 m_movieTake = 0;
     // The take whose movie is on its way; 0 when none.
     quint64 m_loadingTake = 0;
+    // Counts the video publishes started; the one whose copy is under way, 0 when none. A copy that
+    // ends for a run given up (the sheet closed or opened anew) is removed, never sent.
+    quint64 m_publishRuns = 0;
+    quint64 m_publishRun = 0;
     QString m_errorText;
     bool m_errorConcernsMedia = false;
     bool m_showEditor = false;

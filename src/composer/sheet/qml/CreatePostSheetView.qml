@@ -154,6 +154,8 @@ Item {
                 y: 20
                 width: scroller.width - 40
                 spacing: 18
+                // While the movie is copied for its upload, the post is the one the rider published.
+                enabled: !root.sheet.isPublishing
 
                 // The kind picker: one segment per kind.
                 Rectangle {
@@ -540,6 +542,8 @@ Item {
                 width: parent.width - 40
                 title: Texts.featureText("Veröffentlichen", "Publish")
                 isEnabled: root.sheet.canSubmit
+                // The movie is copied for its upload first; seconds for a long one.
+                isLoading: root.sheet.isPublishing
                 onAction: root.sheet.submit()
             }
         }
