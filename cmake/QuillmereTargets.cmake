@@ -203,9 +203,12 @@ function(quillmere_add_test name)
     quillmere_target_defaults(${name})
     set_target_properties(${name} PROPERTIES QT_TESTCASE_BUILDDIR "${CMAKE_BINARY_DIR}")
     add_test(NAME ${name} COMMAND ${command})
+    # The time-out catches a test that hangs, not one that a busy machine slows: the longest tests
+    # take 2 to 3 minutes on an idle machine and more than 4 beside two more runs of the suite. Qt
+    # 6.4's watchdog (5 min unless told) counts from the first function, so it gets the same limit.
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software"
-        TIMEOUT 300)
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;QTEST_FUNCTION_TIMEOUT=900000"
+        TIMEOUT 900)
 endfunction()
 
 # The test executable of the current test folder (tests/feed: feed_tests), made on first use and

@@ -1,7 +1,7 @@
 #include "ComposerSteps.h"
 #include "JourneyApp.h"
 #include "TestRunner.h"
-#include "UnhinderedTimer.h"
+#include "core/UnhinderedTimer.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,5 +1,5 @@
 #include "JourneyApp.h"
-#include "UnhinderedTimer.h"
+#include "core/UnhinderedTimer.h"
 
 #include "AppStart.h"
 #include "RecordedRides.h"
@@ -544,7 +544,9 @@ bool JourneyApp::acceptTerms()
         return false;
     if (find(QStringLiteral("acceptButton")) && !(tap(QStringLiteral("acceptRow")) && tap(QStringLiteral("acceptButton"))))
         return false;
-    return waitGone(QStringLiteral("acceptButton")) && waitFor(QStringLiteral("tabBar")) != nullptr;
+    // The tabs are made in the background once the rider is in, a piece each frame: the slowest step
+    // of a journey, and one that a busy machine, giving the window fewer frames, stretches the most.
+    return waitGone(QStringLiteral("acceptButton")) && waitFor(QStringLiteral("tabBar"), 3 * defaultTimeoutMs) != nullptr;
 }
 
 bool JourneyApp::startManualSos()

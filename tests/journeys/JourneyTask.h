@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UnhinderedTimer.h"
+#include "core/UnhinderedTimer.h"
 #include "testing/TaskProbe.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "UnhinderedWait.h"
 
-#include "UnhinderedTimer.h"
+#include "core/UnhinderedTimer.h"
 
 namespace TestRunner {
 

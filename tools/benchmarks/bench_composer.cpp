@@ -10,7 +10,7 @@
 //   scaled and encoded there). Ours run warm in this process; the like-for-like reference is what
 //   each further photo costs `vipsthumbnail` in one process (ten photos against one), and its whole
 //   process for one photo is measured beside it.
-// The README quotes the ratios, which the program prints at its end beside their goals (the editor
+// docs/performance.md quotes the ratios, which the program prints at its end beside their goals (the editor
 // at least 0.9 times the command line's frames per second, the downscale at most 1.5 times
 // vipsthumbnail's time). A tool that is not installed is named and its comparison skipped; without
 // ffmpeg there is no clip, and the editor's measurement is skipped too.

@@ -143,8 +143,8 @@ void rankVideosFresh(benchmark::State &state)
 
 // The first ranking of a process, as after the app starts: every array of the pass comes fresh from
 // the system, page by page. Only the first ranking of a process is one, so each size is timed once,
-// alone in its process (README: --benchmark_filter=rankVideosFirst/100000/); the pages the pass
-// faulted in are counted beside the time.
+// alone in its process (--benchmark_filter=rankVideosFirst/100000/, as docs/performance.md says);
+// the pages the pass faulted in are counted beside the time.
 void rankVideosFirst(benchmark::State &state)
 {
     const int count = static_cast<int>(state.range(0));

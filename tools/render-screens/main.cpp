@@ -1,6 +1,7 @@
 #include "ScreenRegistry.h"
 #include "ScreenRenderer.h"
 
+#include "core/PendingWork.h"
 #include "media/MediaBackend.h"
 
 #include <QCommandLineParser>
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QScopeGuard>
 #include <QTextStream>
 
 // Writes PNG pictures of the app's screens with fixture state, for review.
@@ -98,6 +100,13 @@ int main(int argc, char *argv[])
     }
 
     ScreenRenderer renderer;
+    // Whichever way the drawing ends: the screens' work still in flight (a photo decoded on the thread
+    // pool) ends while the renderer it reports to is there, and the pool's threads leave before the
+    // process does.
+    const auto endWork = qScopeGuard([] {
+        finishPendingWork();
+        waitUntilPooledThreadsLeft();
+    });
     using Height = ScreenRenderer::Height;
     // Draws one picture and writes it to `file` unless that is empty; the outcome's image is null
     // when that failed.

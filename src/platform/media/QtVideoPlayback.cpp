@@ -5,11 +5,10 @@
 #include "UnplayableVideoPlayback.h"
 
 #include <QAudioOutput>
-#include <QList>
+#include <QCoreApplication>
 #include <QMediaPlayer>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QThread>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -18,48 +17,22 @@
 
 namespace {
 
+// How long the process's end waits for the threads of players that are gone, in the time the process
+// could run: a player ends within a second on an idle machine.
+constexpr int endWaitMs = 3000;
+
 // The threads of players that are gone, kept until they have ended: a thread can be inside
 // setSource() for as long as a silent host keeps the connection open, and the main thread must not
-// wait for it. Whatever has not ended at the process's end is waited for a little, then left.
-class RetiredPlayerThreads
+// wait for it. The application's end waits for them a while; one still waiting for its host then is
+// left to the process's end with what it holds, which is why the list itself is never destroyed.
+RetiredThreads &retiredPlayerThreads()
 {
-public:
-    static RetiredPlayerThreads &shared()
-    {
-        static RetiredPlayerThreads threads;
-        return threads;
-    }
-
-    RetiredPlayerThreads(const RetiredPlayerThreads &) = delete;
-    RetiredPlayerThreads &operator=(const RetiredPlayerThreads &) = delete;
-
-    ~RetiredPlayerThreads()
-    {
-        for (QThread *thread : std::as_const(m_threads)) {
-            if (thread->wait(3000))
-                delete thread;
-        }
-    }
-
-    void retire(QThread *thread)
-    {
-        for (auto it = m_threads.begin(); it != m_threads.end();) {
-            if ((*it)->isFinished()) {
-                delete *it;
-                it = m_threads.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        thread->quit();
-        m_threads.append(thread);
-    }
-
-private:
-    RetiredPlayerThreads() = default;
-
-    QList<QThread *> m_threads;
-};
+    static RetiredThreads *const threads = [] {
+        qAddPostRoutine([] { retiredPlayerThreads().waitForAll(endWaitMs); });
+        return new RetiredThreads;
+    }();
+    return *threads;
+}
 
 } // namespace
 
@@ -163,12 +136,12 @@ private:
     bool m_framePosted = false;
 };
 
-QtVideoPlayback::QtVideoPlayback(Clock *clock) : m_clock(clock), m_thread(new QThread), m_engine(new Engine)
+QtVideoPlayback::QtVideoPlayback(Clock *clock)
+    : m_clock(clock), m_thread(new RetiredThreads::Thread(QStringLiteral("video player"))), m_engine(new Engine)
 {
     const int alive = ++s_alive;
     // Players are made and destroyed on the main thread only.
     s_mostAlive.store(std::max(s_mostAlive.load(), alive));
-    m_thread->setObjectName(QStringLiteral("video player"));
     m_engine->moveToThread(m_thread);
     connect(m_engine, &Engine::frameWaiting, this, &QtVideoPlayback::takeFrame);
     connect(m_engine, &Engine::failed, this, [this](quint64 generation) {
@@ -199,7 +172,7 @@ QtVideoPlayback::~QtVideoPlayback()
     QMetaObject::invokeMethod(m_engine, &Engine::stop, Qt::QueuedConnection);
     // Deleted on its thread as that thread ends.
     m_engine->deleteLater();
-    RetiredPlayerThreads::shared().retire(m_thread);
+    retiredPlayerThreads().retire(m_thread);
     --s_alive;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RetiredThreads.h"
+
 #include "PluginLibraryPreloader.h"
 #include "VideoPlayback.h"
 
@@ -12,7 +14,6 @@
 #include <memory>
 #include <optional>
 
-class QThread;
 class QVideoSink;
 
 // Plays through Qt Multimedia. Qt's FFmpeg backend (6.4) opens a movie inside setSource(), on the
@@ -67,7 +68,7 @@ private:
     void followAudioOutputs();
 
     Clock *m_clock;
-    QThread *m_thread;
+    RetiredThreads::Thread *m_thread;
     // Lives on m_thread; reached only through queued calls and its signals.
     Engine *m_engine;
     QPointer<QVideoSink> m_sink;

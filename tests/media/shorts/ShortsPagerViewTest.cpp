@@ -3,6 +3,7 @@
 #include "QmlScreen.h"
 #include "ScreenFixtures.h"
 #include "TestRunner.h"
+#include "UnhinderedWait.h"
 
 #include "shorts/ShortPageState.h"
 #include "shorts/ShortsPagerState.h"
@@ -291,8 +292,9 @@ private Q_SLOTS:
         QVERIFY(first && second);
         QVERIFY(holdsPlayer(first));
         QVERIFY(!holdsPlayer(second));
-        QTRY_VERIFY(showsStill(first));
-        QTRY_VERIFY(showsStill(second));
+        // The stills are read and decoded on a worker: in the time the process could run.
+        QUILLMERE_TRY_VERIFY_UNHINDERED(showsStill(first), 5000);
+        QUILLMERE_TRY_VERIFY_UNHINDERED(showsStill(second), 5000);
         // No spinner over the still while the video loads.
         QVERIFY(qmlscreen::visibleItems(first, QStringLiteral("spinner")).isEmpty());
 

@@ -3,13 +3,13 @@
 #include <QElapsedTimer>
 #include <QHash>
 
-// Measures the time in which this process could run, for the tests' waits: what a busy machine
-// keeps its threads waiting for a processor does not count. A step that takes a second on an idle
-// machine takes many on one running three times as many threads as it has cores (the password's key
-// stretching on its thread, building the tabs on the window's), and a wait measured in wall time
-// failed there although nothing was wrong. Of each interval between two readings, the part in which
-// the thread held back longest was waiting is taken off. Where the system does not say how long a
-// thread waited (no /proc/self/task/*/schedstat), it measures wall time.
+// Measures the time in which this process could run: what a busy machine keeps its threads waiting
+// for a processor does not count. A step that takes a second on an idle machine takes many on one
+// running three times as many threads as it has cores (a password's key stretching on its thread, a
+// media player ending on its own), and a wait measured in wall time gave up there although nothing
+// was wrong. Of each interval between two readings, the part in which the thread held back longest
+// was waiting is taken off. Where the system does not say how long a thread waited (no
+// /proc/self/task/*/schedstat), it measures wall time.
 class UnhinderedTimer
 {
 public:

@@ -1,4 +1,4 @@
-#include "UnhinderedTimer.h"
+#include "core/UnhinderedTimer.h"
 #include "TestRunner.h"
 
 #include <QScopeGuard>
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-// The journeys' waits count only the time the process could run: on one processor shared with two
+// Waits count only the time the process could run: on one processor shared with two
 // threads that never rest, most of the wall time is spent waiting for it, and does not count.
 class UnhinderedTimerTest : public QObject
 {
@@ -59,4 +59,4 @@ private Q_SLOTS:
 };
 
 QUILLMERE_TEST_MAIN(UnhinderedTimerTest)
-#include "UnhinderedTimerTest.moc"
+#include "tst_unhindered_timer.moc"
