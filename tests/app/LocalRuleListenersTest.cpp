@@ -320,7 +320,7 @@ private Q_SLOTS:
     // A block made while a chat is open reaches its listeners at once, without a new message: the
     // blocked rider's open thread and group stop showing the blocker's position, whichever of the two
     // made the block, and show it again once the block is lifted. A third rider's listener on the
-    // same group is not given anything.
+    // same group is neither given anything nor checked again.
     void aBlockReachesTheOpenChatsOfItsRidersAtOnce_data()
     {
         QTest::addColumn<bool>("bySender");
@@ -331,21 +331,24 @@ private Q_SLOTS:
     void aBlockReachesTheOpenChatsOfItsRidersAtOnce()
     {
         QFETCH(bool, bySender);
-        const QString conversation = "conversations/" + std::min(riders.ana, riders.ben) + "_" + std::max(riders.ana, riders.ben);
+        const QString first = std::min(riders.ana, riders.ben);
+        const QString second = std::max(riders.ana, riders.ben);
+        const QString conversation = "conversations/" + first + "_" + second;
         awaitTask(platform.database->set(DocumentPath::parse(conversation),
-                                         {{"participants", QVariantList{std::min(riders.ana, riders.ben), std::max(riders.ana, riders.ben)}},
-                                          {"status", "accepted"}}));
+                                         {{"participants", QVariantList{first, second}}, {"status", "accepted"}}));
         addPosition(platform, conversation, riders.ana);
-        awaitTask(platform.database->set(DocumentPath::parse("groups/g1"), {{"name", "Crew"},
-                                                                            {"createdBy", riders.ana},
-                                                                            {"members", QVariantList{riders.ana, riders.ben, riders.mo}},
-                                                                            {"invited", QVariantList()}}));
+        awaitTask(platform.database->set(DocumentPath::parse("groups/g1"),
+                                         {{"name", "Crew"},
+                                          {"createdBy", riders.ana},
+                                          {"members", QVariantList{riders.ana, riders.ben, riders.mo}},
+                                          {"invited", QVariantList()}}));
         addPosition(platform, "groups/g1", riders.ana);
 
         // How often the rules were asked what the third rider is shown.
         auto thirdsReads = std::make_shared<int>(0);
         dynamic_cast<RuledDocumentDatabase &>(clientDatabase())
-            .addResultRule([thirdsReads, mo = riders.mo](QList<DocumentSnapshot> documents, QString reader) -> QCoro::Task<QList<DocumentSnapshot>> {
+            .addResultRule([thirdsReads, mo = riders.mo](QList<DocumentSnapshot> documents,
+                                                         QString reader) -> QCoro::Task<QList<DocumentSnapshot>> {
                 if (reader == mo)
                     ++*thirdsReads;
                 co_return documents;
