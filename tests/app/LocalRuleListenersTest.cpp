@@ -7,6 +7,7 @@
 #include "backend/DocumentDatabase.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
+#include "backend/local/RuledDocumentDatabase.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 
@@ -95,6 +96,37 @@ void putLookups(TestPlatform &platform, const Riders &riders)
 Query lookupsOf(const QString &uid)
 {
     return Query(CollectionPath("repairLookupRequests")).where("requesterUids", Query::Op::ArrayContains, uid);
+}
+
+// A position that `sender` shares in the chat at `chat` ("conversations/<id>" or "groups/<id>").
+void addPosition(TestPlatform &platform, const QString &chat, const QString &sender)
+{
+    awaitTask(platform.database->set(DocumentPath::parse(chat + "/messages/position"),
+                                     {{"senderUid", sender},
+                                      {"text", QString()},
+                                      {"createdAtEpochMillis", qint64(5)},
+                                      {"location", QVariantMap{{"lat", 51.34}, {"lng", 12.37}}}}));
+}
+
+// Whether the one message of a snapshot is shown with its position, withheld, or neither.
+QString positionShown(const QuerySnapshot &snapshot)
+{
+    if (snapshot.documents.size() != 1)
+        return QStringLiteral("%1 messages").arg(snapshot.documents.size());
+    const QVariantMap &data = snapshot.documents.first().data;
+    if (data.contains("location") && !data.contains("locationWithheld"))
+        return "shown";
+    if (!data.contains("location") && data.value("locationWithheld") == QVariant(true))
+        return "withheld";
+    return "neither";
+}
+
+QStringList positionsShown(const Heard<QuerySnapshot> &heard)
+{
+    QStringList shown;
+    for (const QuerySnapshot &snapshot : heard.snapshots)
+        shown.append(positionShown(snapshot));
+    return shown;
 }
 
 QStringList changedIds(const QuerySnapshot &snapshot)
@@ -283,6 +315,79 @@ private Q_SLOTS:
         QVERIFY(document->snapshots.at(0).exists);
         QVERIFY(!document->snapshots.at(1).exists);
         QVERIFY(document->snapshots.at(2).exists);
+    }
+
+    // A block made while a chat is open reaches its listeners at once, without a new message: the
+    // blocked rider's open thread and group stop showing the blocker's position, whichever of the two
+    // made the block, and show it again once the block is lifted. A third rider's listener on the
+    // same group is neither given anything nor checked again.
+    void aBlockReachesTheOpenChatsOfItsRidersAtOnce_data()
+    {
+        QTest::addColumn<bool>("bySender");
+        QTest::newRow("the sender blocks the reader") << true;
+        QTest::newRow("the reader blocks the sender") << false;
+    }
+
+    void aBlockReachesTheOpenChatsOfItsRidersAtOnce()
+    {
+        QFETCH(bool, bySender);
+        const QString first = std::min(riders.ana, riders.ben);
+        const QString second = std::max(riders.ana, riders.ben);
+        const QString conversation = "conversations/" + first + "_" + second;
+        awaitTask(platform.database->set(DocumentPath::parse(conversation),
+                                         {{"participants", QVariantList{first, second}}, {"status", "accepted"}}));
+        addPosition(platform, conversation, riders.ana);
+        awaitTask(platform.database->set(DocumentPath::parse("groups/g1"),
+                                         {{"name", "Crew"},
+                                          {"createdBy", riders.ana},
+                                          {"members", QVariantList{riders.ana, riders.ben, riders.mo}},
+                                          {"invited", QVariantList()}}));
+        addPosition(platform, "groups/g1", riders.ana);
+
+        // How often the rules were asked what the third rider is shown.
+        auto thirdsReads = std::make_shared<int>(0);
+        dynamic_cast<RuledDocumentDatabase &>(clientDatabase())
+            .addResultRule([thirdsReads, mo = riders.mo](QList<DocumentSnapshot> documents,
+                                                         QString reader) -> QCoro::Task<QList<DocumentSnapshot>> {
+                if (reader == mo)
+                    ++*thirdsReads;
+                co_return documents;
+            });
+
+        riders = signInAs(platform, riders, Caller::other);
+        auto thread = std::make_shared<Heard<QuerySnapshot>>();
+        const ListenerRegistration onThread = hear(Query(CollectionPath::parse(conversation + "/messages")), thread);
+        auto group = std::make_shared<Heard<QuerySnapshot>>();
+        const ListenerRegistration onGroup = hear(Query(CollectionPath::parse("groups/g1/messages")), group);
+        auto message = std::make_shared<Heard<DocumentSnapshot>>();
+        const ListenerRegistration onMessage = hear(DocumentPath::parse(conversation + "/messages/position"), message);
+        riders = signInAs(platform, riders, Caller::moderator);
+        auto third = std::make_shared<Heard<QuerySnapshot>>();
+        const ListenerRegistration onThird = hear(Query(CollectionPath::parse("groups/g1/messages")), third);
+        settleListeners();
+        const int thirdsReadsBefore = *thirdsReads;
+
+        // The block and its lifting are made on the blocker's phone, through the app's repository.
+        riders = signInAs(platform, riders, bySender ? Caller::owner : Caller::other);
+        const QString blocked = bySender ? riders.ben : riders.ana;
+        awaitTask(SocialRepository().blockUser(blocked));
+        QTRY_COMPARE(positionsShown(*thread), (QStringList{"shown", "withheld"}));
+        QTRY_COMPARE(positionsShown(*group), (QStringList{"shown", "withheld"}));
+        QTRY_COMPARE(message->snapshots.size(), 2);
+        QVERIFY(!message->snapshots.last().data.contains("location"));
+        QCOMPARE(changedIds(thread->snapshots.last()), QStringList{"position"});
+        QCOMPARE(thread->snapshots.last().changes.first().type, DocumentChange::Type::Modified);
+
+        awaitTask(SocialRepository().unblockUser(blocked));
+        QTRY_COMPARE(positionsShown(*thread), (QStringList{"shown", "withheld", "shown"}));
+        QTRY_COMPARE(positionsShown(*group), (QStringList{"shown", "withheld", "shown"}));
+        QTRY_COMPARE(message->snapshots.size(), 3);
+        QVERIFY(message->snapshots.last().data.contains("location"));
+
+        settleListeners();
+        QVERIFY(!thread->error && !group->error && !message->error && !third->error);
+        QCOMPARE(positionsShown(*third), QStringList{"shown"});
+        QCOMPARE(*thirdsReads, thirdsReadsBefore);
     }
 
     // A listener is checked for the rider who attached it: another rider signing in on the same

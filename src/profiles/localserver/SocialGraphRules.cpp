@@ -22,6 +22,15 @@ using Kind = WriteBatch::Write::Kind;
                        QStringLiteral("Missing or insufficient permissions."));
 }
 
+// The two riders a block record names by its id, "<blocker>_<blocked>"; none for any other id.
+QStringList ridersOfBlock(const DocumentSnapshot &record)
+{
+    const QStringList riders = record.id.split(QLatin1Char('_'));
+    if (riders.size() != 2 || !SocialIds::isValidUid(riders.at(0)) || !SocialIds::isValidUid(riders.at(1)))
+        return {};
+    return riders;
+}
+
 // One follow edge as a batch writes it: who follows whom, and whether it comes or goes.
 struct Edge
 {
@@ -157,6 +166,9 @@ void registerSocialGraphRules(RuledDocumentDatabase &rules, DocumentDatabase &st
     rules.addReadRule([store = &store](RuledDocumentDatabase::Read read, QString caller) {
         return checkFollowListRead(*store, std::move(read), std::move(caller));
     });
+    // What a block hides from either rider (a position in a chat) leaves or comes back to their open
+    // listeners at once, not with the next change of what they listen to.
+    rules.addDependency(SocialIds::blockRecords(), ridersOfBlock);
 }
 
 QCoro::Task<> checkSocialGraphWrites(DocumentDatabase &store, QList<WriteBatch::Write> writes, QString caller)

@@ -27,5 +27,6 @@ QCoro::Task<> checkSocialGraphWrites(DocumentDatabase &store, QList<WriteBatch::
 // always theirs to read.
 QCoro::Task<> checkFollowListRead(DocumentDatabase &store, RuledDocumentDatabase::Read read, QString caller);
 
-// Both, on the clients' database.
+// Both, on the clients' database; and a block record made or removed shows its two riders' listeners
+// their reads again, through every rule whose answer rests on a block.
 void registerSocialGraphRules(RuledDocumentDatabase &rules, DocumentDatabase &store);

@@ -42,7 +42,12 @@ DocumentPath followerEdge(const QString &followed, const QString &follower)
 
 DocumentPath blockRecord(const QString &blocker, const QString &blocked)
 {
-    return DocumentPath(QStringLiteral("blockedUsers"), blocker + QLatin1Char('_') + blocked);
+    return blockRecords().document(blocker + QLatin1Char('_') + blocked);
+}
+
+CollectionPath blockRecords()
+{
+    return CollectionPath(QStringLiteral("blockedUsers"));
 }
 
 } // namespace SocialIds

@@ -25,5 +25,7 @@ DocumentPath followerEdge(const QString &followed, const QString &follower);
 DocumentPath userDocument(const QString &uid);
 // "blockedUsers/<blocker>_<blocked>".
 DocumentPath blockRecord(const QString &blocker, const QString &blocked);
+// "blockedUsers", the collection of every block record.
+CollectionPath blockRecords();
 
 } // namespace SocialIds

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <utility>
 
 RuledDocumentDatabase::RuledDocumentDatabase(std::unique_ptr<DocumentDatabase> inner, const Auth &auth)
     : m_inner(std::move(inner)), m_auth(auth)
@@ -35,6 +36,9 @@ struct RuledDocumentDatabase::CheckedListener
     bool removed = false;
     bool delivering = false;
     QList<Pending> pending;
+    // The snapshot underneath that was last taken from `pending`, to be shown again when something a
+    // rule rests on changed; none before the first.
+    std::optional<Pending> lastRead;
     // What the reader was last given, as the rules showed it; none before the first snapshot.
     std::optional<DocumentSnapshot> lastDocument;
     std::optional<QList<DocumentSnapshot>> lastDocuments;
@@ -98,6 +102,56 @@ void RuledDocumentDatabase::addReadRule(ReadRule rule)
 void RuledDocumentDatabase::addResultRule(ResultRule rule)
 {
     m_resultRules.append(std::move(rule));
+}
+
+void RuledDocumentDatabase::dropRemoved(QList<std::weak_ptr<CheckedListener>> &listeners)
+{
+    listeners.removeIf([](const std::weak_ptr<CheckedListener> &listener) {
+        const std::shared_ptr<CheckedListener> state = listener.lock();
+        return !state || state->removed;
+    });
+}
+
+void RuledDocumentDatabase::addDependency(const CollectionPath &collection, Dependents dependents)
+{
+    // The first snapshot is what stands already, which every read so far has seen.
+    auto first = std::make_shared<bool>(true);
+    m_dependencies.push_back(m_inner->addSnapshotListener(
+        Query(collection), [this, first, dependents = std::move(dependents)](const QuerySnapshot &snapshot,
+                                                                             const std::optional<BackendError> &error) {
+            if (error || std::exchange(*first, false))
+                return;
+            QStringList readers;
+            for (const DocumentChange &change : snapshot.changes)
+                readers += dependents(change.document);
+            readers.removeDuplicates();
+            showAgain(readers);
+        }));
+}
+
+void RuledDocumentDatabase::showAgain(const QStringList &readers)
+{
+    for (const QString &reader : readers) {
+        const auto found = m_listenersByCaller.find(reader);
+        if (found == m_listenersByCaller.end())
+            continue;
+        dropRemoved(*found);
+        const QList<std::weak_ptr<CheckedListener>> live = *found;
+        if (live.isEmpty())
+            m_listenersByCaller.erase(found);
+        for (const std::weak_ptr<CheckedListener> &listener : live) {
+            const std::shared_ptr<CheckedListener> state = listener.lock();
+            // Snapshots still waiting are checked after this change anyway; the one being checked
+            // now may have been read before it, so it goes through once more.
+            if (!state || !state->lastRead || !state->pending.isEmpty())
+                continue;
+            CheckedListener::Pending again = *state->lastRead;
+            again.query.changes.clear();
+            state->pending.append(std::move(again));
+            if (!state->delivering)
+                deliverChecked(this, m_alive, state);
+        }
+    }
 }
 
 BackendError RuledDocumentDatabase::refused(const QString &message)
@@ -236,6 +290,9 @@ ListenerRegistration RuledDocumentDatabase::addSnapshotListener(Query query, Que
 
 ListenerRegistration RuledDocumentDatabase::addChecked(std::shared_ptr<CheckedListener> state)
 {
+    QList<std::weak_ptr<CheckedListener>> &listeners = m_listenersByCaller[state->caller];
+    dropRemoved(listeners);
+    listeners.append(state);
     attachChecked(this, m_alive, state);
     return ListenerRegistration([state] {
         state->removed = true;
@@ -297,6 +354,7 @@ QCoro::Task<> RuledDocumentDatabase::deliverChecked(RuledDocumentDatabase *self,
         CheckedListener::Pending next = state->pending.takeFirst();
         std::optional<BackendError> refusal;
         if (!next.error) {
+            state->lastRead = next;
             try {
                 co_await self->checkRead(state->read, state->caller);
                 if (!*alive)

@@ -2,12 +2,15 @@
 
 #include "backend/DocumentDatabase.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Auth;
 
@@ -23,7 +26,9 @@ class Auth;
 // may leave fields out of documents the caller may see only in part (another rider's record); a
 // listener's snapshots pass them as well, and one that shows its reader nothing new (only a field
 // left out for them changed) is not delivered. Its changes are counted against what the reader was
-// last given.
+// last given. A rule whose answer rests on documents the listener does not read (whether a block
+// stands between reader and writer) names them with addDependency(): a change there shows the
+// listeners of the riders it concerns their last read again, checked anew.
 class RuledDocumentDatabase final : public DocumentDatabase
 {
 public:
@@ -50,6 +55,15 @@ public:
     void addBatchRule(BatchRule rule);
     void addReadRule(ReadRule rule);
     void addResultRule(ResultRule rule);
+    // Names the riders whose reads a changed (added, modified or removed) document of `collection`
+    // may show otherwise.
+    using Dependents = std::function<QStringList(const DocumentSnapshot &changed)>;
+    // When a document of `collection` changes in the database underneath (by a client or a server
+    // function), every listener attached by a rider `dependents` names goes through the read and
+    // result rules again with what it last read, and is delivered only when what it is shown
+    // changed; other riders' listeners are left alone. Called while the backend is set up: what the
+    // collection holds when the watch on it first reports counts as standing.
+    void addDependency(const CollectionPath &collection, Dependents dependents);
     DocumentDatabase &inner() { return *m_inner; }
 
     QCoro::Task<DocumentSnapshot> getDocument(DocumentPath path) override;
@@ -78,6 +92,8 @@ private:
     static QCoro::Task<> deliverChecked(RuledDocumentDatabase *self, std::shared_ptr<bool> alive,
                                         std::shared_ptr<CheckedListener> state);
     ListenerRegistration addChecked(std::shared_ptr<CheckedListener> state);
+    void showAgain(const QStringList &readers);
+    static void dropRemoved(QList<std::weak_ptr<CheckedListener>> &listeners);
 
     std::unique_ptr<DocumentDatabase> m_inner;
     const Auth &m_auth;
@@ -87,4 +103,9 @@ private:
     QList<ResultRule> m_resultRules;
     // False once the database is gone, for the checks of listeners still running.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // The checked listeners by the rider who attached them; entries of removed ones are dropped when
+    // that rider attaches the next or their reads are shown again.
+    QHash<QString, QList<std::weak_ptr<CheckedListener>>> m_listenersByCaller;
+    // Listeners on the database underneath; declared last, so they go before anything they use.
+    std::vector<ListenerRegistration> m_dependencies;
 };
