@@ -4,6 +4,7 @@
 
 #include "drafts/ComposerDraft.h"
 #include "drafts/ComposerFolders.h"
+#include "drafts/DraftFileWriter.h"
 #include "drafts/TemporaryMovies.h"
 
 #include "Platform.h"
@@ -99,8 +100,9 @@ private Q_SLOTS:
     {
         const QString picked = movie(QStringLiteral("a.mov"), "lena's movie");
         QVERIFY(saveDraftVideo(picked, QStringLiteral("lena")));
-        QVERIFY(ComposerDraft::saveCaption(QStringLiteral("lena"), QStringLiteral("Hallo")));
-        QVERIFY(ComposerDraft::saveImage(QStringLiteral("lena"), "jpeg"));
+        ComposerDraft::saveCaption(QStringLiteral("lena"), QStringLiteral("Hallo"));
+        ComposerDraft::saveImage(QStringLiteral("lena"), "jpeg");
+        QTRY_VERIFY(DraftFileWriter::idle());
 
         QVERIFY(!ComposerDraft::video(QStringLiteral("mara")));
         QCOMPARE(ComposerDraft::caption(QStringLiteral("mara")), QString());
@@ -115,8 +117,11 @@ private Q_SLOTS:
     void theCaptionKeepsItsFirst5000Characters()
     {
         const QString longCaption = QString(4999, u'a') + QStringLiteral("e\u0301") + QStringLiteral("zz");
-        QVERIFY(ComposerDraft::saveCaption(QStringLiteral("lena"), longCaption));
+        ComposerDraft::saveCaption(QStringLiteral("lena"), longCaption);
         QCOMPARE(ComposerDraft::caption(QStringLiteral("lena")), QString(4999, u'a') + QStringLiteral("e\u0301"));
+        QTRY_VERIFY(DraftFileWriter::idle());
+        QCOMPARE(draftTestFileBytes(QDir(ComposerDraft::folder(QStringLiteral("lena"))).filePath(QStringLiteral("caption.txt"))),
+                 (QString(4999, u'a') + QStringLiteral("e\u0301")).toUtf8());
     }
 
     void storingTheDraftMovieAgainCopiesNothing()
@@ -199,7 +204,8 @@ private Q_SLOTS:
     void clearingRemovesTheWholeFolder()
     {
         QVERIFY(saveDraftVideo(movie(QStringLiteral("a.mov"), "movie"), QStringLiteral("lena")));
-        QVERIFY(ComposerDraft::saveCaption(QStringLiteral("lena"), QStringLiteral("Hallo")));
+        ComposerDraft::saveCaption(QStringLiteral("lena"), QStringLiteral("Hallo"));
+        QTRY_VERIFY(DraftFileWriter::idle());
         const QString folder = ComposerDraft::folder(QStringLiteral("lena"));
         ComposerDraft::clear(QStringLiteral("lena"));
         QVERIFY(!QFileInfo::exists(folder));

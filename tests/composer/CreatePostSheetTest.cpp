@@ -6,11 +6,14 @@
 #include "CreatePostSheet.h"
 #include "drafts/ComposerDraft.h"
 #include "drafts/ComposerFolders.h"
+#include "drafts/DraftFileWriter.h"
+#include "drafts/OwnerOnlyFiles.h"
 #include "drafts/TemporaryMovies.h"
 
 #include "Platform.h"
 #include "pickers/PickedPhoto.h"
 #include "session/AuthViewModel.h"
+#include "testing/HeldWorkers.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
@@ -478,6 +481,7 @@ private Q_SLOTS:
         sheet->setCaption(QStringLiteral("Abendrunde"));
         sheet->setKindRaw(QStringLiteral("Bild"));
         awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(photo)), 10'000);
+        QVERIFY(waitFor([] { return DraftFileWriter::idle(); }, 10'000));
         const QDir draft(ComposerDraft::folder(me));
         for (const QString &name : {QStringLiteral("video.mov"), QStringLiteral("caption.txt"), QStringLiteral("image.jpg")})
             QVERIFY2(ownerOnly(draft.filePath(name)), qPrintable(name));
@@ -720,6 +724,125 @@ private Q_SLOTS:
         const int kept = sheet->videoRevision();
         awaitTask(sheet->loadPickedVideoTask(writeClipFile(QStringLiteral("notes.mov"), "no movie")), 10'000);
         QCOMPARE(sheet->videoRevision(), kept);
+    }
+
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static bool draftWritesEnded() { return waitFor([] { return DraftFileWriter::idle(); }, 10'000); }
+
+    // Typing writes the caption on a worker: with every worker held nothing is on the disk, yet the
+    // draft and a sheet opened again meanwhile already read the newest caption; the file ends with
+    // the newest one, never with an earlier one written after it.
+    void theCaptionIsWrittenOffTheUiThreadNewestLast()
+    {
+        auto sheet = openSheet();
+        sheet->setKindRaw(QStringLiteral("Text"));
+        const QString file = QDir(ComposerDraft::folder(me)).filePath(QStringLiteral("caption.txt"));
+        {
+            HeldWorkers workers;
+            QString caption;
+            for (const QString &word : QStringLiteral("Morgen zum Stausee über die Dörfer").split(u' ')) {
+                caption += word + u' ';
+                sheet->setCaption(caption);
+            }
+            QVERIFY(!QFileInfo::exists(file));
+            QVERIFY(!DraftFileWriter::idle());
+            QCOMPARE(ComposerDraft::caption(me), caption);
+            sheet->close();
+            sheet->open(QStringLiteral("MOPED"));
+            QCOMPARE(sheet->caption(), caption);
+        }
+        QVERIFY(draftWritesEnded());
+        QCOMPARE(fileBytes(file), QStringLiteral("Morgen zum Stausee über die Dörfer ").toUtf8());
+
+        // Many edits at once, each released as it comes: the last still wins.
+        for (int edit = 1; edit <= 40; ++edit)
+            sheet->setCaption(QStringLiteral("Runde %1").arg(edit));
+        QVERIFY(draftWritesEnded());
+        QCOMPARE(fileBytes(file), QByteArray("Runde 40"));
+    }
+
+    // The files keep their names and formats: a draft stored earlier (UTF-8 caption without a byte
+    // order mark, the JPEG's bytes) comes back, and what the sheet writes reads back the same after
+    // a restart, when nothing of the sheet or its writes is left in memory.
+    void theDraftFilesReadTheSameAfterARestart()
+    {
+        const QDir folder(ComposerDraft::folder(me));
+        const QByteArray storedJpeg = cameraJpeg(QSize(40, 30));
+        QVERIFY(OwnerOnlyFiles::write(folder.filePath(QStringLiteral("caption.txt")), QStringLiteral("Grüße 👋").toUtf8()));
+        QVERIFY(OwnerOnlyFiles::write(folder.filePath(QStringLiteral("image.jpg")), storedJpeg));
+        auto sheet = openSheet();
+        QCOMPARE(sheet->caption(), QStringLiteral("Grüße 👋"));
+        QCOMPARE(sheet->imageData(), std::optional<QByteArray>(storedJpeg));
+
+        sheet->setKindRaw(QStringLiteral("Bild"));
+        sheet->setCaption(QStringLiteral("Straße am Deich"));
+        awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(writeClipFile(QStringLiteral("deich.jpg"),
+                                                                               cameraJpeg(QSize(90, 60))))),
+                  10'000);
+        const QByteArray picked = sheet->imageData().value_or(QByteArray());
+        QVERIFY(picked != storedJpeg);
+        sheet.reset();
+        QVERIFY(draftWritesEnded());
+        QCOMPARE(fileBytes(folder.filePath(QStringLiteral("caption.txt"))), QStringLiteral("Straße am Deich").toUtf8());
+        QCOMPARE(fileBytes(folder.filePath(QStringLiteral("image.jpg"))), picked);
+        auto restarted = openSheet();
+        QCOMPARE(restarted->caption(), QStringLiteral("Straße am Deich"));
+        QCOMPARE(restarted->imageData(), std::optional<QByteArray>(picked));
+    }
+
+    // A caption that cannot be written leaves the rest of the draft as it was, says nothing (the
+    // sheet still holds the caption) and holds up no later write.
+    void aCaptionThatCannotBeWrittenKeepsTheDraftAsItWas()
+    {
+        auto sheet = openSheet();
+        sheet->setKindRaw(QStringLiteral("Bild"));
+        awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(writeClipFile(QStringLiteral("a.jpg"), cameraJpeg(QSize(90, 60))))),
+                  10'000);
+        QVERIFY(draftWritesEnded());
+        const QDir folder(ComposerDraft::folder(me));
+        const QByteArray image = fileBytes(folder.filePath(QStringLiteral("image.jpg")));
+        QVERIFY(!image.isEmpty());
+        // The caption's place is taken by a folder: it cannot be replaced.
+        QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("caption.txt/inside"))));
+        const QStringList before = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        sheet->setCaption(QStringLiteral("Abendrunde"));
+        QVERIFY(draftWritesEnded());
+        QCOMPARE(sheet->caption(), QStringLiteral("Abendrunde"));
+        QCOMPARE(sheet->errorText(), QString());
+        QVERIFY(QFileInfo(folder.filePath(QStringLiteral("caption.txt"))).isDir());
+        QCOMPARE(fileBytes(folder.filePath(QStringLiteral("image.jpg"))), image);
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+
+        QVERIFY(QDir(folder.filePath(QStringLiteral("caption.txt"))).removeRecursively());
+        sheet->setCaption(QStringLiteral("Abendrunde am See"));
+        QVERIFY(draftWritesEnded());
+        QCOMPARE(fileBytes(folder.filePath(QStringLiteral("caption.txt"))), QByteArray("Abendrunde am See"));
+    }
+
+    // A draft cleared (published, the account deleted) while its caption waits to be written stays
+    // gone: neither the waiting write nor the one behind it brings it back.
+    void aDraftClearedWhileItsCaptionWaitsStaysGone()
+    {
+        auto sheet = openSheet();
+        sheet->setKindRaw(QStringLiteral("Text"));
+        const QString folder = ComposerDraft::folder(me);
+        {
+            HeldWorkers workers;
+            sheet->setCaption(QStringLiteral("Hallo"));
+            sheet->setCaption(QStringLiteral("Hallo Welt"));
+            ComposerDraft::clear(me);
+            QVERIFY(!QFileInfo::exists(folder));
+            QCOMPARE(ComposerDraft::caption(me), QString());
+        }
+        QVERIFY(draftWritesEnded());
+        QCOMPARE(ComposerDraft::caption(me), QString());
+        QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("caption.txt"))));
     }
 
     void signedOutNothingIsReadWrittenOrSent()

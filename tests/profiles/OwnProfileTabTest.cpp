@@ -21,6 +21,7 @@
 #include "images/JpegDownscale.h"
 #include "pickers/PickedPhoto.h"
 #include "session/AuthViewModel.h"
+#include "testing/HeldWorkers.h"
 #include "testing/TestClock.h"
 
 #include <QAbstractItemModelTester>
@@ -311,6 +312,83 @@ private Q_SLOTS:
         // The same photo again opens a new crop.
         awaitTask(flow.pickAvatar(QUrl("file:///photo.png")));
         QVERIFY(flow.crop());
+    }
+
+    // "Fertig" returns before the square is drawn and encoded: with every worker held, the crop stays
+    // open and says it is working, takes no gesture and no second "Fertig", and nothing is sent;
+    // once a worker runs, the crop closes and the avatar is sent once.
+    void theSquareIsEncodedOffTheUiThreadAndSentOnce()
+    {
+        signInLena();
+        PhotoPicker::current().setSource(std::make_unique<FixturePhotoSource>(encodedPhoto(QSize(1200, 900), "JPEG")));
+        ProfilePhotoFlow flow;
+        awaitTask(flow.pickAvatar(QUrl("file:///photo.jpg")));
+        QVERIFY(flow.crop());
+        const QImage expected = flow.crop()->render();
+        // Two uploads would store the second after the first failed: one fails and stores nothing.
+        p.storage->failNext(BackendCode::Unavailable);
+
+        HeldWorkers workers;
+        TaskProbe<void> done(flow.finishCrop(true));
+        QVERIFY(!done.isDone());
+        QVERIFY(flow.crop());
+        QVERIFY(flow.crop()->isEncoding());
+        flow.crop()->zoomBy(2);
+        QCOMPARE(flow.crop()->zoom(), 1.0);
+        TaskProbe<void> again(flow.finishCrop(true));
+        QVERIFY(again.isDone());
+        QVERIFY(!p.storage->data("users/" + lena + "/avatar.jpg"));
+
+        workers.release();
+        QVERIFY(done.waitDone());
+        QVERIFY(!done.failed());
+        QVERIFY(!flow.crop());
+        QVERIFY(!p.storage->data("users/" + lena + "/avatar.jpg"));
+        QVERIFY(session().toastMessage().startsWith(QStringLiteral("Profilbild konnte nicht hochgeladen werden: ")));
+
+        // Tapped again on a new crop, the square is sent as the crop showed it.
+        awaitTask(flow.pickAvatar(QUrl("file:///photo.jpg")));
+        awaitTask(flow.finishCrop(true));
+        const std::optional<QByteArray> uploaded = p.storage->data("users/" + lena + "/avatar.jpg");
+        QVERIFY(uploaded);
+        QCOMPARE(*uploaded, *downscaledJPEG(expected, JpegDownscale{800, 85}));
+    }
+
+    // A crop cancelled, a screen gone or a rider signed out while the square is encoded sends nothing.
+    void aSquareGivenUpWhileEncodedIsNotSent_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the crop is cancelled") << "cancel";
+        QTest::newRow("the screen is gone") << "destroy";
+        QTest::newRow("the rider signed out") << "rider";
+    }
+    void aSquareGivenUpWhileEncodedIsNotSent()
+    {
+        QFETCH(QString, how);
+        signInLena();
+        PhotoPicker::current().setSource(std::make_unique<FixturePhotoSource>(encodedPhoto(QSize(600, 600))));
+        auto flow = std::make_unique<ProfilePhotoFlow>();
+        awaitTask(flow->pickAvatar(QUrl("file:///photo.png")));
+        QVERIFY(flow->crop());
+
+        HeldWorkers workers;
+        TaskProbe<void> done(flow->finishCrop(true));
+        if (how == QLatin1String("cancel")) {
+            flow->cancelCrop();
+            QVERIFY(!flow->crop());
+        } else if (how == QLatin1String("destroy")) {
+            flow.reset();
+        } else {
+            session().logout();
+            QTRY_VERIFY(!session().hasCurrentUser());
+        }
+        workers.release();
+        QVERIFY(done.waitDone());
+        QVERIFY(!done.failed());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!flow || !flow->crop());
+        QVERIFY(!p.storage->data("users/" + lena + "/avatar.jpg"));
+        QVERIFY(p.storage->pathsUnder(QStringLiteral("users")).isEmpty());
     }
 
     void unusablePhotosAreRefusedWithTheToast_data()

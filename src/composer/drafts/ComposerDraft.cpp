@@ -1,6 +1,7 @@
 #include "ComposerDraft.h"
 
 #include "ComposerFolders.h"
+#include "DraftFileWriter.h"
 #include "OwnerOnlyFiles.h"
 
 #include "core/PrivateFiles.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <cstdio>
@@ -35,20 +35,11 @@ bool isIncomingName(const QString &fileName)
     return fileName.startsWith(incomingPrefix) && fileName.endsWith(incomingSuffix);
 }
 
-// Owner-only, as the device's complete file protection keeps a locked phone's drafts unreadable.
-bool writeDraftFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
-}
-
+// The newest bytes saved for the file at `path`: those still waiting for their write, else the file's.
 std::optional<QByteArray> readDraftFile(const QString &path)
 {
+    if (std::optional<QByteArray> unwritten = DraftFileWriter::unwritten(path))
+        return unwritten;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -128,17 +119,20 @@ std::optional<QString> video(const QString &uid)
 
 void clear(const QString &uid)
 {
-    QDir(folder(uid)).removeRecursively();
+    const QString path = folder(uid);
+    // A caption typed just before would otherwise bring the folder's draft back once written.
+    DraftFileWriter::forget(path);
+    QDir(path).removeRecursively();
 }
 
-bool saveCaption(const QString &uid, const QString &text)
+void saveCaption(const QString &uid, const QString &text)
 {
-    return writeDraftFile(QDir(folder(uid)).filePath(captionName), Graphemes::left(text, captionLimit).toUtf8());
+    DraftFileWriter::write(QDir(folder(uid)).filePath(captionName), Graphemes::left(text, captionLimit).toUtf8());
 }
 
-bool saveImage(const QString &uid, const QByteArray &jpeg)
+void saveImage(const QString &uid, const QByteArray &jpeg)
 {
-    return writeDraftFile(QDir(folder(uid)).filePath(imageName), jpeg);
+    DraftFileWriter::write(QDir(folder(uid)).filePath(imageName), jpeg);
 }
 
 QString caption(const QString &uid)

@@ -8,7 +8,7 @@
 // The composer's unfinished work, on the device only and separately for each account: the picked
 // or edited movie ("video.mov"), the caption ("caption.txt") and the picked image ("image.jpg"), in
 // "ComposerDrafts/<SHA-256 of the uid>/" below the application-support folder. The uid itself never
-// appears in a path. Synchronous, main thread (copyVideo on any thread); nothing throws.
+// appears in a path. Main thread (copyVideo on any thread); nothing throws.
 namespace ComposerDraft {
 
 // The account's folder name: 64 lower-case hexadecimal digits of SHA-256 over the uid's UTF-8 bytes.
@@ -30,14 +30,17 @@ void discardCopy(const QString &copy);
 void sweepCopies(const QString &uid);
 // The account's draft movie, or none.
 std::optional<QString> video(const QString &uid);
-// Removes the account's draft folder with everything in it; errors are ignored.
+// Removes the account's draft folder with everything in it, and the caption and image still waiting
+// to be written into it; errors are ignored.
 void clear(const QString &uid);
 
-// The caption (at most its first 5000 characters) and the image, each replaced in one step; false
-// when writing failed (the earlier file stays).
-bool saveCaption(const QString &uid, const QString &caption);
-bool saveImage(const QString &uid, const QByteArray &jpeg);
-// Empty when there is no caption file or it cannot be read.
+// The caption (at most its first 5000 characters) and the image, main thread: each file is written
+// on a worker and replaced in one step, the writes of one file in the order asked for
+// (DraftFileWriter); a write that fails leaves the earlier file.
+void saveCaption(const QString &uid, const QString &caption);
+void saveImage(const QString &uid, const QByteArray &jpeg);
+// The newest caption and image saved, also while still on their way to the disk (main thread).
+// Empty or none when there is no such file or it cannot be read.
 QString caption(const QString &uid);
 std::optional<QByteArray> image(const QString &uid);
 

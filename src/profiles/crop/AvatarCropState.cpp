@@ -28,8 +28,18 @@ QRectF AvatarCropState::photoRect() const
     return AvatarCropGeometry::photoRect(m_photo.deviceIndependentSize(), m_zoom, m_offset, m_cropSide);
 }
 
+void AvatarCropState::setEncoding(bool encoding)
+{
+    if (encoding == m_encoding)
+        return;
+    m_encoding = encoding;
+    Q_EMIT encodingChanged();
+}
+
 void AvatarCropState::drag(QPointF translation)
 {
+    if (m_encoding)
+        return;
     m_offset = AvatarCropGeometry::clamped(m_committedOffset + translation, m_photo.deviceIndependentSize(), m_zoom,
                                            m_cropSide);
     Q_EMIT geometryChanged();
@@ -42,6 +52,8 @@ void AvatarCropState::endDrag()
 
 void AvatarCropState::pinch(double scale)
 {
+    if (m_encoding)
+        return;
     m_zoom = AvatarCropGeometry::boundedZoom(m_committedZoom * scale);
     m_offset = AvatarCropGeometry::clamped(m_offset, m_photo.deviceIndependentSize(), m_zoom, m_cropSide);
     Q_EMIT geometryChanged();
@@ -55,6 +67,8 @@ void AvatarCropState::endPinch()
 
 void AvatarCropState::zoomBy(double factor)
 {
+    if (m_encoding)
+        return;
     const QSizeF photo = m_photo.deviceIndependentSize();
     m_zoom = m_committedZoom = AvatarCropGeometry::boundedZoom(m_committedZoom * factor);
     m_offset = AvatarCropGeometry::clamped(m_offset, photo, m_zoom, m_cropSide);
@@ -64,7 +78,14 @@ void AvatarCropState::zoomBy(double factor)
 
 QImage AvatarCropState::render() const
 {
-    return AvatarCropGeometry::render(m_photo, m_zoom, m_offset, m_cropSide);
+    return renderer()();
+}
+
+std::function<QImage()> AvatarCropState::renderer() const
+{
+    return [photo = m_photo, zoom = m_zoom, offset = m_offset, side = m_cropSide] {
+        return AvatarCropGeometry::render(photo, zoom, offset, side);
+    };
 }
 
 AvatarCropPhoto::AvatarCropPhoto(QQuickItem *parent) : QQuickPaintedItem(parent)

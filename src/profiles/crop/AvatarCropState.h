@@ -9,6 +9,8 @@
 #include <QSizeF>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 // The avatar crop screen's state: the picked photo, the square's side and the zoom and shift the
 // rider's gestures set (held by AvatarCropGeometry's rules after every step). Main thread.
 class AvatarCropState : public QObject
@@ -24,6 +26,9 @@ class AvatarCropState : public QObject
     Q_PROPERTY(QPointF offset READ offset NOTIFY geometryChanged)
     // Where the photo lies in the square's coordinates.
     Q_PROPERTY(QRectF photoRect READ photoRect NOTIFY geometryChanged)
+    // The square is being made into the avatar: "Fertig" shows it is working and takes no tap, and
+    // the photo no gesture, as the square is already taken. False while the rider crops.
+    Q_PROPERTY(bool isEncoding READ isEncoding NOTIFY encodingChanged)
 
 public:
     explicit AvatarCropState(QImage photo, QObject *parent = nullptr);
@@ -34,6 +39,8 @@ public:
     double zoom() const { return m_zoom; }
     QPointF offset() const { return m_offset; }
     QRectF photoRect() const;
+    bool isEncoding() const { return m_encoding; }
+    void setEncoding(bool encoding);
 
     // Sets the square's side for a content area of `width` × `height`.
     Q_INVOKABLE void fitTo(double width, double height);
@@ -48,9 +55,13 @@ public:
 
     // The visible square as an 800 × 800 image.
     QImage render() const;
+    // Draws the square as it is now wherever the caller runs it (a worker): it holds its own copy of
+    // the photo, the zoom and the shift, and reads nothing of this object.
+    std::function<QImage()> renderer() const;
 
 Q_SIGNALS:
     void geometryChanged();
+    void encodingChanged();
 
 private:
     QImage m_photo;
@@ -59,6 +70,7 @@ private:
     double m_committedZoom = 1;
     QPointF m_offset;
     QPointF m_committedOffset;
+    bool m_encoding = false;
 };
 
 // Draws the crop's photo where its state places it, clipped to the item.

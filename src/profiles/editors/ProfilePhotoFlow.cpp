@@ -1,6 +1,7 @@
 #include "ProfilePhotoFlow.h"
 
 #include "Platform.h"
+#include "imagecache/BackgroundWork.h"
 #include "images/JpegDownscale.h"
 #include "session/AuthViewModel.h"
 #include "text/FeatureText.h"
@@ -55,13 +56,30 @@ QCoro::Task<> ProfilePhotoFlow::finishCrop(bool done)
 {
     if (!m_crop)
         co_return;
-    const QImage square = done ? m_crop->render() : QImage();
-    setCrop(nullptr);
-    if (!done)
+    if (!done) {
+        // Also while the square is encoded: its JPEG then belongs to nobody and is not sent.
+        setCrop(nullptr);
         co_return;
-    // A square that cannot be encoded leaves the avatar as it is, without a message.
-    const std::optional<QByteArray> jpeg = downscaledJPEG(square, JpegDownscale{avatarSide, jpegQuality});
-    if (!jpeg)
+    }
+    if (m_crop->isEncoding())
+        co_return;
+    const std::optional<User> rider = photoFlowSession().currentUser();
+    QPointer<ProfilePhotoFlow> self(this);
+    QPointer<AvatarCropState> crop = m_crop;
+    crop->setEncoding(true);
+    // Drawing and encoding the square takes a visible moment on a phone: the screen goes on meanwhile.
+    std::function<std::optional<QByteArray>()> encode = [render = crop->renderer()] {
+        return downscaledJPEG(render(), JpegDownscale{avatarSide, jpegQuality});
+    };
+    const std::optional<QByteArray> jpeg = co_await runInBackground(std::move(encode));
+    // Cancelled, another photo picked or the screen gone meanwhile: the square is nobody's avatar.
+    if (!self || !crop || self->m_crop != crop)
+        co_return;
+    self->setCrop(nullptr);
+    // A square that cannot be encoded leaves the avatar as it is, without a message; one that was
+    // taken for a rider who has signed out since is not given to the next.
+    const std::optional<User> now = photoFlowSession().currentUser();
+    if (!jpeg || !rider || !now || now->uid != rider->uid)
         co_return;
     co_await photoFlowSession().updateAvatar(*jpeg);
 }
@@ -72,7 +90,10 @@ QCoro::Task<> ProfilePhotoFlow::pickBanner(QUrl picked)
     std::optional<QByteArray> jpeg;
     try {
         const QImage photo = co_await PhotoPicker::current().loadImage(std::move(picked), photoLimits());
-        jpeg = downscaledJPEG(photo, JpegDownscale{bannerSide, jpegQuality});
+        std::function<std::optional<QByteArray>()> encode = [photo] {
+            return downscaledJPEG(photo, JpegDownscale{bannerSide, jpegQuality});
+        };
+        jpeg = co_await runInBackground(std::move(encode));
     } catch (...) {
     }
     // A photo that arrives after the screen closed belongs to nobody any more: the session may by

@@ -16,7 +16,7 @@
 // an 800-pixel JPEG; a picked banner is sent as a JPEG of at most 1600 pixels on its longer side.
 // The session (AuthViewModel) uploads and publishes the new address; a photo that cannot be loaded
 // or encoded, and a failed upload, leave the shown picture as it was and say so in the session's
-// toast. Main thread only.
+// toast. Main thread only; pictures are drawn and encoded on a worker.
 class ProfilePhotoFlow : public QObject
 {
     Q_OBJECT
@@ -38,7 +38,9 @@ public:
 
     QCoro::Task<> pickAvatar(QUrl picked);
     QCoro::Task<> pickBanner(QUrl picked);
-    // Closes the crop; with `done`, renders the square and uploads it.
+    // Without `done`, closes the crop at once (also while its square is encoded: nothing is sent).
+    // With `done`, draws and encodes the square on a worker while the crop shows it is working and
+    // takes no second "Fertig", then closes the crop and uploads it for the rider who tapped.
     QCoro::Task<> finishCrop(bool done);
 
     Q_INVOKABLE void startPickAvatar(const QUrl &picked);

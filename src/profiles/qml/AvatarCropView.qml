@@ -16,6 +16,9 @@ Rectangle {
     signal cancel()
     signal done()
 
+    // "Fertig" was tapped and the square is being made into the avatar.
+    readonly property bool encoding: root.crop !== null && root.crop.isEncoding
+
     // How much one notch of a mouse wheel zooms.
     readonly property real zoomPerNotch: 1.25
 
@@ -70,13 +73,24 @@ Rectangle {
             font.weight: Font.DemiBold
             // The surface is black in either appearance: the accent meant for the dark one reads on it.
             color: DarkAppColor.accent
+            // While the square is encoded the spinner stands in its place; the button keeps its size,
+            // so the bar does not shift.
+            opacity: root.encoding ? 0 : 1
 
             Accessible.role: Accessible.Button
             Accessible.name: text
-            Accessible.onPressAction: root.done()
+            Accessible.onPressAction: if (!root.encoding) root.done()
 
             TapHandler {
+                enabled: !root.encoding
                 onTapped: root.done()
+            }
+
+            QMActivityIndicator {
+                objectName: "doneSpinner"
+                anchors.centerIn: parent
+                visible: root.encoding
+                color: DarkAppColor.accent
             }
         }
     }
