@@ -27,11 +27,13 @@ struct KeptAlert
     // interrupted write left behind go as well, whoever's alert they hold.
     static void forgetOf(const QString &uid);
 
-    // Whether a kept alert could not be read back in this run and no rider has been told yet. A
-    // damaged alert names nobody for sure, so the notice waits for a signed-in rider for whom the
-    // server lists a running alert of their own; a rider without one is never told.
+    // Whether a kept alert could not be read back, in this run or an earlier one, and no rider has
+    // been told yet: the pending notice is kept beside the alert's file across restarts. A damaged
+    // alert names nobody for sure, so the notice waits for a signed-in rider for whom the server
+    // lists a running alert of their own; a rider without one is never told.
     static bool unreadAlertUntold();
-    // Tells the signed-in rider in the notifications that their alert could not be taken up again.
+    // Tells the signed-in rider in the notifications that their alert could not be taken up again,
+    // and forgets the pending notice.
     static void tellUnreadAlert();
 
     friend bool operator==(const KeptAlert &, const KeptAlert &) = default;
