@@ -77,10 +77,10 @@ private slots:
             row.start(dir.path());
 
             for (const QString &twin : twins)
-                QVERIFY2(!QFileInfo::exists(twin), qPrintable(QStringLiteral("%1: %2 is left").arg(row.owner, twin)));
+                QVERIFY2(!QFileInfo::exists(twin), qPrintable(QStringLiteral("%1: %2 is left").arg(QLatin1String(row.owner), twin)));
             for (const QString &neighbour : neighbours)
                 QVERIFY2(QFileInfo::exists(neighbour),
-                         qPrintable(QStringLiteral("%1: %2 was removed").arg(row.owner, neighbour)));
+                         qPrintable(QStringLiteral("%1: %2 was removed").arg(QLatin1String(row.owner), neighbour)));
         }
     }
 };
