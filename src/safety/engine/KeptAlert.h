@@ -41,7 +41,8 @@ struct KeptAlert
 
 // Where this device keeps its rider's alert: in `file`, readable by its owner alone and written with
 // a checksum that tells damage apart from absence; `announce` prints a line for the person at the
-// terminal. Copies of the file that a killed write left behind are removed; the file never is. An
+// terminal. Copies of the file that a killed write left behind are removed; the file never is. A
+// notice still pending from an earlier run (see unreadAlertUntold) is taken up again. An
 // alert an earlier version kept in the device's settings moves into the file once, when it reads
 // back whole; otherwise what the settings held is set aside beside the file and said. Without a
 // file (tests that name none) the alert is kept in memory for the platform's life.
