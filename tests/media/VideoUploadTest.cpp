@@ -556,6 +556,30 @@ private Q_SLOTS:
         }
     }
 
+    // A write killed between its twin and the replacement leaves "<name>.<six letters or digits>":
+    // a picture of a short deleted since, or the signing key. The host starting again removes them
+    // and keeps everything else beside them.
+    void aRestartedHostRemovesTheTwinsAKilledWriteLeft()
+    {
+        bed->host.reset();
+        const QString folder = bed->path(QStringLiteral("host"));
+        const QStringList twins{folder + QStringLiteral("/signing.key.a1B2c3"),
+                                folder + QStringLiteral("/uploads.json.a1B2c3"),
+                                folder + QStringLiteral("/pictures/S9.jpg.a1B2c3")};
+        const QStringList others{folder + QStringLiteral("/pictures/S9.jpg"), folder + QStringLiteral("/pictures/S9.png.a1B2c3"),
+                                 folder + QStringLiteral("/uploads.json.damaged")};
+        for (const QString &file : twins + others) {
+            QFile written(file);
+            QVERIFY(written.open(QIODevice::WriteOnly) && written.write("left") == 4);
+        }
+        bed->host = std::make_unique<LocalVideoHost>(folder, *bed->p.clock, *bed->p.database);
+        QVERIFY(bed->host->start());
+        for (const QString &twin : twins)
+            QVERIFY2(!QFileInfo::exists(twin), qPrintable(twin));
+        for (const QString &file : others)
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+    }
+
     // A player opens the movie's address on the main thread and waits there (Qt's media backend
     // reads the start of the movie before setSource() returns): the host answers without that
     // thread, the movie as the media library reads it and then its picture.

@@ -432,6 +432,32 @@ private Q_SLOTS:
         QCOMPARE(incident.value(QStringLiteral("viewerOpenedAt")).toLongLong() > 0, marked);
     }
 
+    // The mail's link opened before Mara's phone shared a position shows none: her hub must not say
+    // a contact opened it. Once the link shows her position, it does.
+    void theMailLinkMarksTheAlertOpenedOnlyWithAPosition()
+    {
+        maraWithBen();
+        QVariantMap noFix = manualAlert();
+        noFix.remove(QStringLiteral("location"));
+        const QString id = b.call(QStringLiteral("triggerSafetyAlert"), noFix).value(QStringLiteral("incidentId")).toString();
+        b.p.clock->advance(60'000);
+        const QUrl link = b.lastLink(localAlertLinkPrefix);
+        const auto openedAt = [this] {
+            return b.call(QStringLiteral("getSafetyStatus")).value(QStringLiteral("incident")).toMap().value(
+                QStringLiteral("viewerOpenedAt")).toLongLong();
+        };
+
+        QVERIFY2(b.open(link).contains(QStringLiteral("no position")), qPrintable(b.open(link)));
+        QCOMPARE(openedAt(), 0);
+
+        QVariantMap update = incidentRequest(id);
+        update.insert(QStringLiteral("location"), manualAlert().value(QStringLiteral("location")));
+        QCOMPARE(b.call(QStringLiteral("updateSafetyLocation"), update).value(QStringLiteral("active")), QVariant(true));
+        b.p.clock->advance(1'000);
+        QVERIFY2(b.open(link).contains(QStringLiteral("48.200000")), qPrintable(b.open(link)));
+        QCOMPARE(openedAt(), b.p.clock->nowMs());
+    }
+
     // A contact's device asks whether the alert behind a kept notification is over. Asking is not
     // looking: Mara is not told that a contact opened her position.
     void aKeptAlertLearnsWhetherItEndedWithoutOpeningIt_data()

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -1175,13 +1176,23 @@ private Q_SLOTS:
 
     // A damaged kept alert names nobody. It is said on the terminal at once; the notice that it could
     // not be taken up goes to the rider for whom the server lists a running alert of their own, never
-    // to whoever signs in first (a contact without an SOS), and only once.
+    // to whoever signs in first (a contact without an SOS), and only once, also when the app starts
+    // again before that rider signs in.
+    void anUnreadableKeptAlertIsToldToTheRiderWhoseAlertRuns_data()
+    {
+        QTest::addColumn<bool>("restartBeforeTheRider");
+        QTest::newRow("the rider signs in in the same run") << false;
+        QTest::newRow("the app starts again first") << true;
+    }
+
     void anUnreadableKeptAlertIsToldToTheRiderWhoseAlertRuns()
     {
+        QFETCH(bool, restartBeforeTheRider);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("safety-alert.json"));
         auto said = std::make_shared<QStringList>();
-        keepAlertsIn(file, [said](const QString &line) { said->append(line); });
+        const auto start = [&file, said] { keepAlertsIn(file, [said](const QString &line) { said->append(line); }); };
+        start();
         {
             QFile damaged(file);
             QVERIFY(damaged.open(QIODevice::WriteOnly));
@@ -1202,9 +1213,10 @@ private Q_SLOTS:
         };
         f.p.auth->signOut();
 
-        RideSafetyMonitor restarted;
+        std::optional<RideSafetyMonitor> restarted;
+        restarted.emplace();
         f.p.clock->advance(0);
-        QVERIFY(!restarted.hasAlert());
+        QVERIFY(!restarted->hasAlert());
         QVERIFY(!said->isEmpty());
         QCOMPARE(told(), 0);
 
@@ -1215,17 +1227,36 @@ private Q_SLOTS:
         QVERIFY(KeptAlert::unreadAlertUntold());
 
         f.p.auth->signOut();
+        const auto restart = [&] {
+            restarted.reset();
+            start();
+            restarted.emplace();
+            f.p.clock->advance(0);
+        };
+        if (restartBeforeTheRider) {
+            // The damaged copy was set aside in the run before: only the kept notice remembers.
+            restart();
+            QVERIFY(!restarted->hasAlert());
+            QVERIFY(KeptAlert::unreadAlertUntold());
+            awaitTask(f.p.auth->signInWithPassword(QStringLiteral("contact@example.com"), QStringLiteral("secret-123")));
+            f.p.clock->advance(0);
+            QCOMPARE(told(), 0);
+            f.p.auth->signOut();
+        }
         awaitTask(f.p.auth->signInWithPassword(QStringLiteral("rider@example.com"), QStringLiteral("secret-123")));
         f.p.clock->advance(0);
         QCOMPARE(told(), 1);
         QVERIFY(!KeptAlert::unreadAlertUntold());
 
-        // Told once, not at every sign-in.
+        // Told once, not at every sign-in nor after the next start.
         f.p.notifications->removeDelivered({unreadableKeptAlertNotice});
         f.p.auth->signOut();
+        restart();
+        QVERIFY(!KeptAlert::unreadAlertUntold());
         awaitTask(f.p.auth->signInWithPassword(QStringLiteral("rider@example.com"), QStringLiteral("secret-123")));
         f.p.clock->advance(0);
         QCOMPARE(told(), 0);
+        restarted.reset();
     }
 
     // Past its two hours the alert has expired on the server too: nothing comes back.

@@ -34,9 +34,11 @@ const QString playPrefix = QStringLiteral("/play/");
 const QByteArray tusVersion = "1.0.0";
 const QString hostStatusKey = QStringLiteral("hostStatus");
 
+const QString videoIdPattern = QStringLiteral("[A-Za-z0-9_-]{1,128}");
+
 bool isVideoId(const QString &id)
 {
-    static const QRegularExpression pattern(QStringLiteral("\\A[A-Za-z0-9_-]{1,128}\\z"));
+    static const QRegularExpression pattern(QStringLiteral("\\A%1\\z").arg(videoIdPattern));
     return pattern.match(id).hasMatch();
 }
 
@@ -186,6 +188,10 @@ public:
             if (!makePrivateFolder(path(QString::fromLatin1(sub))))
                 return false;
         }
+        // Twins that writes killed in an earlier run left; no write of this run has begun.
+        removeLeftoverTwins(path(QStringLiteral("signing.key")));
+        removeLeftoverTwins(path(QStringLiteral("uploads.json")));
+        removeLeftoverTwinsIn(path(QStringLiteral("pictures")), videoIdPattern + QStringLiteral("\\.jpg"));
         QFile keyFile(path(QStringLiteral("signing.key")));
         if (keyFile.open(QIODevice::ReadOnly))
             key = keyFile.readAll();

@@ -61,13 +61,22 @@ QString keepDamagedCopy(const QString &path, const QString &suffix)
 void removeLeftoverTwins(const QString &path)
 {
     const QFileInfo file(path);
-    const QRegularExpression twin(
-        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(file.fileName())));
-    QDir folder = file.absoluteDir();
-    const QStringList names = folder.entryList({file.fileName() + QStringLiteral(".??????")},
-                                               QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
+    // No name: no file, and nothing of the current folder is taken for its twins.
+    if (file.fileName().isEmpty())
+        return;
+    removeLeftoverTwinsIn(file.absolutePath(), QRegularExpression::escape(file.fileName()));
+}
+
+void removeLeftoverTwinsIn(const QString &folder, const QString &namePattern)
+{
+    if (folder.isEmpty() || namePattern.isEmpty())
+        return;
+    const QRegularExpression twin(QStringLiteral("^(?:%1)\\.[A-Za-z0-9]{6}$").arg(namePattern));
+    QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("*.??????")},
+                                            QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
     for (const QString &name : names) {
         if (twin.match(name).hasMatch())
-            folder.remove(name);
+            dir.remove(name);
     }
 }

@@ -20,3 +20,6 @@ QString keepDamagedCopy(const QString &path, const QString &suffix = QStringLite
 // between the twin and the replacement left behind; `path` itself and every other name beside it
 // stay. Only for a file that no other process writes meanwhile.
 void removeLeftoverTwins(const QString &path);
+// The same for every file in `folder` whose name matches the regular expression `namePattern`
+// (whole name): for a folder of files written alike, whose names are not all known at start.
+void removeLeftoverTwinsIn(const QString &folder, const QString &namePattern);

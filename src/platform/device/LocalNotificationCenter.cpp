@@ -1,6 +1,7 @@
 #include "LocalNotificationCenter.h"
 
 #include "backend/local/JsonFile.h"
+#include "core/PrivateFiles.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>
@@ -129,6 +130,8 @@ void LocalNotificationCenter::load()
 {
     if (m_storeFile.isEmpty())
         return;
+    // A twin a killed write left may hold the notifications of an account deleted since.
+    removeLeftoverTwins(m_storeFile);
     QString error;
     const std::optional<QJsonObject> stored = readChecksummedJsonObject(m_storeFile, &error);
     if (!stored) {

@@ -63,6 +63,8 @@ QSettingsStore::QSettingsStore(const QString &filePath, Options options)
     : m_filePath(filePath), m_beforeWrite(std::move(options.beforeWrite)),
       m_writer([this] { return save(); }, options.settle)
 {
+    // A twin a killed write left may hold what a rider's deletion removed since.
+    removeLeftoverTwins(filePath);
     const QSettings file(filePath, QSettings::IniFormat);
     bool whole = file.status() != QSettings::FormatError;
     for (const QString &key : file.allKeys()) {

@@ -2,6 +2,7 @@
 
 #include "SensorsLog.h"
 #include "backend/local/JsonFile.h"
+#include "core/PrivateFiles.h"
 
 #include <QJsonObject>
 
@@ -40,6 +41,8 @@ KeptPosition::KeptPosition(QString path, Clock &clock, QObject *parent)
     : QObject(parent), m_path(std::move(path)), m_clock(clock)
 {
     m_writer.setMaxThreadCount(1);
+    // No write of this run has begun: a twin beside the file is what a killed write left.
+    removeLeftoverTwins(m_path);
 }
 
 KeptPosition::~KeptPosition()

@@ -67,6 +67,7 @@ void TransferTaskTable::load()
 {
     if (m_filePath.isEmpty())
         return;
+    removeLeftoverTwins(m_filePath);
     const std::optional<QJsonObject> root = readJsonObject(m_filePath, &m_loadError);
     QList<Row> rows;
     qint64 nextId = 1;

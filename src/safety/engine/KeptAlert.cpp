@@ -38,9 +38,16 @@ struct KeptAlertPlace
     QString file;
     std::function<void(const QString &)> announce;
     std::optional<KeptAlert> inMemory;
-    // A kept alert could not be read back, and no rider has been told.
+    // A kept alert could not be read back, and no rider has been told. Kept in noticeFile() as
+    // well, so that a restart before the rider signs in does not lose it.
     bool untold = false;
 };
+
+// Beside the alert's file; not a twin's name, which removeLeftoverTwins would take.
+QString noticeFile(const QString &alertFile)
+{
+    return alertFile + QStringLiteral(".notice-pending");
+}
 
 KeptAlertPlace &place()
 {
@@ -109,7 +116,11 @@ QString freeNameBeside(const QString &path, const QString &suffix)
 // names what holds the damaged alert now.
 void sayUnreadable(const QString &where)
 {
-    place().untold = true;
+    KeptAlertPlace &kept = place();
+    kept.untold = true;
+    QString error;
+    if (!kept.file.isEmpty() && !writePrivateFile(noticeFile(kept.file), QByteArray(), &error))
+        say(error);
     say(featureText(
         QStringLiteral("Die auf diesem Gerät gehaltene laufende Sicherheitsmeldung ist beschädigt und wurde nicht "
                        "wieder aufgenommen (aufbewahrt: %1). Prüfe im Tab „Fahrt“, ob dein SOS noch läuft.")
@@ -240,6 +251,8 @@ void keepAlertsIn(const QString &file, std::function<void(const QString &line)> 
     if (file.isEmpty())
         return;
     removeLeftoverTwins(file);
+    removeLeftoverTwins(noticeFile(file));
+    kept.untold = QFileInfo::exists(noticeFile(file));
     moveOutOfSettings(file);
 }
 
@@ -297,7 +310,11 @@ bool KeptAlert::unreadAlertUntold()
 
 void KeptAlert::tellUnreadAlert()
 {
-    place().untold = false;
+    KeptAlertPlace &kept = place();
+    kept.untold = false;
+    if (!kept.file.isEmpty() && QFileInfo::exists(noticeFile(kept.file)) && !QFile::remove(noticeFile(kept.file)))
+        say(QStringLiteral("%1 cannot be removed: the notice may be told again after a restart")
+                .arg(noticeFile(kept.file)));
     postNotice(LocalNotification{
         unreadableKeptAlertNotice, QStringLiteral("QuillMere SOS"),
         featureText(QStringLiteral("Eine auf diesem Gerät laufende Sicherheitsmeldung konnte nach dem Neustart nicht "

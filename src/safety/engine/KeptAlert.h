@@ -27,11 +27,13 @@ struct KeptAlert
     // interrupted write left behind go as well, whoever's alert they hold.
     static void forgetOf(const QString &uid);
 
-    // Whether a kept alert could not be read back in this run and no rider has been told yet. A
-    // damaged alert names nobody for sure, so the notice waits for a signed-in rider for whom the
-    // server lists a running alert of their own; a rider without one is never told.
+    // Whether a kept alert could not be read back, in this run or an earlier one, and no rider has
+    // been told yet: the pending notice is kept beside the alert's file across restarts. A damaged
+    // alert names nobody for sure, so the notice waits for a signed-in rider for whom the server
+    // lists a running alert of their own; a rider without one is never told.
     static bool unreadAlertUntold();
-    // Tells the signed-in rider in the notifications that their alert could not be taken up again.
+    // Tells the signed-in rider in the notifications that their alert could not be taken up again,
+    // and forgets the pending notice.
     static void tellUnreadAlert();
 
     friend bool operator==(const KeptAlert &, const KeptAlert &) = default;
@@ -39,7 +41,8 @@ struct KeptAlert
 
 // Where this device keeps its rider's alert: in `file`, readable by its owner alone and written with
 // a checksum that tells damage apart from absence; `announce` prints a line for the person at the
-// terminal. Copies of the file that a killed write left behind are removed; the file never is. An
+// terminal. Copies of the file that a killed write left behind are removed; the file never is. A
+// notice still pending from an earlier run (see unreadAlertUntold) is taken up again. An
 // alert an earlier version kept in the device's settings moves into the file once, when it reads
 // back whole; otherwise what the settings held is set aside beside the file and said. Without a
 // file (tests that name none) the alert is kept in memory for the platform's life.

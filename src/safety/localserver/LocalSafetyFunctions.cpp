@@ -486,7 +486,10 @@ QCoro::Task<QString> openAlertLocation(LinkParts parts, DocumentDatabase *databa
     if (!isTrue(incident.data, QStringLiteral("active")) || clock->nowMs() >= int64(incident.data, QStringLiteral("endsAt")))
         co_return featureText(QStringLiteral("Quillmere (lokale Mail): Dieser Alarm ist beendet."),
                               QStringLiteral("Quillmere local mail: this alert has ended."));
-    if (int64(incident.data, QStringLiteral("viewerOpenedAt")) <= 0) {
+    // The rider's hub says a contact opened the position: a link opened before there was one showed
+    // none, and the mark waits for a look at an actual position.
+    const bool showsPosition = !incident.data.value(QStringLiteral("location")).toMap().isEmpty();
+    if (showsPosition && int64(incident.data, QStringLiteral("viewerOpenedAt")) <= 0) {
         QVariantMap fields;
         fields.insert(QStringLiteral("viewerOpenedAt"), clock->nowMs());
         co_await database->update(incident.path, fields);

@@ -208,6 +208,8 @@ AccountStore::AccountStore(QString filePath) : m_filePath(std::move(filePath))
 {
     if (m_filePath.isEmpty())
         return;
+    // A twin a killed write left holds password hashes and addresses, perhaps of an account deleted since.
+    removeLeftoverTwins(m_filePath);
     QString error;
     const std::optional<QJsonObject> root = readChecksummedJsonObject(m_filePath, &error);
     std::optional<AccountData> data = root ? dataFromJson(*root, &error) : std::nullopt;

@@ -28,9 +28,11 @@ BackendError notFound(const QString &path)
     return storageError(BackendCode::NotFound, QStringLiteral("Object %1 does not exist.").arg(path));
 }
 
+const QString blobNamePattern = QStringLiteral("[A-Za-z0-9]{1,64}");
+
 bool isBlobName(const QString &name)
 {
-    static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9]{1,64}$"));
+    static const QRegularExpression shape(QStringLiteral("^%1$").arg(blobNamePattern));
     return shape.match(name).hasMatch();
 }
 
@@ -256,6 +258,10 @@ void LocalFileStorage::saveIndex(const QHash<QString, Entry> &objects) const
 void LocalFileStorage::load()
 {
     const QString indexPath = m_folder + QStringLiteral("/index.json");
+    // Twins a killed write left: the index's, and objects' bytes that no index names (perhaps of an
+    // object deleted since).
+    removeLeftoverTwins(indexPath);
+    removeLeftoverTwinsIn(m_folder + QStringLiteral("/objects"), blobNamePattern);
     QString error;
     const std::optional<QJsonObject> root = readChecksummedJsonObject(indexPath, &error);
     if (root && !root->isEmpty())
