@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/UnhinderedTimer.h"
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 
 #include <qcorotask.h>
@@ -39,11 +40,16 @@ public:
         return *m_state->value;
     }
 
-    // Runs the event loop until the task ends or `timeoutMs` of real time passed.
+    // Runs the event loop until the task ends or `timeoutMs` passed of the time the process could run
+    // (UnhinderedTimer): a task that works on a thread (a password's key stretched, a file written)
+    // falls behind the wall clock on a busy machine, where a wait in wall time gave up although
+    // nothing was wrong. However busy the machine, the wait ends at ten times its time on the wall
+    // clock.
     bool waitDone(int timeoutMs = 5000)
     {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!m_state->done && !deadline.hasExpired())
+        UnhinderedTimer timer;
+        timer.start();
+        while (!m_state->done && timer.elapsedMs() <= timeoutMs && timer.wallMs() <= 10 * qint64(timeoutMs))
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
         return m_state->done;
     }
@@ -75,7 +81,7 @@ private:
 };
 
 // Waits (running the event loop) for a task that needs no virtual time, and returns its result or
-// rethrows its exception. Throws when it does not end within `timeoutMs` of real time.
+// rethrows its exception. Throws when it does not end in time (waitDone()).
 template<typename T>
 auto awaitTask(QCoro::Task<T> task, int timeoutMs = 5000)
 {
