@@ -227,34 +227,23 @@ private Q_SLOTS:
         QVERIFY2(layerKept(app, kind), qPrintable(QStringLiteral("what lay beneath is not as it was: ") + app.failure()));
     }
 
-    void theKeyboardComesBackAfterTheCountdown_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("typed");
-        QTest::newRow("a field in the garage's add sheet")
-            << QStringLiteral("sheet") << QStringLiteral("addSheet/brandField") << QStringLiteral("Voltaro");
-    }
-
-    // Mara is typing when a fall comes. Once she has cancelled the countdown her keys go on into the
-    // field she typed in, without a tap on it.
+    // Mara is typing in the garage's add sheet when a fall comes. Once she has cancelled the
+    // countdown her keys go on into the field she typed in, without a tap on it.
     void theKeyboardComesBackAfterTheCountdown()
     {
-        QFETCH(QString, kind);
-        QFETCH(QString, field);
-        QFETCH(QString, typed);
+        const QString field = QStringLiteral("addSheet/brandField");
         const StartedIn startedIn(m_home.path());
         JourneyApp &app = this->app();
         QVERIFY(urgentRideWithFallDetection(app));
-        JOURNEY_STEP(app, openLayer(app, kind));
-        QCOMPARE(urgentTextAt(app, field), typed);
+        JOURNEY_STEP(app, openLayer(app, QStringLiteral("sheet")));
+        QCOMPARE(urgentTextAt(app, field), QStringLiteral("Voltaro"));
 
         JOURNEY_STEP(app, urgentFallUntilCountdown(app));
         JOURNEY_STEP(app, app.tap(QStringLiteral("countdownCover/cancelButton")));
         JOURNEY_STEP(app, app.waitGone(urgentCountdownSeconds));
         QTest::keyClick(app.window(), '2');
         app.advance(500);
-        QCOMPARE(urgentTextAt(app, field), typed + QStringLiteral("2"));
+        QCOMPARE(urgentTextAt(app, field), QStringLiteral("Voltaro2"));
     }
 
     // A received alert arrives while Ben has the file picker open: its sheet lies on top, its Close
