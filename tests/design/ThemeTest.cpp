@@ -227,7 +227,7 @@ private Q_SLOTS:
                     QTest::addRow("Hold on the face's %s, %s", edge, at)
                         << themeComposed(themeWithAlpha(white, 0.85), face) << face << 3.0;
                 }
-                // The danger buttons ("Stop sharing now", "Revoke access now").
+                // The danger buttons ("Stop sharing now", "Revoke access now") and the lists' swiped Delete.
                 QTest::addRow("white on the signal fill, %s", at) << white << AppColor::signalFill().color(style) << 4.5;
                 // The disabled SOS button: its words on the neutral disc.
                 QTest::addRow("secondary text on the muted surface, %s", at)

@@ -60,10 +60,7 @@ private Q_SLOTS:
         // mouse drags the photo as far right as it goes, so that the square shows its left part.
         const QPoint start = square->mapToScene(QPointF(square->width() * 0.1, square->height() / 2)).toPoint();
         const QPoint travel(int(square->width() * 0.8), 0);
-        QTest::mousePress(app.window(), Qt::LeftButton, Qt::NoModifier, start);
-        for (int step = 1; step <= 12; ++step)
-            QTest::mouseMove(app.window(), start + travel * step / 12, 16);
-        QTest::mouseRelease(app.window(), Qt::LeftButton, Qt::NoModifier, start + travel, 16);
+        app.drag(start, travel);
         // Three notches of the wheel zoom in to about twice the size: the square's middle is green
         // again, its left edge still red.
         turnWheelUp(app.window(), square->mapToScene(QPointF(square->width() / 2, square->height() / 2)), 3);

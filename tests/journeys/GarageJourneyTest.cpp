@@ -39,17 +39,7 @@ private:
             return false;
         const QPoint start = name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint();
         const QPoint travel(-180, 0);
-        QTest::mousePress(app.window(), Qt::LeftButton, Qt::NoModifier, start);
-        // Each move is seen on its own, a frame apart: the card follows the finger past the
-        // drag threshold rather than taking the whole way as one jump.
-        constexpr int steps = 12;
-        constexpr int stepMs = 16;
-        for (int step = 1; step <= steps; ++step) {
-            QTest::qWait(stepMs);
-            QTest::mouseMove(app.window(), start + travel * step / steps, stepMs);
-        }
-        QTest::qWait(stepMs);
-        QTest::mouseRelease(app.window(), Qt::LeftButton, Qt::NoModifier, start + travel, stepMs);
+        app.drag(start, travel);
         return swipeRests(app, -1.0, QStringLiteral("the card rests swiped open"))
             && app.waitFor(QStringLiteral("vehicleList/swipeDelete"));
     }

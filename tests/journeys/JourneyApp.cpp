@@ -397,6 +397,27 @@ void JourneyApp::tapAt(const QPoint &point)
     poll();
 }
 
+void JourneyApp::drag(const QPoint &from, const QPoint &travel, int holdMs)
+{
+    // A move's delay only stamps the event: the waits between the moves let the app see each one
+    // as it comes.
+    constexpr int steps = 12;
+    constexpr int frameMs = 16;
+    QQuickWindow *window = m_screen.window();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= steps; ++step) {
+        QTest::qWait(frameMs);
+        QTest::mouseMove(window, from + travel * step / steps, frameMs);
+    }
+    const QPoint to = from + travel;
+    if (holdMs > 0) {
+        QTest::qWait(holdMs);
+        QTest::mouseMove(window, to, holdMs);
+    }
+    QTest::qWait(frameMs);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to, frameMs);
+}
+
 bool JourneyApp::tapText(const QString &text)
 {
     const QString what = QStringLiteral("the text \"%1\"").arg(text);

@@ -87,6 +87,11 @@ public:
     bool tapText(const QString &text);
     // Taps the window at `point` (the backdrop around a sheet, say).
     void tapAt(const QPoint &point);
+    // Drags the mouse from `from` by `travel` at a finger's pace: each move comes a frame after the
+    // last and is seen on its own, so that what is dragged follows the finger past the drag
+    // threshold and the app may prepare what the drag heads to. With `holdMs` the finger rests at
+    // the end that long before it lifts, so that nothing flicks on.
+    void drag(const QPoint &from, const QPoint &travel, int holdMs = 0);
     // Taps the list row titled `title` (the design's rows with a title and a subtitle).
     bool tapRow(const QString &title);
     // Taps the field at `path` and types `text` (ASCII) into whatever took the keyboard focus.

@@ -218,17 +218,8 @@ bool swipePages(JourneyApp &app, int pages, bool lands = true, const std::functi
     const QPoint start =
         pager.list->mapToScene(QPointF(pager.list->width() / 2, height * (pages > 0 ? 0.7 : 0.3))).toPoint();
     const QPoint travel(0, int(height * 0.6) * pages);
-    QTest::mousePress(app.window(), Qt::LeftButton, Qt::NoModifier, start);
-    // A finger's drag takes its time: the app sees each move as it comes (a move's delay only
-    // stamps the event), and may prepare the page the drag heads to meanwhile.
-    constexpr int steps = 12;
-    constexpr int stepMs = 16;
-    for (int step = 1; step <= steps; ++step) {
-        QTest::qWait(stepMs);
-        QTest::mouseMove(app.window(), start - travel * step / steps, stepMs);
-    }
-    QTest::qWait(stepMs);
-    QTest::mouseRelease(app.window(), Qt::LeftButton, Qt::NoModifier, start - travel, stepMs);
+    // At a finger's pace, so that the app may prepare the page the drag heads to meanwhile.
+    app.drag(start, -travel);
     if (lifted)
         lifted();
     const int after = lands ? before + pages : before;

@@ -95,11 +95,7 @@ private Q_SLOTS:
         QVERIFY(list);
         const QPoint start = list->mapToScene(QPointF(list->width() / 2, list->height() * 0.8)).toPoint();
         const QPoint travel(0, int(list->height() * 0.5));
-        QTest::mousePress(app.window(), Qt::LeftButton, Qt::NoModifier, start);
-        for (int step = 1; step <= 10; ++step)
-            QTest::mouseMove(app.window(), start - travel * step / 10, 16);
-        QTest::mouseMove(app.window(), start - travel, 400);
-        QTest::mouseRelease(app.window(), Qt::LeftButton, Qt::NoModifier, start - travel, 16);
+        app.drag(start, -travel, 400);
         JOURNEY_STEP(app, app.waitUntil([list] { return !list->property("moving").toBool(); },
                                         QStringLiteral("the list rests after the swipe")));
         QVERIFY2(list->property("contentY").toDouble() > 100, "the swipe did not scroll the list");

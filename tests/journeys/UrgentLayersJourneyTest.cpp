@@ -227,6 +227,25 @@ private Q_SLOTS:
         QVERIFY2(layerKept(app, kind), qPrintable(QStringLiteral("what lay beneath is not as it was: ") + app.failure()));
     }
 
+    // Mara is typing in the garage's add sheet when a fall comes. Once she has cancelled the
+    // countdown her keys go on into the field she typed in, without a tap on it.
+    void theKeyboardComesBackAfterTheCountdown()
+    {
+        const QString field = QStringLiteral("addSheet/brandField");
+        const StartedIn startedIn(m_home.path());
+        JourneyApp &app = this->app();
+        QVERIFY(urgentRideWithFallDetection(app));
+        JOURNEY_STEP(app, openLayer(app, QStringLiteral("sheet")));
+        QCOMPARE(urgentTextAt(app, field), QStringLiteral("Voltaro"));
+
+        JOURNEY_STEP(app, urgentFallUntilCountdown(app));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("countdownCover/cancelButton")));
+        JOURNEY_STEP(app, app.waitGone(urgentCountdownSeconds));
+        QTest::keyClick(app.window(), '2');
+        app.advance(500);
+        QCOMPARE(urgentTextAt(app, field), QStringLiteral("Voltaro2"));
+    }
+
     // A received alert arrives while Ben has the file picker open: its sheet lies on top, its Close
     // takes his tap where it is drawn, and the picker is there again. Mara's hub hears that a contact
     // opened her position only once the sheet is before his eyes.

@@ -89,7 +89,8 @@ private Q_SLOTS:
         run(29, [](double at) { return lying(at, 40); });
         QVERIFY(test.running());
         QVERIFY(criterion(test, 1).value(QStringLiteral("met")).toBool());
-        QVERIFY(criterion(test, 1).value(QStringLiteral("text")).toString().endsWith(QStringLiteral(" ·\u00a04.2\u00a0g")));
+        QCOMPARE(criterion(test, 1).value(QStringLiteral("text")).toString(),
+                 QStringLiteral("Impact\u00a0≥\u00a03.5\u00a0g (or\u00a0≥\u00a03\u00a0g\u00a0after\u00a0free\u00a0fall)\u00a0·\u00a04.2\u00a0g"));
         QVERIFY(criterion(test, 2).value(QStringLiteral("met")).toBool());
         QVERIFY(!criterion(test, 3).value(QStringLiteral("met")).toBool());
         run(4, [](double at) { return lying(at, 40); });
@@ -104,7 +105,13 @@ private Q_SLOTS:
         p.setLanguage(QStringLiteral("de"));
         QCOMPARE(test.peakText(), QStringLiteral("4,2 g"));
         QCOMPARE(test.currentText(), QStringLiteral("1,0 g"));
-        QVERIFY(criterion(test, 1).value(QStringLiteral("text")).toString().endsWith(QStringLiteral(" ·\u00a04,2\u00a0g")));
+        // Too long for a phone's line, it breaks only before the bracket: the thresholds and the
+        // peak stay whole.
+        const QString impact = criterion(test, 1).value(QStringLiteral("text")).toString();
+        QCOMPARE(QString(impact).replace(QChar::Nbsp, QLatin1Char(' ')),
+                 QStringLiteral("Aufprall ≥ 3,5 g (oder ≥ 3 g nach freiem Fall) · 4,2 g"));
+        QCOMPARE(impact.count(QLatin1Char(' ')), 1);
+        QVERIFY(impact.contains(QStringLiteral(" (")));
         p.setLanguage(QStringLiteral("en"));
         // The finished run stops the sensors and keeps its values.
         QVERIFY(!p.motion->intervalDemand(MotionKind::Accelerometer).has_value());

@@ -79,8 +79,10 @@ ListView {
             objectName: "swipeDelete"
             width: row.width
             height: row.height
-            anchors.right: parent.right
-            color: AppColor.error
+            // The row makes the item before it sets its parent.
+            anchors.right: parent ? parent.right : undefined
+            // The plain error colour is too light for white text.
+            color: AppColor.signalFill
 
             Accessible.role: Accessible.Button
             Accessible.name: deleteLabel.text

@@ -3,7 +3,7 @@ import QtQuick
 import Quillmere.Design
 
 // One criterion of a fall check: a filled tick in the tint colour when met, an empty circle and
-// faint text when not.
+// faint text when not. The mark stands beside the first line of a criterion that wraps.
 Row {
     id: root
 
@@ -14,9 +14,15 @@ Row {
 
     spacing: 6
 
+    FontMetrics {
+        id: lineMetrics
+
+        font: label.font
+    }
+
     Item {
         width: root.pixelSize + 2
-        height: label.implicitHeight
+        height: lineMetrics.height
 
         Rectangle {
             anchors.centerIn: parent

@@ -16,6 +16,12 @@ QVariantMap criterion(const QString &text, bool met)
     return QVariantMap{{QStringLiteral("text"), text}, {QStringLiteral("met"), met}};
 }
 
+// `text` with its spaces kept from breaking the line.
+QString unbroken(QString text)
+{
+    return text.replace(QLatin1Char(' '), QChar::Nbsp);
+}
+
 } // namespace
 
 FallTest::FallTest(QObject *parent) : QObject(parent), m_now(uptimeSeconds())
@@ -119,9 +125,11 @@ QVariantList FallTest::criteria() const
     return {
         criterion(featureText(QStringLiteral("Fahrt vor dem Aufprall (simuliert)"), QStringLiteral("Ride before impact (simulated)")),
                   true),
-        criterion(featureText(QStringLiteral("Aufprall ≥ 3,5 g (oder ≥ 3 g nach freiem Fall)"),
-                              QStringLiteral("Impact ≥ 3.5 g (or ≥ 3 g after free fall)"))
-                      + (d.impactDetected ? RideCheckTexts::cFormat(" ·\u00a0%.1f\u00a0g", d.impactPeakG) : QString()),
+        // Too long for one line of a phone in German: it breaks only before the bracket, which
+        // keeps the measured peak with it, so neither a threshold nor the peak is torn apart.
+        criterion(unbroken(featureText(QStringLiteral("Aufprall ≥ 3,5 g"), QStringLiteral("Impact ≥ 3.5 g"))) + QLatin1Char(' ')
+                      + unbroken(featureText(QStringLiteral("(oder ≥ 3 g nach freiem Fall)"), QStringLiteral("(or ≥ 3 g after free fall)"))
+                                 + (d.impactDetected ? RideCheckTexts::cFormat(" · %.1f g", d.impactPeakG) : QString())),
                   d.impactDetected),
         criterion(featureText(QStringLiteral("Stillstand nach dem Aufprall"), QStringLiteral("Stop after impact")),
                   d.stoppedAfterImpact),

@@ -90,14 +90,6 @@ Item {
         // From the implicit height: Qt 6.4 places a popup bound to its own `height` before that is known.
         y: root.opensAbove ? -menu.implicitHeight : root.height
 
-        background: Rectangle {
-            implicitWidth: 220
-            radius: QMRadius.m
-            color: AppColor.card
-            border.width: 0.5
-            border.color: AppColor.separator
-        }
-
         Instantiator {
             model: root.entries
             onObjectAdded: (index, object) => menu.insertItem(index, object)
