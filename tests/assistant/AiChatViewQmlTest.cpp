@@ -11,7 +11,9 @@
 
 #include "QmlScreen.h"
 
+#include <QColor>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
@@ -210,6 +212,45 @@ private Q_SLOTS:
         }
         QVERIFY(sawChat);
         QVERIFY(sawFull);
+    }
+
+    // A row swiped a quarter of the way shows its Delete on the signal fill, and a finger that goes
+    // back before it lifts keeps the chat; the Delete the swipe made goes with the screen (the leak
+    // checker reports it otherwise).
+    void aRowSwipedAndLetBackShowsItsDeleteAndKeepsTheChat()
+    {
+        answer(QStringLiteral("aiStatus"), chatStatus(true, 3));
+        answer(QStringLiteral("aiChatList"),
+               QVariantMap{{QStringLiteral("chats"), QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("a")},
+                                                                              {QStringLiteral("title"), QStringLiteral("Bremsen")},
+                                                                              {QStringLiteral("closed"), false}}}}});
+        QQuickItem *view = showChat();
+        QVERIFY(view);
+        awaitTask(vm->toggleHistory());
+        drawn();
+        QQuickItem *title = qmlscreen::visibleWithText(view, QStringLiteral("Bremsen"));
+        QVERIFY(title);
+        QQuickWindow *window = screen.window();
+        const qreal restingX = title->mapToScene(QPointF(0, 0)).x();
+        const QPoint start = title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint();
+        // A finger's pace, a frame a step: a quarter of the row to the leading side and back.
+        const auto moveTo = [&](int step) {
+            QTest::mouseMove(window, start - QPoint(step * window->width() / 48, 0));
+            QTest::qWait(16);
+        };
+        QTest::mousePress(window, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 12; ++step)
+            moveTo(step);
+        QQuickItem *remove = qmlscreen::theVisible(view, QStringLiteral("swipeDelete"));
+        QVERIFY(remove);
+        QCOMPARE(remove->property("color").value<QColor>(), QColor(0xC8, 0x23, 0x3A));
+        QVERIFY(title->mapToScene(QPointF(0, 0)).x() < restingX);
+        for (int step = 11; step >= 0; --step)
+            moveTo(step);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, start);
+        QTRY_COMPARE(title->mapToScene(QPointF(0, 0)).x(), restingX);
+        QVERIFY(qmlscreen::visibleWithText(view, QStringLiteral("Bremsen")));
+        QVERIFY(p.functions->callsTo(QStringLiteral("aiChatDelete")).isEmpty());
     }
 };
 

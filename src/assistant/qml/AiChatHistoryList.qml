@@ -73,6 +73,10 @@ ListView {
         onClicked: root.vm.openChat(row.chatId)
         swipe.onCompleted: root.vm.deleteChat(row.chatId)
 
+        SwipeItemOwner {
+            item: row.swipe.rightItem
+        }
+
         // As wide as the row, so that only a full swipe completes it; a tap on the revealed label
         // deletes as well.
         swipe.right: Rectangle {

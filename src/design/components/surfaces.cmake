@@ -1,9 +1,10 @@
-# Glass surfaces, avatars and banners, the live name label, the text field and the keyboard's guard: append to DESIGN_SOURCES / DESIGN_QML (paths relative to src/design/).
+# Glass surfaces, avatars and banners, the live name label, the text field, the keyboard's guard and the owner of a swipe's items: append to DESIGN_SOURCES / DESIGN_QML (paths relative to src/design/).
 list(APPEND DESIGN_SOURCES
     components/AvatarSource.cpp components/AvatarSource.h
     components/KeyboardFocusGuard.cpp components/KeyboardFocusGuard.h
     components/PalettePickerModel.cpp components/PalettePickerModel.h
     components/RoundedCachedPicture.cpp components/RoundedCachedPicture.h
+    components/SwipeItemOwner.cpp components/SwipeItemOwner.h
     components/TextFieldInput.cpp components/TextFieldInput.h
     components/TextLimit.cpp components/TextLimit.h
     components/UsernameLabelModel.cpp components/UsernameLabelModel.h

@@ -11,7 +11,3 @@ list(APPEND GARAGE_QML
     screens/qml/GarageVehicleList.qml
     screens/qml/GarageView.qml
 )
-# What the vehicle rows' swipe makes and leaves to no one.
-list(APPEND GARAGE_SOURCES
-    screens/SwipeItemOwner.cpp screens/SwipeItemOwner.h
-)

@@ -7,9 +7,9 @@
 
 // Keeps an item that a SwipeDelegate makes from its swipe's component on the first swipe. The
 // delegate makes that item with no owner and never deletes it, so every row once swiped would leave
-// its action item (and all inside it) behind when the row goes: a deleted vehicle's row, or each row
-// when the garage closes. Declared in the row, this owner belongs to the row and takes the item as
-// its child, so the item goes with the row.
+// its action item (and all inside it) behind when the row goes: a deleted vehicle's or chat's row, or
+// each row when its list closes. Declared in the row, this owner belongs to the row and takes the
+// item as its child, so the item goes with the row.
 class SwipeItemOwner : public QObject
 {
     Q_OBJECT
