@@ -130,6 +130,10 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // Asked to end (kill, ctrl+C, the terminal closed) from here on, the app ends as when its window
+    // closes, so that the data folder's lock and the store are closed in order; a request that comes
+    // while it starts is taken up when the start is done.
+    TerminationSignals endRequests;
     AppPlatform appPlatform;
     try {
         appPlatform = makeAppPlatform(dataDir, QGuiApplication::applicationVersion(),
@@ -161,6 +165,7 @@ int main(int argc, char *argv[])
         // (scripts/open-link), does what opening the mail's link would.
         std::unique_ptr<LocalLinkConsole> mailLinks = makeMailLinks(appPlatform);
         mailLinks->listen();
+        endOnRequest(endRequests, *mailLinks);
         const QString linkPipe = QDir(dataDir).absoluteFilePath(mailLinksPipe);
         announceStart(dataDir, appPlatform, mailLinks->listenToPipe(linkPipe) ? linkPipe : QString());
 
@@ -184,11 +189,10 @@ int main(int argc, char *argv[])
                                      {QStringLiteral("openedUrl"), links.isEmpty() ? QUrl() : QUrl(links.first())}});
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/AppWindow.qml")));
         afterFirstFrame(engine, parser.isSet(firstFrameOption));
-        // Asked to end (kill, ctrl+C, the terminal closed): ends as when the window closes, so the
-        // data folder's lock and the store are closed in order.
-        TerminationSignals endRequests;
-        endOnRequest(endRequests, *mailLinks);
-        if (!engine.rootObjects().isEmpty())
+        // Asked to end while it started: it ends without showing the window.
+        if (endRequests.hasArrived())
+            exitCode = 0;
+        else if (!engine.rootObjects().isEmpty())
             exitCode = QGuiApplication::exec();
         stopPresentingPushes(*appPlatform.pushes);
     }

@@ -37,6 +37,21 @@ private Q_SLOTS:
         QVERIFY(now.sa_handler == SIG_DFL);
     }
 
+    // A request that came while no event loop ran (the app still starting) is known without one, and
+    // told once.
+    void aSignalBeforeAnyEventLoopIsKnown()
+    {
+        TerminationSignals endings;
+        QSignalSpy arrived(&endings, &TerminationSignals::arrived);
+        QVERIFY(!endings.hasArrived());
+        QCOMPARE(::raise(SIGTERM), 0);
+        QVERIFY(endings.hasArrived());
+        QCOMPARE(arrived.size(), 1);
+        QCoreApplication::processEvents();
+        QVERIFY(endings.hasArrived());
+        QCOMPARE(arrived.size(), 1);
+    }
+
     void theEarlierHandlersComeBack()
     {
         struct sigaction ignoring {};

@@ -59,11 +59,20 @@ TerminationSignals::~TerminationSignals()
     ::close(m_pipe[1]);
 }
 
+bool TerminationSignals::hasArrived()
+{
+    if (m_pipe[0] >= 0)
+        readArrived();
+    return m_arrived;
+}
+
 void TerminationSignals::readArrived()
 {
     unsigned char byte = 0;
-    while (::read(m_pipe[0], &byte, 1) == 1)
+    while (::read(m_pipe[0], &byte, 1) == 1) {
+        m_arrived = true;
         Q_EMIT arrived(byte);
+    }
 }
 
 #include "moc_TerminationSignals.cpp"

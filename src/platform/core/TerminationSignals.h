@@ -20,6 +20,11 @@ public:
     explicit TerminationSignals(QObject *parent = nullptr);
     ~TerminationSignals() override;
 
+    // Whether one of the signals came, also while no event loop ran to tell it: a request that came
+    // while the app was still starting is told (`arrived()`) here, so that the app need not start
+    // an event loop only to end it.
+    bool hasArrived();
+
 Q_SIGNALS:
     // One of the signals came; `number` says which.
     void arrived(int number);
@@ -28,5 +33,6 @@ private:
     void readArrived();
 
     int m_pipe[2] = {-1, -1};
+    bool m_arrived = false;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
