@@ -88,7 +88,20 @@ public:
     void refuse() { Q_EMIT carriedOut(false); }
     void stop() { m_player->stop(); }
     void setRate(double rate) { m_player->setPlaybackRate(rate); }
-    void seek(qint64 positionMs) { m_player->setPosition(positionMs); }
+
+    // Qt 6.4's FFmpeg backend stops reading a movie once it has read it to its end, and only a change
+    // from pause to play sets it reading again. A seek while it plays after that (a short clip is read
+    // to its end at once; a loop whose end lies near the movie's) left the player without pictures for
+    // good. So a seek while it plays is made in a pause.
+    void seek(qint64 positionMs)
+    {
+        const bool playing = m_player->playbackState() == QMediaPlayer::PlayingState;
+        if (playing)
+            m_player->pause();
+        m_player->setPosition(positionMs);
+        if (playing)
+            m_player->play();
+    }
 
     // A null device takes the output away: the video goes on without sound.
     void setAudioDevice(const QAudioDevice &device)

@@ -118,8 +118,9 @@ private Q_SLOTS:
 
     // The looping player's commands to the backend, in the orders it can send them (the pause
     // notice and the update after it, a page made active while its movie loads, the loop's seek
-    // and play): every play is carried out, and the movie then runs on through its loops, its
-    // pictures advancing. "end" waits for the end of play, after which the row says what follows;
+    // and play, a seek while it plays): every play is carried out, and the movie then runs on through
+    // its loops, its pictures advancing. "end" waits for the end of play, "late" for a picture in the
+    // clip's last third, after which the row says what follows;
     // once the row is done, every end is looped as an active page loops it.
     void theMovieRunsOnWhateverTheOrderOfCommands_data()
     {
@@ -137,6 +138,8 @@ private Q_SLOTS:
         QTest::newRow("at the end while inactive, played later")
             << QStringList{"load", "play", "end", "seek", "wait", "play"};
         QTest::newRow("played at the end before the seek") << QStringList{"load", "play", "end", "play", "seek"};
+        // By its last third the backend has read the whole clip.
+        QTest::newRow("sought late in its run") << QStringList{"load", "play", "late", "seek", "play"};
     }
 
     void theMovieRunsOnWhateverTheOrderOfCommands()
@@ -176,6 +179,8 @@ private Q_SLOTS:
                 QTest::qWait(300);
             } else if (step == QStringLiteral("first")) {
                 QUILLMERE_TRY_VERIFY_UNHINDERED(!first.isEmpty() || !failed.isEmpty(), 30'000);
+            } else if (step == QStringLiteral("late")) {
+                QUILLMERE_TRY_VERIFY_UNHINDERED(sink.videoFrame().startTime() >= 600'000 || !failed.isEmpty(), 30'000);
             } else if (step == QStringLiteral("end")) {
                 const qsizetype before = ended.size();
                 QUILLMERE_TRY_VERIFY_UNHINDERED(ended.size() > before || !failed.isEmpty(), 30'000);
