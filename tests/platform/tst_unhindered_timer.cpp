@@ -56,6 +56,33 @@ private Q_SLOTS:
         QVERIFY2(unhindered < wall * 7 / 10, qPrintable(QStringLiteral("%1 of %2 ms counted").arg(unhindered).arg(wall)));
         QVERIFY2(unhindered > 0, "no time counted at all");
     }
+
+    // A reading that itself waits for a processor (a busy machine can keep it a second) is taken off
+    // the interval it falls in: the main thread that took it stood still only for the time it could
+    // run. The readings come from a script here, each step of it the clock's advance while the
+    // threads' counters are read and the waits they show then.
+    void aWaitWhileTheCountersAreReadIsTakenOff()
+    {
+        qint64 wallNs = 0;
+        qint64 mainWaitNs = 0;
+        qint64 advanceDuringRead = 0;
+        UnhinderedTimer timer({[&wallNs] { return wallNs; },
+                               [&] {
+                                   wallNs += advanceDuringRead;
+                                   mainWaitNs += advanceDuringRead;
+                                   return QHash<qint64, qint64>{{1, mainWaitNs}};
+                               }});
+        timer.start();
+        wallNs += 10'000'000;
+        QCOMPARE(timer.elapsedMs(), 10);
+        wallNs += 10'000'000;
+        advanceDuringRead = 1'000'000'000;
+        QCOMPARE(timer.elapsedMs(), 20);
+        advanceDuringRead = 0;
+        wallNs += 10'000'000;
+        QCOMPARE(timer.elapsedMs(), 30);
+        QCOMPARE(timer.wallMs(), 1030);
+    }
 };
 
 QUILLMERE_TEST_MAIN(UnhinderedTimerTest)

@@ -4,19 +4,34 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
+
+UnhinderedTimer::UnhinderedTimer()
+    : UnhinderedTimer(Sources{[] {
+                                  return qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                    std::chrono::steady_clock::now().time_since_epoch())
+                                                    .count());
+                              },
+                              &UnhinderedTimer::systemThreadWaits})
+{
+}
+
+UnhinderedTimer::UnhinderedTimer(Sources sources) : m_sources(std::move(sources)) {}
 
 void UnhinderedTimer::start()
 {
-    m_lastWaits = threadWaits();
+    m_lastWaits = m_sources.threadWaits();
     m_hinderedNs = 0;
-    m_wall.start();
+    m_startNs = m_sources.wallNs();
     m_lastWallNs = 0;
 }
 
 qint64 UnhinderedTimer::elapsedMs()
 {
-    const qint64 wallNs = m_wall.nsecsElapsed();
-    const QHash<qint64, qint64> waits = threadWaits();
+    const QHash<qint64, qint64> waits = m_sources.threadWaits();
+    // The clock is read after the counters: a reading can itself wait long for a processor on a busy
+    // machine, and that wait, which the counters hold, must fall into the interval it is taken off.
+    const qint64 wallNs = m_sources.wallNs() - m_startNs;
     qint64 longestWait = 0;
     for (auto it = waits.cbegin(); it != waits.cend(); ++it) {
         // A thread that started since the last reading waited all its time in this interval.
@@ -31,7 +46,12 @@ qint64 UnhinderedTimer::elapsedMs()
     return (wallNs - m_hinderedNs) / 1'000'000;
 }
 
-QHash<qint64, qint64> UnhinderedTimer::threadWaits()
+qint64 UnhinderedTimer::wallMs() const
+{
+    return (m_sources.wallNs() - m_startNs) / 1'000'000;
+}
+
+QHash<qint64, qint64> UnhinderedTimer::systemThreadWaits()
 {
     QHash<qint64, qint64> waits;
     const QDir tasks(QStringLiteral("/proc/self/task"));

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QHash>
+
+#include <functional>
 
 // Measures the time in which this process could run: what a busy machine keeps its threads waiting
 // for a processor does not count. A step that takes a second on an idle machine takes many on one
@@ -13,18 +14,29 @@
 class UnhinderedTimer
 {
 public:
+    // Where the readings come from: a monotonic clock, and the nanoseconds each thread has waited for
+    // a processor since it started, by thread id. The system's unless a test gives its own.
+    struct Sources
+    {
+        std::function<qint64()> wallNs;
+        std::function<QHash<qint64, qint64>()> threadWaits;
+    };
+
+    UnhinderedTimer();
+    explicit UnhinderedTimer(Sources sources);
+
     void start();
     // The time since start() less the time the process's most held-back thread waited for a
     // processor; read it often (each reading closes an interval).
     qint64 elapsedMs();
     // The time since start() on the wall clock.
-    qint64 wallMs() const { return m_wall.elapsed(); }
+    qint64 wallMs() const;
 
 private:
-    // Nanoseconds each thread has waited for a processor since it started, by thread id.
-    static QHash<qint64, qint64> threadWaits();
+    static QHash<qint64, qint64> systemThreadWaits();
 
-    QElapsedTimer m_wall;
+    Sources m_sources;
+    qint64 m_startNs = 0;
     qint64 m_lastWallNs = 0;
     qint64 m_hinderedNs = 0;
     QHash<qint64, qint64> m_lastWaits;
