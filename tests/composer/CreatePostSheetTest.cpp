@@ -989,20 +989,24 @@ private Q_SLOTS:
         }
     }
 
-    // The picture is the sheet's as soon as it is picked; the copy the view shows it from is
-    // written on a worker and shown once written.
+    // The picture is the sheet's as soon as it is picked, before the UI thread wrote anything; the
+    // copy the view shows it from is written on a worker and shown once written.
     void thePickedPictureDoesNotWaitForItsCopy()
     {
         auto sheet = openSheet();
         sheet->setKindRaw(QStringLiteral("Bild"));
-        std::optional<QUrl> shownWhenPicked;
-        connect(sheet.get(), &CreatePostSheet::mediaChanged, sheet.get(), [&sheet, &shownWhenPicked] {
-            if (sheet->imageData() && !shownWhenPicked)
+        std::optional<QStringList> filesWhenPicked;
+        QUrl shownWhenPicked;
+        connect(sheet.get(), &CreatePostSheet::mediaChanged, sheet.get(), [&] {
+            if (sheet->imageData() && !filesWhenPicked) {
+                filesWhenPicked = temporaryFiles();
                 shownWhenPicked = sheet->imageSource();
+            }
         });
         awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(writeClipFile(QStringLiteral("a.jpg"), cameraJpeg(QSize(90, 60))))),
                   10'000);
-        QCOMPARE(shownWhenPicked, std::optional<QUrl>(QUrl()));
+        QCOMPARE(filesWhenPicked, std::optional<QStringList>(QStringList()));
+        QCOMPARE(shownWhenPicked, QUrl());
         QVERIFY(previewShown(sheet));
         QCOMPARE(fileBytes(sheet->imageSource().toLocalFile()), sheet->imageData().value_or(QByteArray()));
     }

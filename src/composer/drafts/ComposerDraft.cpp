@@ -44,6 +44,20 @@ std::optional<QByteArray> readDraftFile(const QString &path)
     return file.readAll();
 }
 
+// Looking makes nothing: a draft read after a clear leaves no folder behind.
+std::optional<QString> videoIn(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(videoName);
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    return path;
+}
+
+QString captionIn(const QString &folder)
+{
+    return QString::fromUtf8(readDraftFile(QDir(folder).filePath(captionName)).value_or(QByteArray()));
+}
+
 QCoro::Task<> removeFolder(QString path)
 {
     std::function<bool()> remove = [path] { return QDir(path).removeRecursively(); };
@@ -125,40 +139,34 @@ void sweepCopies(const QString &folder)
 
 std::optional<QString> video(const QString &uid)
 {
-    return readDraft(folderPath(uid)).video;
+    return videoIn(folderPath(uid));
 }
 
 QString caption(const QString &uid)
 {
-    return readDraft(folderPath(uid)).caption;
+    return captionIn(folderPath(uid));
 }
 
 std::optional<QByteArray> image(const QString &uid)
 {
-    return readDraft(folderPath(uid)).image;
+    return readDraftFile(QDir(folderPath(uid)).filePath(imageName));
 }
 
 Draft readDraft(const QString &folder)
 {
-    const QDir draft(folder);
-    // Looking makes nothing: a draft read after a clear leaves no folder behind.
-    std::optional<QString> video = draft.filePath(videoName);
-    if (!QFileInfo(*video).isFile())
-        video.reset();
-    return Draft{QString::fromUtf8(readDraftFile(draft.filePath(captionName)).value_or(QByteArray())), std::move(video),
-                 readDraftFile(draft.filePath(imageName))};
+    return Draft{captionIn(folder), videoIn(folder), readDraftFile(QDir(folder).filePath(imageName))};
 }
 
 QCoro::Task<Draft> load(QString uid, bool sweep)
 {
-    std::function<Draft()> read = [folder = folderPath(uid), sweep] {
+    const QDir folder(folderPath(uid));
+    std::function<Draft()> read = [path = folder.path(), sweep] {
         if (sweep)
-            sweepCopies(folder);
-        return readDraft(folder);
+            sweepCopies(path);
+        return readDraft(path);
     };
     Draft draft = co_await DraftDisk::run(std::move(read));
     // Saves asked while the read waited for its turn may not be on the disk yet: they are newer.
-    const QDir folder(folderPath(uid));
     if (std::optional<QByteArray> caption = DraftFileWriter::unwritten(folder.filePath(captionName)))
         draft.caption = QString::fromUtf8(*caption);
     if (std::optional<QByteArray> image = DraftFileWriter::unwritten(folder.filePath(imageName)))

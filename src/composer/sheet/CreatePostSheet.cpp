@@ -252,9 +252,10 @@ void CreatePostSheet::setImage(std::optional<QByteArray> jpeg)
 {
     dropImagePreview();
     m_imageData = std::move(jpeg);
+    // The picture is the sheet's at once; the copy the view shows follows when written.
+    Q_EMIT mediaChanged();
     if (m_imageData)
         runWritePreview(Self(this), m_previewRequest, *m_imageData);
-    Q_EMIT mediaChanged();
 }
 
 void CreatePostSheet::dropImagePreview()
