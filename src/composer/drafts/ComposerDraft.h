@@ -27,8 +27,8 @@ void makeFolder(const QString &path);
 QString folder(const QString &uid);
 // A picked movie becomes the account's draft movie in two steps, so that the copy, seconds for a
 // long movie, runs beside the draft's other work instead of holding it up.
-// copyVideo, a worker's: copies the movie at `path` into the account's draft folder `folder` (from
-// folder()) as a file of its own, beside the draft, and returns that copy's path; none when it
+// copyVideo, a worker's: copies the movie at `path` into the account's draft folder `folder` (made
+// by makeFolder()) as a file of its own, beside the draft, and returns that copy's path; none when it
 // failed, and nothing is left. Several copies may run at once. The draft movie itself is not copied.
 // The file at `path` stays where it is.
 std::optional<QString> copyVideo(const QString &path, const QString &folder);
