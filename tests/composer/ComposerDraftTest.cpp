@@ -4,6 +4,7 @@
 
 #include "drafts/ComposerDraft.h"
 #include "drafts/ComposerFolders.h"
+#include "drafts/DraftDisk.h"
 #include "drafts/DraftFileWriter.h"
 #include "drafts/TemporaryMovies.h"
 
@@ -38,7 +39,7 @@ QByteArray draftTestFileBytes(const QString &path)
 std::optional<QString> saveDraftVideo(const QString &path, const QString &uid)
 {
     const std::optional<QString> copy = ComposerDraft::copyVideo(path, ComposerDraft::folder(uid));
-    return copy ? ComposerDraft::adoptVideo(*copy, uid) : std::nullopt;
+    return copy ? ComposerDraft::adoptVideo(*copy, ComposerDraft::folderPath(uid)) : std::nullopt;
 }
 
 // The copies on their way to the draft movie left in the account's folder.
@@ -118,8 +119,8 @@ private Q_SLOTS:
     {
         const QString longCaption = QString(4999, u'a') + QStringLiteral("e\u0301") + QStringLiteral("zz");
         ComposerDraft::saveCaption(QStringLiteral("lena"), longCaption);
-        QCOMPARE(ComposerDraft::caption(QStringLiteral("lena")), QString(4999, u'a') + QStringLiteral("e\u0301"));
         QTRY_VERIFY(DraftFileWriter::idle());
+        QCOMPARE(ComposerDraft::caption(QStringLiteral("lena")), QString(4999, u'a') + QStringLiteral("e\u0301"));
         QCOMPARE(draftTestFileBytes(QDir(ComposerDraft::folder(QStringLiteral("lena"))).filePath(QStringLiteral("caption.txt"))),
                  (QString(4999, u'a') + QStringLiteral("e\u0301")).toUtf8());
     }
@@ -141,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(draftTestFileBytes(*first), QByteArray("first"));
         QVERIFY(!ComposerDraft::video(QStringLiteral("lena")));
         ComposerDraft::discardCopy(*first);
-        QCOMPARE(ComposerDraft::adoptVideo(*second, QStringLiteral("lena")), ComposerDraft::video(QStringLiteral("lena")));
+        QCOMPARE(ComposerDraft::adoptVideo(*second, folder), ComposerDraft::video(QStringLiteral("lena")));
         QCOMPARE(draftTestFileBytes(*ComposerDraft::video(QStringLiteral("lena"))), QByteArray("second"));
         QCOMPARE(draftTestCopies(QStringLiteral("lena")), QStringList());
         // Only a copy is ever discarded.
@@ -155,7 +156,7 @@ private Q_SLOTS:
         const QString folder = ComposerDraft::folder(QStringLiteral("lena"));
         QVERIFY(writeDraftTestFile(QDir(folder).filePath(QStringLiteral("incoming-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mov")),
                                    "stale"));
-        ComposerDraft::sweepCopies(QStringLiteral("lena"));
+        ComposerDraft::sweepCopies(folder);
         QCOMPARE(draftTestCopies(QStringLiteral("lena")), QStringList());
         QCOMPARE(draftTestFileBytes(draft), QByteArray("kept"));
     }
@@ -208,6 +209,7 @@ private Q_SLOTS:
         QTRY_VERIFY(DraftFileWriter::idle());
         const QString folder = ComposerDraft::folder(QStringLiteral("lena"));
         ComposerDraft::clear(QStringLiteral("lena"));
+        QTRY_VERIFY(DraftDisk::idle());
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(!ComposerDraft::video(QStringLiteral("lena")));
         QCOMPARE(ComposerDraft::caption(QStringLiteral("lena")), QString());

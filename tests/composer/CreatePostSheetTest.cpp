@@ -6,6 +6,7 @@
 #include "CreatePostSheet.h"
 #include "drafts/ComposerDraft.h"
 #include "drafts/ComposerFolders.h"
+#include "drafts/DraftDisk.h"
 #include "drafts/DraftFileWriter.h"
 #include "drafts/OwnerOnlyFiles.h"
 #include "drafts/TemporaryMovies.h"
@@ -100,12 +101,31 @@ class CreatePostSheetTest : public QObject
     QList<PublishCall> calls;
     QString me;
 
-    std::unique_ptr<CreatePostSheet> openSheet()
+    // A sheet opened while its draft is still being read.
+    std::unique_ptr<CreatePostSheet> openSheetLoading()
     {
         auto sheet = std::make_unique<CreatePostSheet>();
         sheet->setPublisher(std::make_unique<RecordingPublisher>(calls));
         sheet->open(QStringLiteral("MOPED"));
         return sheet;
+    }
+
+    // A sheet opened, with its draft shown.
+    std::unique_ptr<CreatePostSheet> openSheet()
+    {
+        auto sheet = openSheetLoading();
+        waitFor([&sheet] { return !sheet->isLoadingDraft(); }, 10'000);
+        return sheet;
+    }
+
+    static bool draftShown(const std::unique_ptr<CreatePostSheet> &sheet)
+    {
+        return waitFor([&sheet] { return !sheet->isLoadingDraft(); }, 10'000);
+    }
+
+    static bool previewShown(const std::unique_ptr<CreatePostSheet> &sheet)
+    {
+        return waitFor([&sheet] { return !sheet->imageSource().isEmpty(); }, 10'000);
     }
 
     QString movieClip()
@@ -126,6 +146,13 @@ class CreatePostSheetTest : public QObject
     }
 
     QStringList temporaryFiles() const { return QDir(temporary->path()).entryList(QDir::Files); }
+
+    // The temporary files once those let go are removed (on a worker) and those asked for written.
+    QStringList temporaryFilesOnceSettled(const QStringList &expected = {}) const
+    {
+        waitFor([this, &expected] { return temporaryFiles() == expected; }, 10'000);
+        return temporaryFiles();
+    }
 
 private Q_SLOTS:
     void init()
@@ -247,6 +274,7 @@ private Q_SLOTS:
         QVERIFY(!jpeg.contains("GPS"));
         QCOMPARE(sheet->selectionLabel(), QStringLiteral("Bild ausgewählt – tippen zum Ändern"));
         // The draft holds the scaled picture.
+        QVERIFY(draftWritesEnded());
         QCOMPARE(ComposerDraft::image(me), jpeg);
     }
 
@@ -256,9 +284,10 @@ private Q_SLOTS:
         sheet->setKindRaw(QStringLiteral("Bild"));
         awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(writeClipFile(QStringLiteral("a.jpg"), cameraJpeg(QSize(90, 60))))),
                   10'000);
+        QVERIFY(previewShown(sheet));
         const QString first = sheet->imageSource().toLocalFile();
         QVERIFY(TemporaryMovies::isTemporaryName(QFileInfo(first).fileName()));
-        QCOMPARE(temporaryFiles(), QStringList{QFileInfo(first).fileName()});
+        QCOMPARE(temporaryFilesOnceSettled({QFileInfo(first).fileName()}), QStringList{QFileInfo(first).fileName()});
         QFile shown(first);
         QVERIFY(shown.open(QIODevice::ReadOnly));
         QCOMPARE(shown.readAll(), sheet->imageData().value_or(QByteArray()));
@@ -266,17 +295,19 @@ private Q_SLOTS:
         // Another picture gets a new name (the view caches by address), and the earlier copy goes.
         awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(writeClipFile(QStringLiteral("b.jpg"), cameraJpeg(QSize(60, 90))))),
                   10'000);
+        QVERIFY(waitFor([&sheet, &first] { return !sheet->imageSource().isEmpty() && sheet->imageSource().toLocalFile() != first; },
+                        10'000));
         const QString second = sheet->imageSource().toLocalFile();
-        QVERIFY(second != first);
-        QCOMPARE(temporaryFiles(), QStringList{QFileInfo(second).fileName()});
+        QCOMPARE(temporaryFilesOnceSettled({QFileInfo(second).fileName()}), QStringList{QFileInfo(second).fileName()});
 
         // A restored draft is shown from a copy too; the sheet's end removes it.
         sheet.reset();
-        QCOMPARE(temporaryFiles(), QStringList());
+        QCOMPARE(temporaryFilesOnceSettled(), QStringList());
         sheet = openSheet();
+        QVERIFY(previewShown(sheet));
         QVERIFY(sheet->imageSource().isLocalFile());
         sheet.reset();
-        QCOMPARE(temporaryFiles(), QStringList());
+        QCOMPARE(temporaryFilesOnceSettled(), QStringList());
     }
 
     void theImageLoadThatEndsLastDecides()
@@ -307,6 +338,7 @@ private Q_SLOTS:
         QVERIFY(slow.waitDone(30'000));
         QVERIFY(!sheet->isLoadingMedia());
         QCOMPARE(pickedSize(), QSize(300, 200));
+        QVERIFY(draftWritesEnded());
         QCOMPARE(ComposerDraft::image(me), sheet->imageData());
         QVERIFY(sheet->canSubmit());
     }
@@ -319,7 +351,7 @@ private Q_SLOTS:
         const QString draft = *ComposerDraft::video(me);
         QCOMPARE(sheet->videoPath(), draft);
         // The picked copy went once the draft had its own.
-        QCOMPARE(temporaryFiles(), QStringList());
+        QCOMPARE(temporaryFilesOnceSettled(), QStringList());
         sheet->setCaption(QStringLiteral("  Abendrunde #EScooter \n"));
         sheet->setCategory(QStringLiteral("E_BIKE"));
         QVERIFY(sheet->canSubmit());
@@ -386,7 +418,7 @@ private Q_SLOTS:
         QVERIFY(!sheet->errorConcernsMedia());
         QVERIFY(calls.isEmpty());
         QCOMPARE(closed.size(), 0);
-        QCOMPARE(temporaryFiles(), QStringList());
+        QCOMPARE(temporaryFilesOnceSettled(), QStringList());
     }
 
     void theDraftComesBackForItsAccountOnly()
@@ -455,7 +487,7 @@ private Q_SLOTS:
         QFile clip(movieClip());
         QVERIFY(clip.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), clip.readAll());
-        QCOMPARE(temporaryFiles(), QStringList());
+        QCOMPARE(temporaryFilesOnceSettled(), QStringList());
     }
 
     void everyFileTheSheetWritesIsForItsOwnerOnly()
@@ -487,6 +519,7 @@ private Q_SLOTS:
             QVERIFY2(ownerOnly(draft.filePath(name)), qPrintable(name));
         QVERIFY(ownerOnlyFolder(draft.path()));
         QVERIFY(ownerOnlyFolder(QFileInfo(draft.path()).absolutePath()));
+        QVERIFY(previewShown(sheet));
         QVERIFY(ownerOnly(sheet->imageSource().toLocalFile()));
         sheet->setKindRaw(QStringLiteral("Video"));
         sheet->submit();
@@ -516,7 +549,7 @@ private Q_SLOTS:
         QVERIFY(sheet->errorConcernsMedia());
         // The picked copy is this sheet's alone: closing removes it.
         sheet->close();
-        QCOMPARE(temporaryFiles(), QStringList());
+        QCOMPARE(temporaryFilesOnceSettled(), QStringList());
     }
 
     void theEditedMovieBecomesTheDraft()
@@ -532,7 +565,7 @@ private Q_SLOTS:
         QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
         QCOMPARE(sheet->videoPath(), *ComposerDraft::video(me));
         // The rendering is not needed once the draft holds it.
-        QVERIFY(!QFileInfo::exists(edited));
+        QVERIFY(waitFor([&edited] { return !QFileInfo::exists(edited); }, 10'000));
     }
 
     // A rendering of `megabytes` in the composer's temporary folder, as the editor leaves one.
@@ -575,7 +608,7 @@ private Q_SLOTS:
         QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
         QCOMPARE(sheet->videoPath(), *ComposerDraft::video(me));
         QCOMPARE(QFileInfo(sheet->videoPath()).size(), qint64(8) << 20);
-        QCOMPARE(temporaryFiles(), QStringList());
+        QCOMPARE(temporaryFilesOnceSettled(), QStringList());
         QCOMPARE(draftCopies(), QStringList());
     }
 
@@ -593,7 +626,7 @@ private Q_SLOTS:
         QVERIFY(draft.open(QIODevice::ReadOnly));
         QCOMPARE(draft.size(), qint64(1) << 20);
         QVERIFY(draft.read(5) == "short");
-        QCOMPARE(temporaryFiles(), QStringList());
+        QCOMPARE(temporaryFilesOnceSettled(), QStringList());
         QCOMPARE(draftCopies(), QStringList());
     }
 
@@ -610,8 +643,9 @@ private Q_SLOTS:
         QVERIFY(ComposerDraft::video(me));
         QCOMPARE(QFileInfo(*ComposerDraft::video(me)).size(), qint64(16) << 20);
         sheet->open(QStringLiteral("MOPED"));
+        QVERIFY(draftShown(sheet));
         QCOMPARE(sheet->videoPath(), *ComposerDraft::video(me));
-        QCOMPARE(temporaryFiles(), QStringList());
+        QCOMPARE(temporaryFilesOnceSettled(), QStringList());
         QCOMPARE(draftCopies(), QStringList());
 
         auto gone = openSheet();
@@ -622,7 +656,7 @@ private Q_SLOTS:
         QFile draft(*ComposerDraft::video(me));
         QVERIFY(draft.open(QIODevice::ReadOnly));
         QVERIFY(draft.read(4) == "ride");
-        QCOMPARE(temporaryFiles(), QStringList());
+        QCOMPARE(temporaryFilesOnceSettled(), QStringList());
         QCOMPARE(draftCopies(), QStringList());
     }
 
@@ -688,10 +722,11 @@ private Q_SLOTS:
 
         QVERIFY(calls.isEmpty());
         QCOMPARE(closed.size(), 0);
-        QCOMPARE(temporaryFiles(), QStringList());
+        QCOMPARE(temporaryFilesOnceSettled(), QStringList());
         QCOMPARE(QFileInfo(*ComposerDraft::video(me)).size(), qint64(32) << 20);
         if (sheet && how == QLatin1String("open")) {
             // The draft came back and can be published again.
+            QVERIFY(draftShown(sheet));
             QVERIFY(sheet->canSubmit());
             sheet->submit();
             QVERIFY(waitFor([&sheet] { return !sheet->isPublishing(); }, 10'000));
@@ -732,30 +767,39 @@ private Q_SLOTS:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    static bool draftWritesEnded() { return waitFor([] { return DraftFileWriter::idle(); }, 10'000); }
+    // Every write, read and clear of the drafts asked for has ended.
+    static bool draftWritesEnded()
+    {
+        return waitFor([] { return DraftFileWriter::idle() && DraftDisk::idle(); }, 10'000);
+    }
 
-    // Typing writes the caption on a worker: with every worker held nothing is on the disk, yet the
-    // draft and a sheet opened again meanwhile already read the newest caption; the file ends with
-    // the newest one, never with an earlier one written after it.
+    // Typing writes the caption on a worker: with every worker held nothing is on the disk, yet a
+    // draft read and a sheet opened again meanwhile bring the newest caption once they may run; the
+    // file ends with the newest one, never with an earlier one written after it.
     void theCaptionIsWrittenOffTheUiThreadNewestLast()
     {
         auto sheet = openSheet();
         sheet->setKindRaw(QStringLiteral("Text"));
         const QString file = QDir(ComposerDraft::folder(me)).filePath(QStringLiteral("caption.txt"));
+        QString caption;
+        std::optional<TaskProbe<ComposerDraft::Draft>> stored;
         {
             HeldWorkers workers;
-            QString caption;
             for (const QString &word : QStringLiteral("Morgen zum Stausee über die Dörfer").split(u' ')) {
                 caption += word + u' ';
                 sheet->setCaption(caption);
             }
             QVERIFY(!QFileInfo::exists(file));
             QVERIFY(!DraftFileWriter::idle());
-            QCOMPARE(ComposerDraft::caption(me), caption);
+            stored.emplace(ComposerDraft::load(me, false));
             sheet->close();
             sheet->open(QStringLiteral("MOPED"));
-            QCOMPARE(sheet->caption(), caption);
+            QVERIFY(sheet->isLoadingDraft());
         }
+        QVERIFY(stored->waitDone(10'000));
+        QCOMPARE(stored->value().caption, caption);
+        QVERIFY(draftShown(sheet));
+        QCOMPARE(sheet->caption(), caption);
         QVERIFY(draftWritesEnded());
         QCOMPARE(fileBytes(file), QStringLiteral("Morgen zum Stausee über die Dörfer ").toUtf8());
 
@@ -826,23 +870,162 @@ private Q_SLOTS:
     }
 
     // A draft cleared (published, the account deleted) while its caption waits to be written stays
-    // gone: neither the waiting write nor the one behind it brings it back.
+    // gone: the clear runs on a worker after the writes asked before it, neither the waiting write
+    // nor the one behind it brings the draft back, and a read asked after the clear finds nothing of
+    // it. A caption typed after the clear is a new draft.
     void aDraftClearedWhileItsCaptionWaitsStaysGone()
     {
         auto sheet = openSheet();
         sheet->setKindRaw(QStringLiteral("Text"));
-        const QString folder = ComposerDraft::folder(me);
+        sheet->setCaption(QStringLiteral("Gestern"));
+        QVERIFY(draftWritesEnded());
+        const QString folder = ComposerDraft::folderPath(me);
+        std::optional<TaskProbe<ComposerDraft::Draft>> afterClear;
         {
             HeldWorkers workers;
             sheet->setCaption(QStringLiteral("Hallo"));
             sheet->setCaption(QStringLiteral("Hallo Welt"));
             ComposerDraft::clear(me);
-            QVERIFY(!QFileInfo::exists(folder));
-            QCOMPARE(ComposerDraft::caption(me), QString());
+            // The UI thread removed nothing itself.
+            QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("caption.txt"))));
+            afterClear.emplace(ComposerDraft::load(me, false));
         }
+        QVERIFY(afterClear->waitDone(10'000));
+        QCOMPARE(afterClear->value().caption, QString());
         QVERIFY(draftWritesEnded());
-        QCOMPARE(ComposerDraft::caption(me), QString());
-        QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("caption.txt"))));
+        QVERIFY(!QFileInfo::exists(folder));
+
+        sheet->setCaption(QStringLiteral("Morgen"));
+        QVERIFY(draftWritesEnded());
+        QCOMPARE(fileBytes(QDir(folder).filePath(QStringLiteral("caption.txt"))), QByteArray("Morgen"));
+    }
+
+    // Nothing of the draft's disk work runs on the UI thread: with every worker held, opening the
+    // sheet, typing and taking a movie leave the account without a draft folder; once the workers
+    // run, the folder is there, kept out of backups, with the caption and the movie.
+    void theDraftFolderIsMadeOffTheUiThread()
+    {
+        const QString edited = editedMovie("ride", 1);
+        const QString folder = ComposerDraft::folderPath(me);
+        std::unique_ptr<CreatePostSheet> sheet;
+        {
+            HeldWorkers workers;
+            sheet = openSheetLoading();
+            sheet->setKindRaw(QStringLiteral("Text"));
+            sheet->setCaption(QStringLiteral("Abendrunde"));
+            sheet->editorDone(QUrl::fromLocalFile(edited));
+            QVERIFY(!QFileInfo::exists(QFileInfo(folder).absolutePath()));
+        }
+        QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
+        QVERIFY(draftWritesEnded());
+        QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral(".nobackup"))));
+        QCOMPARE(fileBytes(QDir(folder).filePath(QStringLiteral("caption.txt"))), QByteArray("Abendrunde"));
+        QCOMPARE(sheet->videoPath(), QDir(folder).filePath(QStringLiteral("video.mov")));
+    }
+
+    // The stored draft is read on a worker and shown when it comes: until then the sheet shows
+    // nothing of it and publishes nothing, and the copy an earlier run left is still there. A
+    // caption typed meanwhile wins over the stored one (the rider typed it seeing an empty field;
+    // the movie and the picture still come back); a sheet closed, or a rider signed out, meanwhile
+    // shows nothing late. The stored draft loses nothing it was not replaced by.
+    void theDraftIsShownWhenItArrives_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << "";
+        QTest::newRow("a caption typed") << "type";
+        QTest::newRow("the sheet closed") << "close";
+        QTest::newRow("the rider signed out") << "sign out";
+    }
+    void theDraftIsShownWhenItArrives()
+    {
+        QFETCH(QString, meanwhile);
+        const QDir folder(ComposerDraft::folder(me));
+        const QByteArray storedJpeg = cameraJpeg(QSize(40, 30));
+        QVERIFY(OwnerOnlyFiles::write(folder.filePath(QStringLiteral("caption.txt")), "Stausee"));
+        QVERIFY(OwnerOnlyFiles::write(folder.filePath(QStringLiteral("image.jpg")), storedJpeg));
+        QVERIFY(OwnerOnlyFiles::write(folder.filePath(QStringLiteral("video.mov")), "movie"));
+        const QString leftCopy = folder.filePath(QStringLiteral("incoming-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mov"));
+        QVERIFY(OwnerOnlyFiles::write(leftCopy, "half a movie"));
+
+        std::unique_ptr<CreatePostSheet> sheet;
+        {
+            HeldWorkers workers;
+            sheet = openSheetLoading();
+            sheet->setKindRaw(QStringLiteral("Text"));
+            QVERIFY(sheet->isLoadingDraft());
+            QCOMPARE(sheet->caption(), QString());
+            QVERIFY(!sheet->imageData());
+            QCOMPARE(sheet->videoPath(), QString());
+            QVERIFY(QFileInfo::exists(leftCopy));
+            if (meanwhile == QLatin1String("type")) {
+                sheet->setCaption(QStringLiteral("Deich"));
+                QVERIFY(!sheet->canSubmit());
+                sheet->submit();
+            } else if (meanwhile == QLatin1String("close")) {
+                sheet->close();
+            } else if (meanwhile == QLatin1String("sign out")) {
+                Platform::current().shared<AuthViewModel>().logout();
+                QVERIFY(waitFor([] { return !Platform::current().shared<AuthViewModel>().hasCurrentUser(); }));
+            }
+        }
+        QVERIFY(draftShown(sheet));
+        QVERIFY(draftWritesEnded());
+        QVERIFY(calls.isEmpty());
+        QVERIFY(!QFileInfo::exists(leftCopy));
+        QCOMPARE(fileBytes(folder.filePath(QStringLiteral("image.jpg"))), storedJpeg);
+        QCOMPARE(fileBytes(folder.filePath(QStringLiteral("video.mov"))), QByteArray("movie"));
+        if (meanwhile.isEmpty() || meanwhile == QLatin1String("type")) {
+            const QString caption = meanwhile.isEmpty() ? QStringLiteral("Stausee") : QStringLiteral("Deich");
+            QCOMPARE(sheet->caption(), caption);
+            QCOMPARE(fileBytes(folder.filePath(QStringLiteral("caption.txt"))), caption.toUtf8());
+            QCOMPARE(sheet->imageData(), std::optional<QByteArray>(storedJpeg));
+            QCOMPARE(sheet->videoPath(), folder.filePath(QStringLiteral("video.mov")));
+            QVERIFY(sheet->canSubmit());
+        } else {
+            QCOMPARE(sheet->caption(), QString());
+            QVERIFY(!sheet->imageData());
+            QCOMPARE(sheet->videoPath(), QString());
+            QCOMPARE(fileBytes(folder.filePath(QStringLiteral("caption.txt"))), QByteArray("Stausee"));
+        }
+    }
+
+    // The picture is the sheet's as soon as it is picked, before the UI thread wrote anything; the
+    // copy the view shows it from is written on a worker and shown once written.
+    void thePickedPictureDoesNotWaitForItsCopy()
+    {
+        auto sheet = openSheet();
+        sheet->setKindRaw(QStringLiteral("Bild"));
+        std::optional<QStringList> filesWhenPicked;
+        QUrl shownWhenPicked;
+        connect(sheet.get(), &CreatePostSheet::mediaChanged, sheet.get(), [&] {
+            if (sheet->imageData() && !filesWhenPicked) {
+                filesWhenPicked = temporaryFiles();
+                shownWhenPicked = sheet->imageSource();
+            }
+        });
+        awaitTask(sheet->loadPickedImageTask(QUrl::fromLocalFile(writeClipFile(QStringLiteral("a.jpg"), cameraJpeg(QSize(90, 60))))),
+                  10'000);
+        QCOMPARE(filesWhenPicked, std::optional<QStringList>(QStringList()));
+        QCOMPARE(shownWhenPicked, QUrl());
+        QVERIFY(previewShown(sheet));
+        QCOMPARE(fileBytes(sheet->imageSource().toLocalFile()), sheet->imageData().value_or(QByteArray()));
+    }
+
+    // A movie still being copied when its rider signs out leaves the sheet ready for the next
+    // rider: it does not stay loading, and the movie stays its own rider's draft.
+    void aMovieOfASignedOutRiderLeavesTheSheetReady()
+    {
+        auto sheet = openSheet();
+        {
+            HeldWorkers workers;
+            sheet->editorDone(QUrl::fromLocalFile(editedMovie("ride", 1)));
+            QVERIFY(sheet->isLoadingMedia());
+            Platform::current().shared<AuthViewModel>().logout();
+            QVERIFY(waitFor([] { return !Platform::current().shared<AuthViewModel>().hasCurrentUser(); }));
+        }
+        QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
+        QCOMPARE(sheet->videoPath(), QString());
+        QCOMPARE(temporaryFilesOnceSettled(), QStringList());
     }
 
     void signedOutNothingIsReadWrittenOrSent()
@@ -858,6 +1041,7 @@ private Q_SLOTS:
         sheet->setCaption(QStringLiteral("Hallo"));
         sheet->submit();
         QVERIFY(calls.isEmpty());
+        QVERIFY(draftWritesEnded());
         QCOMPARE(ComposerDraft::caption(me), QStringLiteral("Gespeichert"));
     }
 };

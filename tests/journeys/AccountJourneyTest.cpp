@@ -148,7 +148,8 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.type(QStringLiteral("captionField"), QStringLiteral("Morgen zum Stausee")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("cancelButton")));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel")));
-        QCOMPARE(ComposerDraft::caption(uid), QStringLiteral("Morgen zum Stausee"));
+        JOURNEY_STEP(app, app.waitUntil([&uid] { return ComposerDraft::caption(uid) == QStringLiteral("Morgen zum Stausee"); },
+                                        QStringLiteral("the draft's caption is written")));
 
         // The deletion, through its confirmation: the rider is signed out, and nothing is left.
         JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton5")));
@@ -157,7 +158,8 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tap(QStringLiteral("deleteConfirmation/confirm")));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("signInButton")));
         QVERIFY(!app.backend().auth->account(uid));
-        QVERIFY(ComposerDraft::caption(uid).isEmpty());
+        JOURNEY_STEP(app, app.waitUntil([&uid] { return ComposerDraft::caption(uid).isEmpty(); },
+                                        QStringLiteral("the deleted account's draft is cleared")));
         for (const DocumentSnapshot &post : posts) {
             QVERIFY(!awaitUnhindered(app.backend().database->getDocument(post.path)).exists);
             QVERIFY(!app.backend().files->metadata(QStringLiteral("posts/%1/image.jpg").arg(post.id)));

@@ -90,7 +90,9 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel")));
         QString landed = keyboardJourneyTypeStray(app);
         QVERIFY2(landed.isEmpty(), qPrintable(landed));
-        QVERIFY(ComposerDraft::caption(uid).isEmpty());
+        // The feed clears the draft once the post is made, on a worker.
+        JOURNEY_STEP(app, app.waitUntil([&uid] { return ComposerDraft::caption(uid).isEmpty(); },
+                                        QStringLiteral("the published draft is cleared")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("captionField")));
         QCOMPARE(app.find(QStringLiteral("captionField"))->property("text").toString(), QString());
@@ -102,16 +104,24 @@ private Q_SLOTS:
         landed = keyboardJourneyTypeStray(app);
         QVERIFY2(landed.isEmpty(), qPrintable(landed));
         JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
+        // The rider goes on typing once the draft is back.
+        JOURNEY_STEP(app, app.waitUntil([&app] {
+            const QQuickItem *field = app.find(QStringLiteral("captionField"));
+            return field && field->property("text").toString() == QStringLiteral("Morgen zum Stausee");
+        }, QStringLiteral("the draft's caption is back")));
         JOURNEY_STEP(app, app.type(QStringLiteral("captionField"), QStringLiteral(" frueh")));
         app.tapAt(QPoint(app.window()->width() / 2, 60));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel")));
         landed = keyboardJourneyTypeStray(app);
         QVERIFY2(landed.isEmpty(), qPrintable(landed));
-        QCOMPARE(ComposerDraft::caption(uid), QStringLiteral("Morgen zum Stausee frueh"));
+        JOURNEY_STEP(app, app.waitUntil([&uid] { return ComposerDraft::caption(uid) == QStringLiteral("Morgen zum Stausee frueh"); },
+                                        QStringLiteral("the draft's caption is written")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("captionField")));
-        QCOMPARE(app.find(QStringLiteral("captionField"))->property("text").toString(),
-                 QStringLiteral("Morgen zum Stausee frueh"));
+        JOURNEY_STEP(app, app.waitUntil([&app] {
+            return app.find(QStringLiteral("captionField"))->property("text").toString()
+                == QStringLiteral("Morgen zum Stausee frueh");
+        }, QStringLiteral("the draft's caption is back")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("cancelButton")));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel")));
 

@@ -1,6 +1,7 @@
 #include "ComposerDraft.h"
 
 #include "ComposerFolders.h"
+#include "DraftDisk.h"
 #include "DraftFileWriter.h"
 #include "OwnerOnlyFiles.h"
 
@@ -35,15 +36,32 @@ bool isIncomingName(const QString &fileName)
     return fileName.startsWith(incomingPrefix) && fileName.endsWith(incomingSuffix);
 }
 
-// The newest bytes saved for the file at `path`: those still waiting for their write, else the file's.
 std::optional<QByteArray> readDraftFile(const QString &path)
 {
-    if (std::optional<QByteArray> unwritten = DraftFileWriter::unwritten(path))
-        return unwritten;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
+}
+
+// Looking makes nothing: a draft read after a clear leaves no folder behind.
+std::optional<QString> videoIn(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(videoName);
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    return path;
+}
+
+QString captionIn(const QString &folder)
+{
+    return QString::fromUtf8(readDraftFile(QDir(folder).filePath(captionName)).value_or(QByteArray()));
+}
+
+QCoro::Task<> removeFolder(QString path)
+{
+    std::function<bool()> remove = [path] { return QDir(path).removeRecursively(); };
+    co_await DraftDisk::run(std::move(remove));
 }
 
 } // namespace
@@ -55,16 +73,25 @@ QString folderName(const QString &uid)
     return QString::fromLatin1(QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QString folder(const QString &uid)
+QString folderPath(const QString &uid)
 {
-    const QString path =
-        QDir(ComposerFolders::current().applicationSupport).filePath(draftsFolder + u'/' + folderName(uid));
+    return QDir(ComposerFolders::current().applicationSupport).filePath(draftsFolder + u'/' + folderName(uid));
+}
+
+void makeFolder(const QString &path)
+{
     // Both the parent and the account's folder: the parent's list of names tells who has a draft.
     makePrivateFolder(QFileInfo(path).absolutePath());
     makePrivateFolder(path);
     const QString marker = QDir(path).filePath(backupExclusionName);
     if (!QFileInfo::exists(marker))
         OwnerOnlyFiles::write(marker, {});
+}
+
+QString folder(const QString &uid)
+{
+    const QString path = folderPath(uid);
+    makeFolder(path);
     return path;
 }
 
@@ -81,9 +108,10 @@ std::optional<QString> copyVideo(const QString &path, const QString &folder)
     return copy;
 }
 
-std::optional<QString> adoptVideo(const QString &copy, const QString &uid)
+std::optional<QString> adoptVideo(const QString &copy, const QString &folder)
 {
-    const QString destination = QDir(folder(uid)).filePath(videoName);
+    // The copy lies in the folder: it is there, or the copy is gone with it.
+    const QString destination = QDir(folder).filePath(videoName);
     if (copy == destination)
         return destination;
     // rename(2) replaces the earlier draft in one step: there is never a moment without a draft movie.
@@ -100,9 +128,9 @@ void discardCopy(const QString &copy)
         QFile::remove(copy);
 }
 
-void sweepCopies(const QString &uid)
+void sweepCopies(const QString &folder)
 {
-    const QDir draft(folder(uid));
+    const QDir draft(folder);
     for (const QString &name : draft.entryList(QDir::Files | QDir::Hidden)) {
         if (isIncomingName(name))
             QFile::remove(draft.filePath(name));
@@ -111,38 +139,57 @@ void sweepCopies(const QString &uid)
 
 std::optional<QString> video(const QString &uid)
 {
-    const QString path = QDir(folder(uid)).filePath(videoName);
-    if (!QFileInfo(path).isFile())
-        return std::nullopt;
-    return path;
-}
-
-void clear(const QString &uid)
-{
-    const QString path = folder(uid);
-    // A caption typed just before would otherwise bring the folder's draft back once written.
-    DraftFileWriter::forget(path);
-    QDir(path).removeRecursively();
-}
-
-void saveCaption(const QString &uid, const QString &text)
-{
-    DraftFileWriter::write(QDir(folder(uid)).filePath(captionName), Graphemes::left(text, captionLimit).toUtf8());
-}
-
-void saveImage(const QString &uid, const QByteArray &jpeg)
-{
-    DraftFileWriter::write(QDir(folder(uid)).filePath(imageName), jpeg);
+    return videoIn(folderPath(uid));
 }
 
 QString caption(const QString &uid)
 {
-    return QString::fromUtf8(readDraftFile(QDir(folder(uid)).filePath(captionName)).value_or(QByteArray()));
+    return captionIn(folderPath(uid));
 }
 
 std::optional<QByteArray> image(const QString &uid)
 {
-    return readDraftFile(QDir(folder(uid)).filePath(imageName));
+    return readDraftFile(QDir(folderPath(uid)).filePath(imageName));
+}
+
+Draft readDraft(const QString &folder)
+{
+    return Draft{captionIn(folder), videoIn(folder), readDraftFile(QDir(folder).filePath(imageName))};
+}
+
+QCoro::Task<Draft> load(QString uid, bool sweep)
+{
+    const QDir folder(folderPath(uid));
+    std::function<Draft()> read = [path = folder.path(), sweep] {
+        if (sweep)
+            sweepCopies(path);
+        return readDraft(path);
+    };
+    Draft draft = co_await DraftDisk::run(std::move(read));
+    // Saves asked while the read waited for its turn may not be on the disk yet: they are newer.
+    if (std::optional<QByteArray> caption = DraftFileWriter::unwritten(folder.filePath(captionName)))
+        draft.caption = QString::fromUtf8(*caption);
+    if (std::optional<QByteArray> image = DraftFileWriter::unwritten(folder.filePath(imageName)))
+        draft.image = std::move(image);
+    co_return draft;
+}
+
+void clear(const QString &uid)
+{
+    const QString path = folderPath(uid);
+    // A caption typed just before would otherwise bring the folder's draft back once written.
+    DraftFileWriter::forget(path);
+    removeFolder(path);
+}
+
+void saveCaption(const QString &uid, const QString &text)
+{
+    DraftFileWriter::write(QDir(folderPath(uid)).filePath(captionName), Graphemes::left(text, captionLimit).toUtf8());
+}
+
+void saveImage(const QString &uid, const QByteArray &jpeg)
+{
+    DraftFileWriter::write(QDir(folderPath(uid)).filePath(imageName), jpeg);
 }
 
 } // namespace ComposerDraft

@@ -2,36 +2,69 @@
 
 #include <QByteArray>
 #include <QString>
+#include <qcorotask.h>
 
 #include <optional>
 
 // The composer's unfinished work, on the device only and separately for each account: the picked
 // or edited movie ("video.mov"), the caption ("caption.txt") and the picked image ("image.jpg"), in
 // "ComposerDrafts/<SHA-256 of the uid>/" below the application-support folder. The uid itself never
-// appears in a path. Main thread (copyVideo on any thread); nothing throws.
+// appears in a path. Nothing throws. The operations marked "a worker's" touch the disk and take
+// the folder's path, found on the main thread (the composer's folders are the platform's, which
+// only the main thread reads); the composer reaches the disk only through those marked "main
+// thread", which hand the work to a worker (DraftDisk, DraftFileWriter). Those marked "in place" do
+// their disk work on the calling main thread, for tests and tools that look at a draft.
 namespace ComposerDraft {
 
 // The account's folder name: 64 lower-case hexadecimal digits of SHA-256 over the uid's UTF-8 bytes.
 QString folderName(const QString &uid);
-// The account's draft folder, made when missing and kept out of backups; its path either way.
+// Main thread: the account's draft folder's path; nothing on the disk is looked at or made.
+QString folderPath(const QString &uid);
+// A worker's: makes the draft folder at `path` (a folderPath()) when missing, and keeps it out of
+// backups.
+void makeFolder(const QString &path);
+// In place: makes the account's draft folder (makeFolder()); its path either way.
 QString folder(const QString &uid);
 // A picked movie becomes the account's draft movie in two steps, so that the copy, seconds for a
-// long movie, runs off the main thread. The file at `path` stays where it is.
-// copyVideo, any thread: copies the movie at `path` into the account's draft folder `folder` (from
-// folder()) as a file of its own, beside the draft, and returns that copy's path; none when it
+// long movie, runs beside the draft's other work instead of holding it up.
+// copyVideo, a worker's: copies the movie at `path` into the account's draft folder `folder` (made
+// by makeFolder()) as a file of its own, beside the draft, and returns that copy's path; none when it
 // failed, and nothing is left. Several copies may run at once. The draft movie itself is not copied.
+// The file at `path` stays where it is.
 std::optional<QString> copyVideo(const QString &path, const QString &folder);
-// adoptVideo: the copy replaces the draft movie in one rename, so a failure at any step leaves the
-// earlier draft as it was; none then, and the copy is gone. Returns the draft's path.
-std::optional<QString> adoptVideo(const QString &copy, const QString &uid);
-// Removes a copy that is not to be adopted (a later pick came first); any other path is left alone.
+// adoptVideo, a worker's: the copy replaces the draft movie of the draft folder `folder` in one
+// rename, so a failure at any step leaves the earlier draft as it was; none then, and the copy is
+// gone. Returns the draft's path.
+std::optional<QString> adoptVideo(const QString &copy, const QString &folder);
+// A worker's: removes a copy that is not to be adopted (a later pick came first); any other path is
+// left alone.
 void discardCopy(const QString &copy);
-// Removes the copies an earlier run left when it ended during one.
-void sweepCopies(const QString &uid);
-// The account's draft movie, or none.
+// A worker's: removes the copies an earlier run left in the draft folder `folder` when it ended
+// during one.
+void sweepCopies(const QString &folder);
+
+// A draft as the composer shows it.
+struct Draft
+{
+    QString caption;
+    std::optional<QString> video;
+    std::optional<QByteArray> image;
+};
+
+// A worker's: the draft in `folder` as the disk holds it: the caption (empty when there is none or
+// it cannot be read), the movie's path and the image (none then). Makes nothing.
+Draft readDraft(const QString &folder);
+// In place: readDraft() of the account's folder, a part each.
 std::optional<QString> video(const QString &uid);
-// Removes the account's draft folder with everything in it, and the caption and image still waiting
-// to be written into it; errors are ignored.
+QString caption(const QString &uid);
+std::optional<QByteArray> image(const QString &uid);
+
+// Main thread: the account's draft as it stands once every save asked for so far is done. It is
+// read on a worker in turn with the saves and clears (after `sweep` removed the copies an earlier
+// run left, when asked), and the caption and image still on their way to the disk are laid over it.
+QCoro::Task<Draft> load(QString uid, bool sweep);
+// Main thread: removes the account's draft folder with everything in it on a worker, after every
+// write of it asked before and instead of those still waiting; errors are ignored.
 void clear(const QString &uid);
 
 // The caption (at most its first 5000 characters) and the image, main thread: each file is written
@@ -39,10 +72,6 @@ void clear(const QString &uid);
 // (DraftFileWriter); a write that fails leaves the earlier file.
 void saveCaption(const QString &uid, const QString &caption);
 void saveImage(const QString &uid, const QByteArray &jpeg);
-// The newest caption and image saved, also while still on their way to the disk (main thread).
-// Empty or none when there is no such file or it cannot be read.
-QString caption(const QString &uid);
-std::optional<QByteArray> image(const QString &uid);
 
 // The longest caption a draft keeps, in characters as a reader counts them.
 constexpr int captionLimit = 5000;

@@ -1,9 +1,11 @@
 #include "DraftFileWriter.h"
 
-#include "video/MovieWork.h"
+#include "ComposerDraft.h"
+#include "DraftDisk.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QThread>
@@ -37,10 +39,14 @@ void assertMainThread()
 }
 
 // Owner-only, as the device's complete file protection keeps a locked phone's drafts unreadable.
-// QSaveFile never makes the folder, and replaces the file only once every byte is written; a write
-// whose draft was cleared meanwhile gives up before it replaces anything.
+// QSaveFile replaces the file only once every byte is written. A write whose draft was cleared
+// meanwhile gives up before it makes the folder again or replaces anything; one asked after the
+// clear runs after it (DraftDisk) and makes the folder anew.
 bool writeDraftFile(const QString &path, const QByteArray &bytes, const std::atomic<bool> &dropped)
 {
+    if (dropped)
+        return false;
+    ComposerDraft::makeFolder(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -61,7 +67,7 @@ QCoro::Task<> writeInTurn(QString path, QByteArray bytes)
         };
         try {
             // A failure needs no answer: the file keeps its earlier content, as the draft did.
-            co_await ComposerWork::runInBackground(std::move(job));
+            co_await DraftDisk::run(std::move(job));
         } catch (...) {
         }
         const auto file = pendingFiles().find(path);

@@ -26,10 +26,15 @@ bool isTemporaryName(const QString &fileName)
 
 bool remove(const QString &path)
 {
+    return remove(path, ComposerFolders::current().temporary);
+}
+
+bool remove(const QString &path, const QString &temporary)
+{
     const QFileInfo info(path);
     if (!isTemporaryName(info.fileName()) || !info.isFile())
         return false;
-    if (QFileInfo(info.absolutePath()).canonicalFilePath() != QFileInfo(ComposerFolders::current().temporary).canonicalFilePath())
+    if (QFileInfo(info.absolutePath()).canonicalFilePath() != QFileInfo(temporary).canonicalFilePath())
         return false;
     return QFile::remove(path);
 }

@@ -20,7 +20,10 @@ QString newPath(const QString &prefix, const QString &extension);
 // Whether `fileName` (no folder) is a name newPath() makes, for any of the roles.
 bool isTemporaryName(const QString &fileName);
 // Removes `path` when it names a temporary movie in the composer's temporary folder; false otherwise.
+// Main thread.
 bool remove(const QString &path);
+// remove() on any thread: `temporary` is the composer's temporary folder as the main thread found it.
+bool remove(const QString &path, const QString &temporary);
 // Removes every temporary movie left in the temporary folder (by an earlier run that ended before
 // it cleaned up); returns how many went. Run once at start, before anything makes new ones.
 int sweep();

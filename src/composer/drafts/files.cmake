@@ -3,6 +3,7 @@
 list(APPEND COMPOSER_SOURCES
     drafts/ComposerDraft.cpp drafts/ComposerDraft.h
     drafts/ComposerFolders.cpp drafts/ComposerFolders.h
+    drafts/DraftDisk.cpp drafts/DraftDisk.h
     drafts/DraftFileWriter.cpp drafts/DraftFileWriter.h
     drafts/OwnerOnlyFiles.cpp drafts/OwnerOnlyFiles.h
     drafts/TemporaryMovies.cpp drafts/TemporaryMovies.h)

@@ -3,6 +3,7 @@
 #include "state/FeedViewModel.h"
 
 #include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 FeedPublisher::FeedPublisher(FeedViewModel *feed) : m_feed(feed) {}
 
@@ -10,7 +11,8 @@ void FeedPublisher::uploadVideo(const QString &path, VehicleCategory category, c
                                 const User &user)
 {
     if (!m_feed) {
-        QFile::remove(path);
+        // Nobody takes the copy: it goes, on a worker, as the UI thread never waits for the disk.
+        (void)QtConcurrent::run([path] { QFile::remove(path); });
         return;
     }
     m_feed->uploadVideo(path, category, caption, user);

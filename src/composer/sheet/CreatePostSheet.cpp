@@ -3,6 +3,8 @@
 #include "PickedVideo.h"
 
 #include "drafts/ComposerDraft.h"
+#include "drafts/ComposerFolders.h"
+#include "drafts/DraftDisk.h"
 #include "drafts/OwnerOnlyFiles.h"
 #include "drafts/TemporaryMovies.h"
 #include "video/MovieWork.h"
@@ -16,7 +18,7 @@
 
 #include "Platform.h"
 
-#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -28,6 +30,20 @@ QString draftNotSavedText()
                                       "bis du das Fenster schließt."),
                        QStringLiteral("Your draft could not be saved. The video stays selected until you close "
                                       "this window."));
+}
+
+// A file the sheet lets go is removed on a worker: the UI thread never waits for the disk, and a
+// temporary movie's name is unique, so no later work of the sheet meets it.
+void removeTemporaryLater(const QString &path)
+{
+    if (!path.isEmpty())
+        (void)QtConcurrent::run(
+            [path, temporary = ComposerFolders::current().temporary] { TemporaryMovies::remove(path, temporary); });
+}
+
+void discardCopyLater(const QString &copy)
+{
+    (void)QtConcurrent::run([copy] { ComposerDraft::discardCopy(copy); });
 }
 
 } // namespace
@@ -97,6 +113,7 @@ void CreatePostSheet::setCaption(const QString &caption)
         return;
     }
     m_caption = limited;
+    m_captionEdited = true;
     if (const std::optional<User> user = currentUser())
         ComposerDraft::saveCaption(user->uid, m_caption);
     Q_EMIT captionChanged();
@@ -127,7 +144,7 @@ void CreatePostSheet::setShowEditor(bool show)
 
 bool CreatePostSheet::canSubmit() const
 {
-    return !isPublishing() && CaptionRules::canSubmit(m_kind, m_caption, !m_videoPath.isEmpty(),
+    return !isPublishing() && !isLoadingDraft() && CaptionRules::canSubmit(m_kind, m_caption, !m_videoPath.isEmpty(),
                                                       m_imageData.has_value(), isLoadingMedia());
 }
 
@@ -227,7 +244,7 @@ void CreatePostSheet::setVideo(const QString &path, bool owned)
 void CreatePostSheet::dropOwnedVideo()
 {
     if (m_videoOwned)
-        TemporaryMovies::remove(m_videoPath);
+        removeTemporaryLater(m_videoPath);
     m_videoOwned = false;
 }
 
@@ -235,24 +252,39 @@ void CreatePostSheet::setImage(std::optional<QByteArray> jpeg)
 {
     dropImagePreview();
     m_imageData = std::move(jpeg);
-    if (m_imageData) {
-        // A new name for every picture: the view never shows an earlier one from its cache.
-        const QString preview = TemporaryMovies::newPath(TemporaryMovies::pickedPrefix, QStringLiteral(".jpg"));
-        if (OwnerOnlyFiles::write(preview, *m_imageData))
-            m_imagePreview = preview;
-    }
+    // The picture is the sheet's at once; the copy the view shows follows when written.
     Q_EMIT mediaChanged();
+    if (m_imageData)
+        runWritePreview(Self(this), m_previewRequest, *m_imageData);
 }
 
 void CreatePostSheet::dropImagePreview()
 {
-    if (!m_imagePreview.isEmpty())
-        TemporaryMovies::remove(m_imagePreview);
+    ++m_previewRequest;
+    removeTemporaryLater(m_imagePreview);
     m_imagePreview.clear();
+}
+
+QCoro::Task<> CreatePostSheet::runWritePreview(Self self, quint64 request, QByteArray jpeg)
+{
+    // A new name for every picture: the view never shows an earlier one from its cache.
+    const QString preview = TemporaryMovies::newPath(TemporaryMovies::pickedPrefix, QStringLiteral(".jpg"));
+    std::function<bool()> write = [preview, jpeg] { return OwnerOnlyFiles::write(preview, jpeg); };
+    // A copy that cannot be written leaves nothing behind, and no picture is shown.
+    if (!co_await ComposerWork::runInBackground(std::move(write)))
+        co_return;
+    // Another picture came, or the sheet went, while this one was written.
+    if (!self || self->m_previewRequest != request) {
+        removeTemporaryLater(preview);
+        co_return;
+    }
+    self->m_imagePreview = preview;
+    Q_EMIT self->mediaChanged();
 }
 
 quint64 CreatePostSheet::beginMovieTake()
 {
+    m_videoChanged = true;
     m_loadingTake = ++m_movieTake;
     Q_EMIT loadingChanged();
     return m_movieTake;
@@ -269,6 +301,7 @@ void CreatePostSheet::endMovieTake(quint64 take)
 void CreatePostSheet::open(const QString &defaultCategory)
 {
     endPublish();
+    endDraftLoad();
     setKind(ComposerKind::video);
     m_category = VehicleCategory::fromRawValue(defaultCategory) ? defaultCategory : QStringLiteral("E_SCOOTER");
     Q_EMIT categoryChanged();
@@ -278,6 +311,10 @@ void CreatePostSheet::open(const QString &defaultCategory)
     setImage(std::nullopt);
     setErrorText({});
     setShowEditor(false);
+    // A movie or picture still on its way from before is newer than the draft.
+    m_captionEdited = false;
+    m_videoChanged = m_loadingTake != 0;
+    m_imageChanged = m_loads > 0;
     restoreDraft();
 }
 
@@ -286,18 +323,43 @@ void CreatePostSheet::restoreDraft()
     const std::optional<User> user = currentUser();
     if (!user)
         return;
+    m_draftLoad = ++m_draftLoads;
+    Q_EMIT stateChanged();
     // With no movie on its way, a copy left in the draft folder is an earlier run's.
-    if (m_loadingTake == 0)
-        ComposerDraft::sweepCopies(user->uid);
-    m_caption = ComposerDraft::caption(user->uid);
-    Q_EMIT captionChanged();
-    setVideo(ComposerDraft::video(user->uid).value_or(QString()), false);
-    setImage(ComposerDraft::image(user->uid));
+    runLoadDraft(Self(this), m_draftLoad, user->uid, m_loadingTake == 0);
+}
+
+QCoro::Task<> CreatePostSheet::runLoadDraft(Self self, quint64 load, QString uid, bool sweep)
+{
+    const ComposerDraft::Draft draft = co_await ComposerDraft::load(uid, sweep);
+    if (!self || self->m_draftLoad != load)
+        co_return;
+    const std::optional<User> now = self->currentUser();
+    if (now && now->uid == uid) {
+        if (!self->m_captionEdited) {
+            self->m_caption = draft.caption;
+            Q_EMIT self->captionChanged();
+        }
+        if (!self->m_videoChanged)
+            self->setVideo(draft.video.value_or(QString()), false);
+        if (!self->m_imageChanged)
+            self->setImage(draft.image);
+    }
+    self->endDraftLoad();
+}
+
+void CreatePostSheet::endDraftLoad()
+{
+    if (m_draftLoad == 0)
+        return;
+    m_draftLoad = 0;
+    Q_EMIT stateChanged();
 }
 
 void CreatePostSheet::close()
 {
     endPublish();
+    endDraftLoad();
     setShowEditor(false);
     setVideo({}, false);
 }
@@ -346,7 +408,7 @@ QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
         failure = loadFailedPrefix + QString::fromStdString(error.what());
     }
     if (!self || !self->isCurrentTake(take)) {
-        TemporaryMovies::remove(picked);
+        removeTemporaryLater(picked);
         co_return;
     }
     if (!failure.isEmpty()) {
@@ -366,11 +428,6 @@ QCoro::Task<> CreatePostSheet::runTakeMovie(Self self, quint64 take, QString pat
         co_return;
     }
     const QString uid = user->uid;
-    // A long movie takes seconds to copy: the UI thread only renames the finished copy.
-    std::function<std::optional<QString>()> copy = [path, folder = ComposerDraft::folder(uid)] {
-        return ComposerDraft::copyVideo(path, folder);
-    };
-    const std::optional<QString> copied = co_await ComposerWork::runInBackground(std::move(copy));
     // A later movie, a sheet gone or another rider: this movie is nobody's any more. A sheet closed
     // meanwhile still keeps it as the draft, as it keeps every draft.
     const auto stillWanted = [&self, take, &uid] {
@@ -379,13 +436,46 @@ QCoro::Task<> CreatePostSheet::runTakeMovie(Self self, quint64 take, QString pat
         const std::optional<User> now = self->currentUser();
         return now && now->uid == uid;
     };
+    const auto giveUp = [&self, take, &path] {
+        removeTemporaryLater(path);
+        // Another rider's sheet waits for no movie of this one's.
+        if (self)
+            self->endMovieTake(take);
+    };
+    // The folder is made in turn with the draft's other disk work: after a clear asked before, and
+    // after the sweep of an opening, which would otherwise take this movie's copy for a leftover.
+    const QString folder = ComposerDraft::folderPath(uid);
+    std::function<bool()> prepare = [folder] {
+        ComposerDraft::makeFolder(folder);
+        return true;
+    };
+    co_await DraftDisk::run(std::move(prepare));
     if (!stillWanted()) {
-        if (copied)
-            ComposerDraft::discardCopy(*copied);
-        TemporaryMovies::remove(path);
+        giveUp();
         co_return;
     }
-    const std::optional<QString> draft = copied ? ComposerDraft::adoptVideo(*copied, uid) : std::nullopt;
+    // A long movie takes seconds to copy: it is copied beside the draft's other disk work, and only
+    // put in place in turn with it.
+    std::function<std::optional<QString>()> copy = [path, folder] { return ComposerDraft::copyVideo(path, folder); };
+    const std::optional<QString> copied = co_await ComposerWork::runInBackground(std::move(copy));
+    if (!stillWanted()) {
+        if (copied)
+            discardCopyLater(*copied);
+        giveUp();
+        co_return;
+    }
+    std::optional<QString> draft;
+    if (copied) {
+        std::function<std::optional<QString>()> adopt = [copy = *copied, folder] {
+            return ComposerDraft::adoptVideo(copy, folder);
+        };
+        draft = co_await DraftDisk::run(std::move(adopt));
+    }
+    // Put in place, the movie stays the draft of its rider even when nobody shows it any more.
+    if (!stillWanted()) {
+        giveUp();
+        co_return;
+    }
     if (!draft) {
         // The movie stays picked (from its temporary copy) and the rider knows it is not kept.
         self->setVideo(path, true);
@@ -393,13 +483,14 @@ QCoro::Task<> CreatePostSheet::runTakeMovie(Self self, quint64 take, QString pat
     } else {
         self->setVideo(*draft, false);
         // The draft holds its own copy now.
-        TemporaryMovies::remove(path);
+        removeTemporaryLater(path);
     }
     self->endMovieTake(take);
 }
 
 QCoro::Task<> CreatePostSheet::runLoadImage(Self self, QUrl picked)
 {
+    self->m_imageChanged = true;
     self->setLoading(+1);
     self->setErrorText({});
     std::function<std::optional<QByteArray>(const QImage &)> scale = [](const QImage &photo) {
@@ -472,7 +563,7 @@ QCoro::Task<> CreatePostSheet::runPublishVideo(Self self, quint64 run, QString d
     try {
         copied = co_await ComposerWork::runInBackground(std::move(work));
     } catch (const std::exception &) {
-        TemporaryMovies::remove(copy);
+        removeTemporaryLater(copy);
     }
     const bool current = self && self->m_publishRun == run;
     if (current)
@@ -480,7 +571,7 @@ QCoro::Task<> CreatePostSheet::runPublishVideo(Self self, quint64 run, QString d
     // The sheet closed or opened anew, or another rider signed in: the post is nobody's any more.
     const std::optional<User> now = current ? self->currentUser() : std::nullopt;
     if (!now || now->uid != user.uid || !self->m_publisher) {
-        TemporaryMovies::remove(copy);
+        removeTemporaryLater(copy);
         co_return;
     }
     if (!copied) {

@@ -95,6 +95,8 @@ public:
     QUrl imageSource() const;
     std::optional<QByteArray> imageData() const { return m_imageData; }
     bool isLoadingMedia() const { return m_loads > 0 || m_loadingTake != 0; }
+    // The draft is being read at an opening: nothing is published before it is shown.
+    bool isLoadingDraft() const { return m_draftLoad != 0; }
     QString errorText() const { return m_errorText; }
     bool errorConcernsMedia() const { return m_errorConcernsMedia; }
     bool showEditor() const { return m_showEditor; }
@@ -110,10 +112,12 @@ public:
     Q_INVOKABLE QVariantList kinds() const;
 
     // The sheet opens: everything starts over in the video kind with `defaultCategory`, then the
-    // signed-in account's draft comes back (caption, movie, image).
+    // signed-in account's draft comes back (caption, movie, image) once it is read on a worker. A
+    // caption typed or media picked before it arrives wins over the draft's.
     Q_INVOKABLE void open(const QString &defaultCategory);
     // The sheet closes without publishing: the draft stays; a movie that only this sheet held goes,
-    // and a publish whose movie is still being copied is given up (its copy goes, nothing is sent).
+    // a draft still being read is not shown, and a publish whose movie is still being copied is
+    // given up (its copy goes, nothing is sent).
     Q_INVOKABLE void close();
     // A movie or image the rider picked (a local file); an empty address changes nothing.
     Q_INVOKABLE void loadPickedVideo(const QUrl &file);
@@ -152,10 +156,15 @@ private:
     // Sets the movie; `owned` marks a temporary copy that only this sheet holds.
     void setVideo(const QString &path, bool owned);
     void dropOwnedVideo();
-    // Sets the image and writes the copy the sheet shows; the earlier copy goes.
+    // Sets the image and has the copy the sheet shows written on a worker; the earlier copy goes.
     void setImage(std::optional<QByteArray> jpeg);
     void dropImagePreview();
+    static QCoro::Task<> runWritePreview(Self self, quint64 request, QByteArray jpeg);
     void restoreDraft();
+    // Shows the draft of `uid` once read, unless the sheet closed or opened anew, or another rider
+    // signed in meanwhile; what the rider changed since the opening stays.
+    static QCoro::Task<> runLoadDraft(Self self, quint64 load, QString uid, bool sweep);
+    void endDraftLoad();
     // A new movie comes (picked or edited): it is the sheet's next take, loading until it ends.
     quint64 beginMovieTake();
     void endMovieTake(quint64 take);
@@ -184,7 +193,17 @@ private:
     std::optional<QByteArray> m_imageData;
     // The picture the sheet shows: a file of its own, so the view reads it like any local picture
     // (a data: address would take the megabytes through the network layer of the picture loader).
+    // Empty until its write on a worker ends.
     QString m_imagePreview;
+    // Counts the pictures whose copy was asked for: a copy written for an earlier one is removed.
+    quint64 m_previewRequest = 0;
+    // Counts the draft reads started; the one whose draft is awaited, 0 when none.
+    quint64 m_draftLoads = 0;
+    quint64 m_draftLoad = 0;
+    // What the rider changed since the sheet opened: the draft arriving later leaves it as it is.
+    bool m_captionEdited = false;
+    bool m_videoChanged = false;
+    bool m_imageChanged = false;
     // Image loads under way.
     int m_loads = 0;
     // Counts the movies given to the sheet; a movie of an earlier take is dropped when it arrives, so

@@ -1,12 +1,11 @@
 #include "OfflineSOS.h"
 
-#include "TurnQueue.h"
-
 #include "Platform.h"
 #include "backend/Auth.h"
 #include "backend/DocumentDatabase.h"
 #include "backend/Functions.h"
 #include "backend/RemoteConfig.h"
+#include "core/TurnQueue.h"
 #include "device/Keychain.h"
 #include "device/NetworkPath.h"
 #include "device/Settings.h"

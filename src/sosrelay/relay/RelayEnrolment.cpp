@@ -1,8 +1,7 @@
 #include "OfflineSOS.h"
 
-#include "TurnQueue.h"
-
 #include "RelayKeyId.h"
+#include "core/TurnQueue.h"
 #include "device/Keychain.h"
 #include "device/Settings.h"
 #include "packet/P256.h"

@@ -13,7 +13,9 @@
 #include "testing/TestPlatform.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -68,7 +70,18 @@ QVariantMap composerWith(RenderContext &context, const std::function<void(Create
     auto *sheet = new CreatePostSheet(screen);
     sheet->setFeed(screen->feed());
     sheet->open(QStringLiteral("E_SCOOTER"));
+    // The draft an earlier picture left, and the copy of a picked picture that the sheet shows,
+    // come from a worker: each picture waits for them, whatever the worker's pace.
+    const auto settle = [sheet] {
+        QElapsedTimer waited;
+        waited.start();
+        while ((sheet->isLoadingDraft() || (sheet->imageData() && sheet->imageSource().isEmpty()))
+               && waited.elapsed() < 10'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    };
+    settle();
     prepare(*sheet);
+    settle();
     return {{QStringLiteral("screen"), QVariant::fromValue(screen)}, {QStringLiteral("sheet"), QVariant::fromValue(sheet)}};
 }
 
