@@ -1,7 +1,6 @@
 #include "ComposerSteps.h"
 #include "JourneyApp.h"
 #include "TestRunner.h"
-#include "core/UnhinderedTimer.h"
 
 #include <QFile>
 #include <QProcess>
@@ -12,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -35,27 +35,26 @@ bool makeEditorJourneyMovie(const QString &path, QString *error)
 }
 
 // The longest time the main thread went without running its event loop while it was watched: a
-// timer there notes each turn. Time in which the whole process waited for a processor (a busy
-// machine) is not counted. Of the longest stall it also notes how long the main thread ran on a
-// processor: all of it is work done on the main thread, little of it a wait for a lock or a disk.
+// timer there notes each turn. Time in which the main thread waited for a processor (a busy machine)
+// is not counted; its own counter says how long exactly, where the process's most held-back thread
+// would also take off a worker's wait. Of the longest stall it also notes how long the main thread
+// ran on a processor: all of it is work done on the main thread, little of it a wait for a lock or a
+// disk.
 class MainThreadStalls
 {
 public:
     MainThreadStalls()
     {
-        m_clock.start();
-        m_last = m_clock.elapsedMs();
-        m_lastRunNs = runNs();
+        m_last = now();
         m_beat.setInterval(10);
         QObject::connect(&m_beat, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.elapsedMs();
-            const qint64 ran = runNs();
-            if (now - m_last > m_longest) {
-                m_longest = now - m_last;
-                m_longestRunMs = (ran - m_lastRunNs) / 1'000'000;
+            const Reading reading = now();
+            const qint64 stallMs = (reading.wallNs - m_last.wallNs - (reading.waitNs - m_last.waitNs)) / 1'000'000;
+            if (stallMs > m_longest) {
+                m_longest = stallMs;
+                m_longestRunMs = (reading.runNs - m_last.runNs) / 1'000'000;
             }
-            m_last = now;
-            m_lastRunNs = ran;
+            m_last = reading;
         });
         m_beat.start();
     }
@@ -67,20 +66,32 @@ public:
     }
 
 private:
-    // Nanoseconds the calling thread has run on a processor (the first field of its schedstat).
-    static qint64 runNs()
+    struct Reading
     {
+        qint64 runNs = 0;
+        qint64 waitNs = 0;
+        qint64 wallNs = 0;
+    };
+
+    // The main thread's time on a processor and waiting for one (the first two fields of its
+    // schedstat), then the clock: a wait while the counters are read falls before the clock's reading.
+    static Reading now()
+    {
+        Reading reading;
         QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
-        if (!stats.open(QIODevice::ReadOnly))
-            return 0;
-        return stats.readAll().simplified().split(' ').value(0).toLongLong();
+        if (stats.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> fields = stats.readAll().simplified().split(' ');
+            reading.runNs = fields.value(0).toLongLong();
+            reading.waitNs = fields.value(1).toLongLong();
+        }
+        reading.wallNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        return reading;
     }
 
-    UnhinderedTimer m_clock;
     QTimer m_beat;
-    qint64 m_last = 0;
+    Reading m_last;
     qint64 m_longest = 0;
-    qint64 m_lastRunNs = 0;
     qint64 m_longestRunMs = 0;
 };
 

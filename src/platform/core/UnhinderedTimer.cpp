@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+
+#include <unistd.h>
 
 UnhinderedTimer::UnhinderedTimer()
     : UnhinderedTimer(Sources{[] {
@@ -53,18 +56,25 @@ qint64 UnhinderedTimer::wallMs() const
 
 QHash<qint64, qint64> UnhinderedTimer::systemThreadWaits()
 {
+    // "<ns on a processor> <ns waiting for one> <time slices>"
+    const auto waited = [](const QString &path) -> std::optional<qint64> {
+        QFile stats(path);
+        if (!stats.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QList<QByteArray> fields = stats.readAll().simplified().split(' ');
+        bool ok = false;
+        const qint64 ns = fields.size() >= 2 ? fields.at(1).toLongLong(&ok) : 0;
+        return ok ? std::optional(ns) : std::nullopt;
+    };
     QHash<qint64, qint64> waits;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString &thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stats(tasks.filePath(thread + QStringLiteral("/schedstat")));
-        if (!stats.open(QIODevice::ReadOnly))
-            continue;
-        // "<ns on a processor> <ns waiting for one> <time slices>"
-        const QList<QByteArray> fields = stats.readAll().simplified().split(' ');
-        bool ok = false;
-        const qint64 waited = fields.size() >= 2 ? fields.at(1).toLongLong(&ok) : 0;
-        if (ok)
-            waits.insert(thread.toLongLong(), waited);
+        if (const std::optional<qint64> ns = waited(tasks.filePath(thread + QStringLiteral("/schedstat"))))
+            waits.insert(thread.toLongLong(), *ns);
     }
+    // The reading thread's own counter once more, last: a wait of its own while it read the others'
+    // belongs to this reading, not to the next.
+    if (const std::optional<qint64> ns = waited(QStringLiteral("/proc/thread-self/schedstat")))
+        waits.insert(::gettid(), *ns);
     return waits;
 }
