@@ -1,10 +1,12 @@
 #include "ComposerSteps.h"
 #include "JourneyApp.h"
 #include "TestRunner.h"
+#include "media/MoviePlayer.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -172,15 +174,24 @@ private Q_SLOTS:
                                   return label && label->property("text").toString().contains(QLatin1String("0:02"));
                               },
                               QStringLiteral("the trim ends at 0:02")));
-        QObject *player = previewPlayer(app);
-        const int loops = player->property("loops").toInt();
-        JOURNEY_STEP(app, app.waitUntil([player, loops] { return player->property("loops").toInt() >= loops + 20; },
-                                        QStringLiteral("twenty loops over the kept range (%1 so far)")
-                                            .arg(player->property("loops").toInt() - loops),
+        auto *player = qobject_cast<MoviePlayer *>(previewPlayer(app));
+        QVERIFY(player);
+        // Where each loop began: the first picture at or past the range's end. Pictures decoded before
+        // the loop's seek still arrive after it, the longer the busier the machine, so the position a
+        // moment later says nothing about where the range ends.
+        double furthestLoopStart = 0;
+        const QMetaObject::Connection watch = connect(player, &MoviePlayer::loopsChanged, player, [player, &furthestLoopStart] {
+            furthestLoopStart = std::max(furthestLoopStart, player->position());
+        });
+        const auto stopWatching = qScopeGuard([watch] { disconnect(watch); });
+        const int loops = player->loops();
+        JOURNEY_STEP(app, app.waitUntil([player, loops] { return player->loops() >= loops + 20; },
+                                        QStringLiteral("twenty loops over the kept range (%1 so far)").arg(player->loops() - loops),
                                         120'000));
-        QVERIFY2(player->property("position").toDouble() < 3.0,
-                 qPrintable(QStringLiteral("the preview plays beyond the range, at %1 s").arg(player->property("position").toDouble())));
-        QCOMPARE(player->property("errorText").toString(), QString());
+        qInfo("the furthest picture at which a loop began: %.3f s", furthestLoopStart);
+        QVERIFY2(furthestLoopStart < 3.0,
+                 qPrintable(QStringLiteral("the preview plays beyond the range, up to %1 s").arg(furthestLoopStart)));
+        QCOMPARE(player->errorText(), QString());
 
         qInfo("the main thread's longest stall while the preview played: %s", qPrintable(stalls.longestText()));
         JOURNEY_STEP(app, app.tap(QStringLiteral("editorCancel")));

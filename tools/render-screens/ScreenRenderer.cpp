@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -132,9 +133,17 @@ RenderOutcome ScreenRenderer::render(const ScreenEntry &entry, const QString &la
     platform.setLanguage(language);
     platform.setDark(dark);
     RenderContext context{platform, language, dark};
-    const QVariantMap properties = entry.prepare ? entry.prepare(context) : QVariantMap{};
-
     RenderOutcome outcome;
+    QVariantMap properties;
+    // A fixture that fails (a task of its platform that did not end in time) fails this picture, named,
+    // rather than the whole share without a name.
+    try {
+        if (entry.prepare)
+            properties = entry.prepare(context);
+    } catch (const std::exception &failure) {
+        *error = QStringLiteral("its fixture failed: ") + QString::fromUtf8(failure.what());
+        return outcome;
+    }
     {
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 
 // Starts a task and records how it ended, so a test can move a TestClock and then look. Waiting
@@ -86,8 +87,14 @@ template<typename T>
 auto awaitTask(QCoro::Task<T> task, int timeoutMs = 5000)
 {
     TaskProbe<T> probe(std::move(task));
-    if (!probe.waitDone(timeoutMs))
-        throw std::runtime_error("task did not finish in time");
+    UnhinderedTimer waited;
+    waited.start();
+    if (!probe.waitDone(timeoutMs)) {
+        // Both times: whether the task fell behind a busy machine or stood still.
+        throw std::runtime_error("task did not finish in time (" + std::to_string(waited.elapsedMs())
+                                 + " ms of the time the process could run, " + std::to_string(waited.wallMs())
+                                 + " ms on the wall clock)");
+    }
     if constexpr (std::is_void_v<T>)
         probe.value();
     else
