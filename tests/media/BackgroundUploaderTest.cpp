@@ -1,4 +1,5 @@
 #include "TestRunner.h"
+#include "UnhinderedWait.h"
 #include "UploadFailures.h"
 
 #include "data/records/VideoUploadStatus.h"
@@ -17,7 +18,6 @@
 #include "transfers/BackgroundTransfers.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -93,9 +93,7 @@ class BackgroundUploaderTest : public QObject
         const qsizetype before = session().allTasks().size();
         auto probe = std::make_unique<TaskProbe<void>>(uploader->upload(request(), movie(), payload, std::move(progress)));
         // The copy is made off the main thread; the task starts once it is there.
-        QDeadlineTimer deadline(5000);
-        while (session().allTasks().size() == before && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        TestRunner::waitUnhindered([&] { return session().allTasks().size() != before; }, 5000);
         return probe;
     }
 

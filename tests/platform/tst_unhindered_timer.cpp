@@ -83,6 +83,29 @@ private Q_SLOTS:
         QCOMPARE(timer.elapsedMs(), 30);
         QCOMPARE(timer.wallMs(), 1030);
     }
+
+    // The system adds a thread's wait for a processor to its counter only when the thread runs again:
+    // a second held back shows at once in the short interval after it, and all of it comes off.
+    void aLongWaitReportedAtItsEndCountsWhole()
+    {
+        qint64 wallNs = 0;
+        qint64 workerWaitNs = 0;
+        UnhinderedTimer timer({[&wallNs] { return wallNs; }, [&] { return QHash<qint64, qint64>{{1, 0}, {2, workerWaitNs}}; }});
+        timer.start();
+        for (int reading = 0; reading < 10; ++reading) {
+            wallNs += 100'000'000;
+            timer.elapsedMs();
+        }
+        wallNs += 10'000'000;
+        workerWaitNs = 1'000'000'000;
+        QCOMPARE(timer.elapsedMs(), 10);
+        // A counter that says more than the time since start() takes off no more than that.
+        workerWaitNs += 5'000'000'000;
+        wallNs += 10'000'000;
+        QCOMPARE(timer.elapsedMs(), 0);
+        wallNs += 30'000'000;
+        QCOMPARE(timer.elapsedMs(), 30);
+    }
 };
 
 QUILLMERE_TEST_MAIN(UnhinderedTimerTest)

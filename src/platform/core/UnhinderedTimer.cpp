@@ -41,9 +41,10 @@ qint64 UnhinderedTimer::elapsedMs()
         const qint64 waited = it.value() - m_lastWaits.value(it.key(), 0);
         longestWait = std::max(longestWait, waited);
     }
-    // No thread waits longer than the interval lasted; a counter read a moment apart from the clock
-    // may say so.
-    m_hinderedNs += std::clamp<qint64>(longestWait, 0, wallNs - m_lastWallNs);
+    // The system adds a wait to a thread's counter only once the thread runs again: a wait of seconds
+    // shows whole in the interval the thread got a processor in, and counts whole. What counts never
+    // exceeds the time since start(), of which a wait begun before it may seem to be part.
+    m_hinderedNs = std::min(m_hinderedNs + longestWait, wallNs);
     m_lastWaits = waits;
     m_lastWallNs = wallNs;
     return (wallNs - m_hinderedNs) / 1'000'000;

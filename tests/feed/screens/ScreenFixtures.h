@@ -1,10 +1,10 @@
 #pragma once
 
 #include "session/User.h"
+#include "UnhinderedWait.h"
 #include "testing/TestPlatform.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 
@@ -31,13 +31,11 @@ void storeShort(TestPlatform &platform, const QString &id, qint64 createdAt, con
 void storeRankedShorts(TestPlatform &platform, const QString &rider, const QStringList &ids,
                        const QStringList &stored = {});
 
-// Runs the event loop until `done` holds or `timeoutMs` of real time passed; returns `done()`.
+// Runs the event loop until `done` holds or `timeoutMs` of the time the process could run passed
+// (the local backend's answers come from threads, which a busy machine holds back); returns `done()`.
 inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 3000)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
+    return TestRunner::waitUnhindered(done, timeoutMs);
 }
 
 // Lets queued work (local backend answers, deferred signals) run.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "UnhinderedWait.h"
 #include "testing/TestPlatform.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSize>
 #include <QString>
 #include <QVariantMap>
@@ -34,13 +34,11 @@ QVariantMap storyEntry(const QString &id, const QString &authorUid, qint64 expir
 // Answers "listStories" with `entries` and counts the calls.
 void answerList(TestPlatform &platform, const QVariantList &entries);
 
-// Runs the event loop until `done` holds or `timeoutMs` of real time passed; returns `done()`.
+// Runs the event loop until `done` holds or `timeoutMs` of the time the process could run passed
+// (the local backend's answers come from threads, which a busy machine holds back); returns `done()`.
 inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 3000)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
+    return TestRunner::waitUnhindered(done, timeoutMs);
 }
 
 // Lets queued work (local backend answers, deferred signals) run.
