@@ -42,7 +42,7 @@ void storeGalleryPicture()
     QMImageCache &cache = QMImageCache::shared();
     QDir().mkpath(cache.directory());
     picture.save(cache.directory() + QLatin1Char('/') + QMImageCache::key(QUrl(pictureAddress)), "PNG");
-    awaitTask(cache.image(QUrl(pictureAddress)));
+    awaitTask(cache.image(QUrl(pictureAddress)), imageCacheWaitMs);
 }
 
 // Every surface in its states, with a live rider document and one palette stored (none: the default).

@@ -1,5 +1,7 @@
 #include "FeedFixture.h"
 
+#include "../ScreenRegistry.h"
+
 #include "data/localserver/LocalFeedFunctions.h"
 #include "imagecache/QMImageCache.h"
 #include "localserver/LocalModerationFunctions.h"
@@ -46,7 +48,7 @@ QUrl storeJpeg(TestPlatform &platform, const QString &path, const QImage &image)
     image.save(&buffer, "JPEG", 85);
     awaitTask(platform.storage->putData(path, jpeg, QStringLiteral("image/jpeg")));
     const QUrl address = awaitTask(platform.storage->downloadUrl(path));
-    awaitTask(QMImageCache::shared().image(address, {}));
+    awaitTask(QMImageCache::shared().image(address, {}), imageCacheWaitMs);
     return address;
 }
 

@@ -70,7 +70,7 @@ QString storeGaragePhoto(TestPlatform &platform, const QString &uid, const QStri
     awaitTask(platform.storage->putData(path, jpeg, QStringLiteral("image/jpeg")));
     const QUrl address = awaitTask(platform.storage->downloadUrl(path));
     // In memory before the screen is drawn, as a picture seen before would be.
-    awaitTask(QMImageCache::shared().image(address, {}));
+    awaitTask(QMImageCache::shared().image(address, {}), imageCacheWaitMs);
     return address.toString();
 }
 

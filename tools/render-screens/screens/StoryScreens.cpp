@@ -56,7 +56,7 @@ QString storePicture(TestPlatform &platform, const QString &path, QSize size, QC
     image.save(&buffer, "JPEG", 85);
     awaitTask(platform.storage->putData(path, jpeg, QStringLiteral("image/jpeg")));
     const QUrl address = awaitTask(platform.storage->downloadUrl(path));
-    awaitTask(QMImageCache::shared().image(address, {}));
+    awaitTask(QMImageCache::shared().image(address, {}), imageCacheWaitMs);
     return address.toString();
 }
 
