@@ -8,9 +8,9 @@
 // for a processor does not count. A step that takes a second on an idle machine takes many on one
 // running three times as many threads as it has cores (a password's key stretching on its thread, a
 // media player ending on its own), and a wait measured in wall time gave up there although nothing
-// was wrong. Of each interval between two readings, the longest wait any one thread's counter grew by
-// is taken off (a thread's wait shows once it runs again, whole). Where the system does not say how long a thread waited (no
-// /proc/self/task/*/schedstat), it measures wall time.
+// was wrong. Of each interval between two readings, the longest wait any one thread's counter grew
+// by is taken off (a thread's wait shows once it runs again, whole). Where the system does not say
+// how long a thread waited (no /proc/self/task/*/schedstat), it measures wall time.
 class UnhinderedTimer
 {
 public:
