@@ -47,19 +47,25 @@ private Q_SLOTS:
         canvas->setSize(QSizeF(canvasSize));
         canvas->setTagline(QStringLiteral("Mopeds und E-Bikes"));
         canvas->setProgress(0.5);
+        // The frame is taken in while the scene is synchronised, and the change is told to the main
+        // thread after it: wait for the notice, not for the value, or a notice still on its way
+        // would count in the next step.
+        QSignalSpy drawing(canvas, &SplashCanvas::drawingChanged);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(!canvas->drawing());
+        QTRY_COMPARE(drawing.count(), 1);
+        QVERIFY(!canvas->drawing());
         QCOMPARE(window.grabWindow().convertToFormat(QImage::Format_RGB32),
                  expectedFrame(0.5, QStringLiteral("Mopeds und E-Bikes")));
 
-        QSignalSpy drawing(canvas, &SplashCanvas::drawingChanged);
+        drawing.clear();
         // Several instants in one turn: only the last is the one shown.
         for (const double progress : {0.55, 0.6, 0.8})
             canvas->setProgress(progress);
         QVERIFY(canvas->drawing());
-        QTRY_VERIFY(!canvas->drawing());
-        QCOMPARE(drawing.count(), 2);
+        QCOMPARE(drawing.count(), 1);
+        QTRY_COMPARE(drawing.count(), 2);
+        QVERIFY(!canvas->drawing());
         QCOMPARE(window.grabWindow().convertToFormat(QImage::Format_RGB32),
                  expectedFrame(0.8, QStringLiteral("Mopeds und E-Bikes")));
     }
