@@ -16,6 +16,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -68,6 +69,53 @@ private:
     {
         drawn();
         qmlscreen::click(item);
+    }
+
+    struct ShownHistory
+    {
+        QQuickItem *view = nullptr;
+        // The title of its one row.
+        QQuickItem *title = nullptr;
+    };
+
+    // The history with one chat, "Bremsen", whose deletion the server grants.
+    ShownHistory showHistoryOfOne()
+    {
+        answer(QStringLiteral("aiStatus"), chatStatus(true, 3));
+        answer(QStringLiteral("aiChatList"),
+               QVariantMap{{QStringLiteral("chats"), QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("a")},
+                                                                              {QStringLiteral("title"), QStringLiteral("Bremsen")},
+                                                                              {QStringLiteral("closed"), false}}}}});
+        answer(QStringLiteral("aiChatDelete"), QVariantMap());
+        QQuickItem *view = showChat();
+        if (!view)
+            return {};
+        awaitTask(vm->toggleHistory());
+        drawn();
+        return {view, qmlscreen::visibleWithText(view, QStringLiteral("Bremsen"))};
+    }
+
+    // A finger's pace, a frame a step of 10 pixels: `out` pixels to the leading side, then `back`
+    // of them back, and lifted; `atTheFarthest` looks at the screen before the finger turns.
+    void swipe(const QPoint &start, int out, int back, const std::function<void()> &atTheFarthest = {})
+    {
+        QQuickWindow *window = screen.window();
+        QTest::mousePress(window, Qt::LeftButton, {}, start);
+        QPoint at = start;
+        const auto moveTo = [&](int x) {
+            at = QPoint(start.x() - x, start.y());
+            QTest::mouseMove(window, at);
+            QTest::qWait(16);
+        };
+        for (int x = 10; x < out; x += 10)
+            moveTo(x);
+        moveTo(out);
+        if (atTheFarthest)
+            atTheFarthest();
+        for (int x = out - 10; x > out - back; x -= 10)
+            moveTo(x);
+        moveTo(out - back);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
     }
 
     // Lets a status the screen asked for on its appearance arrive.
@@ -214,43 +262,79 @@ private Q_SLOTS:
         QVERIFY(sawFull);
     }
 
-    // A row swiped a quarter of the way shows its Delete on the signal fill, and a finger that goes
-    // back before it lifts keeps the chat; the Delete the swipe made goes with the screen (the leak
-    // checker reports it otherwise).
-    void aRowSwipedAndLetBackShowsItsDeleteAndKeepsTheChat()
+    // Where a row rests when the finger lifts, by how far it went to the leading side and came back
+    // (pixels of the phone-wide row): closed, with its Delete revealed, or deleted at once.
+    void aSwipeLetGoClosesRevealsOrDeletes_data()
     {
-        answer(QStringLiteral("aiStatus"), chatStatus(true, 3));
-        answer(QStringLiteral("aiChatList"),
-               QVariantMap{{QStringLiteral("chats"), QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("a")},
-                                                                              {QStringLiteral("title"), QStringLiteral("Bremsen")},
-                                                                              {QStringLiteral("closed"), false}}}}});
-        QQuickItem *view = showChat();
-        QVERIFY(view);
-        awaitTask(vm->toggleHistory());
-        drawn();
-        QQuickItem *title = qmlscreen::visibleWithText(view, QStringLiteral("Bremsen"));
-        QVERIFY(title);
-        QQuickWindow *window = screen.window();
+        QTest::addColumn<int>("out");
+        QTest::addColumn<int>("back");
+        QTest::addColumn<int>("restsAt");
+        QTest::addColumn<bool>("deletes");
+        QTest::newRow("out and back") << 100 << 100 << 0 << false;
+        QTest::newRow("short of half the button") << 40 << 0 << 0 << false;
+        QTest::newRow("past half the button") << 60 << 0 << -88 << false;
+        QTest::newRow("past the button, let back some") << 200 << 100 << -88 << false;
+        QTest::newRow("most of the row") << 300 << 0 << 0 << true;
+        QTest::newRow("most of the row and back") << 300 << 150 << -88 << false;
+    }
+
+    // The Delete shows on the signal fill as soon as the row moves; only a full swipe deletes, at
+    // once and without confirmation.
+    void aSwipeLetGoClosesRevealsOrDeletes()
+    {
+        QFETCH(int, out);
+        QFETCH(int, back);
+        QFETCH(int, restsAt);
+        QFETCH(bool, deletes);
+        const ShownHistory shown = showHistoryOfOne();
+        QVERIFY(shown.title);
+        QQuickItem *title = shown.title;
         const qreal restingX = title->mapToScene(QPointF(0, 0)).x();
         const QPoint start = title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint();
-        // A finger's pace, a frame a step: a quarter of the row to the leading side and back.
-        const auto moveTo = [&](int step) {
-            QTest::mouseMove(window, start - QPoint(step * window->width() / 48, 0));
-            QTest::qWait(16);
-        };
-        QTest::mousePress(window, Qt::LeftButton, {}, start);
-        for (int step = 1; step <= 12; ++step)
-            moveTo(step);
+        swipe(start, out, back, [&shown, restingX] {
+            QQuickItem *remove = qmlscreen::theVisible(shown.view, QStringLiteral("swipeDelete"));
+            QVERIFY(remove);
+            QCOMPARE(remove->property("color").value<QColor>(), QColor(0xC8, 0x23, 0x3A));
+            QVERIFY(shown.title->mapToScene(QPointF(0, 0)).x() < restingX);
+        });
+        if (QTest::currentTestFailed())
+            return;
+        if (deletes) {
+            QTRY_COMPARE(p.functions->callsTo(QStringLiteral("aiChatDelete")).size(), 1);
+            QTRY_VERIFY(qmlscreen::theVisible(shown.view, QStringLiteral("noChats")));
+            return;
+        }
+        QTRY_COMPARE(title->mapToScene(QPointF(0, 0)).x(), restingX + restsAt);
+        QCOMPARE(qmlscreen::theVisible(shown.view, QStringLiteral("swipeDelete")) != nullptr, restsAt != 0);
+        QVERIFY(qmlscreen::visibleWithText(shown.view, QStringLiteral("Bremsen")));
+        QVERIFY(p.functions->callsTo(QStringLiteral("aiChatDelete")).isEmpty());
+    }
+
+    // The revealed Delete deletes with a tap; a tap on the row instead closes it and opens nothing.
+    void aRevealedDeleteTakesATapAndTheRowClosesWithOne()
+    {
+        const auto [view, title] = showHistoryOfOne();
+        QVERIFY(title);
+        const qreal restingX = title->mapToScene(QPointF(0, 0)).x();
+        const QPoint start = title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint();
+        swipe(start, 120, 0);
+        QTRY_COMPARE(title->mapToScene(QPointF(0, 0)).x(), restingX - 88);
         QQuickItem *remove = qmlscreen::theVisible(view, QStringLiteral("swipeDelete"));
         QVERIFY(remove);
         QCOMPARE(remove->property("color").value<QColor>(), QColor(0xC8, 0x23, 0x3A));
-        QVERIFY(title->mapToScene(QPointF(0, 0)).x() < restingX);
-        for (int step = 11; step >= 0; --step)
-            moveTo(step);
-        QTest::mouseRelease(window, Qt::LeftButton, {}, start);
+
+        click(title);
         QTRY_COMPARE(title->mapToScene(QPointF(0, 0)).x(), restingX);
-        QVERIFY(qmlscreen::visibleWithText(view, QStringLiteral("Bremsen")));
-        QVERIFY(p.functions->callsTo(QStringLiteral("aiChatDelete")).isEmpty());
+        QVERIFY(p.functions->callsTo(QStringLiteral("aiChatGet")).isEmpty());
+        QVERIFY(vm->showHistory());
+
+        swipe(start, 120, 0);
+        QTRY_COMPARE(title->mapToScene(QPointF(0, 0)).x(), restingX - 88);
+        click(qmlscreen::theVisible(view, QStringLiteral("swipeDelete")));
+        QTRY_COMPARE(p.functions->callsTo(QStringLiteral("aiChatDelete")).size(), 1);
+        QCOMPARE(p.functions->callsTo(QStringLiteral("aiChatDelete")).first().data.value(QStringLiteral("chatId")).toString(),
+                 QStringLiteral("a"));
+        QTRY_VERIFY(qmlscreen::theVisible(view, QStringLiteral("noChats")));
     }
 };
 

@@ -10,7 +10,8 @@
 #include <vector>
 
 // Waits count only the time the process could run: on one processor shared with two
-// threads that never rest, most of the wall time is spent waiting for it, and does not count.
+// threads that never rest, most of the wall time is spent waiting for it, and does not count; time
+// asleep does.
 class UnhinderedTimerTest : public QObject
 {
     Q_OBJECT
@@ -52,9 +53,26 @@ private Q_SLOTS:
             unhindered = timer.elapsedMs();
         }
         const qint64 wall = timer.wallMs();
-        // Each busy thread runs about half the time and waits the other half.
+        // Each busy thread runs at most half the time and waits the rest (a busy machine keeps them
+        // waiting longer, down to none of the time counted: at every moment one of them waits).
         QVERIFY2(unhindered < wall * 7 / 10, qPrintable(QStringLiteral("%1 of %2 ms counted").arg(unhindered).arg(wall)));
-        QVERIFY2(unhindered > 0, "no time counted at all");
+    }
+
+    // A thread that sleeps does not wait for a processor: however busy the machine, the time slept
+    // counts (what the thread waits for a processor each time it wakes does not).
+    void timeAsleepCounts()
+    {
+        UnhinderedTimer timer;
+        timer.start();
+        int naps = 0;
+        qint64 unhindered = 0;
+        while (timer.wallMs() < 300) {
+            QTest::qSleep(10);
+            ++naps;
+            unhindered = timer.elapsedMs();
+        }
+        QVERIFY2(unhindered >= naps * 10 / 2,
+                 qPrintable(QStringLiteral("%1 ms counted of %2 naps of 10 ms").arg(unhindered).arg(naps)));
     }
 
     // A reading that itself waits for a processor (a busy machine can keep it a second) is taken off

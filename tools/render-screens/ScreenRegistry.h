@@ -17,11 +17,6 @@ struct TestPlatform;
 #define SCREENS_FILE screens_file
 #endif
 
-// How long a fixture waits for the image cache to take a picture (awaitTask): the cache writes each
-// picture to its folder and syncs it to the disk, which a busy disk holds for seconds, time that the
-// process's waits for a processor do not show.
-constexpr int imageCacheWaitMs = 60'000;
-
 // What a screen's fixture may use while it prepares the state to show.
 struct RenderContext
 {

@@ -5,6 +5,7 @@ list(APPEND ASSISTANT_SOURCES
 )
 list(APPEND ASSISTANT_QML
     qml/AiChatHistoryList.qml
+    qml/AiChatHistoryRow.qml
     qml/AiChatIntro.qml
     qml/AiChatView.qml
     qml/AiImageStrip.qml

@@ -8,7 +8,7 @@
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
@@ -51,7 +51,7 @@ void passUsernameCheckWait(RenderContext &context)
 // A rider whose username is taken, so that the check of that name says so.
 void storeTakenName(RenderContext &context, const QString &username)
 {
-    awaitTask(context.platform.database->set(
+    awaitFixture(context.platform.database->set(
         DocumentPath(QStringLiteral("users"), QStringLiteral("taken-rider")),
         QVariantMap{{QStringLiteral("username"), username}, {QStringLiteral("usernameLower"), username.toLower()}}));
 }
@@ -71,9 +71,9 @@ const ScreenRegistration loginError({
     screen(QStringLiteral("LoginView")),
     [](RenderContext &context) {
         AuthViewModel &session = sessionWithServer(context);
-        awaitTask(context.platform.auth->createAccount(riderEmail, riderPassword));
+        awaitFixture(context.platform.auth->createAccount(riderEmail, riderPassword));
         context.platform.auth->signOut();
-        awaitTask(session.login(riderEmail, QStringLiteral("wrong-password")));
+        awaitFixture(session.login(riderEmail, QStringLiteral("wrong-password")));
         return QVariantMap{{QStringLiteral("email"), riderEmail}};
     },
 });
@@ -116,10 +116,10 @@ const ScreenRegistration registrationError({
     screen(QStringLiteral("RegisterView")),
     [](RenderContext &context) {
         AuthViewModel &session = sessionWithServer(context);
-        awaitTask(context.platform.auth->createAccount(riderEmail, riderPassword));
+        awaitFixture(context.platform.auth->createAccount(riderEmail, riderPassword));
         context.platform.auth->signOut();
-        awaitTask(session.registerAccount(riderEmail, riderPassword, QStringLiteral("mara_l"), 14000,
-                                          {VehicleCategory::eScooter}));
+        awaitFixture(session.registerAccount(riderEmail, riderPassword, QStringLiteral("mara_l"), 14000,
+                                             {VehicleCategory::eScooter}));
         passUsernameCheckWait(context);
         return QVariantMap{{QStringLiteral("username"), QStringLiteral("mara_l")},
                            {QStringLiteral("email"), riderEmail}};
@@ -141,7 +141,7 @@ const ScreenRegistration forgotPasswordSent({
     screen(QStringLiteral("ForgotPasswordView")),
     [](RenderContext &context) {
         AuthViewModel &session = sessionWithServer(context);
-        awaitTask(session.sendPasswordReset(riderEmail));
+        awaitFixture(session.sendPasswordReset(riderEmail));
         return QVariantMap{{QStringLiteral("email"), riderEmail}};
     },
 });
@@ -152,9 +152,9 @@ const ScreenRegistration verification({
     screen(QStringLiteral("EmailVerificationView")),
     [](RenderContext &context) {
         AuthViewModel &session = sessionWithServer(context);
-        awaitTask(session.registerAccount(riderEmail, riderPassword, QStringLiteral("mara_l"), 14000,
-                                          {VehicleCategory::eScooter}));
-        awaitTask(session.checkEmailVerifiedAndContinue());
+        awaitFixture(session.registerAccount(riderEmail, riderPassword, QStringLiteral("mara_l"), 14000,
+                                             {VehicleCategory::eScooter}));
+        awaitFixture(session.checkEmailVerifiedAndContinue());
         return QVariantMap();
     },
 });
@@ -177,9 +177,9 @@ const ScreenRegistration googleCompletion({
 LegalConsentViewModel &consentOfNewRider(RenderContext &context)
 {
     sessionWithServer(context);
-    const AuthAccount account = awaitTask(context.platform.auth->createAccount(riderEmail, riderPassword));
+    const AuthAccount account = awaitFixture(context.platform.auth->createAccount(riderEmail, riderPassword));
     LegalConsentViewModel &consent = Platform::current().shared<LegalConsentViewModel>();
-    awaitTask(consent.check(account.uid));
+    awaitFixture(consent.check(account.uid));
     return consent;
 }
 
@@ -199,7 +199,7 @@ const ScreenRegistration consentError({
     [](RenderContext &context) {
         LegalConsentViewModel &model = consentOfNewRider(context);
         context.platform.functions->failNext(BackendCode::Unavailable);
-        awaitTask(model.accept(true));
+        awaitFixture(model.accept(true));
         return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(&model)}};
     },
 });

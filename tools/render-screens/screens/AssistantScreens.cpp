@@ -8,7 +8,7 @@
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
@@ -60,18 +60,18 @@ QVariantMap assistantWith(TestPlatform &platform, LocalAssistantLimits limits,
     registerLocalAssistantFunctions(*platform.functions, *platform.database, *platform.clock, limits);
     seedLocalRepairKnowledgeBase(*platform.database, *platform.clock);
     const Query entries{CollectionPath(QStringLiteral("repairEntries"))};
-    waitForAssistant([&] { return !awaitTask(platform.database->getDocuments(entries)).isEmpty(); });
-    const QString uid = awaitTask(platform.auth->createAccount(QStringLiteral("mara@example.com"), QStringLiteral("secret-123"))).uid;
-    awaitTask(platform.database->set(DocumentPath::parse(QStringLiteral("users/") + uid + QStringLiteral("/garage/g1")),
-                                     {{QStringLiteral("vehicleCategory"), QStringLiteral("E_SCOOTER")},
-                                      {QStringLiteral("brand"), QStringLiteral("Voltaro")},
-                                      {QStringLiteral("model"), QStringLiteral("V1")},
-                                      {QStringLiteral("isSelected"), true}}));
+    waitForAssistant([&] { return !awaitFixture(platform.database->getDocuments(entries)).isEmpty(); });
+    const QString uid = awaitFixture(platform.auth->createAccount(QStringLiteral("mara@example.com"), QStringLiteral("secret-123"))).uid;
+    awaitFixture(platform.database->set(DocumentPath::parse(QStringLiteral("users/") + uid + QStringLiteral("/garage/g1")),
+                                        {{QStringLiteral("vehicleCategory"), QStringLiteral("E_SCOOTER")},
+                                         {QStringLiteral("brand"), QStringLiteral("Voltaro")},
+                                         {QStringLiteral("model"), QStringLiteral("V1")},
+                                         {QStringLiteral("isSelected"), true}}));
 
     auto &holder = Platform::current().shared<RenderedAssistantModel>();
     holder.model = std::make_unique<AiChatViewModel>();
     AiChatViewModel &vm = *holder.model;
-    awaitTask(vm.refreshStatus());
+    awaitFixture(vm.refreshStatus());
     if (drive)
         drive(vm);
     return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject *>(&vm))}};
@@ -97,9 +97,9 @@ const ScreenRegistration conversation({
         const QString language = context.language;
         return assistantWith(context.platform, {}, [language](AiChatViewModel &vm) {
             vm.addImages({assistantPhoto()});
-            awaitTask(vm.sendMessage(question(language, "Das Display zeigt E10 und der Motor läuft nicht.",
-                                              "The display shows E10 and the motor does not run.")));
-            awaitTask(vm.sendMessage(question(language, "Wo sitzt der Stecker?", "Where is the plug?")));
+            awaitFixture(vm.sendMessage(question(language, "Das Display zeigt E10 und der Motor läuft nicht.",
+                                                 "The display shows E10 and the motor does not run.")));
+            awaitFixture(vm.sendMessage(question(language, "Wo sitzt der Stecker?", "Where is the plug?")));
             vm.addImages({assistantPhoto()});
         });
     },
@@ -115,8 +115,8 @@ const ScreenRegistration fullChat({
         limits.chatTokenLimit = 60;
         const QString language = context.language;
         return assistantWith(context.platform, limits, [language](AiChatViewModel &vm) {
-            awaitTask(vm.sendMessage(question(language, "Der Gasgriff reagiert beim Einschalten schon.",
-                                              "The throttle reacts as soon as I switch on.")));
+            awaitFixture(vm.sendMessage(question(language, "Der Gasgriff reagiert beim Einschalten schon.",
+                                                 "The throttle reacts as soon as I switch on.")));
         });
     },
 });
@@ -130,11 +130,11 @@ const ScreenRegistration history({
         limits.chatTokenLimit = 120;
         const QString language = context.language;
         return assistantWith(context.platform, limits, [language, &context](AiChatViewModel &vm) {
-            awaitTask(vm.sendMessage(question(language, "Bremse quietscht", "Brake squeaks")));
+            awaitFixture(vm.sendMessage(question(language, "Bremse quietscht", "Brake squeaks")));
             vm.newChat();
             context.platform.clock->advance(60'000);
-            awaitTask(vm.sendMessage(question(language, "Akku", "Battery")));
-            awaitTask(vm.toggleHistory());
+            awaitFixture(vm.sendMessage(question(language, "Akku", "Battery")));
+            awaitFixture(vm.toggleHistory());
         });
     },
 });
@@ -148,7 +148,7 @@ const ScreenRegistration imagesUsedUp({
         limits.imagesPerWindow = 1;
         return assistantWith(context.platform, limits, [](AiChatViewModel &vm) {
             vm.addImages({assistantPhoto()});
-            awaitTask(vm.sendMessage(QStringLiteral("E10?")));
+            awaitFixture(vm.sendMessage(QStringLiteral("E10?")));
             vm.addImages({QByteArray("kein Bild")});
         });
     },

@@ -6,7 +6,7 @@
 #include "Platform.h"
 #include "backend/BackendError.h"
 #include "backend/local/LocalFunctions.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestPlatform.h"
 
 #include <QBuffer>
@@ -115,7 +115,7 @@ QVariantMap withWishModel(RenderContext &context, const QVariantMap &status, con
     answerWith(context.platform, QStringLiteral("aiStatus"), status);
     auto &models = Platform::current().shared<RenderedWishModels>();
     models.wish = std::make_unique<AiWishViewModel>();
-    awaitTask(models.wish->refresh());
+    awaitFixture(models.wish->refresh());
     if (drive)
         drive(*models.wish);
     return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject *>(models.wish.get()))}};
@@ -192,7 +192,7 @@ const ScreenRegistration wishResult({
         answerWith(context.platform, QStringLiteral("aiWishSubmit"), answer);
         return withWishModel(context, renderedWish(true), [&context](AiWishViewModel &vm) {
             answerWith(context.platform, QStringLiteral("aiStatus"), renderedWish(false));
-            awaitTask(vm.submit(renderedSuggestion(context.language)));
+            awaitFixture(vm.submit(renderedSuggestion(context.language)));
         });
     },
     QSize(390, 600),

@@ -8,7 +8,7 @@
 #include "backend/local/LocalAuth.h"
 #include "backend/local/RuledDocumentDatabase.h"
 #include "core/Clock.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
@@ -26,7 +26,7 @@ constexpr qint64 dayMs = 24 * 60 * minuteMs;
 
 void storeChatDocument(TestPlatform &platform, const QString &path, const QVariantMap &data)
 {
-    awaitTask(platform.database->set(DocumentPath::parse(path), data));
+    awaitFixture(platform.database->set(DocumentPath::parse(path), data));
 }
 
 // Riders of the chat pictures, by username; the last one made is signed in.
@@ -38,7 +38,7 @@ struct ChatCast
     QString add(const QString &username, bool verified = false)
     {
         const QString uid =
-            awaitTask(platform.auth->createAccount(username + QStringLiteral("@example.com"), QStringLiteral("secret-123"))).uid;
+            awaitFixture(platform.auth->createAccount(username + QStringLiteral("@example.com"), QStringLiteral("secret-123"))).uid;
         storeChatDocument(platform, QStringLiteral("users/") + uid,
                           {{QStringLiteral("username"), username}, {QStringLiteral("isVerified"), verified}});
         uids.insert(username, uid);
@@ -259,7 +259,7 @@ const ScreenRegistration chatThreadGone({
         cast.message(id, QStringLiteral("request"), QStringLiteral("jonas"), QStringLiteral("Kommst du morgen mit zum Pass?"),
                      now - 2 * dayMs);
         cast.message(id, QStringLiteral("m2"), QStringLiteral("lena"), QStringLiteral("Danke für die Tour!"), now - dayMs);
-        awaitTask(platform.database->deleteDocument(DocumentPath(QStringLiteral("users"), cast.uids.value(QStringLiteral("jonas")))));
+        awaitFixture(platform.database->deleteDocument(DocumentPath(QStringLiteral("users"), cast.uids.value(QStringLiteral("jonas")))));
         return QVariantMap{{QStringLiteral("otherUid"), cast.uids.value(QStringLiteral("jonas"))}};
     },
 });

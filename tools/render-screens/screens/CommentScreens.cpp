@@ -19,7 +19,7 @@
 #include "backend/local/LocalFunctions.h"
 #include "core/Clock.h"
 #include "testing/InMemorySettings.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
@@ -46,7 +46,7 @@ void waitUntil(const std::function<bool()> &done)
 
 void store(TestPlatform &platform, const QString &path, const QVariantMap &data)
 {
-    awaitTask(platform.database->set(DocumentPath::parse(path), data));
+    awaitFixture(platform.database->set(DocumentPath::parse(path), data));
 }
 
 QVariantMap comment(const QString &author, const QString &username, qint64 at, const QString &text,
@@ -229,7 +229,7 @@ const ScreenRegistration own({
     [](RenderContext &context) {
         signIn(context);
         for (const int hue : {20, 200})
-            awaitTask(StickerLibraryRepository::shared().create(ownPicture(hue)));
+            awaitFixture(StickerLibraryRepository::shared().create(ownPicture(hue)));
         auto *picker = new CommentStickerPicker(&Platform::current().shared<AuthViewModel>());
         picker->setOwn(true);
         return QVariantMap{{QStringLiteral("picker"), QVariant::fromValue(picker)}};

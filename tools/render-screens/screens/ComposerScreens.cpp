@@ -9,7 +9,7 @@
 #include "session/AuthViewModel.h"
 
 #include "Platform.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestPlatform.h"
 
 #include <QBuffer>
@@ -96,7 +96,7 @@ const ScreenRegistration pickedVideo({
     sheetView,
     [](RenderContext &context) {
         return composerWith(context, [](CreatePostSheet &sheet) {
-            awaitTask(sheet.loadPickedVideoTask(renderClip()), 10'000);
+            awaitFixture(sheet.loadPickedVideoTask(renderClip()));
             sheet.setCaption(QStringLiteral("Feierabendrunde am Deich #EScooter"));
         });
     },
@@ -108,7 +108,7 @@ const ScreenRegistration refusedVideo({
     sheetView,
     [](RenderContext &context) {
         return composerWith(context, [](CreatePostSheet &sheet) {
-            awaitTask(sheet.loadPickedVideoTask(roadPhoto()), 10'000);
+            awaitFixture(sheet.loadPickedVideoTask(roadPhoto()));
             sheet.setCaption(QStringLiteral("Feierabendrunde am Deich #EScooter"));
         });
     },
@@ -133,7 +133,7 @@ const ScreenRegistration image({
     [](RenderContext &context) {
         return composerWith(context, [](CreatePostSheet &sheet) {
             sheet.setKindRaw(QStringLiteral("Bild"));
-            awaitTask(sheet.loadPickedImageTask(QUrl::fromLocalFile(roadPhoto())), 60'000);
+            awaitFixture(sheet.loadPickedImageTask(QUrl::fromLocalFile(roadPhoto())));
             sheet.setCaption(QStringLiteral("Neue Reifen, neues Glück."));
         });
     },
@@ -159,7 +159,7 @@ const ScreenRegistration editor({
         const QString clip = renderClip();
         auto *model = new VideoEditorModel(&Platform::current().shared<AuthViewModel>());
         model->setSource(QUrl::fromLocalFile(clip));
-        awaitTask(model->loading(), 10'000);
+        awaitFixture(model->loading());
         model->setStart(2.0);
         model->setEnd(7.5);
         model->setSpeed(2.0);
@@ -183,14 +183,14 @@ const ScreenRegistration editorFailed({
         QFile::copy(clip, vanishing);
         auto *model = new VideoEditorModel(&Platform::current().shared<AuthViewModel>());
         model->setSource(QUrl::fromLocalFile(vanishing));
-        awaitTask(model->loading(), 10'000);
+        awaitFixture(model->loading());
         model->setStart(1.0);
         model->setEnd(4.0);
         model->setSpeed(1.5);
         model->setFilterRaw(QStringLiteral("warm"));
         QFile::remove(vanishing);
         model->finish();
-        awaitTask(model->rendering(), 10'000);
+        awaitFixture(model->rendering());
         return QVariantMap{{QStringLiteral("source"), QUrl::fromLocalFile(clip)},
                            {QStringLiteral("model"), QVariant::fromValue(model)},
                            {QStringLiteral("livePreview"), false}};

@@ -5,7 +5,7 @@
 #include "backend/DocumentDatabase.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "testing/InMemorySettings.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
@@ -42,7 +42,7 @@ void storeGalleryPicture()
     QMImageCache &cache = QMImageCache::shared();
     QDir().mkpath(cache.directory());
     picture.save(cache.directory() + QLatin1Char('/') + QMImageCache::key(QUrl(pictureAddress)), "PNG");
-    awaitTask(cache.image(QUrl(pictureAddress)), imageCacheWaitMs);
+    awaitFixture(cache.image(QUrl(pictureAddress)));
 }
 
 // Every surface in its states, with a live rider document and one palette stored (none: the default).
@@ -52,10 +52,10 @@ QVariantMap prepareGallery(RenderContext &context, const QString &palette)
     if (!palette.isEmpty())
         platform.settings->setValue(QStringLiteral("quillmere.palette"), palette);
     storeGalleryPicture();
-    awaitTask(platform.database->set(DocumentPath(QStringLiteral("users"), QStringLiteral("rider-1")),
-                                     {{QStringLiteral("username"), QStringLiteral("new_name")},
-                                      {QStringLiteral("displayName"), QStringLiteral("Jana Live")},
-                                      {QStringLiteral("isVerified"), true}}));
+    awaitFixture(platform.database->set(DocumentPath(QStringLiteral("users"), QStringLiteral("rider-1")),
+                                        {{QStringLiteral("username"), QStringLiteral("new_name")},
+                                         {QStringLiteral("displayName"), QStringLiteral("Jana Live")},
+                                         {QStringLiteral("isVerified"), true}}));
     return {
         {QStringLiteral("liveUid"), QStringLiteral("rider-1")},
         {QStringLiteral("pictureUrl"), pictureAddress},

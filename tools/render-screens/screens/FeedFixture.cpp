@@ -11,7 +11,7 @@
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFileStorage.h"
 #include "backend/local/LocalFunctions.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestClock.h"
 
 #include <QBuffer>
@@ -24,7 +24,7 @@ namespace feedfixture {
 
 void store(TestPlatform &platform, const QString &path, const QVariantMap &data)
 {
-    awaitTask(platform.database->set(DocumentPath::parse(path), data));
+    awaitFixture(platform.database->set(DocumentPath::parse(path), data));
 }
 
 QImage roadPicture(QSize size, QColor top, QColor horizon, int roadHeight)
@@ -46,9 +46,9 @@ QUrl storeJpeg(TestPlatform &platform, const QString &path, const QImage &image)
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 85);
-    awaitTask(platform.storage->putData(path, jpeg, QStringLiteral("image/jpeg")));
-    const QUrl address = awaitTask(platform.storage->downloadUrl(path));
-    awaitTask(QMImageCache::shared().image(address, {}), imageCacheWaitMs);
+    awaitFixture(platform.storage->putData(path, jpeg, QStringLiteral("image/jpeg")));
+    const QUrl address = awaitFixture(platform.storage->downloadUrl(path));
+    awaitFixture(QMImageCache::shared().image(address, {}));
     return address;
 }
 
@@ -56,11 +56,11 @@ QString signIn(TestPlatform &platform)
 {
     registerLocalFeedFunctions(*platform.functions, *platform.database, *platform.clock);
     registerLocalModerationFunctions(*platform.functions, *platform.database, *platform.clock);
-    const QString uid = awaitTask(platform.auth->createAccount(QStringLiteral("lena@example.com"),
-                                                               QStringLiteral("secret-123")))
+    const QString uid = awaitFixture(platform.auth->createAccount(QStringLiteral("lena@example.com"),
+                                                                  QStringLiteral("secret-123")))
                             .uid;
     platform.auth->markEmailVerified(uid);
-    awaitTask(platform.auth->reload());
+    awaitFixture(platform.auth->reload());
     store(platform, QStringLiteral("users/") + uid,
           {{QStringLiteral("username"), QStringLiteral("lena")},
            {QStringLiteral("usernameLower"), QStringLiteral("lena")},

@@ -6,7 +6,7 @@
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
@@ -30,13 +30,13 @@ struct FriendsCast
 
     void store(const QString &path, const QVariantMap &data)
     {
-        awaitTask(platform.database->set(DocumentPath::parse(path), data));
+        awaitFixture(platform.database->set(DocumentPath::parse(path), data));
     }
 
     void add(const QString &username, const QString &displayName = QString())
     {
         const QString uid =
-            awaitTask(platform.auth->createAccount(username + QStringLiteral("@example.com"), QStringLiteral("secret-123"))).uid;
+            awaitFixture(platform.auth->createAccount(username + QStringLiteral("@example.com"), QStringLiteral("secret-123"))).uid;
         QVariantMap user{{QStringLiteral("username"), username}};
         if (!displayName.isEmpty())
             user.insert(QStringLiteral("displayName"), displayName);

@@ -14,7 +14,7 @@
 #include "backend/local/LocalFunctions.h"
 #include "places/StationDirectory.h"
 #include "testing/FakeLocationService.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestPlatform.h"
 #include "testing/WrappedDatabase.h"
 
@@ -33,15 +33,15 @@ const QUrl stationsPage(QStringLiteral("qrc:/qt/qml/Quillmere/Garage/stations/qm
 // Lena, signed in and verified, riding e-scooters and a Simson.
 QString signInLena(TestPlatform &platform)
 {
-    const QString uid = awaitTask(platform.auth->createAccount(QStringLiteral("lena@example.com"),
-                                                               QStringLiteral("secret-123")))
+    const QString uid = awaitFixture(platform.auth->createAccount(QStringLiteral("lena@example.com"),
+                                                                  QStringLiteral("secret-123")))
                             .uid;
     platform.auth->markEmailVerified(uid);
-    awaitTask(platform.auth->reload());
-    awaitTask(platform.database->set(DocumentPath(QStringLiteral("users"), uid),
-                                     {{QStringLiteral("username"), QStringLiteral("lena")},
-                                      {QStringLiteral("email"), QStringLiteral("lena@example.com")},
-                                      {QStringLiteral("vehicleCategories"), QVariantList{QStringLiteral("SIMSON")}}}));
+    awaitFixture(platform.auth->reload());
+    awaitFixture(platform.database->set(DocumentPath(QStringLiteral("users"), uid),
+                                        {{QStringLiteral("username"), QStringLiteral("lena")},
+                                         {QStringLiteral("email"), QStringLiteral("lena@example.com")},
+                                         {QStringLiteral("vehicleCategories"), QVariantList{QStringLiteral("SIMSON")}}}));
     return uid;
 }
 
@@ -67,10 +67,10 @@ QString storeGaragePhoto(TestPlatform &platform, const QString &uid, const QStri
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 85);
     const QString path = QStringLiteral("garageImages/%1/%2.jpg").arg(uid, vehicleId);
-    awaitTask(platform.storage->putData(path, jpeg, QStringLiteral("image/jpeg")));
-    const QUrl address = awaitTask(platform.storage->downloadUrl(path));
+    awaitFixture(platform.storage->putData(path, jpeg, QStringLiteral("image/jpeg")));
+    const QUrl address = awaitFixture(platform.storage->downloadUrl(path));
     // In memory before the screen is drawn, as a picture seen before would be.
-    awaitTask(QMImageCache::shared().image(address, {}), imageCacheWaitMs);
+    awaitFixture(QMImageCache::shared().image(address, {}));
     return address.toString();
 }
 
@@ -88,13 +88,13 @@ void storeGarageVehicle(TestPlatform &platform, const QString &uid, const QStrin
     scooter.isSelected = selected;
     if (!photoUrl.isEmpty())
         scooter.photoUrl = photoUrl;
-    awaitTask(platform.database->set(DocumentPath(QStringLiteral("users"), uid).collection(QStringLiteral("garage")).document(id),
-                                     scooter.asFirestoreData()));
+    awaitFixture(platform.database->set(DocumentPath(QStringLiteral("users"), uid).collection(QStringLiteral("garage")).document(id),
+                                        scooter.asFirestoreData()));
 }
 
 void seedCatalogue(TestPlatform &platform)
 {
-    awaitTask(seedScooterCatalogue(*platform.database, shippedScooterCatalogue()));
+    awaitFixture(seedScooterCatalogue(*platform.database, shippedScooterCatalogue()));
 }
 
 // Three vehicles; the active one has a photo when `withPhoto`.

@@ -7,7 +7,7 @@
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/RuledDocumentDatabase.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
@@ -35,13 +35,13 @@ struct GroupCast
 
     void store(const QString &path, const QVariantMap &data)
     {
-        awaitTask(platform.database->set(DocumentPath::parse(path), data));
+        awaitFixture(platform.database->set(DocumentPath::parse(path), data));
     }
 
     void add(const QString &username)
     {
         const QString uid =
-            awaitTask(platform.auth->createAccount(username + QStringLiteral("@example.com"), QStringLiteral("secret-123"))).uid;
+            awaitFixture(platform.auth->createAccount(username + QStringLiteral("@example.com"), QStringLiteral("secret-123"))).uid;
         store(QStringLiteral("users/") + uid, {{QStringLiteral("username"), username}, {QStringLiteral("isVerified"), false}});
         uids.insert(username, uid);
     }

@@ -8,7 +8,7 @@
 #include "backend/local/LocalFileStorage.h"
 #include "backend/local/LocalFunctions.h"
 #include "testing/FakeLocationService.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
@@ -54,13 +54,13 @@ QVariantMap prepareHazards(RenderContext &context, int schemaVersion, int count)
 {
     TestPlatform &p = context.platform;
     registerLocalHazardFunctions(*p.functions, *p.database, *p.storage, *p.clock, schemaVersion);
-    const QString other = awaitTask(p.auth->createAccount(QStringLiteral("other@example.com"), QStringLiteral("secret-123"))).uid;
-    const QString rider = awaitTask(p.auth->createAccount(QStringLiteral("rider@example.com"), QStringLiteral("secret-123"))).uid;
+    const QString other = awaitFixture(p.auth->createAccount(QStringLiteral("other@example.com"), QStringLiteral("secret-123"))).uid;
+    const QString rider = awaitFixture(p.auth->createAccount(QStringLiteral("rider@example.com"), QStringLiteral("secret-123"))).uid;
     const qint64 now = p.clock->nowMs();
     for (int i = 0; i < count; ++i) {
         const QString author = i < 2 ? rider : other;
-        awaitTask(p.database->set(DocumentPath(QStringLiteral("hazardReports"), QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0'))),
-                                  renderedReport(i, now, author)));
+        awaitFixture(p.database->set(DocumentPath(QStringLiteral("hazardReports"), QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0'))),
+                                     renderedReport(i, now, author)));
     }
     p.location->presetAuthorization(LocationService::Authorization::AuthorizedWhenInUse);
     p.location->setRequestAnswer(LocationOutcome(p.location->fixNow(riderLatitude, riderLongitude, 5, 0)));
@@ -93,8 +93,8 @@ QVariantMap prepareModeration(RenderContext &context)
 {
     TestPlatform &p = context.platform;
     registerLocalHazardFunctions(*p.functions, *p.database, *p.storage, *p.clock);
-    const QString uid = awaitTask(p.auth->createAccount(QStringLiteral("mod@example.com"), QStringLiteral("secret-123"))).uid;
-    awaitTask(p.database->set(DocumentPath(QStringLiteral("users"), uid), {{QStringLiteral("role"), QStringLiteral("MODERATOR")}}));
+    const QString uid = awaitFixture(p.auth->createAccount(QStringLiteral("mod@example.com"), QStringLiteral("secret-123"))).uid;
+    awaitFixture(p.database->set(DocumentPath(QStringLiteral("users"), uid), {{QStringLiteral("role"), QStringLiteral("MODERATOR")}}));
     const qint64 now = p.clock->nowMs();
     for (int i = 0; i < 5; ++i) {
         QVariantMap report = renderedReport(i + 3, now, QStringLiteral("someone"));
@@ -109,7 +109,7 @@ QVariantMap prepareModeration(RenderContext &context)
             report.remove(QStringLiteral("latitude"));
             report.remove(QStringLiteral("longitude"));
         }
-        awaitTask(p.database->set(DocumentPath(QStringLiteral("hazardReports"), QStringLiteral("m%1").arg(i)), report));
+        awaitFixture(p.database->set(DocumentPath(QStringLiteral("hazardReports"), QStringLiteral("m%1").arg(i)), report));
     }
     return {};
 }

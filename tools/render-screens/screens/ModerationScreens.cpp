@@ -9,7 +9,7 @@
 #include "backend/local/LocalFunctions.h"
 #include "device/Settings.h"
 #include "testing/InMemorySettings.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
@@ -24,7 +24,7 @@ const QUrl detail(QStringLiteral("qrc:/qt/qml/Quillmere/Moderation/console/qml/R
 
 void store(TestPlatform &platform, const QString &path, const QVariantMap &data)
 {
-    awaitTask(platform.database->set(DocumentPath::parse(path), data));
+    awaitFixture(platform.database->set(DocumentPath::parse(path), data));
 }
 
 void storeRider(TestPlatform &platform, const QString &uid, const QString &username, QVariantMap fields = {})
@@ -44,9 +44,9 @@ void prepareCommunity(RenderContext &context)
     registerLocalModerationFunctions(*platform.functions, *platform.database, *platform.clock);
     const QString email = QStringLiteral("admin@example.com");
     platform.settings->setValue(AuthRepository::adminEmailsSettingKey, QStringList{email});
-    const QString uid = awaitTask(platform.auth->createAccount(email, QStringLiteral("secret-123"))).uid;
+    const QString uid = awaitFixture(platform.auth->createAccount(email, QStringLiteral("secret-123"))).uid;
     platform.auth->markEmailVerified(uid);
-    awaitTask(platform.auth->reload());
+    awaitFixture(platform.auth->reload());
     storeRider(platform, uid, QStringLiteral("Quillmere"), {{QStringLiteral("role"), QStringLiteral("ADMIN")}, {QStringLiteral("email"), email}});
 
     storeRider(platform, QStringLiteral("mara"), QStringLiteral("mara_rides"),

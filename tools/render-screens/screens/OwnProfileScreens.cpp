@@ -13,7 +13,7 @@
 #include "backend/local/LocalFunctions.h"
 #include "device/Settings.h"
 #include "testing/InMemorySettings.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
@@ -51,7 +51,7 @@ QString signInLena(RenderContext &context, const QVariantMap &fields, bool admin
     data.insert(QStringLiteral("username"), QStringLiteral("lena"));
     // The display name marks the record that carries these fields.
     data.insert(QStringLiteral("displayName"), QStringLiteral("Lena"));
-    awaitTask(platform.database->update(DocumentPath(QStringLiteral("users"), uid), data));
+    awaitFixture(platform.database->update(DocumentPath(QStringLiteral("users"), uid), data));
     waitForOwnRecord([](const User &user) { return user.displayName == QStringLiteral("Lena"); });
     return uid;
 }
@@ -71,7 +71,7 @@ QString prepareOwnProfile(RenderContext &context, const QVariantMap &extra = {})
     const QString uid = signInLena(context, fields);
     const QUrl banner = feedfixture::storeJpeg(platform, QStringLiteral("users/") + uid + QStringLiteral("/banner.jpg"),
                                                feedfixture::roadPicture(QSize(780, 336), QColor(0x5a7bd6), QColor(0xf2b27a), 120));
-    awaitTask(platform.database->update(DocumentPath(QStringLiteral("users"), uid), {{QStringLiteral("bannerUrl"), banner.toString()}}));
+    awaitFixture(platform.database->update(DocumentPath(QStringLiteral("users"), uid), {{QStringLiteral("bannerUrl"), banner.toString()}}));
     waitForOwnRecord([](const User &user) { return user.bannerUrl.has_value(); });
 
     const QStringList texts{QStringLiteral("Elberadweg bis Pirna"), QStringLiteral("Neuer Akku ist drin"),

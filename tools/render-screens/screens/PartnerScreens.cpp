@@ -14,7 +14,7 @@
 #include "core/Clock.h"
 #include "device/Settings.h"
 #include "testing/InMemorySettings.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
@@ -34,7 +34,7 @@ const QUrl safetyControl(QStringLiteral("qrc:/qt/qml/Quillmere/Safety/qml/Safety
 
 void storePartnerDocument(TestPlatform &platform, const QString &path, const QVariantMap &data)
 {
-    awaitTask(platform.database->set(DocumentPath::parse(path), data));
+    awaitFixture(platform.database->set(DocumentPath::parse(path), data));
 }
 
 // The administrator signed in, with the local community and partner functions answering.
@@ -43,7 +43,7 @@ QString preparePartnerAdmin(RenderContext &context)
     TestPlatform &platform = context.platform;
     registerLocalCommunityFunctions(*platform.functions, *platform.database, *platform.storage, *platform.clock);
     registerLocalPartnerFunctions(*platform.functions, *platform.database, *platform.clock);
-    const QString uid = awaitTask(platform.auth->createAccount(QStringLiteral("admin@example.com"), QStringLiteral("secret-123"))).uid;
+    const QString uid = awaitFixture(platform.auth->createAccount(QStringLiteral("admin@example.com"), QStringLiteral("secret-123"))).uid;
     storePartnerDocument(platform, QStringLiteral("users/") + uid,
                          {{QStringLiteral("username"), QStringLiteral("quillmere")}, {QStringLiteral("role"), QStringLiteral("ADMIN")}});
     // No thumbnails from the internet in pictures: the black ground and the play symbol show.

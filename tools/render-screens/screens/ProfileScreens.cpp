@@ -5,7 +5,7 @@
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
@@ -18,7 +18,7 @@ const QUrl followPill(QStringLiteral("qrc:/qt/qml/Quillmere/Profiles/qml/FollowP
 
 void store(TestPlatform &platform, const QString &path, const QVariantMap &data)
 {
-    awaitTask(platform.database->set(DocumentPath::parse(path), data));
+    awaitFixture(platform.database->set(DocumentPath::parse(path), data));
 }
 
 // Lena signed in, and Mara's profile with a bio, badges, interests and, `withContent`, a grid of
@@ -28,8 +28,8 @@ QString prepareMara(RenderContext &context, const QString &friendStatus = QStrin
 {
     TestPlatform &platform = context.platform;
     registerLocalFriendFunctions(*platform.functions, *platform.database, *platform.clock);
-    const QString mara = awaitTask(platform.auth->createAccount(QStringLiteral("mara@example.com"),
-                                                                QStringLiteral("secret-123")))
+    const QString mara = awaitFixture(platform.auth->createAccount(QStringLiteral("mara@example.com"),
+                                                                   QStringLiteral("secret-123")))
                              .uid;
     store(platform, QStringLiteral("users/") + mara,
           {{QStringLiteral("username"), QStringLiteral("mara_rides")},
@@ -42,8 +42,8 @@ QString prepareMara(RenderContext &context, const QString &friendStatus = QStrin
            {QStringLiteral("profileBadges"),
             QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("b1")}, {QStringLiteral("name"), QStringLiteral("Tourguide")}},
                          QVariantMap{{QStringLiteral("id"), QStringLiteral("b2")}, {QStringLiteral("name"), QStringLiteral("Schrauberin")}}}}});
-    const QString lena = awaitTask(platform.auth->createAccount(QStringLiteral("lena@example.com"),
-                                                                QStringLiteral("secret-123")))
+    const QString lena = awaitFixture(platform.auth->createAccount(QStringLiteral("lena@example.com"),
+                                                                   QStringLiteral("secret-123")))
                              .uid;
     store(platform, QStringLiteral("users/") + lena, {{QStringLiteral("username"), QStringLiteral("lena")}});
     if (friendStatus == QStringLiteral("INCOMING")) {

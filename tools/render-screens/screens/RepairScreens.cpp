@@ -12,7 +12,7 @@
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
 #include "testing/InMemorySettings.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
@@ -46,19 +46,19 @@ void prepareRider(TestPlatform &platform)
     registerLocalAssistantFunctions(*platform.functions, *platform.database, *platform.clock);
     seedLocalRepairKnowledgeBase(*platform.database, *platform.clock);
     const Query entries{CollectionPath(QStringLiteral("repairEntries"))};
-    waitFor([&] { return !awaitTask(platform.database->getDocuments(entries)).isEmpty(); });
+    waitFor([&] { return !awaitFixture(platform.database->getDocuments(entries)).isEmpty(); });
 
-    const QString uid = awaitTask(platform.auth->createAccount(QStringLiteral("mara@example.com"), QStringLiteral("secret-123"))).uid;
+    const QString uid = awaitFixture(platform.auth->createAccount(QStringLiteral("mara@example.com"), QStringLiteral("secret-123"))).uid;
     platform.auth->markEmailVerified(uid);
-    awaitTask(platform.auth->reload());
-    awaitTask(platform.database->set(DocumentPath(QStringLiteral("users"), uid),
-                                     {{QStringLiteral("username"), QStringLiteral("mara_rides")},
-                                      {QStringLiteral("usernameLower"), QStringLiteral("mara_rides")}}));
-    awaitTask(platform.database->set(DocumentPath::parse(QStringLiteral("users/") + uid + QStringLiteral("/garage/g1")),
-                                     {{QStringLiteral("vehicleCategory"), QStringLiteral("E_SCOOTER")},
-                                      {QStringLiteral("brand"), QStringLiteral("Voltaro")},
-                                      {QStringLiteral("model"), QStringLiteral("V1")},
-                                      {QStringLiteral("isSelected"), true}}));
+    awaitFixture(platform.auth->reload());
+    awaitFixture(platform.database->set(DocumentPath(QStringLiteral("users"), uid),
+                                        {{QStringLiteral("username"), QStringLiteral("mara_rides")},
+                                         {QStringLiteral("usernameLower"), QStringLiteral("mara_rides")}}));
+    awaitFixture(platform.database->set(DocumentPath::parse(QStringLiteral("users/") + uid + QStringLiteral("/garage/g1")),
+                                        {{QStringLiteral("vehicleCategory"), QStringLiteral("E_SCOOTER")},
+                                         {QStringLiteral("brand"), QStringLiteral("Voltaro")},
+                                         {QStringLiteral("model"), QStringLiteral("V1")},
+                                         {QStringLiteral("isSelected"), true}}));
     platform.settings->setValue(
         QStringLiteral("repair-history-") + uid,
         encodeRecentLookups({{QStringLiteral("E_SCOOTER"), QStringLiteral("Voltaro"), QStringLiteral("V1"), QStringLiteral("E14")},
@@ -74,7 +74,7 @@ QVariantMap withModel(TestPlatform &platform, int mode, const std::function<void
     auto &holder = Platform::current().shared<RenderedRepairModel>();
     holder.model = std::make_unique<RepairViewModel>();
     RepairViewModel &vm = *holder.model;
-    awaitTask(vm.prefill(*Platform::current().shared<AuthViewModel>().currentUser()));
+    awaitFixture(vm.prefill(*Platform::current().shared<AuthViewModel>().currentUser()));
     if (drive)
         drive(vm);
     return {{QStringLiteral("mode"), mode}, {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject *>(&vm))}};
@@ -95,7 +95,7 @@ const ScreenRegistration researching({
     [](RenderContext &context) {
         return withModel(context.platform, 0, [](RepairViewModel &vm) {
             vm.setLookupCode(QStringLiteral("E77"));
-            awaitTask(vm.lookup());
+            awaitFixture(vm.lookup());
         });
     },
 });
@@ -107,9 +107,9 @@ const ScreenRegistration entryOpened({
     [](RenderContext &context) {
         return withModel(context.platform, 0, [](RepairViewModel &vm) {
             vm.setLookupCode(QStringLiteral("E10"));
-            awaitTask(vm.lookup());
+            awaitFixture(vm.lookup());
             vm.setProblemText(QStringLiteral("Das Display zeigt nichts mehr an"));
-            awaitTask(vm.askProblemHint());
+            awaitFixture(vm.askProblemHint());
         });
     },
     QSize(390, 1500),

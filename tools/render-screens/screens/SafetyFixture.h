@@ -9,7 +9,7 @@
 #include "backend/local/LocalFunctions.h"
 #include "device/LocalNotificationCenter.h"
 #include "testing/FakeLocationService.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
@@ -56,7 +56,7 @@ inline QVariantMap runningIncident(RenderContext &context, const QVariantList &c
 // Signs a rider in and answers the status (and starts of rides) as given.
 inline void serve(RenderContext &context, const QVariantMap &status)
 {
-    awaitTask(context.platform.auth->createAccount(QStringLiteral("mara@example.com"), QStringLiteral("secret-123")));
+    awaitFixture(context.platform.auth->createAccount(QStringLiteral("mara@example.com"), QStringLiteral("secret-123")));
     TestClock *clock = context.platform.clock;
     context.platform.functions->setHandler(QStringLiteral("getSafetyStatus"),
                                            LocalFunctions::PlainHandler([status, clock](const QVariantMap &, const CallContext &) {
@@ -75,7 +75,7 @@ inline void serve(RenderContext &context, const QVariantMap &status)
 inline QVariant loadedModel()
 {
     auto *vm = new SafetyViewModel(QCoreApplication::instance());
-    awaitTask(vm->refreshNow());
+    awaitFixture(vm->refreshNow());
     return QVariant::fromValue(vm);
 }
 

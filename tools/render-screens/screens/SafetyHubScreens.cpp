@@ -1,5 +1,7 @@
 #include "SafetyFixture.h"
 
+#include "../FixtureWait.h"
+
 #include "engine/RunningRide.h"
 #include "engine/SignedInRider.h"
 
@@ -93,7 +95,7 @@ const ScreenRegistration alertEnded({
         context.platform.notifications->presetPermission(Notifications::Permission::Authorized);
         TaskProbe<void> started(RideSafetyMonitor::shared().begin(RideSafetyMonitor::Mode::alert));
         context.platform.clock->advance(0);
-        awaitTask(RideSafetyMonitor::shared().cancelAlert());
+        awaitFixture(RideSafetyMonitor::shared().cancelAlert());
         return QVariantMap{};
     },
 });

@@ -3,7 +3,7 @@
 #include "backend/BackendError.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestPlatform.h"
 
 namespace {
@@ -16,7 +16,7 @@ const QString incident = QStringLiteral("Inc7Qm2Lx9Pa4Rt");
 // poll fail as a refused or ended alert does.
 QVariantMap contactSees(RenderContext &context, const QVariant &answer)
 {
-    awaitTask(context.platform.auth->createAccount(QStringLiteral("contact@example.com"), QStringLiteral("secret-123")));
+    awaitFixture(context.platform.auth->createAccount(QStringLiteral("contact@example.com"), QStringLiteral("secret-123")));
     context.platform.functions->setHandler(
         QStringLiteral("getReceivedSafetyAlert"),
         LocalFunctions::PlainHandler([answer](const QVariantMap &, const CallContext &) -> QVariant {

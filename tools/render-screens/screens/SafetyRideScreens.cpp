@@ -1,5 +1,7 @@
 #include "SafetyFixture.h"
 
+#include "../FixtureWait.h"
+
 #include "engine/RideLog.h"
 
 #include "device/Settings.h"
@@ -82,8 +84,8 @@ const ScreenRegistration log({
     [](RenderContext &context) {
         const QDateTime day(QDate(2026, 5, 3), QTime(14, 7), Qt::UTC);
         const QList<RideRecord> rides{{day, 1530, 12345.6, 13.9}, {day.addDays(-1), 640, 4200, 11.2}, {day.addDays(-3), 40, 300, 8}};
-        const QString rider = awaitTask(context.platform.auth->createAccount(QStringLiteral("mara@example.com"),
-                                                                             QStringLiteral("secret-123")))
+        const QString rider = awaitFixture(context.platform.auth->createAccount(QStringLiteral("mara@example.com"),
+                                                                                QStringLiteral("secret-123")))
                                   .uid;
         context.platform.settings->setValue(RideLog::keyFor(rider), RideLog::encode(rides));
         return QVariantMap{};

@@ -4,7 +4,7 @@
 
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestPlatform.h"
 
 #include <QCoreApplication>
@@ -19,16 +19,16 @@ const QUrl screen(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/destination/qml/Co
 void signInWithOnePost(RenderContext &context)
 {
     TestPlatform &platform = context.platform;
-    const QString uid = awaitTask(platform.auth->createAccount(QStringLiteral("lena@example.com"),
-                                                               QStringLiteral("secret-123")))
+    const QString uid = awaitFixture(platform.auth->createAccount(QStringLiteral("lena@example.com"),
+                                                                  QStringLiteral("secret-123")))
                             .uid;
     platform.auth->markEmailVerified(uid);
-    awaitTask(platform.auth->reload());
-    awaitTask(platform.database->set(DocumentPath::parse(QStringLiteral("users/") + uid),
-                                     {{QStringLiteral("username"), QStringLiteral("lena")},
-                                      {QStringLiteral("usernameLower"), QStringLiteral("lena")},
-                                      {QStringLiteral("email"), QStringLiteral("lena@example.com")}}));
-    awaitTask(platform.database->set(
+    awaitFixture(platform.auth->reload());
+    awaitFixture(platform.database->set(DocumentPath::parse(QStringLiteral("users/") + uid),
+                                        {{QStringLiteral("username"), QStringLiteral("lena")},
+                                         {QStringLiteral("usernameLower"), QStringLiteral("lena")},
+                                         {QStringLiteral("email"), QStringLiteral("lena@example.com")}}));
+    awaitFixture(platform.database->set(
         DocumentPath::parse(QStringLiteral("posts/p1")),
         {{QStringLiteral("authorUid"), QStringLiteral("mara")},
          {QStringLiteral("authorUsername"), QStringLiteral("mara_rides")},

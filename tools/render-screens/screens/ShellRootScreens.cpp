@@ -8,7 +8,7 @@
 #include "engine/ReceivedSafetyRouter.h"
 #include "session/AuthViewModel.h"
 #include "testing/RecordingUrlOpener.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestPlatform.h"
 
 #include <QCoreApplication>
@@ -34,15 +34,15 @@ void settleSession()
 QString signIn(RenderContext &context, bool verified, bool withProfile = true)
 {
     const AuthAccount account =
-        awaitTask(context.platform.auth->createAccount(QStringLiteral("mara@example.com"), QStringLiteral("secret123")));
+        awaitFixture(context.platform.auth->createAccount(QStringLiteral("mara@example.com"), QStringLiteral("secret123")));
     if (verified) {
         context.platform.auth->markEmailVerified(account.uid);
-        awaitTask(context.platform.auth->reload());
+        awaitFixture(context.platform.auth->reload());
     }
     if (withProfile)
-        awaitTask(context.platform.database->set(DocumentPath(QStringLiteral("users"), account.uid),
-                                                 {{QStringLiteral("username"), QStringLiteral("mara_rides")},
-                                                  {QStringLiteral("email"), QStringLiteral("mara@example.com")}}));
+        awaitFixture(context.platform.database->set(DocumentPath(QStringLiteral("users"), account.uid),
+                                                    {{QStringLiteral("username"), QStringLiteral("mara_rides")},
+                                                     {QStringLiteral("email"), QStringLiteral("mara@example.com")}}));
     return account.uid;
 }
 
@@ -111,9 +111,9 @@ const ScreenRegistration locked({
     [](RenderContext &context) {
         answerConsent(context, false);
         signIn(context, true);
-        awaitTask(context.platform.database->set(DocumentPath(QStringLiteral("appConfig"), QStringLiteral("ios")),
-                                                 {{QStringLiteral("latestVersion"), QStringLiteral("2.1.0")},
-                                                  {QStringLiteral("latestBuild"), qint64(42)}}));
+        awaitFixture(context.platform.database->set(DocumentPath(QStringLiteral("appConfig"), QStringLiteral("ios")),
+                                                    {{QStringLiteral("latestVersion"), QStringLiteral("2.1.0")},
+                                                     {QStringLiteral("latestBuild"), qint64(42)}}));
         return pastSplash();
     },
 });
@@ -125,9 +125,9 @@ const ScreenRegistration offered({
     [](RenderContext &context) {
         answerConsent(context, false);
         signIn(context, true);
-        awaitTask(context.platform.database->set(DocumentPath(QStringLiteral("appConfig"), QStringLiteral("ios")),
-                                                 {{QStringLiteral("latestVersion"), QStringLiteral("1.1.0")},
-                                                  {QStringLiteral("mandatory"), false}}));
+        awaitFixture(context.platform.database->set(DocumentPath(QStringLiteral("appConfig"), QStringLiteral("ios")),
+                                                    {{QStringLiteral("latestVersion"), QStringLiteral("1.1.0")},
+                                                     {QStringLiteral("mandatory"), false}}));
         return pastSplash();
     },
 });

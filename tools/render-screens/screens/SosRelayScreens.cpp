@@ -10,7 +10,7 @@
 #include "bluetooth/FakeRadio.h"
 #include "device/Settings.h"
 #include "testing/InMemorySettings.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
@@ -39,16 +39,16 @@ QVariantMap prepareRelay(RenderContext &context, const RelayState &state)
     if (state.backendAnswers)
         registerLocalRelayFunctions(*p.functions, *p.database, *p.clock, p.auth);
     p.remoteConfig->setRemoteValue(OfflineSOS::remoteSwitchKey, state.remoteSwitch);
-    const QString uid = awaitTask(p.auth->createAccount(QStringLiteral("rider@example.com"), QStringLiteral("secret-123"))).uid;
+    const QString uid = awaitFixture(p.auth->createAccount(QStringLiteral("rider@example.com"), QStringLiteral("secret-123"))).uid;
     if (state.tester)
-        awaitTask(p.database->set(DocumentPath(QStringLiteral("users"), uid), {{QStringLiteral("role"), QStringLiteral("ADMIN")}}));
+        awaitFixture(p.database->set(DocumentPath(QStringLiteral("users"), uid), {{QStringLiteral("role"), QStringLiteral("ADMIN")}}));
     if (!state.radioOn)
         p.radio->setState(p.radio->thisPhone(), BluetoothState::PoweredOff);
     p.settings->setValue(OfflineSOS::deviceKey(uid, QStringLiteral("receive")), state.receive);
     OfflineSOS &relay = OfflineSOS::shared();
-    awaitTask(relay.refresh());
+    awaitFixture(relay.refresh());
     if (state.send)
-        awaitTask(relay.set(true, state.receive));
+        awaitFixture(relay.set(true, state.receive));
     // Lets the radio report its state.
     for (int i = 0; i < 5; ++i) {
         p.clock->advance(FakeRadio::latencyMs);

@@ -12,7 +12,7 @@
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFileStorage.h"
 #include "backend/local/LocalFunctions.h"
-#include "testing/TaskProbe.h"
+#include "../FixtureWait.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
@@ -54,9 +54,9 @@ QString storePicture(TestPlatform &platform, const QString &path, QSize size, QC
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 85);
-    awaitTask(platform.storage->putData(path, jpeg, QStringLiteral("image/jpeg")));
-    const QUrl address = awaitTask(platform.storage->downloadUrl(path));
-    awaitTask(QMImageCache::shared().image(address, {}), imageCacheWaitMs);
+    awaitFixture(platform.storage->putData(path, jpeg, QStringLiteral("image/jpeg")));
+    const QUrl address = awaitFixture(platform.storage->downloadUrl(path));
+    awaitFixture(QMImageCache::shared().image(address, {}));
     return address.toString();
 }
 
@@ -64,11 +64,11 @@ QString signIn(TestPlatform &platform)
 {
     registerLocalStoryFunctions(*platform.functions, *platform.database, *platform.storage, *platform.clock);
     registerLocalModerationFunctions(*platform.functions, *platform.database, *platform.clock);
-    const QString uid = awaitTask(platform.auth->createAccount(QStringLiteral("lena@example.com"),
-                                                               QStringLiteral("secret-123")))
+    const QString uid = awaitFixture(platform.auth->createAccount(QStringLiteral("lena@example.com"),
+                                                                  QStringLiteral("secret-123")))
                             .uid;
-    awaitTask(platform.database->set(DocumentPath(QStringLiteral("users"), uid),
-                                     {{QStringLiteral("username"), QStringLiteral("lena")}}));
+    awaitFixture(platform.database->set(DocumentPath(QStringLiteral("users"), uid),
+                                        {{QStringLiteral("username"), QStringLiteral("lena")}}));
     return uid;
 }
 
@@ -82,12 +82,12 @@ void storeStory(TestPlatform &platform, const QString &id, const QString &author
                      {QStringLiteral("expiresAtEpochMillis"), now - age + 24 * hourMs}};
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
         data.insert(it.key(), it.value());
-    awaitTask(platform.database->set(DocumentPath(QStringLiteral("stories"), id), data));
+    awaitFixture(platform.database->set(DocumentPath(QStringLiteral("stories"), id), data));
 }
 
 void follow(TestPlatform &platform, const QString &uid, const QString &target)
 {
-    awaitTask(platform.database->set(
+    awaitFixture(platform.database->set(
         DocumentPath(QStringLiteral("users"), uid).collection(QStringLiteral("following")).document(target),
         {{QStringLiteral("createdAtEpochMillis"), qint64(1)}}));
 }
