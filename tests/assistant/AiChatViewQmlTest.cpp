@@ -336,6 +336,43 @@ private Q_SLOTS:
                  QStringLiteral("a"));
         QTRY_VERIFY(qmlscreen::theVisible(view, QStringLiteral("noChats")));
     }
+
+    // Among thirty chats, a finger drawn up a row (drifting a little sideways, as a finger does)
+    // scrolls the history: no row moves aside and none opens.
+    void anUpwardDragScrollsAHistoryOfThirty()
+    {
+        QVariantList chats;
+        for (int i = 1; i <= 30; ++i)
+            chats.append(QVariantMap{{QStringLiteral("id"), QStringLiteral("c%1").arg(i)},
+                                     {QStringLiteral("title"), QStringLiteral("Frage %1").arg(i)},
+                                     {QStringLiteral("closed"), false}});
+        answer(QStringLiteral("aiStatus"), chatStatus(true, 3));
+        answer(QStringLiteral("aiChatList"), QVariantMap{{QStringLiteral("chats"), chats}});
+        QQuickItem *view = showChat();
+        QVERIFY(view);
+        awaitTask(vm->toggleHistory());
+        drawn();
+        QQuickItem *list = qmlscreen::theVisible(view, QStringLiteral("historyList"));
+        QQuickItem *title = qmlscreen::visibleWithText(view, QStringLiteral("Frage 5"));
+        QVERIFY(list);
+        QVERIFY(title);
+        QQuickWindow *window = screen.window();
+        const qreal restingX = title->mapToScene(QPointF(0, 0)).x();
+        const QPoint start = title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, {}, start);
+        QPoint at = start;
+        for (int step = 1; step <= 30; ++step) {
+            at = start + QPoint(-step / 3, -10 * step);
+            QTest::mouseMove(window, at);
+            QTest::qWait(16);
+        }
+        QTest::qWait(100);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        QVERIFY2(list->property("contentY").toReal() > 200, qPrintable(list->property("contentY").toString()));
+        QVERIFY(!qmlscreen::theVisible(view, QStringLiteral("swipeDelete")));
+        QCOMPARE(title->mapToScene(QPointF(0, 0)).x(), restingX);
+        QVERIFY(p.functions->callsTo(QStringLiteral("aiChatGet")).isEmpty());
+    }
 };
 
 QUILLMERE_TEST_MAIN(AiChatViewQmlTest)
