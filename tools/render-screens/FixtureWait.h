@@ -5,9 +5,9 @@
 #include <utility>
 
 // How long a fixture waits for a task it starts (a rider signed up, a document stored, a picture
-// cached). Much of the fixtures' work writes files that the platform syncs to the disk (accounts,
-// the image cache, the database), and a busy disk holds a sync for seconds, time that the process's
-// waits for a processor do not show: only a task that hangs takes this long.
+// cached). Much of the fixtures' work writes files (accounts, the database, the image cache, which
+// syncs each picture to the disk), and a busy disk holds such writes for seconds, time that the
+// process's waits for a processor do not show: only a task that hangs takes this long.
 constexpr int fixtureWaitMs = 60'000;
 
 // awaitTask() with the fixtures' time-out.
