@@ -160,6 +160,12 @@ private Q_SLOTS:
         const QString family = QStringLiteral("👩‍👩‍👧");
         const QString bio = QString(149, QLatin1Char('x')) + family + QStringLiteral("yz");
         QCOMPARE(AuthRepository::cleanBio(bio), QString(149, QLatin1Char('x')) + family);
+        // A flag after an emoji is one character: at 150 it stays whole, past 150 it goes whole.
+        const QString scooterAndFlag = QStringLiteral("🛵🇩🇪");
+        QCOMPARE(AuthRepository::cleanBio(QString(148, QLatin1Char('x')) + scooterAndFlag),
+                 QString(148, QLatin1Char('x')) + scooterAndFlag);
+        QCOMPARE(AuthRepository::cleanBio(QString(149, QLatin1Char('x')) + scooterAndFlag),
+                 QString(149, QLatin1Char('x')) + QStringLiteral("🛵"));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "text/Graphemes.h"
 
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QClipboard>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -222,6 +223,135 @@ private Q_SLOTS:
             // Typed into a text that fit, what is kept fits too.
             if (start == end && Graphemes::count(before) <= maximum)
                 QVERIFY2(Graphemes::count(kept) <= maximum, qPrintable(what));
+        }
+    }
+
+    // Characters as a reader counts them: a flag, a keycap, a skin-toned emoji and a joined family
+    // are one each wherever they stand, after another emoji or flag too.
+    void flagsKeycapsAndJoinedEmojiCountAsOne_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("characters");
+
+        QTest::newRow("a flag after a letter") << QStringLiteral("a\U0001F1E9\U0001F1EA") << 2;
+        QTest::newRow("a flag after a scooter") << QStringLiteral("\U0001F6F5\U0001F1E9\U0001F1EA") << 2;
+        QTest::newRow("a flag after a grin") << QStringLiteral("\U0001F600\U0001F1E9\U0001F1EA") << 2;
+        QTest::newRow("letters, a scooter and a flag") << QStringLiteral("ab\U0001F6F5\U0001F1E9\U0001F1EA") << 4;
+        QTest::newRow("two flags in a row") << QStringLiteral("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7") << 2;
+        QTest::newRow("two flags after a scooter") << QStringLiteral("\U0001F6F5\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7") << 3;
+        QTest::newRow("a flag after a joined family")
+            << QStringLiteral("\U0001F469\u200D\U0001F469\u200D\U0001F467\U0001F1E9\U0001F1EA") << 2;
+        QTest::newRow("a flag after the rainbow flag") << QStringLiteral("\U0001F3F3\uFE0F\u200D\U0001F308\U0001F1E9\U0001F1EA") << 2;
+        QTest::newRow("a flag after a keycap") << QStringLiteral("1\uFE0F\u20E3\U0001F1E9\U0001F1EA") << 2;
+        QTest::newRow("a flag after a skin-toned thumb") << QStringLiteral("\U0001F44D\U0001F3FD\U0001F1E9\U0001F1EA") << 2;
+        QTest::newRow("a skin-toned thumb after a flag") << QStringLiteral("\U0001F1E9\U0001F1EA\U0001F44D\U0001F3FD") << 2;
+        QTest::newRow("three halves of flags") << QStringLiteral("\U0001F1E9\U0001F1EA\U0001F1EB") << 2;
+        QTest::newRow("a letter and its accent") << QStringLiteral("e\u0301") << 1;
+        QTest::newRow("a line break of two units") << QStringLiteral("\r\n") << 1;
+    }
+
+    void flagsKeycapsAndJoinedEmojiCountAsOne()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, characters);
+
+        QCOMPARE(Graphemes::count(text), characters);
+        // A cut before any character keeps whole characters only.
+        for (int n = 0; n <= characters; ++n)
+            QCOMPARE(Graphemes::count(Graphemes::left(text, n)), n);
+        QCOMPARE(Graphemes::left(text, characters), text);
+    }
+
+    // One character short of the limit, a flag, a keycap, a skin-toned or joined emoji comes in
+    // whole, typed or pasted, after an emoji, a flag or a joined sequence, at the text's start, in
+    // its middle and at its end; at the limit nothing of it comes in, not even its first half. A
+    // desktop keyboard types a flag as its two halves, one key each; an emoji keyboard commits the
+    // other sequences whole.
+    void aJoinedCharacterIsNeverSplitAtTheLimit_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<bool>("typed");
+
+        const QString scooter = QStringLiteral("\U0001F6F5");
+        const QString grin = QStringLiteral("\U0001F600");
+        const QString germany = QStringLiteral("\U0001F1E9\U0001F1EA");
+        const QString france = QStringLiteral("\U0001F1EB\U0001F1F7");
+        const QString family = QStringLiteral("\U0001F469\u200D\U0001F469\u200D\U0001F467");
+        const QString keycap = QStringLiteral("1\uFE0F\u20E3");
+        const QString thumb = QStringLiteral("\U0001F44D\U0001F3FD");
+        const struct
+        {
+            const char *name;
+            QString after;
+            QString added;
+        } pairs[] = {
+            {"a flag after a scooter", scooter, germany},
+            {"a flag after a grin", grin, germany},
+            {"a flag after a flag", france, germany},
+            {"a flag after a joined family", family, germany},
+            {"a keycap after a grin", grin, keycap},
+            {"a skin-toned thumb after a flag", germany, thumb},
+            {"a joined family after a scooter", scooter, family},
+        };
+        const struct
+        {
+            const char *name;
+            QString head;
+            QString tail;
+        } places[] = {
+            {"at the start", QString(), QStringLiteral("abc")},
+            {"in the middle", QStringLiteral("ab"), QStringLiteral("cd")},
+            {"at the end", QStringLiteral("abc"), QString()},
+        };
+        for (const auto &pair : pairs) {
+            for (const auto &place : places) {
+                for (const bool typed : {true, false}) {
+                    const QString before = place.head + pair.after + place.tail;
+                    QTest::addRow("%s %s, %s", pair.name, place.name, typed ? "typed" : "pasted")
+                        << before << int(place.head.size() + pair.after.size()) << pair.added << typed;
+                }
+            }
+        }
+        // The rider's cases: a bio of 149 characters out of 150, and a chat message of 1,999 out of 2,000.
+        QTest::newRow("the bio at 149 of 150 after a scooter, typed")
+            << QString(148, QLatin1Char('x')) + scooter << 150 << germany << true;
+        QTest::newRow("a chat message at 1999 of 2000 after a grin, typed")
+            << QString(1998, QLatin1Char('x')) + grin << 2000 << germany << true;
+        QTest::newRow("a chat message at 1999 of 2000 after a grin, pasted")
+            << QString(1998, QLatin1Char('x')) + grin << 2000 << germany << false;
+    }
+
+    void aJoinedCharacterIsNeverSplitAtTheLimit()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, added);
+        QFETCH(bool, typed);
+        const int characters = Graphemes::count(before);
+
+        for (const int maximum : {characters, characters + 1}) {
+            QQuickItem *field = showField("TextArea", maximum, before);
+            QVERIFY(field);
+            QTRY_VERIFY(field->hasActiveFocus());
+            field->setProperty("cursorPosition", cursor);
+            if (typed) {
+                const bool flag = added.toUcs4().first() >= 0x1F1E6 && added.toUcs4().first() <= 0x1F1FF;
+                const QStringList keys = flag ? QStringList{added.left(2), added.mid(2)} : QStringList{added};
+                for (const QString &key : keys) {
+                    QInputMethodEvent commit;
+                    commit.setCommitString(key);
+                    QCoreApplication::sendEvent(field, &commit);
+                }
+            } else {
+                QGuiApplication::clipboard()->setText(added);
+                QMetaObject::invokeMethod(field, "paste");
+            }
+            const QString expected = maximum > characters ? before.left(cursor) + added + before.mid(cursor) : before;
+            QCOMPARE(textOf(field), expected);
+            QCOMPARE(Graphemes::count(textOf(field)), maximum);
+            m_item.reset();
         }
     }
 

@@ -1,17 +1,6 @@
 #include "FormText.h"
 
-#include <QTextBoundaryFinder>
-
 namespace FormText {
-
-int perceivedLength(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
 
 QList<VehicleCategory> categoriesFromRaw(const QStringList &rawValues)
 {

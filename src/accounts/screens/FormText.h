@@ -8,9 +8,6 @@
 
 namespace FormText {
 
-// Characters as a reader counts them (grapheme clusters): "é" typed as e + accent is one.
-int perceivedLength(const QString &text);
-
 // The categories of the raw values, in the given order; texts that are no raw value are dropped.
 QList<VehicleCategory> categoriesFromRaw(const QStringList &rawValues);
 

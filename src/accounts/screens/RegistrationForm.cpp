@@ -3,6 +3,7 @@
 #include "FormText.h"
 
 #include "session/AuthViewModel.h"
+#include "text/Graphemes.h"
 
 RegistrationForm::RegistrationForm(QObject *parent) : NewProfileForm(parent)
 {
@@ -29,7 +30,7 @@ void RegistrationForm::setPassword(const QString &password)
 bool RegistrationForm::canSubmit() const
 {
     return session() && session()->usernameAvailability() == UsernameAvailability::Available && !m_email.isEmpty()
-        && FormText::perceivedLength(m_password) >= minimumPasswordLength && !selectedCategories().isEmpty();
+        && Graphemes::count(m_password) >= minimumPasswordLength && !selectedCategories().isEmpty();
 }
 
 void RegistrationForm::submit()

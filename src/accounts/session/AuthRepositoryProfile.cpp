@@ -10,8 +10,8 @@
 #include "core/Clock.h"
 #include "device/Settings.h"
 #include "text/DictionaryReaders.h"
+#include "text/Graphemes.h"
 
-#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -207,14 +207,7 @@ QString AuthRepository::cleanBio(const QString &bio)
         if (character.unicode() > 31 || character == QLatin1Char('\n'))
             kept.append(character);
     }
-    kept = kept.trimmed();
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, kept);
-    int count = 0;
-    while (graphemes.toNextBoundary() != -1) {
-        if (++count == bioMaxLength)
-            return kept.left(graphemes.position());
-    }
-    return kept;
+    return Graphemes::left(kept.trimmed(), bioMaxLength);
 }
 
 QCoro::Task<std::optional<User>> AuthRepository::getUserById(QString uid) const

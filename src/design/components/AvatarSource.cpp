@@ -1,14 +1,12 @@
 #include "AvatarSource.h"
 
-#include <QTextBoundaryFinder>
+#include "text/Graphemes.h"
 
 QString AvatarSource::initial(const QString &username)
 {
     if (username.isEmpty())
         return {};
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, username);
-    const qsizetype end = graphemes.toNextBoundary();
-    return username.left(end > 0 ? end : username.size()).toUpper();
+    return Graphemes::left(username, 1).toUpper();
 }
 
 QUrl AvatarSource::pictureUrl(const QString &avatarUrl)

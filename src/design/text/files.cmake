@@ -11,6 +11,7 @@ list(APPEND DESIGN_SOURCES
     text/Trimming.cpp text/Trimming.h
     text/WebAddress.cpp text/WebAddress.h
 )
+list(APPEND DESIGN_LIBRARIES ICU::uc)
 # Compiled into the resources under ":/i18n/" (see StringTables.h).
 list(APPEND DESIGN_TRANSLATIONS
     text/i18n/design_de.ts

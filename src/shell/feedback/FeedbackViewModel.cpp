@@ -6,10 +6,10 @@
 #include "Platform.h"
 #include "device/DeviceLocale.h"
 #include "text/FeatureText.h"
+#include "text/Graphemes.h"
 
 #include <QDateTime>
 #include <QLocale>
-#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -108,11 +108,7 @@ QString FeedbackViewModel::trimmed(const QString &text)
 
 int FeedbackViewModel::characterCount(const QString &text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
+    return Graphemes::count(text);
 }
 
 bool FeedbackViewModel::canSend(const QString &text) const

@@ -1,26 +1,13 @@
 #include "CaptionRules.h"
 
 #include "FeedRepositoryError.h"
+#include "text/Graphemes.h"
 
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
 namespace CaptionRules {
-
-namespace {
-
-int perceivedLength(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
-} // namespace
 
 QStringList hashtagOccurrences(const QString &text)
 {
@@ -36,7 +23,7 @@ QStringList checkedHashtags(const QString &caption)
     const QString trimmed = caption.trimmed();
     if (trimmed.isEmpty())
         throw FeedDomainError(FeedErrorDomain::upload, 1, QStringLiteral("Bitte gib einen Videotitel ein."));
-    if (perceivedLength(trimmed) > maxCaptionLength)
+    if (Graphemes::count(trimmed) > maxCaptionLength)
         throw FeedDomainError(FeedErrorDomain::upload, 2,
                               QStringLiteral("Der Videotitel darf höchstens 80 Zeichen haben."));
     const QStringList occurrences = hashtagOccurrences(trimmed);
