@@ -4,11 +4,13 @@
 
 #include "testing/TestPlatform.h"
 
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 
 #include <memory>
@@ -188,6 +190,51 @@ private Q_SLOTS:
         QCOMPARE(actions.count(), 1);
         QCOMPARE(button->opacity(), 0.5);
         QCOMPARE(part(button, "title")->property("color"), destructiveColour);
+    }
+
+    // A button that turns into its opposite where it stands ("Sperren" into "Entsperren") takes the
+    // first tap of a double tap only, so a double tap does not undo itself; a second tap after the
+    // double-tap interval, a tap on a button that stays what it was, and a later tap all count.
+    void aButtonThatTurnsInPlaceTakesOneTapOfADoubleTap_data()
+    {
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<bool>("turns");
+        QTest::addColumn<int>("gapMs");
+        QTest::addColumn<int>("taken");
+        QTest::newRow("0.3 s apart") << QByteArray("QuillmereSecondaryButton") << true << 300 << 1;
+        QTest::newRow("a primary button, 0.3 s apart") << QByteArray("QuillmerePrimaryButton") << true << 300 << 1;
+        QTest::newRow("at the interval") << QByteArray("QuillmereSecondaryButton") << true << interval << 1;
+        QTest::newRow("past the interval") << QByteArray("QuillmereSecondaryButton") << true << interval + 100 << 2;
+        QTest::newRow("a button that stays") << QByteArray("QuillmereSecondaryButton") << false << 300 << 2;
+    }
+
+    void aButtonThatTurnsInPlaceTakesOneTapOfADoubleTap()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(bool, turns);
+        QFETCH(int, gapMs);
+        QFETCH(int, taken);
+        QQuickItem *button = show("property bool banned: false\n" + type
+                                  + " { objectName: 'subject'; width: 300; title: parent.banned ? 'Entsperren' : 'Sperren'; "
+                                    "turnsInPlace: " + (turns ? "true" : "false") + "; onAction: parent.banned = !parent.banned }");
+        QVERIFY(button);
+        QSignalSpy actions(button, SIGNAL(action()));
+        const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, centre);
+        const int firstPress = QTest::lastMouseTimestamp;
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, centre, 60);
+        // Qt Test moves its event clock a double-click interval on after each release: the second
+        // tap's time is counted from the first press, as a finger's is.
+        QTest::lastMouseTimestamp = firstPress;
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, centre, gapMs);
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, centre, 60);
+        QCOMPARE(actions.count(), taken);
+
+        // The hold ends with the press it held back: the next tap counts.
+        tap(button);
+        QCOMPARE(actions.count(), taken + 1);
     }
 
     // A button that takes no tap looks so, whichever flag turned it off: its own `isEnabled`, the

@@ -381,10 +381,7 @@ bool JourneyApp::tap(QQuickItem *given, const QString &what)
                         .arg(window.height()));
     if (!item->isEnabled())
         return fail(QStringLiteral("%1 (%2) is disabled").arg(what, describe(item)));
-    // A press and its release a moment apart, as a finger taps.
-    QTest::mousePress(m_screen.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    QTest::mouseRelease(m_screen.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint(), 60);
-    poll();
+    pressAndRelease(centre.toPoint());
     return true;
 }
 
@@ -392,7 +389,25 @@ void JourneyApp::tapAt(const QPoint &point)
 {
     // What the rider taps beside may still be coming.
     waitUntilBuilt(QStringLiteral("a tap at %1, %2").arg(point.x()).arg(point.y()));
+    pressAndRelease(point);
+}
+
+void JourneyApp::tapAgain(int gapMs)
+{
+    // Qt Test moves its event clock on by a double-click interval after every release, so that its
+    // taps never make a double click: the second tap's time is counted from the first press.
+    QTest::lastMouseTimestamp = m_lastTapPressTime;
+    QTest::mousePress(m_screen.window(), Qt::LeftButton, Qt::NoModifier, m_lastTapPoint, gapMs);
+    QTest::mouseRelease(m_screen.window(), Qt::LeftButton, Qt::NoModifier, m_lastTapPoint, 60);
+    poll();
+}
+
+void JourneyApp::pressAndRelease(const QPoint &point)
+{
+    // A press and its release a moment apart, as a finger taps.
     QTest::mousePress(m_screen.window(), Qt::LeftButton, Qt::NoModifier, point);
+    m_lastTapPoint = point;
+    m_lastTapPressTime = QTest::lastMouseTimestamp;
     QTest::mouseRelease(m_screen.window(), Qt::LeftButton, Qt::NoModifier, point, 60);
     poll();
 }

@@ -87,6 +87,10 @@ public:
     bool tapText(const QString &text);
     // Taps the window at `point` (the backdrop around a sheet, say).
     void tapAt(const QPoint &point);
+    // Taps where the last tap landed once more, as the second tap of a double tap: its press comes
+    // `gapMs` after the last tap's press by the events' own times, whatever time the app took to
+    // handle the first tap.
+    void tapAgain(int gapMs);
     // Drags the mouse from `from` by `travel` at a finger's pace: each move comes a frame after the
     // last and is seen on its own, so that what is dragged follows the finger past the drag
     // threshold and the app may prepare what the drag heads to. With `holdMs` the finger rests at
@@ -158,6 +162,8 @@ private:
     // Waits until the engine makes nothing in the background.
     bool waitUntilBuilt(const QString &before);
     void poll();
+    // Presses and releases the mouse at `point`, as a finger taps, and notes where and when.
+    void pressAndRelease(const QPoint &point);
     void scrollIntoView(QQuickItem *item);
     // Waits until `item` rests where it is, and returns its centre in the window.
     QPointF waitUntilAtRest(QQuickItem *item);
@@ -171,6 +177,9 @@ private:
     std::unique_ptr<AppDelegate> m_delegate;
     qmlscreen::Screen m_screen;
     qint64 m_clockStep = 100;
+    // Where the last tap landed, and its press's event time.
+    QPoint m_lastTapPoint;
+    int m_lastTapPressTime = 0;
     QString m_failure;
 };
 

@@ -66,6 +66,17 @@ bool urgentInSight(JourneyApp &app, const QString &layer, const QString &path)
     return hit && (hit == cover || cover->isAncestorOf(hit));
 }
 
+// The folder the open file picker shows; invalid when none is open.
+QVariant urgentPickerFolder(JourneyApp &app)
+{
+    for (QQuickItem *item = app.find(QStringLiteral("filePickerList")); item; item = item->parentItem()) {
+        const QVariant folder = item->property("folder");
+        if (folder.isValid())
+            return folder;
+    }
+    return {};
+}
+
 // Mara, with her pass and Ben as her contact, starts a ride with fall detection on the ride page.
 bool urgentRideWithFallDetection(JourneyApp &app)
 {
@@ -198,8 +209,11 @@ private Q_SLOTS:
         QTest::newRow("the video editor") << QStringLiteral("editor");
     }
 
-    // A fall comes while something is open: Cancel, tapped once where the rider sees it, stops the
-    // countdown, and keys typed over it (Escape among them) neither end it nor reach beneath.
+    // A fall comes while something is open: Cancel, tapped where the rider sees it, stops the
+    // countdown, and keys typed over it (Escape among them) neither end it nor reach beneath. A
+    // frightened rider taps Cancel twice, 0.3 s apart: the countdown has gone at the first tap, and
+    // the second reaches nothing of what it uncovered (the log-out confirmation's "Log out" lies
+    // where Cancel was).
     void theCountdownLiesAboveWhatIsOpen()
     {
         QFETCH(QString, kind);
@@ -222,8 +236,9 @@ private Q_SLOTS:
 
         JOURNEY_STEP(app, app.tap(QStringLiteral("countdownCover/cancelButton")));
         JOURNEY_STEP(app, app.waitGone(urgentCountdownSeconds));
+        app.tapAgain(300);
         app.advance(2'000);
-        QVERIFY2(!app.find(QStringLiteral("signInButton")), "the tap on Cancel signed the rider out");
+        QVERIFY2(!app.find(QStringLiteral("signInButton")), "the double tap on Cancel signed the rider out");
         QVERIFY2(layerKept(app, kind), qPrintable(QStringLiteral("what lay beneath is not as it was: ") + app.failure()));
     }
 
@@ -247,7 +262,7 @@ private Q_SLOTS:
     }
 
     // A received alert arrives while Ben has the file picker open: its sheet lies on top, its Close
-    // takes his tap where it is drawn, and the picker is there again. Mara's hub hears that a contact
+    // takes his tap where it is drawn, and the picker is there again, untouched by a second tap. Mara's hub hears that a contact
     // opened her position only once the sheet is before his eyes.
     void aReceivedAlertLiesAboveThePicker()
     {
@@ -290,8 +305,15 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.waitUntil(opened, QStringLiteral("the position counts as opened once the sheet shows")));
         QVERIFY2(urgentInSight(app, QStringLiteral("receivedAlertSheet"), QStringLiteral("receivedAlertSheet/closeButton")),
                  "something is drawn over the received alert's Close");
+        // Close tapped twice: the second tap reaches nothing of the picker it uncovered.
         JOURNEY_STEP(app, app.tap(QStringLiteral("receivedAlertSheet/closeButton")));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("receivedAlertSheet/closeButton")));
+        const QVariant folder = urgentPickerFolder(app);
+        QVERIFY(folder.isValid());
+        app.tapAgain(300);
+        app.advance(1'000);
+        QVERIFY2(app.find(QStringLiteral("filePickerList")) && urgentPickerFolder(app) == folder,
+                 "the second tap on Close reached the picker beneath");
         JOURNEY_STEP(app, app.tap(QStringLiteral("filePickerCancel")));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("filePickerList")));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("composerPanel")));

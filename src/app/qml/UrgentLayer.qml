@@ -8,7 +8,9 @@ import Quillmere.Design
 // whatever an item's z, so this is one too, stacked above them by its `level`. While it is shown
 // no tap or key reaches what lies beneath, menus close (ModalLayers.urgentShown), and what lies
 // beneath keeps its state: an open sheet with its draft or picked file is there again once it goes.
-// Only `shown` takes it away: neither Escape nor a tap beside its controls closes it.
+// Only `shown` takes it away: neither Escape nor a tap beside its controls closes it. When it goes,
+// the second tap of a double tap on its button does not reach what it uncovers (TapShield): a rider
+// who taps the countdown's Cancel twice does not also tap the "Log out" that lay beneath it.
 //
 //     UrgentLayer { shown: model.showsCountdown; level: 3; Loader { anchors.fill: parent; ... } }
 QMPopup {
@@ -65,6 +67,7 @@ QMPopup {
         root.layerToken = 0;
     }
     onHoldsKeyboardChanged: root.takeKeyboard()
+    onShownChanged: if (!root.shown) TapShield.holdNextTap()
     Component.onDestruction: ModalLayers.leave(root.layerToken)
 
     contentItem: FocusScope {

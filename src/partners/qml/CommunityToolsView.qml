@@ -182,6 +182,7 @@ SafetyPage {
                         width: parent.width
                         title: Texts.featureText("Entblockieren", "Unblock")
                         isEnabled: !root.vm.busy
+                        turnsInPlace: true
                         onAction: root.vm.startUnblock(blockedRow.modelData.id)
                     }
                 }
@@ -293,6 +294,7 @@ SafetyPage {
                         visible: root.targetUid !== ""
                         title: badgeEntry.held ? Texts.featureText("Entziehen", "Remove") : Texts.featureText("Verleihen", "Award")
                         isEnabled: !root.vm.busy
+                        turnsInPlace: true
                         onAction: root.vm.toggleBadge(root.targetUid, badgeEntry.modelData.id)
                     }
                 }

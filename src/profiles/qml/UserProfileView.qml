@@ -305,6 +305,7 @@ Item {
                     width: (parent.width - parent.spacing) / 2
                     title: root.vm.isBlocked ? "Entblocken" : "Blockieren"
                     isDestructive: !root.vm.isBlocked
+                    turnsInPlace: true
                     onAction: root.vm.startToggleBlock()
                 }
             }
@@ -412,6 +413,7 @@ Item {
             objectName: "followButton"
             title: "Folgen"
             isEnabled: !root.vm.isBlocked
+            turnsInPlace: true
             onAction: root.vm.startToggleFollow()
         }
     }
@@ -422,6 +424,7 @@ Item {
         QuillmereSecondaryButton {
             objectName: "followButton"
             title: "Folge ich"
+            turnsInPlace: true
             onAction: root.vm.startToggleFollow()
         }
     }
@@ -433,6 +436,7 @@ Item {
             objectName: "friendButton"
             title: root.vm.friendState === "INCOMING" ? Texts.featureText("Freundschaft annehmen", "Accept friend request")
                                                       : Texts.featureText("Freund hinzufügen", "Add friend")
+            turnsInPlace: true
             onAction: root.vm.startFriendAction()
         }
     }
@@ -444,6 +448,7 @@ Item {
             objectName: "friendButton"
             title: root.vm.friendState === "REQUESTED" ? Texts.featureText("Angefragt – zurückziehen", "Requested – withdraw")
                                                        : Texts.featureText("Freunde ✓", "Friends ✓")
+            turnsInPlace: true
             onAction: root.vm.startFriendAction()
         }
     }

@@ -141,7 +141,14 @@ FeatureCard {
                 width: parent.width
                 title: test.running ? Texts.featureText("Test beenden", "Stop test")
                                     : Texts.featureText("Neuen Test starten", "Start new test")
-                onClicked: test.running ? test.stop() : test.start()
+                // Start and stop share the button: a double tap does not undo its first tap.
+                onClicked: {
+                    TapShield.holdNextTap();
+                    if (test.running)
+                        test.stop();
+                    else
+                        test.start();
+                }
             }
         }
 

@@ -98,7 +98,9 @@ Item {
             visible: root.showsIncident
             width: parent.width
             title: Texts.featureText("Mir geht’s gut · Beenden", "I am safe · Stop sharing")
+            // What comes up in its place (the SOS button) takes no second tap of a double tap.
             onClicked: {
+                TapShield.holdNextTap();
                 root.heldHeight = stopButton.y + stopButton.height;
                 root.stopTapped();
                 actions.cancelSos();

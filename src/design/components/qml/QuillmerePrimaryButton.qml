@@ -17,6 +17,10 @@ Item {
     property bool isLoading: false
     // The action may be started.
     property bool isEnabled: true
+    // A tap turns the button into its opposite where it stands ("Sperren" into "Entsperren") or
+    // brings something else under the finger: the next tap within a double tap's interval reaches
+    // nothing, so a double tap does not undo what the first did.
+    property bool turnsInPlace: false
 
     // A tap while enabled and not loading.
     signal action()
@@ -92,6 +96,10 @@ Item {
         id: tap
 
         enabled: root.takesTaps
-        onTapped: root.action()
+        onTapped: {
+            if (root.turnsInPlace)
+                TapShield.holdNextTap();
+            root.action();
+        }
     }
 }

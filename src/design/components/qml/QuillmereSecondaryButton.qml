@@ -16,6 +16,10 @@ Item {
     required property string title
     // The action may be started.
     property bool isEnabled: true
+    // A tap turns the button into its opposite where it stands ("Sperren" into "Entsperren") or
+    // brings something else under the finger: the next tap within a double tap's interval reaches
+    // nothing, so a double tap does not undo what the first did.
+    property bool turnsInPlace: false
     // The action deletes or ends something.
     property bool isDestructive: false
     // The colour tokens to draw with: DarkAppColor where the screen is dark whatever the appearance.
@@ -77,6 +81,10 @@ Item {
         id: tap
 
         enabled: root.takesTaps
-        onTapped: root.action()
+        onTapped: {
+            if (root.turnsInPlace)
+                TapShield.holdNextTap();
+            root.action();
+        }
     }
 }

@@ -406,6 +406,7 @@ Item {
                         objectName: "tickButton"
                         width: parent.width
                         title: userCard.user.isVerified ? "Häkchen entziehen" : "Häkchen vergeben"
+                        turnsInPlace: true
                         onAction: root.vm.startToggleVerified(userCard.user.uid)
                     }
 
@@ -416,6 +417,7 @@ Item {
                         width: parent.width
                         title: userCard.user.isBanned ? "Entsperren" : "Sperren"
                         isDestructive: !userCard.user.isBanned
+                        turnsInPlace: true
                         onAction: root.vm.startToggleBanned(userCard.user.uid)
                     }
                 }

@@ -1,0 +1,88 @@
+#include "TapShield.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QStyleHints>
+
+namespace {
+
+void installTapShield()
+{
+    QCoreApplication::instance()->installEventFilter(&TapShield::instance());
+}
+
+} // namespace
+
+// From the application's start: the tap before the first hold must have been seen.
+Q_COREAPP_STARTUP_FUNCTION(installTapShield)
+
+TapShield::TapShield(QObject *parent) : QObject(parent) {}
+
+TapShield &TapShield::instance()
+{
+    // Owned by the application, so that it ends with it.
+    static TapShield *const shield = new TapShield(QCoreApplication::instance());
+    return *shield;
+}
+
+TapShield *TapShield::create(QQmlEngine *, QJSEngine *)
+{
+    TapShield *shield = &instance();
+    QJSEngine::setObjectOwnership(shield, QJSEngine::CppOwnership);
+    return shield;
+}
+
+void TapShield::holdNextTap()
+{
+    m_holding = m_hasTap;
+}
+
+bool TapShield::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only as the window receives them: the items it hands them on to get them again.
+    if (!watched->isWindowType())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::TouchBegin:
+        return pressed(*static_cast<QPointerEvent *>(event));
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::TouchUpdate:
+        return m_absorbing;
+    case QEvent::MouseButtonRelease:
+        return released(*static_cast<QPointerEvent *>(event), static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton);
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        return released(*static_cast<QPointerEvent *>(event), true);
+    default:
+        return false;
+    }
+}
+
+bool TapShield::pressed(const QPointerEvent &event)
+{
+    if (m_absorbing)
+        return true; // another button or finger of the press held back
+    const quint64 at = event.timestamp();
+    const quint64 interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    // An event time before the tap's end comes from another clock: not the same finger's second tap.
+    m_absorbing = m_holding && event.device() == m_tapDevice && at >= m_tapEnd && at - m_tapEnd <= interval;
+    m_holding = false;
+    return m_absorbing;
+}
+
+bool TapShield::released(const QPointerEvent &event, bool lifted)
+{
+    if (m_absorbing) {
+        m_absorbing = !lifted;
+        return true;
+    }
+    m_tapEnd = event.timestamp();
+    m_tapDevice = event.device();
+    m_hasTap = true;
+    return false;
+}
+
+#include "moc_TapShield.cpp"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+
+class QInputDevice;
+class QPointerEvent;
+
+// Keeps the second tap of a double tap from what the first tap brought under the finger. A tap that
+// takes away what lies under the finger (a layer that closes) or turns it into its opposite where it
+// stands ("Sperren" into "Entsperren") calls holdNextTap(): a press that follows within the
+// platform's double-tap interval, by the events' own times, reaches nothing, nor does the rest of
+// that touch until the finger lifts. A later press, or one from another device, goes through as ever
+// and ends the hold. A frightened rider who taps twice thus neither signs out through the sheet
+// that lay beneath the SOS countdown nor undoes a ban.
+//
+// It watches every window of the application from its start, so that it knows the time of the tap
+// whose handler asks for the hold.
+//
+//     TapHandler { onTapped: { TapShield.holdNextTap(); vm.toggleBan() } }
+class TapShield : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    // The application's shield, watching its windows.
+    static TapShield &instance();
+    static TapShield *create(QQmlEngine *engine, QJSEngine *scriptEngine);
+
+    // The tap that ended last takes away or turns what lies under the finger: the next press within
+    // the double-tap interval after it is held back.
+    Q_INVOKABLE void holdNextTap();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit TapShield(QObject *parent);
+
+    bool pressed(const QPointerEvent &event);
+    bool released(const QPointerEvent &event, bool lifted);
+
+    // When the last tap ended (its release's event time), and from which device.
+    quint64 m_tapEnd = 0;
+    const QInputDevice *m_tapDevice = nullptr;
+    bool m_hasTap = false;
+    // The next press is held back when it comes soon enough.
+    bool m_holding = false;
+    // The press being held back: its moves and its release are too.
+    bool m_absorbing = false;
+};
