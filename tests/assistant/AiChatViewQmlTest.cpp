@@ -181,6 +181,19 @@ private Q_SLOTS:
         QCOMPARE(draft->property("text").toString(), QStringLiteral("Brems"));
     }
 
+    // Past five lines the draft scrolls and keeps the cursor in sight, while typing and after
+    // Ctrl+Home and Ctrl+End.
+    void theDraftFollowsTheCursor()
+    {
+        answer(QStringLiteral("aiStatus"), chatStatus(true, 3));
+        QQuickItem *view = showChat();
+        QVERIFY(view);
+        QQuickItem *draft = qmlscreen::theVisible(view, QStringLiteral("draftField"));
+        QVERIFY(draft);
+        const QString wrong = qmlscreen::typedCursorOutOfSight(draft, 9);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
     void usedUpImagesShowANoticeThatAnErrorHidesAndOneTapClears()
     {
         answer(QStringLiteral("aiStatus"), chatStatus(true, 0));

@@ -157,6 +157,19 @@ private Q_SLOTS:
         QCOMPARE(field->property("text").toString(), QStringLiteral("Noch offen"));
     }
 
+    // Past five lines the field scrolls and keeps the cursor in sight, while typing and after
+    // Ctrl+Home and Ctrl+End.
+    void theComposerFollowsTheCursor()
+    {
+        const QString groupId = anasGroup(true);
+        QVERIFY(show("GroupChatView.qml", {{"groupId", groupId}}));
+        QTRY_VERIFY(isShown(named("composer")));
+        QQuickItem *field = named("composerField");
+        QVERIFY(field);
+        const QString wrong = qmlscreen::typedCursorOutOfSight(field, 9);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
     void newMessagesScrollToTheNewestAndNothingElseMovesTheList()
     {
         const QString groupId = anasGroup(true);

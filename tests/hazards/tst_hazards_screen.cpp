@@ -1,5 +1,6 @@
 // The hazards screen in QML: the safety hub pushes it, it carries every report on the map and the
-// first 30 in the list, and the moderators' list offers "Einblenden" for a hidden report.
+// first 30 in the list, its text field follows the cursor, and the moderators' list offers
+// "Einblenden" for a hidden report.
 #include "HazardFixture.h"
 #include "TestRunner.h"
 
@@ -47,6 +48,21 @@ private Q_SLOTS:
         // The newer schema shows the form, not the grid.
         QCOMPARE(qmlscreen::visibleItems(view, QStringLiteral("textForm")).size(), 1);
         QVERIFY(qmlscreen::visibleItems(view, QStringLiteral("categoryGrid")).isEmpty());
+    }
+
+    // Past six lines the report's text scrolls and keeps the cursor in sight, while typing and after
+    // Ctrl+Home and Ctrl+End.
+    void theReportTextFollowsTheCursor()
+    {
+        HazardFixture f;
+        f.signUp(QStringLiteral("rider@example.com"));
+        f.standAt(52.52, 13.405);
+        QQuickItem *view = screen.showSource("import QtQuick\nimport Quillmere.Hazards\nHazardsView {}");
+        QVERIFY(view);
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = qmlscreen::theVisible(view, QStringLiteral("reportText"))) != nullptr);
+        const QString wrong = qmlscreen::typedCursorOutOfSight(field, 9);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     void theHubPushesTheHazardsScreen()

@@ -1,5 +1,6 @@
-// The own profile's screens in QML where their behaviour matters: the vehicle interests saved from
-// the chips, the signed-out profile tab, and the menu's screens under one title bar.
+// The own profile's screens in QML where their behaviour matters: the bio's box that follows its
+// cursor, the vehicle interests saved from the chips, the signed-out profile tab, and the menu's
+// screens under one title bar.
 #include "ProfilesFixtures.h"
 #include "TestRunner.h"
 
@@ -49,6 +50,21 @@ private Q_SLOTS:
     void cleanup()
     {
         screen.close();
+    }
+
+    // The bio's box grows to seven lines and then scrolls, keeping the cursor in sight while typing
+    // and after Ctrl+Home and Ctrl+End.
+    void theBioFollowsTheCursor()
+    {
+        QVERIFY(screen.showSource("import QtQuick\nimport Quillmere.Profiles\nItem { BioEditorSheet { objectName: 'bioSheet' } }"));
+        QObject *sheet = screen.root()->findChild<QObject *>(QStringLiteral("bioSheet"));
+        QVERIFY(sheet);
+        QVERIFY(QMetaObject::invokeMethod(sheet, "openWith", Q_ARG(QString, QString())));
+        QQuickItem *editor = nullptr;
+        QTRY_VERIFY((editor = qmlscreen::findItem(screen.window()->contentItem(), QStringLiteral("bioEditor"))) != nullptr
+                    && editor->isVisible());
+        const QString wrong = qmlscreen::typedCursorOutOfSight(editor, 9);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     void vehicleInterestsStartFromTheRecordAndAreSaved()

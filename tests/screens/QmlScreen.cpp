@@ -185,4 +185,50 @@ void click(QQuickItem *item)
     QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
+QString cursorOutOfSight(QQuickItem *editor)
+{
+    QQuickItem *box = editor->parentItem();
+    while (box && !box->inherits("QQuickFlickable"))
+        box = box->parentItem();
+    if (!box)
+        return QStringLiteral("no scrolling box holds the editor");
+    const QRectF cursor = editor->mapRectToItem(box, editor->property("cursorRectangle").toRectF());
+    // Half a point of rounding either way.
+    if (cursor.top() < -0.5 || cursor.bottom() > box->height() + 0.5)
+        return QStringLiteral("the cursor spans %1 to %2 in a box %3 high")
+            .arg(cursor.top())
+            .arg(cursor.bottom())
+            .arg(box->height());
+    return {};
+}
+
+QString typedCursorOutOfSight(QQuickItem *editor, int lines)
+{
+    QQuickWindow *window = editor->window();
+    window->requestActivate();
+    editor->forceActiveFocus();
+    if (!QTest::qWaitFor([editor] { return editor->hasActiveFocus(); }))
+        return QStringLiteral("the editor never took the keyboard");
+    for (int line = 1; line <= lines; ++line) {
+        if (line > 1)
+            QTest::keyClick(window, Qt::Key_Return);
+        for (const char key : QByteArray("Zeile ") + QByteArray::number(line))
+            QTest::keyClick(window, key);
+        if (const QString wrong = cursorOutOfSight(editor); !wrong.isEmpty())
+            return QStringLiteral("after line %1: %2").arg(line).arg(wrong);
+    }
+    QQuickItem *box = editor->parentItem();
+    while (!box->inherits("QQuickFlickable"))
+        box = box->parentItem();
+    if (box->property("contentHeight").toReal() <= box->height())
+        return QStringLiteral("the box holds all %1 lines without scrolling").arg(lines);
+    QTest::keyClick(window, Qt::Key_Home, Qt::ControlModifier);
+    if (const QString wrong = cursorOutOfSight(editor); !wrong.isEmpty())
+        return QStringLiteral("after Ctrl+Home: ") + wrong;
+    QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
+    if (const QString wrong = cursorOutOfSight(editor); !wrong.isEmpty())
+        return QStringLiteral("after Ctrl+End: ") + wrong;
+    return {};
+}
+
 } // namespace qmlscreen

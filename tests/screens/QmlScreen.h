@@ -94,4 +94,12 @@ QQuickItem *delegateInTheMiddle(QQuickItem *list);
 // Clicks the centre of `item` in its window with the left mouse button.
 void click(QQuickItem *item);
 
+// Whether the cursor of the text editor `editor` (a TextEdit or TextArea) lies in sight within the
+// scrolling box around it: empty when it does, else what is wrong.
+QString cursorOutOfSight(QQuickItem *editor);
+// Gives `editor` the keyboard, types `lines` lines into it, then moves the cursor to the
+// start (Ctrl+Home) and to the end (Ctrl+End): empty when the box scrolls by then and the cursor
+// stayed in sight after every key, else what was wrong where.
+QString typedCursorOutOfSight(QQuickItem *editor, int lines);
+
 } // namespace qmlscreen

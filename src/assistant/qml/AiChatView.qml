@@ -343,13 +343,12 @@ Item {
                         font: draftField.font
                     }
 
-                    Flickable {
+                    QMTextScroller {
                         id: draftScroll
 
                         anchors.fill: parent
                         contentHeight: draftField.implicitHeight
-                        clip: true
-                        boundsBehavior: Flickable.StopAtBounds
+                        textEditor: draftField
 
                         TextArea {
                             id: draftField
@@ -377,10 +376,6 @@ Item {
                                 target: draftField
                                 maximum: root.vm.messageLimit
                                 onReachedChanged: if (reached) root.notice = message
-                            }
-                            onCursorRectangleChanged: {
-                                if (draftField.cursorRectangle.y + draftField.cursorRectangle.height > draftScroll.contentY + draftScroll.height)
-                                    draftScroll.contentY = draftField.cursorRectangle.y + draftField.cursorRectangle.height - draftScroll.height + draftField.bottomPadding;
                             }
                         }
                     }

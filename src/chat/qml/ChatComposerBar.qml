@@ -77,12 +77,13 @@ Item {
             radius: 20
             color: AppColor.surface
 
-            Flickable {
+            // Past five lines the field scrolls, and follows the cursor.
+            QMTextScroller {
                 id: scroller
 
                 anchors.fill: parent
                 contentHeight: field.implicitHeight
-                clip: true
+                textEditor: field
 
                 TextArea {
                     id: field

@@ -37,6 +37,7 @@ list(APPEND DESIGN_QML
     components/qml/QMSectionHeader.qml
     components/qml/QMSymbol.qml
     components/qml/QMTextArea.qml
+    components/qml/QMTextScroller.qml
     components/qml/QuillmereChip.qml
     components/qml/QuillmerePrimaryButton.qml
     components/qml/QuillmereSecondaryButton.qml

@@ -35,21 +35,23 @@ Column {
         antialiasing: true
         color: AppColor.surface
 
-        Flickable {
+        QMTextScroller {
             id: scroller
 
             anchors.fill: parent
             anchors.margins: QMSpacing.m
-            contentHeight: field.implicitHeight
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
+            contentHeight: field.height
+            textEditor: field
 
-            TextArea.flickable: TextArea {
+            TextArea {
                 id: field
 
                 readonly property real lineHeight: field.font.pixelSize * 1.3
 
                 objectName: "reportText"
+                width: scroller.width
+                // The field covers the whole box, so a tap below the last line lands in it.
+                height: Math.max(field.implicitHeight, scroller.height)
                 padding: 0
                 background: null
                 wrapMode: TextEdit.Wrap

@@ -126,36 +126,54 @@ QMPopup {
             color: AppColor.textSecondary
         }
 
+        // It grows with the bio up to seven lines, then scrolls and follows the cursor: a bio of line
+        // breaks stays within the sheet.
         Rectangle {
             width: root.width - 2 * QMSpacing.l
-            height: Math.max(120, editor.implicitHeight + 2 * QMSpacing.s)
+            height: Math.max(120, Math.min(editor.implicitHeight, 7 * bioMetrics.lineSpacing) + 2 * QMSpacing.s)
             radius: QMRadius.m
             antialiasing: true
             color: Qt.rgba(AppColor.textPrimary.r, AppColor.textPrimary.g, AppColor.textPrimary.b, 0.07)
             border.width: 0.5
             border.color: AppColor.separator
 
-            TextArea {
-                id: editor
+            FontMetrics {
+                id: bioMetrics
 
-                objectName: "bioEditor"
+                font: editor.font
+            }
+
+            QMTextScroller {
+                id: bioScroller
+
                 anchors.fill: parent
                 anchors.margins: QMSpacing.s
-                padding: 0
-                wrapMode: TextEdit.Wrap
-                textFormat: TextEdit.PlainText
-                font.pixelSize: QMFont.body
-                color: AppColor.textPrimary
-                background: null
-                onTextChanged: {
-                    bioLimit.check();
-                    if (editor.text === root.draft.text)
-                        return;
-                    const kept = root.draft.edit(editor.text);
-                    if (kept !== editor.text) {
-                        const cursor = Math.min(editor.cursorPosition, kept.length);
-                        editor.text = kept;
-                        editor.cursorPosition = cursor;
+                contentHeight: editor.height
+                textEditor: editor
+
+                TextArea {
+                    id: editor
+
+                    objectName: "bioEditor"
+                    width: bioScroller.width
+                    // The editor covers the whole box, so a tap below the last line lands in it.
+                    height: Math.max(editor.implicitHeight, bioScroller.height)
+                    padding: 0
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    font.pixelSize: QMFont.body
+                    color: AppColor.textPrimary
+                    background: null
+                    onTextChanged: {
+                        bioLimit.check();
+                        if (editor.text === root.draft.text)
+                            return;
+                        const kept = root.draft.edit(editor.text);
+                        if (kept !== editor.text) {
+                            const cursor = Math.min(editor.cursorPosition, kept.length);
+                            editor.text = kept;
+                            editor.cursorPosition = cursor;
+                        }
                     }
                 }
             }

@@ -114,6 +114,16 @@ private Q_SLOTS:
         QCOMPARE(editor->property("text").toString(), QStringLiteral("Hallo Welt"));
     }
 
+    // Past its tallest the box scrolls and keeps the cursor in sight, while typing and after
+    // Ctrl+Home and Ctrl+End.
+    void theEditorFollowsTheCursor()
+    {
+        show(false);
+        QQuickItem *editor = find(QStringLiteral("feedbackEditor"));
+        const QString wrong = qmlscreen::typedCursorOutOfSight(editor, 16);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
     void acceptedSendClearsTheFieldAndReloads()
     {
         show(true);

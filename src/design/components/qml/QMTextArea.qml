@@ -70,17 +70,15 @@ Rectangle {
         onClicked: root.focusEditor()
     }
 
-    Flickable {
+    QMTextScroller {
         id: scroller
 
         x: root.padding
         y: root.padding
         width: root.width - 2 * root.padding
         height: root.height - 2 * root.padding
-        contentWidth: width
         contentHeight: editor.height
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
+        textEditor: editor
 
         TextEdit {
             id: editor
@@ -94,12 +92,6 @@ Rectangle {
             color: AppColor.textPrimary
             selectionColor: AppColor.accent
             selectedTextColor: AppColor.onAccent
-            onCursorRectangleChanged: {
-                if (cursorRectangle.y < scroller.contentY)
-                    scroller.contentY = cursorRectangle.y;
-                else if (cursorRectangle.y + cursorRectangle.height > scroller.contentY + scroller.height)
-                    scroller.contentY = cursorRectangle.y + cursorRectangle.height - scroller.height;
-            }
         }
     }
 
