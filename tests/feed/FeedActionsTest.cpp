@@ -4,6 +4,7 @@
 #include "state/FeedViewModel.h"
 
 #include "InterestStore.h"
+#include "SocialGraphChanges.h"
 
 #include "backend/DocumentDatabase.h"
 #include "backend/database/LocalDocumentDatabase.h"
@@ -209,6 +210,29 @@ private Q_SLOTS:
 
         awaitTask(model->toggleFollow(me, rider(me)));
         QVERIFY(!model->followingUids().contains(me));
+    }
+
+    // A follow or a block made elsewhere in the app (a pushed profile over the feed) shows in the
+    // feed's sets at once; one of another rider does not.
+    void aFollowOrBlockMadeElsewhereShowsAtOnce()
+    {
+        awaitTask(p.database->set(DocumentPath("users", me), {{"username", "ria"}}));
+        awaitTask(p.database->set(DocumentPath("users", "author"), {{"username", "author"}}));
+        const SocialRepository elsewhere;
+        QVERIFY(awaitTask(elsewhere.follow("author")));
+        QCOMPARE(model->followingUids(), QSet<QString>{"author"});
+        QVERIFY(awaitTask(elsewhere.unfollow("author")));
+        QVERIFY(model->followingUids().isEmpty());
+
+        awaitTask(elsewhere.blockUser("author"));
+        QCOMPARE(model->blockedUids(), QSet<QString>{"author"});
+        QVERIFY(model->posts().isEmpty());
+        awaitTask(elsewhere.unblockUser("author"));
+        QVERIFY(model->blockedUids().isEmpty());
+        QCOMPARE(model->posts().size(), 1);
+
+        Q_EMIT SocialGraphChanges::shared().followChanged("someoneElse", "author", true);
+        QVERIFY(model->followingUids().isEmpty());
     }
 
     void blockingHidesAtOnceAndComesBackOnFailure()

@@ -328,7 +328,32 @@ private Q_SLOTS:
         const QVariantMap pin{{QStringLiteral("distanceMeters"), distance},
                               {QStringLiteral("createdAt"), double(f.p.clock->nowMs() - ageMs)},
                               {QStringLiteral("confirmations"), confirmations}};
-        QCOMPARE(model.mapDetail(pin), detail);
+        QCOMPARE(HazardsModel::mapDetail(pin, double(f.p.clock->nowMs())), detail);
+    }
+
+    // The moment the ages count to moves on with the clock while the screen shows them, and when
+    // reports arrive; hidden, nothing renews it.
+    void agesCountOnWhileShown()
+    {
+        HazardFixture f;
+        f.p.setLanguage(QStringLiteral("de"));
+        f.signUp(QStringLiteral("rider@example.com"));
+        f.report(QStringLiteral("FIRE"), 52.53, 13.405);
+        HazardsModel model;
+        const qint64 made = f.p.clock->nowMs();
+        QCOMPARE(qint64(model.now()), made);
+
+        model.setShowing(true);
+        f.p.clock->advance(5 * HazardsModel::ageTickMs);
+        QCOMPARE(qint64(model.now()), made + 5 * HazardsModel::ageTickMs);
+
+        model.setShowing(false);
+        f.p.clock->advance(60'000);
+        QCOMPARE(qint64(model.now()), made + 5 * HazardsModel::ageTickMs);
+        f.standAt(52.52, 13.405);
+        awaitTask(model.load());
+        QCOMPARE(model.reports().size(), 1);
+        QCOMPARE(qint64(model.now()), f.p.clock->nowMs());
     }
 };
 

@@ -17,8 +17,9 @@ QString escapeJourneyText(JourneyApp &app, const QString &path)
 } // namespace
 
 // Escape closes the topmost thing open that has a way to close, as its own Cancel or a tap beside
-// it does, and nothing beneath it: the file picker over the composer, the garage's add sheet, the
-// feed header's menu, the comments sheet. (The editor's and the console's are in their journeys.)
+// it does, and nothing beneath it: the file picker over the composer, the composer, the garage's
+// add sheet, the feed header's menu, the comments sheet. (The editor's and the console's are in
+// their journeys.)
 class EscapeJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
@@ -45,6 +46,18 @@ private Q_SLOTS:
         app.advance(500);
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("composerPanel")));
         QCOMPARE(escapeJourneyText(app, QStringLiteral("captionField")), QStringLiteral("Erste Ausfahrt am See"));
+
+        // Escape on the composer itself is its "Abbrechen", once it had the keyboard and once freshly
+        // opened: it closes, and the draft is there when it opens again.
+        for (int time = 0; time < 2; ++time) {
+            QTest::keyClick(app.window(), Qt::Key_Escape);
+            JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel")));
+            JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
+            JOURNEY_STEP(app, app.waitFor(QStringLiteral("composerPanel")));
+        }
+        JOURNEY_STEP(app, app.waitUntil([&app] {
+            return escapeJourneyText(app, QStringLiteral("captionField")) == QLatin1String("Erste Ausfahrt am See");
+        }, QStringLiteral("the draft's caption is back")));
 
         // A text post, for the comments below.
         JOURNEY_STEP(app, app.tap(QStringLiteral("kind_Text")));

@@ -11,6 +11,8 @@
 #include "testing/FakeVideoPlayback.h"
 #include "JourneyTask.h"
 #include "testing/TestClock.h"
+#include "backend/local/LocalAuth.h"
+#include "QmlScreen.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -64,6 +66,15 @@ void storePlaceJourneyShorts(JourneyApp &app, int count)
         author.createdAtEpochMillis = now;
         awaitUnhindered(app.backend().database->set(DocumentPath(QStringLiteral("users"), author.uid), author.asFirestoreData()));
     }
+}
+
+// What the follow capsule on the page of the short `id` reads; empty while the page shows none.
+QString placeJourneyPillText(JourneyApp &app, const QString &id)
+{
+    QQuickItem *page = publishedshorts::Pager::of(app).page(id);
+    QQuickItem *pill = page ? qmlscreen::findItem(page, QStringLiteral("followPill")) : nullptr;
+    QQuickItem *label = pill && pill->isVisible() ? qmlscreen::findItem(pill, QStringLiteral("label")) : nullptr;
+    return label ? label->property("text").toString() : QString();
 }
 
 // Starts the app and signs a new rider up, until the feed's first short is on screen.
@@ -429,6 +440,65 @@ private Q_SLOTS:
             FakeVideoPlayback *player = placeJourneyPlayer(app, onScreen);
             return publishedshorts::Pager::of(app).activeId() == onScreen && player && player->isPlaying();
         }, QStringLiteral("the feed's short plays again")));
+    }
+
+    // A follow on the author's profile, opened from the short, shows on the short's capsule once
+    // the profile is left, and so does the unfollow after it, without a look at another tab.
+    void aFollowOnTheAuthorsProfileShowsOnTheShort()
+    {
+        JourneyApp &app = this->app();
+        storePlaceJourneyShorts(app, 3);
+        JOURNEY_STEP(app, placeJourneyStart(app, QStringLiteral("uwe@example.com"), QStringLiteral("Uwe")));
+        const QString onScreen = publishedshorts::Pager::of(app).activeId();
+        QCOMPARE(placeJourneyPillText(app, onScreen), QStringLiteral("Folgen"));
+
+        const auto followOnProfile = [&app](const QString &followers) {
+            const auto counted = [&app, &followers] {
+                QQuickItem *counter = app.find(QStringLiteral("followerCounter"));
+                return counter && counter->property("value").toString() == followers;
+            };
+            return app.tap(QStringLiteral("authorName")) && app.waitFor(QStringLiteral("followButton"))
+                && app.tap(QStringLiteral("followButton"))
+                && app.waitUntil(counted, QStringLiteral("the author has %1 followers").arg(followers))
+                && app.tap(QStringLiteral("backButton")) && app.waitGone(QStringLiteral("profileStack"));
+        };
+        JOURNEY_STEP(app, followOnProfile(QStringLiteral("1")));
+        JOURNEY_STEP(app, app.waitUntil([&] { return placeJourneyPillText(app, onScreen) == QLatin1String("Folge ich"); },
+                                        QStringLiteral("the short's capsule says the author is followed")));
+        JOURNEY_STEP(app, followOnProfile(QStringLiteral("0")));
+        JOURNEY_STEP(app, app.waitUntil([&] { return placeJourneyPillText(app, onScreen) == QLatin1String("Folgen"); },
+                                        QStringLiteral("the short's capsule says the author is no longer followed")));
+    }
+
+    // The notice on the rider's own short that a moderator hid it lies below the feed header: the
+    // category chip stays in sight.
+    void theNoticeOfAHiddenOwnShortLiesBelowTheHeader()
+    {
+        JourneyApp &app = this->app();
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("eva@example.com"), QStringLiteral("Eva")));
+        ShortVideo own = placeJourneyShort(1, app.devices().clock->nowMs());
+        own.id = QStringLiteral("own-hidden");
+        own.authorUid = app.backend().auth->currentAccount()->uid;
+        own.authorUsername = QStringLiteral("Eva");
+        own.isHiddenByModerator = true;
+        awaitUnhindered(app.backend().database->set(DocumentPath(QStringLiteral("shorts"), own.id), own.asFirestoreData()));
+        // The feed reads the rider's own shorts when it is shown again.
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton1")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("emptyAddButton")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton0")));
+        JOURNEY_STEP(app, app.waitUntil([&app, &own] { return publishedshorts::Pager::of(app).activeId() == own.id; },
+                                        QStringLiteral("the rider's own short is on screen")));
+        QQuickItem *page = publishedshorts::Pager::of(app).page(own.id);
+        QQuickItem *banner = page ? qmlscreen::findItem(page, QStringLiteral("moderationBanner")) : nullptr;
+        QVERIFY2(banner && banner->isVisible(), "the own short shows the moderator's notice");
+        QQuickItem *chip = app.waitFor(QStringLiteral("categoryMenuButton"));
+        QVERIFY2(chip, qPrintable(app.failure()));
+        const QRectF bannerArea = banner->mapRectToScene(QRectF(0, 0, banner->width(), banner->height()));
+        const QRectF chipArea = chip->mapRectToScene(QRectF(0, 0, chip->width(), chip->height()));
+        QVERIFY2(!bannerArea.intersects(chipArea),
+                 qPrintable(QStringLiteral("the notice at y %1–%2 covers the chip at y %3–%4")
+                                .arg(bannerArea.top()).arg(bannerArea.bottom()).arg(chipArea.top()).arg(chipArea.bottom())));
     }
 };
 

@@ -73,6 +73,13 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tap(QStringLiteral("tabButton1")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("emptyAddButton")));
         JOURNEY_STEP(app, app.type(QStringLiteral("addSheet/brandField"), QStringLiteral("Voltaro")));
+        // The sheet's title sits in the middle of its bar.
+        QQuickItem *title = app.find(QStringLiteral("addSheet/sheetTitle"));
+        QVERIFY(title && title->parentItem());
+        const qreal titleMiddle = title->mapToScene(QPointF(title->width() / 2, 0)).x();
+        const qreal barMiddle = title->parentItem()->mapToScene(QPointF(title->parentItem()->width() / 2, 0)).x();
+        QVERIFY2(qAbs(titleMiddle - barMiddle) <= 1,
+                 qPrintable(QStringLiteral("the title's middle lies at %1, the bar's at %2").arg(titleMiddle).arg(barMiddle)));
         JOURNEY_STEP(app, app.type(QStringLiteral("addSheet/modelField"), QStringLiteral("V1")));
         JOURNEY_STEP(app, app.type(QStringLiteral("addSheet/nicknameField"), QStringLiteral("Flitzer")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("addSheet/addButton")));

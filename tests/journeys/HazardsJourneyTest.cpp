@@ -5,7 +5,8 @@
 
 #include <QQuickItem>
 
-// A rider standing at the roadside reports an obstacle, and finds it on the map of reports.
+// A rider standing at the roadside reports an obstacle, and finds it on the map of reports, where
+// its age goes on counting while the rider looks.
 class HazardsJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
@@ -27,6 +28,12 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tap(QStringLiteral("sendReport")));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("ownReport")));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("mapCard/mapAnnotation")));
+        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findTextContaining(QStringLiteral("km · vor ")); },
+                                        QStringLiteral("the report's age shows in the list")));
+
+        app.advance(61'000);
+        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findTextContaining(QStringLiteral("km · vor 1 Minute")); },
+                                        QStringLiteral("a minute later the report is a minute old")));
     }
 };
 

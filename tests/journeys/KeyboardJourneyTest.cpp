@@ -69,12 +69,35 @@ QString keyboardJourneyTypeStray(JourneyApp &app)
 // Keys typed with no field in sight go nowhere: after each sheet with text fields closes (by its
 // button, by a tap beside it, or by publishing), a rider types an address and a password meant
 // for another program, and no field of the app and no draft takes them. A sheet opened again
-// shows what it held before.
+// shows what it held before. Return in the sign-in's password field signs in.
 class KeyboardJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void returnInThePasswordFieldSignsIn_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("German") << QStringLiteral("de");
+        QTest::newRow("English") << QStringLiteral("en");
+    }
+
+    void returnInThePasswordFieldSignsIn()
+    {
+        QFETCH(QString, language);
+        JourneyApp &app = this->app();
+        app.devices().setLanguage(language);
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("rosa@example.com"), QStringLiteral("Rosa")));
+        JOURNEY_STEP(app, app.signOut());
+
+        JOURNEY_STEP(app, app.type(QStringLiteral("emailField"), QStringLiteral("rosa@example.com")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("passwordField"), QString::fromLatin1(JourneyApp::password)));
+        QTest::keyClick(app.window(), Qt::Key_Return);
+        JOURNEY_STEP(app, app.acceptTerms());
+        QVERIFY(app.backend().auth->currentAccount().has_value());
+    }
+
     void keysTypedAfterASheetClosesGoNowhere()
     {
         JourneyApp &app = this->app();

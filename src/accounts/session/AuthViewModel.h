@@ -117,7 +117,9 @@ public:
     // Last text wins: a cancelled `token` ends the wait without a change, and the answer of a check
     // that a newer one replaced is dropped.
     QCoro::Task<> checkUsernameAvailability(QString text, CancellationToken token = {});
-    QCoro::Task<> updateUsername(QString username);
+    // The failure's description when the backend refused the name (the editor shows it beside what
+    // was typed); empty once the name is stored.
+    QCoro::Task<QString> updateUsername(QString username);
     QCoro::Task<> updateBio(QString bio);
     QCoro::Task<> updateVehicleCategories(QList<VehicleCategory> categories);
     QCoro::Task<> updateAvatar(QByteArray jpegData);
@@ -138,7 +140,6 @@ public:
     Q_INVOKABLE void startUsernameCheck(const QString &text);
     // Cancels the running check (the screen went away).
     Q_INVOKABLE void cancelUsernameCheck();
-    Q_INVOKABLE void startUpdateUsername(const QString &username);
     Q_INVOKABLE void startUpdateBio(const QString &bio);
     Q_INVOKABLE void startUpdateVehicleCategories(const QStringList &vehicleCategories);
     Q_INVOKABLE void startUpdateAvatar(const QByteArray &jpegData);

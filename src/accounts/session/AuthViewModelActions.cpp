@@ -255,10 +255,10 @@ QCoro::Task<> AuthViewModel::checkUsernameAvailability(QString text, Cancellatio
         setUsernameAvailability(*available ? UsernameAvailability::Available : UsernameAvailability::Taken);
 }
 
-QCoro::Task<> AuthViewModel::updateUsername(QString username)
+QCoro::Task<QString> AuthViewModel::updateUsername(QString username)
 {
     if (!m_currentUser)
-        co_return;
+        co_return AuthRepositoryError(AuthRepositoryError::Kind::notSignedIn).description();
     QPointer<AuthViewModel> self(this);
     const QString uid = m_currentUser->uid;
     try {
@@ -270,10 +270,9 @@ QCoro::Task<> AuthViewModel::updateUsername(QString username)
                 user.usernameChangedAtEpochMillis = change.changedAt;
             });
     } catch (...) {
-        const QString text = describeFailure(std::current_exception());
-        if (self)
-            setToastMessage(text);
+        co_return describeFailure(std::current_exception());
     }
+    co_return QString();
 }
 
 QCoro::Task<> AuthViewModel::updateBio(QString bio)
@@ -455,11 +454,6 @@ void AuthViewModel::startUsernameCheck(const QString &text)
 void AuthViewModel::cancelUsernameCheck()
 {
     m_usernameCheckSource.cancel();
-}
-
-void AuthViewModel::startUpdateUsername(const QString &username)
-{
-    updateUsername(username);
 }
 
 void AuthViewModel::startUpdateBio(const QString &bio)

@@ -1,6 +1,7 @@
 #include "FeedViewModel.h"
 
 #include "FeedBackend.h"
+#include "SocialGraphChanges.h"
 
 #include "Platform.h"
 #include "backend/DocumentDatabase.h"
@@ -29,6 +30,8 @@ FeedViewModel::FeedViewModel(QObject *parent)
     // The listeners of the items' likes and comment counts follow the set of loaded items, not their
     // contents.
     connect(this, &FeedViewModel::itemsChanged, this, &FeedViewModel::reRegisterLikeListeners);
+    connect(&SocialGraphChanges::shared(), &SocialGraphChanges::followChanged, this, &FeedViewModel::applyFollowChange);
+    connect(&SocialGraphChanges::shared(), &SocialGraphChanges::blockChanged, this, &FeedViewModel::applyBlockChange);
 }
 
 FeedViewModel::~FeedViewModel()
@@ -210,6 +213,31 @@ void FeedViewModel::setFollowingUids(QSet<QString> uids)
         return;
     m_followingUids = std::move(uids);
     Q_EMIT socialChanged();
+}
+
+namespace {
+
+QSet<QString> withMembership(QSet<QString> uids, const QString &uid, bool member)
+{
+    if (member)
+        uids.insert(uid);
+    else
+        uids.remove(uid);
+    return uids;
+}
+
+} // namespace
+
+void FeedViewModel::applyFollowChange(const QString &riderUid, const QString &targetUid, bool following)
+{
+    if (riderUid == m_currentUserUid)
+        setFollowingUids(withMembership(m_followingUids, targetUid, following));
+}
+
+void FeedViewModel::applyBlockChange(const QString &riderUid, const QString &blockedUid, bool blocked)
+{
+    if (riderUid == m_currentUserUid)
+        setBlockedUids(withMembership(m_blockedUids, blockedUid, blocked));
 }
 
 void FeedViewModel::setFollowingState(bool loading, QString error)

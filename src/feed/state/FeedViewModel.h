@@ -251,6 +251,9 @@ private:
     void setLoadErrors(QString all, QString videos, QString posts);
     void setBlockedUids(QSet<QString> uids);
     void setFollowingUids(QSet<QString> uids);
+    // A follow or block the rider changed elsewhere (a pushed profile, the story viewer).
+    void applyFollowChange(const QString &riderUid, const QString &targetUid, bool following);
+    void applyBlockChange(const QString &riderUid, const QString &blockedUid, bool blocked);
     void setFollowingState(bool loading, QString error);
     void setUploadState(UploadState state);
     void setLastUploadWasVideo(bool video);

@@ -89,7 +89,30 @@ QString hazardAgeText(qint64 ageMs, bool german)
 
 } // namespace
 
-HazardsModel::HazardsModel(QObject *parent) : QObject(parent) {}
+HazardsModel::HazardsModel(QObject *parent) : QObject(parent), m_now(Platform::current().clock().nowMs()) {}
+
+void HazardsModel::setShowing(bool showing)
+{
+    if (showing == m_showing)
+        return;
+    m_showing = showing;
+    if (showing) {
+        renewNow();
+        m_ageTicks = Platform::current().clock().repeat(ageTickMs, [this] { renewNow(); });
+    } else {
+        m_ageTicks.stop();
+    }
+    Q_EMIT showingChanged();
+}
+
+void HazardsModel::renewNow()
+{
+    const qint64 now = Platform::current().clock().nowMs();
+    if (now == m_now)
+        return;
+    m_now = now;
+    Q_EMIT nowChanged();
+}
 
 QVariantList HazardsModel::reportsData() const
 {
@@ -440,10 +463,10 @@ QString HazardsModel::createdText(double createdAtMs)
     return date + QStringLiteral(", ") + locale.toString(time.time(), QLocale::ShortFormat);
 }
 
-QString HazardsModel::mapDetail(const QVariantMap &pin) const
+QString HazardsModel::mapDetail(const QVariantMap &pin, double nowMs)
 {
     const double kilometres = pin.value(QStringLiteral("distanceMeters")).toDouble() / 1000.0;
-    const qint64 age = Platform::current().clock().nowMs() - qint64(pin.value(QStringLiteral("createdAt")).toDouble());
+    const qint64 age = qint64(nowMs) - qint64(pin.value(QStringLiteral("createdAt")).toDouble());
     QString detail = Numbers::decimal(kilometres, 1) + QStringLiteral(" km · ") + hazardAgeText(age, Platform::current().locale().isGerman());
     const int confirmations = pin.value(QStringLiteral("confirmations")).toInt();
     if (confirmations >= 2)
@@ -468,6 +491,8 @@ QString HazardsModel::trimmedText(const QString &text)
 
 void HazardsModel::setReports(QList<HazardPin> reports)
 {
+    // Ages are counted to the moment the reports arrived, also while nothing renews them.
+    renewNow();
     m_reports = std::move(reports);
     Q_EMIT reportsChanged();
 }

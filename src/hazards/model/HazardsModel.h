@@ -3,6 +3,8 @@
 #include "HazardGate.h"
 #include "HazardPin.h"
 
+#include "core/Clock.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QUrl>
@@ -39,6 +41,11 @@ class HazardsModel : public QObject
     Q_PROPERTY(bool hasReportImage READ hasReportImage NOTIFY reportImageChanged)
     // The picture as an address an Image shows; empty for none.
     Q_PROPERTY(QUrl reportImagePreview READ reportImagePreview NOTIFY reportImageChanged)
+    // The moment (ms since 1970) the reports' ages are counted to: the clock's time when the model
+    // was made, renewed whenever reports arrive and every second while `showing`.
+    Q_PROPERTY(double now READ now NOTIFY nowChanged)
+    // The screen shows the reports' ages; false stops their counting (nothing on screen to renew).
+    Q_PROPERTY(bool showing READ showing WRITE setShowing NOTIFY showingChanged)
 
 public:
     // The longest free text, in characters as a reader counts them, and the shortest one sent.
@@ -46,6 +53,8 @@ public:
     static constexpr int minTextLength = 3;
     // The longer side of a picture that leaves the device.
     static constexpr int maxImageSide = 1280;
+    // How often the shown ages are counted anew: the finest unit they name is the second.
+    static constexpr qint64 ageTickMs = 1000;
 
     explicit HazardsModel(QObject *parent = nullptr);
 
@@ -61,6 +70,9 @@ public:
     bool hasReportImage() const { return !m_reportImage.isEmpty(); }
     QUrl reportImagePreview() const;
     QByteArray reportImage() const { return m_reportImage; }
+    double now() const { return double(m_now); }
+    bool showing() const { return m_showing; }
+    void setShowing(bool showing);
 
     // Gated: the reports around the rider's fix.
     QCoro::Task<> load();
@@ -97,8 +109,9 @@ public:
     Q_INVOKABLE static QString title(const QVariantMap &pin);
     // Creation time as abbreviated date and short time in the device language.
     Q_INVOKABLE static QString createdText(double createdAtMs);
-    // "1.2 km · vor 5 Minuten · 3×": distance, age in words, and the confirmations from two on.
-    Q_INVOKABLE QString mapDetail(const QVariantMap &pin) const;
+    // "1.2 km · vor 5 Minuten · 3×": distance, age at `nowMs` in words, and the confirmations from
+    // two on. (The screen hands in `now`, so that the line follows it.)
+    Q_INVOKABLE static QString mapDetail(const QVariantMap &pin, double nowMs);
     // The field's length as a reader counts it.
     Q_INVOKABLE static int textLength(const QString &text);
     // Whether the trimmed text is long enough to send.
@@ -113,6 +126,8 @@ Q_SIGNALS:
     void movingChanged();
     void schemaChanged();
     void reportImageChanged();
+    void nowChanged();
+    void showingChanged();
     // The map should show the reports again (after loading, reporting or deleting).
     void fitRequested();
     // A free-text report went through: the form empties.
@@ -138,6 +153,7 @@ private:
     void setMessage(const QString &message);
     void setMoving(bool moving);
     void setSchema(int schema);
+    void renewNow();
 
     QList<HazardPin> m_reports;
     QList<HazardPin> m_ownReports;
@@ -146,4 +162,7 @@ private:
     bool m_moving = false;
     int m_schema = 1;
     QByteArray m_reportImage;
+    qint64 m_now;
+    bool m_showing = false;
+    TimerHandle m_ageTicks;
 };

@@ -43,6 +43,7 @@ SafetyPage {
     HazardsModel {
         id: ownModel
 
+        showing: root.visible
         onFitRequested: root.fit()
     }
 
@@ -354,7 +355,7 @@ SafetyPage {
                                 width: parent.width
                                 wrapMode: Text.Wrap
                                 textFormat: Text.PlainText
-                                text: root.model.mapDetail(nearRow.modelData)
+                                text: root.model.mapDetail(nearRow.modelData, root.model.now)
                                 font.pixelSize: QMFont.caption
                                 color: AppColor.textSecondary
                             }

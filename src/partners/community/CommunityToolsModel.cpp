@@ -7,6 +7,7 @@
 #include "Platform.h"
 #include "SocialRepository.h"
 #include "backend/DocumentDatabase.h"
+#include "components/TextLimit.h"
 #include "core/Clock.h"
 #include "session/AuthRepository.h"
 #include "text/DictionaryReaders.h"
@@ -215,6 +216,11 @@ bool CommunityToolsModel::isValidName(const QString &name)
 {
     const int length = Graphemes::count(trimmedName(name));
     return length >= 1 && length <= maxNameLength;
+}
+
+QString CommunityToolsModel::nameLengthProblem(const QString &name)
+{
+    return Graphemes::count(trimmedName(name)) > maxNameLength ? TextLimit::limitMessage(maxNameLength) : QString();
 }
 
 qint64 CommunityToolsModel::nextNameChangeMs(const QVariantMap &user)

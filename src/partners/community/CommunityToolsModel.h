@@ -85,6 +85,8 @@ public:
     static QByteArray renderBadgePicture(const QByteArray &imageData);
     // A name of 1 to 40 characters once white space at both ends is ignored.
     Q_INVOKABLE static bool isValidName(const QString &name);
+    // Why a name is too long to be saved ("Höchstens 40 Zeichen."); empty for any other name.
+    Q_INVOKABLE static QString nameLengthProblem(const QString &name);
     // When `user` (a rider document's fields; empty for none) may change the display name again, in
     // ms since 1970: the last change plus 24 hours, or 24 hours after 1970 without one.
     Q_INVOKABLE static qint64 nextNameChangeMs(const QVariantMap &user);

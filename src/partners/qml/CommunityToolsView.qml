@@ -104,6 +104,11 @@ SafetyPage {
                 onTextEdited: root.draft = text
             }
 
+            NameLengthProblem {
+                objectName: "nameTooLong"
+                text: root.vm.nameLengthProblem(root.draft)
+            }
+
             Text {
                 id: nextChange
 
@@ -220,6 +225,11 @@ SafetyPage {
                     onTextEdited: root.draft = text
                 }
 
+                NameLengthProblem {
+                    objectName: "badgeNameTooLong"
+                    text: root.vm.nameLengthProblem(root.draft)
+                }
+
                 Item {
                     objectName: "pickPicture"
                     width: parent.width
@@ -300,6 +310,17 @@ SafetyPage {
                 }
             }
         }
+    }
+
+    // Why the name's button is greyed out while the name is too long (an empty field says so itself):
+    // the text of CommunityToolsModel.nameLengthProblem(), shown while there is one.
+    component NameLengthProblem: Text {
+        width: parent ? parent.width : 0
+        visible: text !== ""
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: QMFont.footnote
+        color: AppColor.errorText
     }
 
     FilePickerDialog {

@@ -66,6 +66,7 @@ Item {
             root.unavailable();
             return;
         }
+        sheet.keyboardBefore = root.Window.activeFocusItem;
         sheet.open();
     }
 
@@ -91,6 +92,9 @@ Item {
 
         // The choice made with "Öffnen", handed on once the page has gone.
         property var pending: null
+        // What had the keyboard as the picker opened (a sheet's field, the sheet): it has it again
+        // once the picker has gone, so that Escape and typing reach the screen the rider is back on.
+        property Item keyboardBefore: null
 
         objectName: "filePicker"
         parent: Overlay.overlay
@@ -125,6 +129,9 @@ Item {
         }
 
         onClosed: {
+            if (sheet.keyboardBefore && sheet.keyboardBefore.visible)
+                sheet.keyboardBefore.forceActiveFocus();
+            sheet.keyboardBefore = null;
             const choice = sheet.pending;
             sheet.pending = null;
             if (page.item)

@@ -71,6 +71,37 @@ QString OwnProfileState::signedInUid() const
     return user ? user->uid : QString();
 }
 
+QCoro::Task<> OwnProfileState::saveUsername(QString draft)
+{
+    if (m_usernameSaving)
+        co_return;
+    m_usernameSaving = true;
+    m_usernameError.clear();
+    Q_EMIT usernameSaveChanged();
+    QPointer<OwnProfileState> self(this);
+    const QString refusal = co_await ownProfileSession().updateUsername(std::move(draft));
+    if (!self)
+        co_return;
+    self->m_usernameSaving = false;
+    self->m_usernameError = refusal;
+    Q_EMIT self->usernameSaveChanged();
+    if (refusal.isEmpty())
+        Q_EMIT self->usernameSaved();
+}
+
+void OwnProfileState::startSaveUsername(const QString &draft)
+{
+    saveUsername(draft);
+}
+
+void OwnProfileState::clearUsernameError()
+{
+    if (m_usernameError.isEmpty())
+        return;
+    m_usernameError.clear();
+    Q_EMIT usernameSaveChanged();
+}
+
 void OwnProfileState::refreshUsernameRule()
 {
     const std::optional<User> &user = ownProfileSession().currentUser();

@@ -44,6 +44,11 @@ class OwnProfileState : public QObject
     Q_PROPERTY(bool hasBanner READ hasBanner NOTIFY recordChanged)
     // The banner's address when it is a web address; empty otherwise (the placeholder shows).
     Q_PROPERTY(QString bannerImage READ bannerImage NOTIFY recordChanged)
+    // A username sent by saveUsername() is on its way to the backend.
+    Q_PROPERTY(bool usernameSaving READ usernameSaving NOTIFY usernameSaveChanged)
+    // Why the backend refused the last username sent; empty until then, and again once the rider
+    // edits the name (clearUsernameError()) or sends another.
+    Q_PROPERTY(QString usernameError READ usernameError NOTIFY usernameSaveChanged)
 
 public:
     static constexpr qint64 reloadIntervalMs = 10'000;
@@ -77,12 +82,22 @@ public:
     Q_INVOKABLE static bool usernameDraftFits(const QString &draft);
     // Reads the clock again for the username rule (the tab calls it when it comes on screen).
     Q_INVOKABLE void refreshUsernameRule();
+    bool usernameSaving() const { return m_usernameSaving; }
+    QString usernameError() const { return m_usernameError; }
+    // Sends `draft` exactly as typed as the new username (ignored while one is on its way): the
+    // session stores it and emits usernameSaved(), or the refusal becomes usernameError.
+    QCoro::Task<> saveUsername(QString draft);
+    Q_INVOKABLE void startSaveUsername(const QString &draft);
+    Q_INVOKABLE void clearUsernameError();
 
 Q_SIGNALS:
     void activeChanged();
     void contentChanged();
     void usernameRuleChanged();
     void recordChanged();
+    void usernameSaveChanged();
+    // The username sent by saveUsername() is stored.
+    void usernameSaved();
 
 private:
     static QCoro::Task<> runLoader(QPointer<OwnProfileState> self, QString uid, CancellationToken token);
@@ -98,5 +113,7 @@ private:
     ProfileMediaGridModel *m_media;
     bool m_usernameChangeAllowed = true;
     QString m_usernameChangeDate;
+    bool m_usernameSaving = false;
+    QString m_usernameError;
     KeyedTask<QString, void> m_loader;
 };

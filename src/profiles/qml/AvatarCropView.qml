@@ -33,9 +33,10 @@ Rectangle {
             root.crop.fitTo(root.width, root.height);
     }
 
-    // Nothing beneath reacts.
+    // Nothing beneath reacts; Escape is "Abbrechen", as elsewhere in the app.
     QMCover {
         anchors.fill: parent
+        Keys.onEscapePressed: root.cancel()
     }
 
     Item {

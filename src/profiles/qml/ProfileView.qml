@@ -274,7 +274,6 @@ Item {
         id: usernameEditor
 
         own: root.own
-        onSaveRequested: text => AuthViewModel.startUpdateUsername(text)
     }
 
     BioEditorSheet {
@@ -283,17 +282,36 @@ Item {
         onSaved: text => AuthViewModel.startUpdateBio(text)
     }
 
-    // The crop screen covers the whole tab while a picked avatar waits in it.
-    Loader {
+    // The crop screen, a cover over the whole window while a picked avatar waits in it: the tab bar
+    // and the notification strip lie beneath it, out of reach, as they do beneath the video editor.
+    // It is a popup, as the urgent layers above it are (the SOS countdown, a received alert). Shown
+    // only while the profile tab is; only its own "Abbrechen" or "Fertig" ends it.
+    QMPopup {
         objectName: "cropCover"
-        anchors.fill: parent
-        z: 10
-        active: root.photos.crop !== null
+        parent: Overlay.overlay
+        x: 0
+        y: 0
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        modal: true
+        dim: false
+        focus: true
+        padding: 0
+        // Escape is the crop's own "Abbrechen" (AvatarCropView).
+        closePolicy: Popup.NoAutoClose
+        background: null
+        visible: root.visible && cropLoader.active
 
-        sourceComponent: AvatarCropView {
-            crop: root.photos.crop
-            onCancel: root.photos.cancelCrop()
-            onDone: root.photos.startFinishCrop()
+        contentItem: Loader {
+            id: cropLoader
+
+            active: root.photos.crop !== null
+
+            sourceComponent: AvatarCropView {
+                crop: root.photos.crop
+                onCancel: root.photos.cancelCrop()
+                onDone: root.photos.startFinishCrop()
+            }
         }
     }
 }

@@ -6,24 +6,33 @@ import Quillmere.Profiles
 
 // The username editor, a dialog over the window: the draft in a field, the rule as its message,
 // "Abbrechen" (closes, the draft stays as typed) and "Speichern" (enabled for 3 to 24 characters
-// once trimmed; hands on the draft exactly as typed, which the session trims).
+// once trimmed; hands on the draft exactly as typed, which the session trims). It stays open until
+// the name is stored: a name the backend refuses stays in the field with the reason below it, until
+// the rider changes it.
 //
-//     UsernameEditorDialog { id: editor; own: ownProfile; onSaveRequested: text => session.startUpdateUsername(text) }
+//     UsernameEditorDialog { id: editor; own: ownProfile }
 //     … editor.openWith(username)
 QMPopup {
     id: root
 
-    // The own profile's state (its rule on the draft's length).
+    // The own profile's state (its rule on the draft's length; it sends the name).
     required property OwnProfileState own
     // The text being edited.
     property string draft
-    readonly property bool canSave: root.own.usernameDraftFits(root.draft)
-
-    signal saveRequested(string text)
+    readonly property bool canSave: root.own.usernameDraftFits(root.draft) && !root.own.usernameSaving
 
     function openWith(username: string) {
         root.draft = username;
+        root.own.clearUsernameError();
         root.open();
+    }
+
+    Connections {
+        target: root.own
+
+        function onUsernameSaved() {
+            root.close();
+        }
     }
 
     parent: Overlay.overlay
@@ -78,7 +87,22 @@ QMPopup {
                 label: Texts.featureText("Benutzername (@…)", "Username (@…)")
                 capitalization: TextFieldInput.Never
                 text: root.draft
-                onTextEdited: root.draft = text
+                onTextEdited: {
+                    root.draft = text;
+                    root.own.clearUsernameError();
+                }
+            }
+
+            Text {
+                objectName: "usernameError"
+                width: parent.width - 2 * QMSpacing.l
+                visible: root.own.usernameError !== ""
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: root.own.usernameError
+                textFormat: Text.PlainText
+                font.pixelSize: QMFont.footnote
+                color: AppColor.errorText
             }
         }
 
@@ -105,10 +129,7 @@ QMPopup {
                 enabled: root.canSave
                 strong: true
                 text: Texts.localizedString("Speichern")
-                onTapped: {
-                    root.close();
-                    root.saveRequested(root.draft);
-                }
+                onTapped: root.own.startSaveUsername(root.draft)
             }
         }
     }

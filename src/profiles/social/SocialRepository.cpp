@@ -2,6 +2,7 @@
 
 #include "SerialTurns.h"
 #include "SocialBatches.h"
+#include "SocialGraphChanges.h"
 #include "SocialGraphError.h"
 #include "SocialIds.h"
 
@@ -63,8 +64,10 @@ QCoro::Task<bool> changeFollow(QString target, bool follow)
     co_await wait;
     const SerialTurns::Held held(turns, key);
 
-    if (co_await edgeExists(me, target) == follow)
+    if (co_await edgeExists(me, target) == follow) {
+        Q_EMIT SocialGraphChanges::shared().followChanged(me, target, follow);
         co_return false;
+    }
     WriteBatch batch = follow ? SocialBatches::follow(me, target, Platform::current().clock().nowMs())
                               : SocialBatches::unfollow(me, target);
     try {
@@ -75,7 +78,9 @@ QCoro::Task<bool> changeFollow(QString target, bool follow)
         if (!raced)
             throw;
     }
-    co_return co_await edgeExists(me, target) == follow;
+    const bool changed = co_await edgeExists(me, target) == follow;
+    Q_EMIT SocialGraphChanges::shared().followChanged(me, target, follow);
+    co_return changed;
 }
 
 QCoro::Task<QStringList> idsBelow(QString uid, QString collection)
@@ -134,12 +139,14 @@ QCoro::Task<> writeBlock(QString blocked)
 {
     const QString me = writerFor(blocked, false);
     co_await database().set(SocialIds::blockRecord(me, blocked), blockData(me, blocked, Platform::current().clock().nowMs()));
+    Q_EMIT SocialGraphChanges::shared().blockChanged(me, blocked, true);
 }
 
 QCoro::Task<> removeBlock(QString blocked)
 {
     const QString me = writerFor(blocked, true);
     co_await database().deleteDocument(SocialIds::blockRecord(me, blocked));
+    Q_EMIT SocialGraphChanges::shared().blockChanged(me, blocked, false);
 }
 
 } // namespace

@@ -93,6 +93,8 @@ Item {
                     capitalization: TextFieldInput.Never
                     text: entries.password
                     onTextEdited: entries.password = text
+                    // Return signs in as "Einloggen" does (the form refuses while it could not be tapped).
+                    onAccepted: entries.submit()
                 }
             }
 

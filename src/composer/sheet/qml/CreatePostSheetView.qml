@@ -70,6 +70,10 @@ Item {
         }
     }
 
+    // Escape is "Abbrechen": the sheet closes and the draft stays. (A picker or the editor over the
+    // sheet takes Escape first, as popups do.)
+    Keys.onEscapePressed: root.closeSheet()
+
     QMScrim {
         anchors.fill: parent
         onTapped: root.closeSheet()
@@ -570,6 +574,8 @@ Item {
         closePolicy: Popup.NoAutoClose
         background: null
         visible: root.visible && editor.active
+        // The keyboard comes back to the sheet (Escape is its "Abbrechen" again).
+        onClosed: if (root.visible) root.forceActiveFocus()
 
         contentItem: Loader {
             id: editor

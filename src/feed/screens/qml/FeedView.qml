@@ -90,6 +90,8 @@ Item {
 
         // The upload banner, just below the header; it takes no touches.
         Rectangle {
+            id: uploadBanner
+
             objectName: "uploadBanner"
             anchors.horizontalCenter: parent.horizontalCenter
             y: header.height + 8
@@ -173,8 +175,9 @@ Item {
         view: "composer"
         visible: filled && root.screen.showCreate
         arguments: ({ screen: root.screen, defaultCategory: root.screen.composerCategory })
-        // Keys go to the composer, never to a field of the chat or profile beneath it.
-        onVisibleChanged: if (composerSlot.visible) composerSlot.forceActiveFocus()
+        // Keys go to the composer (Escape is its Cancel), never to a field of the chat or profile
+        // beneath it.
+        onVisibleChanged: if (composerSlot.visible) (composerSlot.item || composerSlot).forceActiveFocus()
     }
 
     ToastModifier {
@@ -262,9 +265,11 @@ Item {
     Component {
         id: pager
 
+        // A short's own notices start below the header and the upload banner.
         FeedSlot {
             view: "pager"
-            arguments: ({ screen: root.screen })
+            arguments: ({ screen: root.screen,
+                          topInset: uploadBanner.visible ? uploadBanner.y + uploadBanner.height : header.height })
         }
     }
 }

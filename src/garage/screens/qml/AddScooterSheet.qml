@@ -48,12 +48,12 @@ Item {
         width: root.width
         height: 52
 
+        // Centred on the bar, as a title bar's title is, clear of "Abbrechen" on either side.
         Text {
-            anchors.left: cancelLabel.right
-            anchors.leftMargin: QMSpacing.s
-            anchors.right: parent.right
-            anchors.rightMargin: QMSpacing.l
+            objectName: "sheetTitle"
+            anchors.horizontalCenter: parent.horizontalCenter
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, parent.width - 2 * (cancelLabel.x + cancelLabel.width + QMSpacing.s))
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             text: Texts.featureText("Fahrzeug hinzufügen", "Add vehicle")

@@ -23,6 +23,9 @@ Item {
     property string activeId
     // The pager is on screen: the player plays only then.
     property bool pagerShown: true
+    // How far from the page's top the host draws over it (the feed header): the page's notices
+    // start below.
+    property real topInset: 0
     // The page holds a player (the pager gives one to the page on screen); without one it shows its
     // short's still where the video would be.
     property bool holdsPlayer: true
@@ -211,7 +214,7 @@ Item {
                 Rectangle {
                     objectName: "moderationBanner"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    y: 58
+                    y: Math.max(58, root.topInset + QMSpacing.s)
                     visible: root.isHiddenByModerator && root.isOwn
                     width: Math.min(parent.width - 2 * QMSpacing.m, bannerRow.implicitWidth + 2 * 12)
                     height: bannerRow.implicitHeight + 2 * 8
@@ -311,6 +314,7 @@ Item {
                         FeedSlot {
                             id: pill
 
+                            objectName: "followPill"
                             anchors.verticalCenter: parent.verticalCenter
                             view: "followPill"
                             visible: filled && !root.isOwn

@@ -11,13 +11,15 @@ import Quillmere.Media
 // (Without "pragma ComponentBehavior: Bound": the pages reach this file's ids from the list's
 // delegates, which Qt 6.4 refuses for bound components.)
 //
-//     FeedSlot { view: "pager"; arguments: ({ screen: feedScreenState }) }
+//     FeedSlot { view: "pager"; arguments: ({ screen: feedScreenState, topInset: header.height }) }
 Item {
     id: root
 
     // The showing screen's state (the feed tab's or a linked item's): its `videos` are the pages,
     // its `feed` the feed state.
     required property FeedItemActions screen
+    // How far from the top the host draws over the pages (the feed header): their notices start below.
+    property real topInset: 0
     readonly property ShortsPagerState pager: pagerState
 
     Component.onCompleted: pagerState.appear()
@@ -145,6 +147,7 @@ Item {
             isFeedActive: pagerState.isFeedActive
             activeId: pagerState.activeId
             pagerShown: pagerState.onScreen
+            topInset: root.topInset
             holdsPlayer: page.isActive || (page.index >= pagerState.firstPlayerRow && page.index <= pagerState.lastPlayerRow)
             // Read once, as the page is built: from then on the page keeps its own.
             pausedBefore: pagerState.wasPaused(page.itemId)

@@ -1,0 +1,10 @@
+#include "SocialGraphChanges.h"
+
+#include "Platform.h"
+
+SocialGraphChanges &SocialGraphChanges::shared()
+{
+    return Platform::current().shared<SocialGraphChanges>();
+}
+
+#include "moc_SocialGraphChanges.cpp"
