@@ -352,7 +352,8 @@ private Q_SLOTS:
                 if (reader == mo)
                     ++*thirdsReads;
                 co_return documents;
-            });
+            },
+                           {});
 
         riders = signInAs(platform, riders, Caller::other);
         auto thread = std::make_shared<Heard<QuerySnapshot>>();

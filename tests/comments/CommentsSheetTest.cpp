@@ -4,15 +4,18 @@
 #include "sheet/CommentListModel.h"
 #include "sheet/CommentsSheet.h"
 #include "sheet/VisibleComments.h"
+#include "localserver/LocalCommentRules.h"
 
 #include "Platform.h"
 #include "backend/DocumentDatabase.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalFunctions.h"
+#include "backend/local/RuledDocumentDatabase.h"
 #include "reports/ReportVisibility.h"
 #include "session/AuthViewModel.h"
 #include "state/FeedViewModel.h"
 #include "testing/TaskProbe.h"
+#include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
 
 #include <QAbstractItemModelTester>
@@ -310,6 +313,52 @@ private Q_SLOTS:
         sheet->retrySend();
         waitSent();
         QCOMPARE(feed->comments().last().text, QStringLiteral("Hallo"));
+    }
+
+    // The author of the post blocked the rider after a first comment: the next comment, text or
+    // sticker, is refused by the backend's rules, and the sheet says so in the rider's language and
+    // keeps what the rider made for another try.
+    void aRiderTheAuthorBlockedIsToldAndKeepsTheDraft_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("sticker");
+        QTest::addColumn<QString>("told");
+        const QString german = "Dein Kommentar wurde nicht angenommen. Möglicherweise hat dich die Person blockiert, "
+                               "die den Beitrag veröffentlicht hat. Dein Entwurf bleibt erhalten.";
+        const QString english = "Your comment was not accepted. The person who posted this may have blocked you. "
+                                "Your draft has been kept.";
+        QTest::newRow("a text in German") << "de" << false << german;
+        QTest::newRow("a text in English") << "en" << false << english;
+        QTest::newRow("a sticker in English") << "en" << true << english;
+    }
+    void aRiderTheAuthorBlockedIsToldAndKeepsTheDraft()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, sticker);
+        QFETCH(QString, told);
+        registerLocalCommentRules(dynamic_cast<RuledDocumentDatabase &>(*Platform::current().backend().database),
+                                  *p.database, *p.clock);
+        sheet->setDraft("Vor der Sperre");
+        sheet->pressSend();
+        waitSent();
+        QCOMPARE(sheet->sendError(), QString());
+        const qsizetype listed = feed->comments().size();
+
+        awaitTask(p.database->set(DocumentPath("blockedUsers", "author_" + me),
+                                  {{"currentUserId", "author"}, {"blockedUserId", me}, {"createdAtEpochMillis", qint64(1)}}));
+        p.setLanguage(language);
+        sheet->answer("c1");
+        sheet->setDraft("Nach der Sperre");
+        if (sticker)
+            sheet->pickSticker("crew", "RIDE CREW");
+        else
+            sheet->pressSend();
+        waitSent();
+        QCOMPARE(sheet->sendError(), told);
+        QCOMPARE(sheet->draft(), QStringLiteral("Nach der Sperre"));
+        QVERIFY(sheet->hasReplyTo());
+        QCOMPARE(sheet->pendingStickerId(), sticker ? QStringLiteral("crew") : QString());
+        QCOMPARE(feed->comments().size(), listed);
     }
 
     void aTypedStickerCommandIsSentAsASticker()

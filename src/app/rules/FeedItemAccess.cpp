@@ -205,6 +205,11 @@ QVariantMap withRecordPicture(const AccessRequest &request)
     return shown;
 }
 
+QSet<QString> recordPictureFields()
+{
+    return {authorAvatarField};
+}
+
 AccessView feedItemView(bool isPost, const FileStorage &files)
 {
     return [isPost, files = &files](const AccessRequest &request) {
@@ -213,6 +218,14 @@ AccessView feedItemView(bool isPost, const FileStorage &files)
             withoutForeignPicture(shown, imageField, *files, postPicturePath(request));
         return shown;
     };
+}
+
+QSet<QString> feedItemViewFields(bool isPost)
+{
+    QSet<QString> fields = recordPictureFields();
+    if (isPost)
+        fields.insert(imageField);
+    return fields;
 }
 
 } // namespace accessrules

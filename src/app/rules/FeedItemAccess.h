@@ -24,10 +24,14 @@ AccessCheck feedItemUpdate(bool isPost, const FileStorage &files);
 // A document with an author (a comment) as every reader is given it: the author's picture as the
 // author's record (the row's named record) holds it now.
 QVariantMap withRecordPicture(const AccessRequest &request);
+// What withRecordPicture shows otherwise than stored.
+QSet<QString> recordPictureFields();
 
 // A post (`isPost`) or short as every reader is given it: the author's picture as the author's record
 // (the row's named record) holds it now, and a post's picture only when it is the post's own file in
 // `files`, so that what was stored before the writes were held to that reaches no image cache.
 AccessView feedItemView(bool isPost, const FileStorage &files);
+// What feedItemView may show otherwise than stored, or leave out.
+QSet<QString> feedItemViewFields(bool isPost);
 
 } // namespace accessrules

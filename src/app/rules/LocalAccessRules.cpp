@@ -149,7 +149,8 @@ QList<AccessRow> documentRows(const Settings &settings, const FileStorage &files
     const AccessCheck uidOwner = owner(QStringLiteral("uid"));
     return {
         // Rider records: made and removed by the account functions.
-        {QStringLiteral("users/{uid}"), readsUserRecords, {}, userUpdate(settings, files), {}, {}, userRecordView(files)},
+        {QStringLiteral("users/{uid}"), readsUserRecords, {}, userUpdate(settings, files), {}, {}, userRecordView(files),
+         {}, userRecordViewFields()},
         // Follow edges: the follow graph's rules check the batch and the lists' visibility.
         {QStringLiteral("users/{uid}/followers/{other}"), signedIn, signedIn, {}, signedIn, {}, {}},
         {QStringLiteral("users/{uid}/following/{other}"), signedIn, signedIn, {}, signedIn, {}, {}},
@@ -159,15 +160,15 @@ QList<AccessRow> documentRows(const Settings &settings, const FileStorage &files
         // Short videos are published by the upload functions. Readers see the author's picture as
         // the author's record ("authorUid") holds it.
         {QStringLiteral("shorts/{shortId}"), signedIn, {}, feedItemUpdate(false, files), authorOrAdmin, {},
-         feedItemView(false, files), QStringLiteral("authorUid")},
+         feedItemView(false, files), QStringLiteral("authorUid"), feedItemViewFields(false)},
         {QStringLiteral("posts/{postId}"), signedIn, newPostOfCaller(clock, files), feedItemUpdate(true, files),
-         authorOrAdmin, {}, feedItemView(true, files), QStringLiteral("authorUid")},
+         authorOrAdmin, {}, feedItemView(true, files), QStringLiteral("authorUid"), feedItemViewFields(true)},
         // Comments: their own rules check author, fields and who removes them; readers see the
         // author's picture as the author's record holds it.
         {QStringLiteral("shorts/{shortId}/comments/{commentId}"), signedIn, newDocument, {}, storedDocument, {},
-         withRecordPicture, QStringLiteral("authorUid")},
+         withRecordPicture, QStringLiteral("authorUid"), recordPictureFields()},
         {QStringLiteral("posts/{postId}/comments/{commentId}"), signedIn, newDocument, {}, storedDocument, {},
-         withRecordPicture, QStringLiteral("authorUid")},
+         withRecordPicture, QStringLiteral("authorUid"), recordPictureFields()},
         {QStringLiteral("shortUploadReservations/{shortId}"), ownedBy(QStringLiteral("ownerUid")), {}, {}, {}, {}, {}},
         {QStringLiteral("contentReports/{reportId}"), ownedBy(QStringLiteral("reporterUid")), {}, {}, {}, {}, {}},
         // Chats: the chat rules decide who reads and writes each conversation, group and message.
@@ -178,6 +179,8 @@ QList<AccessRow> documentRows(const Settings &settings, const FileStorage &files
         {QStringLiteral("appConfig/{platform}"), anyone, {}, {}, {}, {}, {}},
         {QStringLiteral("scooterModels/{modelId}"), anyone, {}, {}, {}, {}, {}},
         {QStringLiteral("repairEntries/{entryId}"), anyone, {}, {}, {}, {}, {}},
+        // Who asked is left out for every reader, and asked by only in the own look-ups' filter, which
+        // the read check judges.
         {QStringLiteral("repairLookupRequests/{lookupKey}"), readsOwnLookups, {}, {}, {}, {}, lookupWithoutAskers},
     };
 }

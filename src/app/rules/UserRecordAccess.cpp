@@ -121,4 +121,9 @@ AccessView userRecordView(const FileStorage &files)
     };
 }
 
+QSet<QString> userRecordViewFields()
+{
+    return {bannerField};
+}
+
 } // namespace accessrules

@@ -23,5 +23,9 @@ bool readsUserRecords(const AccessRequest &request);
 // date, age mode, language and push token, except that the administrator's console keeps the address.
 // A banner that is not the owner's own upload in `files` is shown to nobody.
 AccessView userRecordView(const FileStorage &files);
+// What userRecordView leaves out for every reader, whatever their role: the banner. (The owner-only
+// fields are shown to their owner, the address also to the administrator: readsUserRecords judges
+// queries on them by the caller.)
+QSet<QString> userRecordViewFields();
 
 } // namespace accessrules

@@ -342,18 +342,37 @@ QCoro::Task<> checkConversationDocument(ChatWrite chat, QString id)
     }
 }
 
-// A message holds its text, or a position of two coordinates, and nothing else: another field (a
-// picture address, say) would reach the other riders' listeners with no screen that means to show
-// it. Hiding a message is the moderators' ("isHiddenByModerator").
+bool isNumberWithin(const QVariant &value, double limit)
+{
+    const int kind = value.typeId();
+    if (kind != QMetaType::Double && kind != QMetaType::LongLong && kind != QMetaType::Int)
+        return false;
+    const double number = value.toDouble();
+    return number >= -limit && number <= limit;
+}
+
+// A position is the two coordinates of a place on earth.
+bool isPosition(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QVariantMap)
+        return false;
+    const QVariantMap position = value.toMap();
+    return position.size() == 2 && isNumberWithin(position.value(QStringLiteral("lat")), 90)
+        && isNumberWithin(position.value(QStringLiteral("lng")), 180);
+}
+
+// A message holds its text, or a position of two coordinates, each of its kind, and nothing else:
+// another field (a picture address, say), or a map where the text belongs, would reach the other
+// riders' listeners with no screen that means to show it. Hiding a message is the moderators'
+// ("isHiddenByModerator").
 bool holdsOnlyMessageFields(const QVariantMap &data)
 {
     static const QStringList messageKeys{QStringLiteral("senderUid"), QStringLiteral("text"),
                                          QStringLiteral("createdAtEpochMillis"), QStringLiteral("location")};
-    static const QStringList positionKeys{QStringLiteral("lat"), QStringLiteral("lng")};
+    const auto text = data.constFind(QStringLiteral("text"));
     const auto location = data.constFind(QStringLiteral("location"));
-    return onlyKeys(data, messageKeys)
-        && (location == data.cend()
-            || (location->typeId() == QMetaType::QVariantMap && onlyKeys(location->toMap(), positionKeys)));
+    return onlyKeys(data, messageKeys) && (text == data.cend() || text->typeId() == QMetaType::QString)
+        && (location == data.cend() || isPosition(*location));
 }
 
 // A message is its sender's own, dated now, and is only ever added.

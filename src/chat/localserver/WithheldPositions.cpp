@@ -6,16 +6,23 @@
 #include "backend/local/RuledDocumentDatabase.h"
 #include "text/DictionaryReaders.h"
 
+#include <QSet>
+
 namespace {
 
 const QString locationField = QStringLiteral("location");
 
-// "conversations/<id>/messages/<id>" or "groups/<id>/messages/<id>".
+// "conversations/<id>/messages" or "groups/<id>/messages".
+bool isChatMessages(const CollectionPath &collection)
+{
+    const QStringList segments = collection.toString().split(QLatin1Char('/'));
+    return segments.size() == 3 && segments.at(2) == QLatin1String("messages")
+        && (segments.at(0) == QLatin1String("conversations") || segments.at(0) == QLatin1String("groups"));
+}
+
 bool isChatMessage(const DocumentPath &path)
 {
-    const QStringList segments = path.toString().split(QLatin1Char('/'));
-    return segments.size() == 4 && segments.at(2) == QLatin1String("messages")
-        && (segments.at(0) == QLatin1String("conversations") || segments.at(0) == QLatin1String("groups"));
+    return isChatMessages(path.parent());
 }
 
 QCoro::Task<QList<DocumentSnapshot>> withholdBlockedPositions(DocumentDatabase *database, QList<DocumentSnapshot> documents,
@@ -40,7 +47,9 @@ QCoro::Task<QList<DocumentSnapshot>> withholdBlockedPositions(DocumentDatabase *
 
 void registerWithheldPositions(RuledDocumentDatabase &rules, DocumentDatabase &database)
 {
-    rules.addResultRule([database = &database](QList<DocumentSnapshot> documents, QString reader) {
-        return withholdBlockedPositions(database, std::move(documents), std::move(reader));
-    });
+    rules.addResultRule(
+        [database = &database](QList<DocumentSnapshot> documents, QString reader) {
+            return withholdBlockedPositions(database, std::move(documents), std::move(reader));
+        },
+        [](const CollectionPath &collection) { return isChatMessages(collection) ? QSet<QString>{locationField} : QSet<QString>(); });
 }

@@ -1,12 +1,14 @@
 #include "LocalCommentRules.h"
 
+#include "data/localserver/ItemAuthorBlocks.h"
+
 #include "backend/local/RuledDocumentDatabase.h"
 #include "backend/local/WrittenTime.h"
 #include "core/Clock.h"
 #include "session/User.h"
 #include "text/DictionaryReaders.h"
 
-#include <QSet>
+#include <QHash>
 #include <QStringList>
 
 namespace {
@@ -30,27 +32,56 @@ bool carriesCallerAsAuthor(const QVariantMap &data, const User &caller)
         && data.value(QStringLiteral("authorIsVerified")) == QVariant(caller.isVerified);
 }
 
-// What a rider's new comment may hold: the record's own fields, as the app writes them. The
-// sticker, edit and moderation fields are the server's; anything else (a picture address, say)
-// would reach every reader's query and listener with no screen that means to show it.
-const QSet<QString> writtenCommentFields{QStringLiteral("parentId"),
-                                         QStringLiteral("authorUid"),
-                                         QStringLiteral("authorUsername"),
-                                         QStringLiteral("authorAvatarUrl"),
-                                         QStringLiteral("authorIsVerified"),
-                                         QStringLiteral("text"),
-                                         QStringLiteral("createdAtEpochMillis"),
-                                         QStringLiteral("heartedByAuthor"),
-                                         QStringLiteral("parentCommentId"),
-                                         QStringLiteral("replyToUsername")};
+bool isText(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString;
+}
+
+bool isTextOrNull(const QVariant &value)
+{
+    return isText(value) || value.typeId() == QMetaType::Nullptr;
+}
+
+bool isFlag(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Bool;
+}
+
+bool isFalse(const QVariant &value)
+{
+    return isFlag(value) && !value.toBool();
+}
+
+bool isWholeNumber(const QVariant &value)
+{
+    return value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int;
+}
+
+// What a rider's new comment may hold, each of the kind the comment record gives it: the record's own
+// fields, as the app writes them. The sticker, edit and moderation fields are the server's, and the
+// author's heart comes from the server alone; anything else (a picture address, say, or a map where
+// the text belongs) would reach every reader's query and listener with no screen that means to show
+// it.
+const QHash<QString, bool (*)(const QVariant &)> writtenCommentFields{
+    {QStringLiteral("parentId"), isText},
+    {QStringLiteral("authorUid"), isText},
+    {QStringLiteral("authorUsername"), isText},
+    {QStringLiteral("authorAvatarUrl"), isTextOrNull},
+    {QStringLiteral("authorIsVerified"), isFlag},
+    {QStringLiteral("text"), isText},
+    {QStringLiteral("createdAtEpochMillis"), isWholeNumber},
+    {QStringLiteral("heartedByAuthor"), isFalse},
+    {QStringLiteral("parentCommentId"), isText},
+    {QStringLiteral("replyToUsername"), isText}};
 
 bool holdsOnlyWrittenFields(const QVariantMap &data)
 {
     for (auto it = data.cbegin(); it != data.cend(); ++it) {
-        if (!writtenCommentFields.contains(it.key()))
+        const auto kind = writtenCommentFields.constFind(it.key());
+        if (kind == writtenCommentFields.cend() || !(*kind)(it.value()))
             return false;
     }
-    return data.value(QStringLiteral("heartedByAuthor"), false) == QVariant(false);
+    return true;
 }
 
 QCoro::Task<> checkCommentWrite(DocumentDatabase *database, const Clock *clock, WriteBatch::Write write, QString uid)
@@ -70,6 +101,8 @@ QCoro::Task<> checkCommentWrite(DocumentDatabase *database, const Clock *clock, 
         throw RuledDocumentDatabase::refused(QStringLiteral("Der Kommentar trägt eine falsche Zeit."));
     if (creates && !holdsOnlyWrittenFields(write.data))
         throw RuledDocumentDatabase::refused(QStringLiteral("Der Kommentar enthält fremde Felder."));
+    if (creates && co_await itemAuthorBlocked(*database, DocumentPath(segments[0], segments[1]), uid))
+        throw RuledDocumentDatabase::refused(QStringLiteral("Dieser Beitrag nimmt keinen Kommentar von dir an."));
     if (caller.role == UserRole::admin)
         co_return;
 

@@ -59,9 +59,23 @@ QString downloadMessage(const StickerHTTPError &error)
                        QStringLiteral("Could not load this sticker. Please try again."));
 }
 
+// A comment, text or sticker, that the backend refused outright: the rules of the comment itself
+// (the item's author blocked the rider, the phone's clock is far off, the rider's record changed under
+// the sheet) or the sticker function's. The block is the one a rider cannot mend, so the text names
+// it as a possibility, as the chat does.
+QString refusedComment()
+{
+    return featureText(QStringLiteral("Dein Kommentar wurde nicht angenommen. Möglicherweise hat dich die Person "
+                                      "blockiert, die den Beitrag veröffentlicht hat. Dein Entwurf bleibt erhalten."),
+                       QStringLiteral("Your comment was not accepted. The person who posted this may have blocked "
+                                      "you. Your draft has been kept."));
+}
+
 QString functionMessage(const BackendError &error)
 {
     switch (static_cast<BackendCode>(error.code())) {
+    case BackendCode::PermissionDenied:
+        return refusedComment();
     case BackendCode::InvalidArgument:
         return featureText(
             QStringLiteral("Die Sticker-Anfrage konnte nicht gelesen werden. Bitte den Sticker erneut auswählen."),
@@ -92,6 +106,8 @@ QString stickerErrorMessage(std::exception_ptr error)
     } catch (const BackendError &backend) {
         if (backend.domain() == ErrorDomain::functions)
             return functionMessage(backend);
+        if (backend.is(ErrorDomain::database, BackendCode::PermissionDenied))
+            return refusedComment();
     } catch (...) {
     }
     return generalFailure();

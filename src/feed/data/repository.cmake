@@ -11,6 +11,8 @@ list(APPEND FEED_SOURCES
 include_directories(${CMAKE_CURRENT_LIST_DIR}/repository)
 # The embedded backend's answers to the feed's server functions.
 list(APPEND FEED_SOURCES
+    data/localserver/ItemAuthorBlocks.cpp
+    data/localserver/ItemAuthorBlocks.h
     data/localserver/LocalFeedErasure.cpp
     data/localserver/LocalFeedErasure.h
     data/localserver/LocalFeedFunctions.cpp

@@ -1,5 +1,6 @@
 #include "LocalFeedFunctions.h"
 
+#include "ItemAuthorBlocks.h"
 #include "LocalFeedSearch.h"
 #include "LocalLinkPreview.h"
 
@@ -123,6 +124,9 @@ QCoro::Task<QVariant> setFeedLike(ServerPtr server, QVariantMap request, CallCon
     const DocumentPath path(requireCollection(request), requireText(request, QStringLiteral("contentId")));
     const bool liked = requireFlag(request, QStringLiteral("liked"));
     const DocumentSnapshot item = co_await requireDocument(server, path);
+    // Taking a like back stays open: it only undoes what the rider did before the block.
+    if (liked && co_await itemAuthorBlocked(*server->database, path, uid))
+        throw refuse(BackendCode::PermissionDenied, QStringLiteral("Dieser Beitrag nimmt kein Like von dir an."));
     QStringList uids = item.data.value(QStringLiteral("likedUids")).toStringList();
     uids.removeAll(uid);
     if (liked)
@@ -145,6 +149,8 @@ QCoro::Task<QVariant> sendCommentSticker(ServerPtr server, QVariantMap request, 
     if (!sticker)
         throw refuse(BackendCode::InvalidArgument, QStringLiteral("Unbekannter Sticker."));
     co_await requireDocument(server, itemPath);
+    if (co_await itemAuthorBlocked(*server->database, itemPath, author.uid))
+        throw refuse(BackendCode::PermissionDenied, QStringLiteral("Dieser Beitrag nimmt keinen Kommentar von dir an."));
 
     const CollectionPath comments = itemPath.collection(QStringLiteral("comments"));
     // A repeated request (the same client request id) gives the comment it made the first time.

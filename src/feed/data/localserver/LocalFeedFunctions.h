@@ -9,6 +9,8 @@ class LocalFunctions;
 // "sendCommentSticker", "reserveShortUpload", "prepareBunnyShortUpload", "finalizeShortUpload" and
 // "checkBunnyShortStatus", and those of the feed's screens, "searchCommunityFeed" and
 // "getLinkPreview" (see LocalFeedSearch.h and LocalLinkPreview.h). Reports ("submitContentReport") belong to the moderation functions.
+// A rider whom an item's author blocked neither likes it nor sends a sticker under it
+// (ItemAuthorBlocks.h); taking an earlier like back stays open.
 // Without a video host nearby, a finalised short is published ready at once; the embedded
 // backend's own host replaces the two upload handlers with its own (LocalShortUploadFunctions.h). The database and the
 // clock must outlive the handlers.

@@ -178,9 +178,9 @@ void AccessTable::install(RuledDocumentDatabase &database, RuledFileStorage &sto
     database.addReadRule([self](RuledDocumentDatabase::Read read, QString uid) {
         return self->checkRead(std::move(read.document), std::move(read.query), std::move(uid));
     });
-    database.addResultRule([self](QList<DocumentSnapshot> documents, QString uid) {
-        return self->shown(std::move(documents), std::move(uid));
-    });
+    database.addResultRule(
+        [self](QList<DocumentSnapshot> documents, QString uid) { return self->shown(std::move(documents), std::move(uid)); },
+        [self](const CollectionPath &collection) { return self->withheldIn(collection); });
     storage.addRule([self](RuledFileStorage::Access access, QString uid) {
         return self->checkFile(std::move(access), std::move(uid));
     });
@@ -296,6 +296,13 @@ QCoro::Task<QList<DocumentSnapshot>> AccessTable::shown(QList<DocumentSnapshot> 
         document.data = row->view(request);
     }
     co_return documents;
+}
+
+QSet<QString> AccessTable::withheldIn(const CollectionPath &collection) const
+{
+    QHash<QString, QString> captures;
+    const AccessRow *row = rowForCollection(m_documents, collection.toString(), &captures);
+    return row ? row->withheld : QSet<QString>();
 }
 
 QCoro::Task<> AccessTable::checkFile(RuledFileStorage::Access access, QString uid)

@@ -77,6 +77,10 @@ struct AccessRow
     // For a row with a view: the stored field that names a rider (the author) whose record the view
     // is given, for fields the document copies from that record.
     QString viewedRecordOf = {};
+    // For a row with a view: the top-level fields it may leave out or show otherwise, which no query
+    // filters or orders by (`RuledDocumentDatabase::addResultRule`). Fields that some readers may
+    // ask by are left to the row's read check instead.
+    QSet<QString> withheld = {};
 };
 
 // The embedded backend's access rules as one table, applied to the clients' database and file store
@@ -100,6 +104,7 @@ private:
     QCoro::Task<> checkRead(std::optional<DocumentPath> document, std::optional<Query> query, QString uid);
     QCoro::Task<> checkFile(RuledFileStorage::Access access, QString uid);
     QCoro::Task<QList<DocumentSnapshot>> shown(QList<DocumentSnapshot> documents, QString uid);
+    QSet<QString> withheldIn(const CollectionPath &collection) const;
     QCoro::Task<AccessRequest> request(QString uid, QHash<QString, QString> captures, QString path);
 
     DocumentDatabase &m_store;

@@ -99,9 +99,11 @@ void RuledDocumentDatabase::addReadRule(ReadRule rule)
     m_readRules.append(std::move(rule));
 }
 
-void RuledDocumentDatabase::addResultRule(ResultRule rule)
+void RuledDocumentDatabase::addResultRule(ResultRule rule, WithheldFields withheld)
 {
     m_resultRules.append(std::move(rule));
+    if (withheld)
+        m_withheld.append(std::move(withheld));
 }
 
 void RuledDocumentDatabase::dropRemoved(QList<std::weak_ptr<CheckedListener>> &listeners)
@@ -165,8 +167,26 @@ QString RuledDocumentDatabase::callerUid() const
     return account ? account->uid : QString();
 }
 
+void RuledDocumentDatabase::refuseWithheldTerms(const Query &query) const
+{
+    QSet<QString> withheld;
+    for (const WithheldFields &fields : m_withheld)
+        withheld.unite(fields(query.collection()));
+    if (withheld.isEmpty())
+        return;
+    // A dotted path ("location.lat") reads inside its top-level field.
+    const auto isWithheld = [&withheld](const QString &field) { return withheld.contains(field.section(u'.', 0, 0)); };
+    const QList<Query::Filter> &filters = query.filters();
+    const QList<Query::Order> &orders = query.orders();
+    if (std::any_of(filters.cbegin(), filters.cend(), [&](const Query::Filter &filter) { return isWithheld(filter.field); })
+        || std::any_of(orders.cbegin(), orders.cend(), [&](const Query::Order &order) { return isWithheld(order.field); }))
+        throw refused(QStringLiteral("A query may not filter or order by a field its reader may not be shown."));
+}
+
 QCoro::Task<> RuledDocumentDatabase::checkRead(Read read, QString uid)
 {
+    if (read.query)
+        refuseWithheldTerms(*read.query);
     const QList<ReadRule> rules = m_readRules;
     for (const ReadRule &rule : rules)
         co_await rule(read, uid);

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -26,9 +27,11 @@ class Auth;
 // may leave fields out of documents the caller may see only in part (another rider's record); a
 // listener's snapshots pass them as well, and one that shows its reader nothing new (only a field
 // left out for them changed) is not delivered. Its changes are counted against what the reader was
-// last given. A rule whose answer rests on documents the listener does not read (whether a block
-// stands between reader and writer) names them with addDependency(): a change there shows the
-// listeners of the riders it concerns their last read again, checked anew.
+// last given. What a result rule may leave out or show otherwise, no query filters or orders by:
+// its answer would tell what the reader is not shown. A rule whose answer rests on documents the
+// listener does not read (whether a block stands between reader and writer) names them with
+// addDependency(): a change there shows the listeners of the riders it concerns their last read
+// again, checked anew.
 class RuledDocumentDatabase final : public DocumentDatabase
 {
 public:
@@ -47,6 +50,9 @@ public:
     // Returns the documents of a permitted read as the caller is given them (same order and count).
     using ResultRule =
         std::function<QCoro::Task<QList<DocumentSnapshot>>(QList<DocumentSnapshot> documents, QString callerUid)>;
+    // The top-level fields that a result rule may leave out of, or show otherwise in, the documents
+    // of `collection` for some reader; empty (or an empty function) when it shows them as stored.
+    using WithheldFields = std::function<QSet<QString>(const CollectionPath &collection)>;
 
     RuledDocumentDatabase(std::unique_ptr<DocumentDatabase> inner, const Auth &auth);
     ~RuledDocumentDatabase() override;
@@ -54,7 +60,12 @@ public:
     void addRule(Rule rule);
     void addBatchRule(BatchRule rule);
     void addReadRule(ReadRule rule);
-    void addResultRule(ResultRule rule);
+    // A query on a collection that `withheld` names fields of may neither filter nor order by them,
+    // for any reader, and so neither start nor end at them (a cursor bounds only the ordered
+    // fields): its result would tell them as surely as the documents (forty range filters on a
+    // latitude left out give it to seven places). A rule that lets some readers ask by such a
+    // field refuses the other queries in its own read rule and names only the rest here.
+    void addResultRule(ResultRule rule, WithheldFields withheld);
     // Names the riders whose reads a changed (added, modified or removed) document of `collection`
     // may show otherwise.
     using Dependents = std::function<QStringList(const DocumentSnapshot &changed)>;
@@ -81,6 +92,7 @@ public:
 private:
     QCoro::Task<> check(QList<WriteBatch::Write> writes);
     QCoro::Task<> checkRead(Read read, QString uid);
+    void refuseWithheldTerms(const Query &query) const;
     QCoro::Task<DocumentSnapshot> shown(DocumentSnapshot snapshot, QString uid);
     QCoro::Task<QuerySnapshot> shown(QuerySnapshot snapshot, QString uid);
     bool checksReads() const { return !m_readRules.isEmpty() || !m_resultRules.isEmpty(); }
@@ -101,6 +113,7 @@ private:
     QList<BatchRule> m_batchRules;
     QList<ReadRule> m_readRules;
     QList<ResultRule> m_resultRules;
+    QList<WithheldFields> m_withheld;
     // False once the database is gone, for the checks of listeners still running.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // The checked listeners by the rider who attached them; entries of removed ones are dropped when

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "backend/database/DocumentPath.h"
+
+#include <QString>
+
+#include <qcorotask.h>
+
+class DocumentDatabase;
+
+// Whether the author of the post or short at `item` blocked `rider`. A blocked rider writes nothing
+// under the blocker's items, neither comment nor reply nor sticker, and adds no like: the blocker's
+// sheet hides the blocked rider's comments, so the blocker could neither read nor report what is
+// said under their own post. A block is its maker's: the blocker still writes under the blocked
+// rider's items, as they still may write to them in a chat. False when the item or its author is
+// missing. `database` is the one underneath the rules.
+QCoro::Task<bool> itemAuthorBlocked(DocumentDatabase &database, DocumentPath item, QString rider);
