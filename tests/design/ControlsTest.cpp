@@ -280,8 +280,10 @@ private Q_SLOTS:
         }
     }
 
-    // Menus are drawn in the app's colours: a card in the dark appearance too, and a disabled item
-    // (the bell's summary line) in the secondary text colour, readable at 4.5:1 on it.
+    // Menus are drawn in the app's colours: a card in the dark appearance too, their items (a
+    // category, "Mark as read", a report reason) in the style's own text in the primary text colour
+    // and the highlighted one on its highlight, and a disabled item (the bell's summary line) in the
+    // secondary text colour, each readable at 4.5:1 on what lies behind it.
     void menuFollowsTheAppearance_data()
     {
         QTest::addColumn<bool>("dark");
@@ -299,7 +301,8 @@ private Q_SLOTS:
             "    QMMenu { id: menu\n"
             "        MenuItem { objectName: 'summary'; text: '2 neue Likes'; enabled: false\n"
             "            contentItem: Text { objectName: 'summaryText'; text: parent.text; color: parent.palette.windowText } }\n"
-            "        MenuItem { objectName: 'action'; text: 'Als gelesen markieren' } } }");
+            "        MenuItem { objectName: 'action'; text: 'Als gelesen markieren' }\n"
+            "        MenuItem { objectName: 'highlightedAction'; text: 'Spam' } } }");
         QVERIFY(holder);
         QObject *menu = holder->property("menu").value<QObject *>();
         QVERIFY(menu);
@@ -317,6 +320,21 @@ private Q_SLOTS:
             opacity *= at->opacity();
         QCOMPARE(opacity, 1.0);
         QVERIFY2(ControlEdge::contrast(summaryColour, card) >= 4.5, qPrintable(summaryColour.name()));
+
+        menu->setProperty("currentIndex", 2);
+        const auto itemText = [menu](const char *name) {
+            auto *item = menu->findChild<QQuickItem *>(QLatin1String(name));
+            return item ? item->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>() : QColor();
+        };
+        const QColor actionText = itemText("action");
+        QVERIFY2(ControlEdge::contrast(actionText, card) >= 4.5, qPrintable(actionText.name() + " on " + card.name()));
+        auto *highlighted = menu->findChild<QQuickItem *>(QStringLiteral("highlightedAction"));
+        QVERIFY(highlighted->property("highlighted").toBool());
+        QQuickItem *highlight = highlighted->property("background").value<QQuickItem *>();
+        const QColor behind = highlight && highlight->isVisible() ? highlight->property("color").value<QColor>() : card;
+        const QColor highlightedText = itemText("highlightedAction");
+        QVERIFY2(ControlEdge::contrast(highlightedText, behind) >= 4.5,
+                 qPrintable(highlightedText.name() + " on " + behind.name()));
     }
 
     void buttonTitlesAreStringTableKeys_data()

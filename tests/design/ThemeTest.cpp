@@ -141,20 +141,9 @@ private Q_SLOTS:
         QCOMPARE(argb(AppColor::surface(), light), QStringLiteral("#ffeceef5"));
         QCOMPARE(AppColor::onBrand().dark, AppColor::onBrand().light);
         QCOMPARE(AppColor::paletteAccent(), AppColor::accent());
-        QCOMPARE(AppColor::onAccent().light, AppColor::onBrand().light);
+        QCOMPARE(argb(AppColor::onAccent(), light), QStringLiteral("#ffffffff"));
         QCOMPARE(AppColor::surface(), AppColor::surfaceMuted());
         QCOMPARE(AppColor::brand(), AppColor::brandGradient().from);
-    }
-
-    // White on the light dark-appearance accents reads at about 2:1; text on the accent must read at
-    // the 4.5:1 of body text in either appearance.
-    void textOnTheDarkAccentIsReadable()
-    {
-        for (const QMPalette palette : QMPalette::allCases()) {
-            const QColor accent = AppColor::accent(palette).color(InterfaceStyle::Dark);
-            const QColor onAccent = AppColor::onAccent(palette).color(InterfaceStyle::Dark);
-            QVERIFY2(ControlEdge::contrast(onAccent, accent) >= 4.5, qPrintable(palette.rawValue()));
-        }
     }
 
     // Text a rider must read (safety warnings, errors, destructive actions, error toasts) reads at the
@@ -197,51 +186,63 @@ private Q_SLOTS:
         QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
     }
 
-    // What is written on the app's coloured fills, in every palette and both appearances: body text
-    // at 4.5:1, and at least the 3:1 of large text and control labels where that is what it is.
+    // Every text or symbol colour the tokens pair with a fill, in every palette and both appearances,
+    // reads at the 4.5:1 of body text on it.
     void textOnColouredFillsIsReadable_data()
     {
         QTest::addColumn<QColor>("text");
         QTest::addColumn<QColor>("shown");
-        QTest::addColumn<double>("least");
-        const QColor white(Qt::white);
+        const QColor white = AppColor::onMedia().light.toColor();
         for (const QMPalette palette : QMPalette::allCases()) {
             for (const InterfaceStyle style : {InterfaceStyle::Light, InterfaceStyle::Dark}) {
                 const QByteArray where = palette.rawValue().toUtf8() + (style == InterfaceStyle::Light ? " light" : " dark");
                 const char *at = where.constData();
-                // Primary buttons and selected chips: anywhere along the brand gradient, and the
-                // safety screens' solid brand button.
+                const auto colour = [style](const DynamicColor &token) { return token.color(style); };
+                // Primary buttons, selected chips, the rider's chat bubbles: anywhere along the brand
+                // gradient, and the safety screens' solid brand button.
                 const LinearGradient brand = AppColor::brandGradient(palette);
-                const QColor start = brand.from.color(style);
-                const QColor end = brand.to.color(style);
-                const QColor onBrand = AppColor::onBrand(palette).color(style);
-                QTest::addRow("on-brand on the gradient's start, %s", at) << onBrand << start << 4.5;
-                QTest::addRow("on-brand on the gradient's middle, %s", at)
-                    << onBrand << themeComposed(themeWithAlpha(end, 0.5), start) << 4.5;
-                QTest::addRow("on-brand on the gradient's end, %s", at) << onBrand << end << 4.5;
-                QTest::addRow("on-brand on the solid brand, %s", at) << onBrand << AppColor::brand(palette).color(style) << 4.5;
+                const QColor start = colour(brand.from);
+                const QColor end = colour(brand.to);
+                const QColor onBrand = colour(AppColor::onBrand(palette));
+                QTest::addRow("on-brand on the gradient's start, %s", at) << onBrand << start;
+                QTest::addRow("on-brand on the gradient's middle, %s", at) << onBrand << themeComposed(themeWithAlpha(end, 0.5), start);
+                QTest::addRow("on-brand on the gradient's end, %s", at) << onBrand << end;
+                QTest::addRow("on-brand on the solid brand, %s", at) << onBrand << colour(AppColor::brand(palette));
+                // The assistant's rider bubbles, the sticker picker's chosen tab, the ride check's
+                // ticks, the count on map markers.
+                QTest::addRow("on-accent on the accent, %s", at) << colour(AppColor::onAccent()) << colour(AppColor::accent(palette));
                 // The SOS button's face: "SOS" in white, "Hold" in white at 85 %, top to bottom.
-                for (const auto &[edge, face] : {std::pair{"top", AppColor::signalGradient().from.color(style)},
-                                                std::pair{"bottom", AppColor::signalGradient().to.color(style)}}) {
-                    QTest::addRow("SOS on the face's %s, %s", edge, at) << white << face << 4.5;
-                    QTest::addRow("Hold on the face's %s, %s", edge, at)
-                        << themeComposed(themeWithAlpha(white, 0.85), face) << face << 3.0;
+                const QColor faceTop = colour(AppColor::signalGradient().from);
+                const QColor faceBottom = colour(AppColor::signalGradient().to);
+                for (const auto &[edge, face] : {std::pair{"top", faceTop},
+                                                std::pair{"middle", themeComposed(themeWithAlpha(faceBottom, 0.5), faceTop)},
+                                                std::pair{"bottom", faceBottom}}) {
+                    QTest::addRow("SOS on the face's %s, %s", edge, at) << white << face;
+                    QTest::addRow("Hold on the face's %s, %s", edge, at) << themeComposed(themeWithAlpha(white, 0.85), face) << face;
                 }
-                // The danger buttons ("Stop sharing now", "Revoke access now") and the lists' swiped Delete.
-                QTest::addRow("white on the signal fill, %s", at) << white << AppColor::signalFill().color(style) << 4.5;
-                // The disabled SOS button: its words on the neutral disc.
-                QTest::addRow("secondary text on the muted surface, %s", at)
-                    << AppColor::textSecondary().color(style) << AppColor::surfaceMuted(palette).color(style) << 4.5;
+                // The danger buttons ("Stop sharing now", "Revoke access now"), the lists' swiped
+                // Delete, the chat's unread count.
+                QTest::addRow("white on the signal fill, %s", at) << white << colour(AppColor::signalFill());
+                QTest::addRow("white on the heart fill, %s", at) << white << colour(AppColor::heartFill());
+                QTest::addRow("on-green on the verified green, %s", at)
+                    << colour(AppColor::onVerifiedGreen()) << colour(AppColor::verifiedGreen());
+                QTest::addRow("on-gold on the gold, %s", at) << colour(AppColor::onGold()) << colour(AppColor::gold());
+                // Text on the page and on the app's surfaces: the primary colour, and the secondary one
+                // (the feed header's unselected tabs on the posts tab, the disabled SOS button's words,
+                // the bell's summary line in its menu).
+                const QColor solidGlass = themeWithAlpha(colour(AppColor::glassFill(palette)), 1);
+                for (const auto &[surface, fill] : {std::pair{"background", colour(AppColor::background())},
+                                                   std::pair{"card", colour(AppColor::card(palette))},
+                                                   std::pair{"muted surface", colour(AppColor::surfaceMuted(palette))},
+                                                   std::pair{"solid glass", solidGlass}}) {
+                    QTest::addRow("primary text on the %s, %s", surface, at) << colour(AppColor::textPrimary()) << fill;
+                    QTest::addRow("secondary text on the %s, %s", surface, at) << colour(AppColor::textSecondary()) << fill;
+                }
                 // The running ride card: the accent's faint tint on the card colour.
                 const QColor rideCard =
-                    themeComposed(themeWithAlpha(AppColor::accent(palette).color(style), 0.14), AppColor::card(palette).color(style));
-                QTest::addRow("secondary text on the ride card, %s", at) << AppColor::textSecondary().color(style) << rideCard << 4.5;
-                QTest::addRow("error text on the ride card, %s", at) << AppColor::errorText().color(style) << rideCard << 4.5;
-                // Menus (the bell's summary line) and the garage's opaque cards.
-                QTest::addRow("secondary text on the card, %s", at)
-                    << AppColor::textSecondary().color(style) << AppColor::card(palette).color(style) << 4.5;
-                const QColor solidGlass = themeWithAlpha(AppColor::glassFill(palette).color(style), 1);
-                QTest::addRow("secondary text on solid glass, %s", at) << AppColor::textSecondary().color(style) << solidGlass << 4.5;
+                    themeComposed(themeWithAlpha(colour(AppColor::accent(palette)), 0.14), colour(AppColor::card(palette)));
+                QTest::addRow("secondary text on the ride card, %s", at) << colour(AppColor::textSecondary()) << rideCard;
+                QTest::addRow("error text on the ride card, %s", at) << colour(AppColor::errorText()) << rideCard;
             }
         }
     }
@@ -250,9 +251,8 @@ private Q_SLOTS:
     {
         QFETCH(QColor, text);
         QFETCH(QColor, shown);
-        QFETCH(double, least);
         const double ratio = ControlEdge::contrast(text, shown);
-        QVERIFY2(ratio >= least, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
     }
 
     // Fills and symbols keep the warning and error colours themselves; only their text in the light
@@ -289,8 +289,6 @@ private Q_SLOTS:
     {
         QCOMPARE(AppColor::error(), AppColor::signal());
         QCOMPARE(argb(AppColor::error(), InterfaceStyle::Dark), QStringLiteral("#ffff5c6c"));
-        // The SOS face runs into the deep fill of the danger buttons, which white reads on.
-        QCOMPARE(AppColor::signalGradient().to, AppColor::signalFill());
     }
 
     void heroGradientRunsIntoTheBackground()
@@ -422,7 +420,7 @@ private Q_SLOTS:
 
         ThemeSettings::current().setPalette(QMPalette::autumn);
         QCOMPARE(argb(screen->property("accent")), QStringLiteral("#ff9a4414"));
-        QCOMPARE(argb(screen->property("contentOnAccent")), QStringLiteral("#ff2a1000"));
+        QCOMPARE(argb(screen->property("contentOnAccent")), QStringLiteral("#ffffffff"));
         QCOMPARE(screen->property("palette").toString(), QStringLiteral("autumn"));
 
         m_platform.setDark(true);

@@ -3,6 +3,7 @@
 
 #include "activity/ActivityBaseline.h"
 #include "components/ControlEdge.h"
+#include "theme/AppColor.h"
 
 #include "backend/DocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
@@ -13,8 +14,34 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+namespace {
+
+// Why the text of the menu item at `path` does not read at 4.5:1 on its menu's card in the dark
+// appearance or the light one (which it is left in), empty when it reads in both.
+QString activityMenuItemUnreadable(JourneyApp &app, const QString &path)
+{
+    for (const bool dark : {true, false}) {
+        app.devices().setDark(dark);
+        const QQuickItem *item = app.waitFor(path);
+        const QObject *menu = item ? item->property("menu").value<QObject *>() : nullptr;
+        if (!menu)
+            return QStringLiteral("%1 is shown in no menu").arg(path);
+        const QColor card = menu->property("background").value<QQuickItem *>()->property("color").value<QColor>();
+        const QColor text = item->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>();
+        const double ratio = ControlEdge::contrast(text, card);
+        if (ratio < 4.5)
+            return QStringLiteral("%1, %2: %3 on %4 reads at %5:1")
+                .arg(path, dark ? QStringLiteral("dark") : QStringLiteral("light"), text.name(), card.name())
+                .arg(ratio, 0, 'f', 2);
+    }
+    return {};
+}
+
+} // namespace
+
 // While Anna was away her post got a like and a comment and she got a follower: the bell on the
-// feed counts three, and its menu reads the whole summary, legibly, before she marks it read.
+// feed counts three, and its menu reads the whole summary, legibly, before she marks it read, in
+// the light appearance and in the dark one, as does the category menu beside it.
 class ActivityJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
@@ -51,6 +78,25 @@ private Q_SLOTS:
                                   return count && count->property("text").toString() == QLatin1String("3");
                               },
                               QStringLiteral("the bell counts a like, a comment and a follower")));
+        // On the posts tab the video tabs' names, dimmed, still read on the page.
+        JOURNEY_STEP(app, app.tap(QStringLiteral("postsTab")));
+        for (const bool dark : {false, true}) {
+            app.devices().setDark(dark);
+            QQuickItem *forYou = app.waitFor(QStringLiteral("forYouTab"));
+            QVERIFY(forYou);
+            // The page at the header: the backdrop's brand glow, strongest in the top-leading corner.
+            const InterfaceStyle style = dark ? InterfaceStyle::Dark : InterfaceStyle::Light;
+            const QColor glow = AppColor::brand().color(style);
+            const QColor ground = AppColor::background().color(style);
+            const auto mix = [](float top, float below) { return top * 0.22f + below * 0.78f; };
+            const QColor page = QColor::fromRgbF(mix(glow.redF(), ground.redF()), mix(glow.greenF(), ground.greenF()),
+                                                 mix(glow.blueF(), ground.blueF()));
+            const QColor written = forYou->property("color").value<QColor>();
+            const double ratio = ControlEdge::contrast(written, page);
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("\"For you\" on the posts tab: %1:1").arg(ratio, 0, 'f', 2)));
+        }
+        app.devices().setDark(false);
+
         JOURNEY_STEP(app, app.tap(QStringLiteral("activityBell")));
         QQuickItem *summary = app.waitFor(QStringLiteral("activitySummaryText"));
         QVERIFY(summary);
@@ -73,8 +119,15 @@ private Q_SLOTS:
                                                   written.blueF() * a + box.blueF() * (1 - a));
         QVERIFY2(ControlEdge::contrast(shownText, box) >= 4.5, qPrintable(shownText.name() + " on " + box.name()));
 
+        const QString markSeenUnreadable = activityMenuItemUnreadable(app, QStringLiteral("markSeen"));
+        QVERIFY2(markSeenUnreadable.isEmpty(), qPrintable(markSeenUnreadable));
+
         JOURNEY_STEP(app, app.tap(QStringLiteral("markSeen")));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("activityBell")));
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("categoryMenuButton")));
+        const QString categoryUnreadable = activityMenuItemUnreadable(app, QStringLiteral("categoryAll"));
+        QVERIFY2(categoryUnreadable.isEmpty(), qPrintable(categoryUnreadable));
     }
 };
 

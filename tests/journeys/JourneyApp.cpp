@@ -1,5 +1,5 @@
 #include "JourneyApp.h"
-#include "core/UnhinderedTimer.h"
+#include "core/UnhinderedDeadline.h"
 
 #include "AppStart.h"
 #include "RecordedRides.h"
@@ -20,6 +20,7 @@
 #include "media/QtVideoPlayback.h"
 #include "pickers/FilePickerScript.h"
 #include "sensors/KeptPosition.h"
+#include "testing/EventWait.h"
 #include "testing/FakeLocationService.h"
 #include "JourneyTask.h"
 #include "testing/TestClock.h"
@@ -236,8 +237,8 @@ QQuickItem *JourneyApp::findTextContaining(const QString &part) const
 
 void JourneyApp::poll()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, pollMs);
-    QTest::qWait(pollMs);
+    // Asleep between events: test time moves on by the step for each poll, whatever came.
+    serveEventsFor(pollMs);
     if (m_clockStep > 0)
         m_devices.clock->advance(m_clockStep);
 }
@@ -245,11 +246,10 @@ void JourneyApp::poll()
 bool JourneyApp::waitUntil(const std::function<bool()> &condition, const QString &what, int timeoutMs)
 {
     // A busy machine does not use up the wait: what an idle one does in it must fit, no more.
-    UnhinderedTimer timer;
-    timer.start();
+    // However busy the machine, a wait ends at ten times its time on the wall clock.
+    UnhinderedDeadline deadline(timeoutMs);
     while (!condition()) {
-        // However busy the machine, a wait ends at ten times its time on the wall clock.
-        if (timer.elapsedMs() > timeoutMs || timer.wallMs() > 10 * qint64(timeoutMs))
+        if (deadline.hasPassed())
             return fail(QStringLiteral("never came to pass: %1").arg(what));
         poll();
     }

@@ -4,7 +4,7 @@
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
-#include "core/UnhinderedTimer.h"
+#include "testing/EventWait.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestPlatform.h"
 
@@ -57,14 +57,10 @@ struct PartnersFixture
     QList<RecordedCall> calls(const QString &name) const { return platform.functions->callsTo(name); }
 };
 
-// Runs the event loop until `done` holds or a second passed of the time the process could run (at
-// most ten on the wall clock).
+// Serves events until `done` holds or a second passed of the time the process could run (at most
+// ten on the wall clock).
 template<typename Predicate>
 bool waitUntil(Predicate done)
 {
-    UnhinderedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsedMs() <= 1000 && timer.wallMs() <= 10'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
+    return serveEventsUntil(done, 1000, 20);
 }

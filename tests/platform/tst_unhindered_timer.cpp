@@ -1,3 +1,4 @@
+#include "core/UnhinderedDeadline.h"
 #include "core/UnhinderedTimer.h"
 #include "TestRunner.h"
 
@@ -123,6 +124,57 @@ private Q_SLOTS:
         QCOMPARE(timer.elapsedMs(), 0);
         wallNs += 30'000'000;
         QCOMPARE(timer.elapsedMs(), 30);
+    }
+
+    // A deadline reads the threads' counters (a file per thread) only when it could have passed: the
+    // counted time never outgrows the wall clock, so not before the wall clock reaches the limit,
+    // and then not before what was left at the last reading could be used up.
+    void aDeadlineReadsTheCountersOnlyWhenItCouldHavePassed()
+    {
+        qint64 wallNs = 0;
+        qint64 mainWaitNs = 0;
+        int readings = 0;
+        UnhinderedDeadline deadline(1000, UnhinderedTimer({[&wallNs] { return wallNs; },
+                                                           [&] {
+                                                               ++readings;
+                                                               return QHash<qint64, qint64>{{1, mainWaitNs}};
+                                                           }}));
+        QCOMPARE(readings, 1);
+        for (int turn = 0; turn < 100; ++turn) {
+            wallNs += 10'000'000;
+            QVERIFY(!deadline.hasPassed());
+        }
+        QCOMPARE(readings, 1);
+        QCOMPARE(deadline.msUntilItCouldPass(), 1);
+        // The main thread waited 400 ms for a processor: 600 ms counted at 1001 ms.
+        wallNs += 1'000'000;
+        mainWaitNs = 400'000'000;
+        QVERIFY(!deadline.hasPassed());
+        QCOMPARE(readings, 2);
+        QCOMPARE(deadline.countedMs(), 601);
+        QCOMPARE(deadline.msUntilItCouldPass(), 400);
+        wallNs += 399'000'000;
+        QVERIFY(!deadline.hasPassed());
+        QCOMPARE(readings, 2);
+        wallNs += 1'000'000;
+        QVERIFY(deadline.hasPassed());
+        QCOMPARE(readings, 3);
+        QCOMPARE(deadline.countedMs(), 1001);
+    }
+
+    // However long the process is held back, a deadline passes at ten times its limit on the wall clock.
+    void aDeadlinePassesAtTenTimesItsLimitOnTheWallClock()
+    {
+        qint64 wallNs = 0;
+        UnhinderedDeadline deadline(100, UnhinderedTimer({[&wallNs] { return wallNs; },
+                                                          [&wallNs] { return QHash<qint64, qint64>{{1, wallNs}}; }}));
+        wallNs += 101'000'000;
+        QVERIFY(!deadline.hasPassed());
+        wallNs = 1000'000'000;
+        QVERIFY(!deadline.hasPassed());
+        QCOMPARE(deadline.msUntilItCouldPass(), 1);
+        wallNs += 1'000'000;
+        QVERIFY(deadline.hasPassed());
     }
 };
 

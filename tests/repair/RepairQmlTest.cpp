@@ -6,6 +6,10 @@
 #include "lookup/RepairTexts.h"
 #include "lookup/RepairViewModel.h"
 
+#include "components/ControlEdge.h"
+#include "theme/AppColor.h"
+
+#include "testing/InMemorySettings.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
@@ -170,6 +174,33 @@ private Q_SLOTS:
         QVERIFY(qmlscreen::theVisible(card, QStringLiteral("caution")));
         // An entry without id cannot be reported.
         QVERIFY(!qmlscreen::theVisible(card, QStringLiteral("reportButton"))->isEnabled());
+    }
+
+    // The chosen mode's chip writes its label in the colour made for the brand gradient it lies on,
+    // readable at 4.5:1 from end to end in every palette and both appearances.
+    void theChosenModeChipReadsOnItsGradient()
+    {
+        for (const QMPalette palette : QMPalette::allCases()) {
+            for (const bool dark : {false, true}) {
+                p.settings->setValue(QStringLiteral("quillmere.palette"), palette.rawValue());
+                p.setDark(dark);
+                QQuickItem *chip = screen.showSource(
+                    "import QtQuick\nimport Quillmere.Repair\nRepairModeChip { width: 160; title: 'Datenbank'; symbol: 'books.vertical'; isSelected: true }");
+                QVERIFY(chip);
+                QQuickItem *label = qmlscreen::visibleWithText(chip, QStringLiteral("Datenbank"));
+                QVERIFY(label);
+                const QColor written = label->property("color").value<QColor>();
+                const LinearGradient fill = AppColor::brandGradient(palette);
+                const InterfaceStyle style = dark ? InterfaceStyle::Dark : InterfaceStyle::Light;
+                for (const QColor &behind : {fill.from.color(style), fill.to.color(style)}) {
+                    const double ratio = ControlEdge::contrast(written, behind);
+                    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 %2: %3 on %4 reads at %5:1")
+                                                          .arg(palette.rawValue(), dark ? "dark" : "light", written.name(), behind.name())
+                                                          .arg(ratio, 0, 'f', 2)));
+                }
+                screen.close();
+            }
+        }
     }
 
     void assistantChipPushesTheChatWithItsBackButton()

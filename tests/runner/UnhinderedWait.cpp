@@ -1,19 +1,14 @@
 #include "UnhinderedWait.h"
 
-#include "core/UnhinderedTimer.h"
+#include "testing/EventWait.h"
 
 namespace TestRunner {
 
 bool waitUnhindered(const std::function<bool()> &done, int timeoutMs)
 {
-    UnhinderedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsedMs() > timeoutMs || timer.wallMs() > 10 * qint64(timeoutMs))
-            return done();
-        QTest::qWait(10);
-    }
-    return true;
+    // What a test waits for here may be set by another thread that tells this one nothing (a player's
+    // state, a file's size): it is asked again at least every 20 ms.
+    return serveEventsUntil(done, timeoutMs, 20);
 }
 
 } // namespace TestRunner

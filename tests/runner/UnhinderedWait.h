@@ -6,11 +6,11 @@
 
 namespace TestRunner {
 
-// Serves the event loop until `done()` holds, for at most `timeoutMs` of the time the process could
-// run (UnhinderedTimer): what the process has to work for in real time (a movie's pictures, a
-// stretched key) falls behind the wall clock on a busy machine, where a wait measured in wall time
-// failed although nothing was wrong. However busy the machine, the wait ends at ten times its time
-// on the wall clock. True when `done()` held in time.
+// Serves the event loop, asleep between events, until `done()` holds, for at most `timeoutMs` of the
+// time the process could run (serveEventsUntil()): what the process has to work for in real time (a
+// movie's pictures, a stretched key) falls behind the wall clock on a busy machine, where a wait
+// measured in wall time failed although nothing was wrong. However busy the machine, the wait ends
+// at ten times its time on the wall clock. True when `done()` held in time.
 bool waitUnhindered(const std::function<bool()> &done, int timeoutMs);
 
 } // namespace TestRunner

@@ -139,9 +139,9 @@ private Q_SLOTS:
         QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
     }
 
-    // The SOS button's words on its disc: "SOS" (large) and "Hold" (the control's label) read at
-    // 3:1 and more on the red face from its top to its bottom, and the disabled button's words are
-    // not white on a light disc but read at 4.5:1 on it.
+    // The SOS button's words on its disc read at the 4.5:1 of body text: "SOS" and the fainter
+    // "Hold" (15 px) on the red face from its top to its bottom, and the disabled button's words, not
+    // white on a light disc, on it.
     void theSosButtonsWordsRead_data() { everyPaletteAndAppearance("enabled", " enabled"); }
 
     void theSosButtonsWordsRead()
@@ -162,11 +162,10 @@ private Q_SLOTS:
         const QList<QColor> faces = enabled ? QList<QColor>{AppColor::signalGradient().from.color(style),
                                                             AppColor::signalGradient().to.color(style)}
                                             : QList<QColor>{AppColor::surfaceMuted(*QMPalette::fromRawValue(palette)).color(style)};
-        const double least = enabled ? 3.0 : 4.5;
         for (const QColor &face : faces) {
             for (QQuickItem *label : {sos, hold}) {
                 const double ratio = ControlEdge::contrast(buttonStyleOver(buttonStyleShown(label), face), face);
-                QVERIFY2(ratio >= least, qPrintable(QStringLiteral("%1 %2:1 on %3")
+                QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 %2:1 on %3")
                                                         .arg(label->property("text").toString())
                                                         .arg(ratio, 0, 'f', 2)
                                                         .arg(face.name())));

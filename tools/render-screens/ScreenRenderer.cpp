@@ -1,5 +1,8 @@
 #include "ScreenRenderer.h"
 
+#include "theme/QMPalette.h"
+
+#include "testing/InMemorySettings.h"
 #include "testing/TestPlatform.h"
 
 #include <QAccessible>
@@ -132,6 +135,8 @@ RenderOutcome ScreenRenderer::render(const ScreenEntry &entry, const QString &la
     TestPlatform platform = TestPlatform::install();
     platform.setLanguage(language);
     platform.setDark(dark);
+    if (!m_palette.isEmpty())
+        platform.settings->setValue(QString::fromLatin1(QMPalette::settingKey), m_palette);
     RenderContext context{platform, language, dark};
     RenderOutcome outcome;
     QVariantMap properties;

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 // A text drawn shortened with an ellipsis.
 struct ElidedText
 {
@@ -26,10 +28,14 @@ struct RenderOutcome
 };
 
 // Draws one registered screen offscreen with the software renderer, on a fresh test platform set
-// to the given language and appearance.
+// to the given language and appearance, and to the palette the renderer was made with.
 class ScreenRenderer
 {
 public:
+    // `palette` is a palette's raw value ("summer"), stored as the rider's choice on each picture's
+    // platform; empty leaves the app's default.
+    explicit ScreenRenderer(QString palette = {}) : m_palette(std::move(palette)) {}
+
     enum class Height {
         // The screen's own size.
         Screen,
@@ -39,4 +45,7 @@ public:
 
     // The picture, or a null image with `error` set.
     RenderOutcome render(const ScreenEntry &entry, const QString &language, bool dark, Height height, QString *error);
+
+private:
+    QString m_palette;
 };

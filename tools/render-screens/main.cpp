@@ -3,6 +3,7 @@
 
 #include "core/PendingWork.h"
 #include "media/MediaBackend.h"
+#include "theme/QMPalette.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -26,7 +27,7 @@
 //   render-screens --list
 // --share K/N (with --all, --check or --check-elided-buttons) takes only every N-th screen, starting
 // at the K-th (1 to N): N processes, each with its own share, draw them all at once.
-// --report-elided prints every text drawn elided.
+// --report-elided prints every text drawn elided. --palette NAME draws in that palette.
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -53,12 +54,16 @@ int main(int argc, char *argv[])
         QStringLiteral("Draw every screen as --all does (into <dir> only with --all) and fail when a picture cannot be drawn "
                        "or a German button label is elided."));
     const QCommandLineOption reportElidedOption(QStringLiteral("report-elided"), QStringLiteral("Print every elided text."));
+    const QCommandLineOption paletteOption(QStringLiteral("palette"),
+                                           QStringLiteral("The rider's palette in every picture: nightfall (the default), "
+                                                          "summer, autumn or winter."),
+                                           QStringLiteral("palette"));
     const QCommandLineOption listOption(QStringLiteral("list"), QStringLiteral("List the registered screens."));
     const QCommandLineOption shareOption(QStringLiteral("share"),
                                          QStringLiteral("Take every N-th screen, starting at the K-th (1 to N)."),
                                          QStringLiteral("K/N"), QStringLiteral("1/1"));
     parser.addOptions({screenOption, langOption, appearanceOption, outOption, fullHeightOption, allOption,
-                       checkElidedOption, checkOption, reportElidedOption, listOption, shareOption});
+                       checkElidedOption, checkOption, reportElidedOption, paletteOption, listOption, shareOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -99,7 +104,11 @@ int main(int argc, char *argv[])
             share.append(&entries[i]);
     }
 
-    ScreenRenderer renderer;
+    if (parser.isSet(paletteOption) && !QMPalette::fromRawValue(parser.value(paletteOption))) {
+        err << "--palette takes nightfall, summer, autumn or winter.\n";
+        return 2;
+    }
+    ScreenRenderer renderer(parser.value(paletteOption));
     // Whichever way the drawing ends: the screens' work still in flight (a photo decoded on the thread
     // pool) ends while the renderer it reports to is there, and the pool's threads leave before the
     // process does.

@@ -57,7 +57,7 @@ Item {
         width: Math.max(height, countLabel.implicitWidth + 10)
         height: countLabel.implicitHeight + 2
         radius: height / 2
-        color: AppColor.heart
+        color: AppColor.heartFill
 
         Text {
             id: countLabel

@@ -22,11 +22,6 @@ DynamicColor onBrand(QMPalette palette)
     return fixed(palette.colors().onBrand);
 }
 
-DynamicColor onAccent(QMPalette palette)
-{
-    return dynamic(palette.colors().onBrand, background().dark.rgb);
-}
-
 DynamicColor surfaceMuted(QMPalette palette)
 {
     return dynamic(0xECEEF5, palette.colors().surfaceDark);

@@ -46,6 +46,9 @@ constexpr DynamicColor errorFill() { return fixed(0xC2185B, 0.9); }
 // Under white text and symbols on the alarm colour (the danger buttons of the safety screens):
 // white on signal() reads at only 3.0:1, so a deeper shade of its hue that keeps 5.6:1.
 constexpr DynamicColor signalFill() { return fixed(0xC8233A); }
+// Under white text on the heart colour (the chat's unread count): white on heart() reads at only
+// 3.1:1, so a deeper shade of its hue that keeps 4.9:1.
+constexpr DynamicColor heartFill() { return fixed(0xD81B60); }
 // Text and symbols drawn over photos and video.
 constexpr DynamicColor onMedia() { return fixed(0xFFFFFF); }
 
@@ -55,6 +58,10 @@ constexpr DynamicColor textPrimary() { return dynamic(0x111320, 0xF4F5FA); }
 constexpr DynamicColor textSecondary() { return dynamic(0x586075, 0x9AA0AC); }
 constexpr DynamicColor separator() { return dynamic(0x111320, 0xFFFFFF, 0.09, 0.07); }
 constexpr DynamicColor glassBorder() { return dynamic(0x111320, 0xFFFFFF, 0.08, 0.10); }
+// Text and symbols drawn on the accent: every palette's accent is deep in the light appearance, where
+// white reads on it at 5.4:1 and more (the dark on-brand colours of the light palettes, meant for
+// their light gradients, read at under 3.3:1), and light in the dark one, where a near-black does.
+constexpr DynamicColor onAccent() { return dynamic(0xFFFFFF, 0x07080B); }
 
 // Palette-dependent tokens.
 // The app's tint and that of every control without a colour of its own.
@@ -65,9 +72,6 @@ DynamicColor paletteAccent(QMPalette palette = QMPalette::current());
 DynamicColor brand(QMPalette palette = QMPalette::current());
 // Text and symbols drawn on the brand gradient.
 DynamicColor onBrand(QMPalette palette = QMPalette::current());
-// Text and symbols drawn on the accent: onBrand() in the light appearance; in the dark one, where
-// every palette's accent is light, a near-black that keeps text on it readable.
-DynamicColor onAccent(QMPalette palette = QMPalette::current());
 // Fill of fields, chips, secondary and disabled buttons and placeholders.
 DynamicColor surfaceMuted(QMPalette palette = QMPalette::current());
 // The same colour as surfaceMuted(), under its other name.
@@ -84,12 +88,12 @@ DynamicColor brandSoft(QMPalette palette = QMPalette::current());
 // Gradients.
 LinearGradient brandGradient(QMPalette palette = QMPalette::current());
 LinearGradient heroGradient(QMPalette palette = QMPalette::current());
-// The SOS button's face, which carries its white "SOS" and "Hold": from the signal colour's hue at
-// the lightness where white still reads at 4.5:1 into signalFill(); the coral of signal() itself
-// (2.5 to 3.0:1 under white) stays for the glow around it.
+// The SOS button's face, which carries its white "SOS" and its "Hold" in white at 85 %: the signal
+// colour's hue, deep enough from top to bottom that the fainter "Hold" still reads at 4.5:1 (4.6:1 at
+// the top); the coral of signal() itself (2.5 to 3.0:1 under white) stays for the glow around it.
 constexpr LinearGradient signalGradient()
 {
-    return {fixed(0xD6334A), signalFill(), GradientDirection::TopToBottom};
+    return {fixed(0xC0263E), fixed(0xA81C32), GradientDirection::TopToBottom};
 }
 
 } // namespace AppColor

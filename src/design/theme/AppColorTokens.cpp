@@ -55,6 +55,7 @@ QColor AppColorTokens::warningText() const { return resolve(AppColor::warningTex
 QColor AppColorTokens::errorText() const { return resolve(AppColor::errorText()); }
 QColor AppColorTokens::errorFill() const { return resolve(AppColor::errorFill()); }
 QColor AppColorTokens::signalFill() const { return resolve(AppColor::signalFill()); }
+QColor AppColorTokens::heartFill() const { return resolve(AppColor::heartFill()); }
 QColor AppColorTokens::onMedia() const { return resolve(AppColor::onMedia()); }
 
 QColor AppColorTokens::background() const { return resolve(AppColor::background()); }

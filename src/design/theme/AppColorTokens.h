@@ -37,6 +37,7 @@ class AppColorTokens : public QObject
     Q_PROPERTY(QColor errorText READ errorText NOTIFY tokensChanged)
     Q_PROPERTY(QColor errorFill READ errorFill NOTIFY tokensChanged)
     Q_PROPERTY(QColor signalFill READ signalFill NOTIFY tokensChanged)
+    Q_PROPERTY(QColor heartFill READ heartFill NOTIFY tokensChanged)
     Q_PROPERTY(QColor onMedia READ onMedia NOTIFY tokensChanged)
 
     // Appearance-dependent tokens.
@@ -88,6 +89,7 @@ public:
     QColor errorText() const;
     QColor errorFill() const;
     QColor signalFill() const;
+    QColor heartFill() const;
     QColor onMedia() const;
 
     QColor background() const;

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "core/UnhinderedTimer.h"
-
-#include <QCoreApplication>
-#include <QEventLoop>
+#include "EventWait.h"
 
 #include <qcorotask.h>
 
@@ -41,18 +38,15 @@ public:
         return *m_state->value;
     }
 
-    // Runs the event loop until the task ends or `timeoutMs` passed of the time the process could run
-    // (UnhinderedTimer): a task that works on a thread (a password's key stretched, a file written)
-    // falls behind the wall clock on a busy machine, where a wait in wall time gave up although
-    // nothing was wrong. However busy the machine, the wait ends at ten times its time on the wall
-    // clock.
+    // Serves events, asleep between them, until the task ends or `timeoutMs` passed of the time the
+    // process could run (serveEventsUntil()): a task that works on a thread (a password's key
+    // stretched, a file written) falls behind the wall clock on a busy machine, where a wait in wall
+    // time gave up although nothing was wrong. However busy the machine, the wait ends at ten times
+    // its time on the wall clock. The task ends in a turn of the event loop (its last step runs on
+    // this thread), so no other wake-up is needed.
     bool waitDone(int timeoutMs = 5000)
     {
-        UnhinderedTimer timer;
-        timer.start();
-        while (!m_state->done && timer.elapsedMs() <= timeoutMs && timer.wallMs() <= 10 * qint64(timeoutMs))
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-        return m_state->done;
+        return serveEventsUntil([this] { return m_state->done; }, timeoutMs);
     }
 
 private:
@@ -87,12 +81,11 @@ template<typename T>
 auto awaitTask(QCoro::Task<T> task, int timeoutMs = 5000)
 {
     TaskProbe<T> probe(std::move(task));
-    UnhinderedTimer waited;
-    waited.start();
-    if (!probe.waitDone(timeoutMs)) {
+    UnhinderedDeadline deadline(timeoutMs);
+    if (!serveEventsUntil([&probe] { return probe.isDone(); }, deadline)) {
         // Both times: whether the task fell behind a busy machine or stood still.
-        throw std::runtime_error("task did not finish in time (" + std::to_string(waited.elapsedMs())
-                                 + " ms of the time the process could run, " + std::to_string(waited.wallMs())
+        throw std::runtime_error("task did not finish in time (" + std::to_string(deadline.countedMs())
+                                 + " ms of the time the process could run, " + std::to_string(deadline.wallMs())
                                  + " ms on the wall clock)");
     }
     if constexpr (std::is_void_v<T>)

@@ -50,7 +50,7 @@ Item {
             name: root.symbol
             size: QMFont.subheadline
             weight: Font.DemiBold
-            color: root.isSelected ? AppColor.onAccent : AppColor.textPrimary
+            color: root.isSelected ? AppColor.onBrand : AppColor.textPrimary
         }
 
         Text {
@@ -63,7 +63,7 @@ Item {
             minimumPixelSize: QMFont.footnote * 0.8
             font.pixelSize: QMFont.footnote
             font.weight: Font.DemiBold
-            color: root.isSelected ? AppColor.onAccent : AppColor.textPrimary
+            color: root.isSelected ? AppColor.onBrand : AppColor.textPrimary
         }
     }
 

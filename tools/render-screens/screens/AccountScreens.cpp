@@ -13,7 +13,6 @@
 #include "testing/TestPlatform.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTimer>
 
 namespace {
@@ -35,9 +34,7 @@ AuthViewModel &sessionWithServer(RenderContext &context)
     registerLocalAccountFunctions(*context.platform.functions, *context.platform.auth, *context.platform.database,
                                   *context.platform.clock, options);
     AuthViewModel &session = Platform::current().shared<AuthViewModel>();
-    QDeadlineTimer deadline(5000);
-    while (session.isCheckingSession() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitForFixture([&] { return !session.isCheckingSession(); }, 5000);
     return session;
 }
 
@@ -166,9 +163,7 @@ const ScreenRegistration googleCompletion({
     [](RenderContext &context) {
         AuthViewModel &session = sessionWithServer(context);
         session.signInWithGoogle();
-        QDeadlineTimer deadline(5000);
-        while (!session.needsGoogleProfileCompletion() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        waitForFixture([&] { return session.needsGoogleProfileCompletion(); }, 5000);
         return QVariantMap();
     },
 });

@@ -14,7 +14,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QPainter>
 
@@ -28,13 +27,6 @@ struct RenderedAssistantModel
 {
     std::unique_ptr<AiChatViewModel> model;
 };
-
-void waitForAssistant(const std::function<bool()> &done)
-{
-    QDeadlineTimer deadline(3000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 QByteArray assistantPhoto()
 {
@@ -60,7 +52,7 @@ QVariantMap assistantWith(TestPlatform &platform, LocalAssistantLimits limits,
     registerLocalAssistantFunctions(*platform.functions, *platform.database, *platform.clock, limits);
     seedLocalRepairKnowledgeBase(*platform.database, *platform.clock);
     const Query entries{CollectionPath(QStringLiteral("repairEntries"))};
-    waitForAssistant([&] { return !awaitFixture(platform.database->getDocuments(entries)).isEmpty(); });
+    waitForFixture([&] { return !awaitFixture(platform.database->getDocuments(entries)).isEmpty(); });
     const QString uid = awaitFixture(platform.auth->createAccount(QStringLiteral("mara@example.com"), QStringLiteral("secret-123"))).uid;
     awaitFixture(platform.database->set(DocumentPath::parse(QStringLiteral("users/") + uid + QStringLiteral("/garage/g1")),
                                         {{QStringLiteral("vehicleCategory"), QStringLiteral("E_SCOOTER")},

@@ -25,7 +25,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QPainter>
 
@@ -36,13 +35,6 @@ namespace SCREENS_FILE {
 
 const QUrl sheetView(QStringLiteral("qrc:/qt/qml/Quillmere/Comments/qml/CommentsSheetView.qml"));
 const QUrl pickerPanel(QStringLiteral("qrc:/qt/qml/Quillmere/Comments/qml/CommentStickerPickerPanel.qml"));
-
-void waitUntil(const std::function<bool()> &done)
-{
-    QDeadlineTimer deadline(3000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 void store(TestPlatform &platform, const QString &path, const QVariantMap &data)
 {
@@ -118,9 +110,9 @@ FeedScreenState *openThread(RenderContext &context, bool withComments = true)
     }
     auto *screen = new FeedScreenState(&Platform::current().shared<AuthViewModel>());
     screen->appear();
-    waitUntil([&] { return !screen->feed()->items().isEmpty(); });
+    waitForFixture([&] { return !screen->feed()->items().isEmpty(); });
     screen->openComments(QStringLiteral("posts/p1"));
-    waitUntil([&] { return screen->showsComments() && !screen->feed()->commentsLoading(); });
+    waitForFixture([&] { return screen->showsComments() && !screen->feed()->commentsLoading(); });
     return screen;
 }
 
@@ -188,7 +180,7 @@ const ScreenRegistration failed({
         context.platform.functions->failNext(BackendCode::ResourceExhausted);
         sheet->setDraft(QStringLiteral("Bis Sonntag!"));
         sheet->pickSticker(QStringLiteral("crew"), QStringLiteral("RIDE CREW"));
-        waitUntil([&] { return !sheet->isSending(); });
+        waitForFixture([&] { return !sheet->isSending(); });
         return sheetWith(screen, sheet);
     },
 });

@@ -15,7 +15,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -73,11 +72,8 @@ QVariantMap composerWith(RenderContext &context, const std::function<void(Create
     // The draft an earlier picture left, and the copy of a picked picture that the sheet shows,
     // come from a worker: each picture waits for them, whatever the worker's pace.
     const auto settle = [sheet] {
-        QElapsedTimer waited;
-        waited.start();
-        while ((sheet->isLoadingDraft() || (sheet->imageData() && sheet->imageSource().isEmpty()))
-               && waited.elapsed() < 10'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        waitForFixture([sheet] { return !sheet->isLoadingDraft() && !(sheet->imageData() && sheet->imageSource().isEmpty()); },
+                       10'000);
     };
     settle();
     prepare(*sheet);

@@ -16,7 +16,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -66,9 +65,7 @@ QString signIn(TestPlatform &platform)
            {QStringLiteral("usernameLower"), QStringLiteral("lena")},
            {QStringLiteral("email"), QStringLiteral("lena@example.com")}});
     AuthViewModel &session = Platform::current().shared<AuthViewModel>();
-    QDeadlineTimer deadline(3000);
-    while (!session.hasCurrentUser() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitForFixture([&] { return session.hasCurrentUser(); });
     return uid;
 }
 

@@ -1,3 +1,4 @@
+#include "../FixtureWait.h"
 #include "../ScreenRegistry.h"
 #include "FeedFixture.h"
 #include "HeldReads.h"
@@ -21,7 +22,6 @@
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QDeadlineTimer>
 
 namespace {
 namespace SCREENS_FILE {
@@ -30,13 +30,6 @@ const QUrl feedView(QStringLiteral("qrc:/qt/qml/Quillmere/FeedScreens/qml/FeedVi
 const QUrl searchView(QStringLiteral("qrc:/qt/qml/Quillmere/FeedScreens/qml/FeedSearchView.qml"));
 const QUrl itemMenu(QStringLiteral("qrc:/qt/qml/Quillmere/FeedScreens/qml/ItemMenu.qml"));
 const QUrl linkCard(QStringLiteral("qrc:/qt/qml/Quillmere/FeedScreens/qml/LinkPreviewCard.qml"));
-
-void waitUntil(const std::function<bool()> &done)
-{
-    QDeadlineTimer deadline(3000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 using feedfixture::store;
 
@@ -206,7 +199,7 @@ const ScreenRegistration search({
         auto *model = new FeedSearchModel(&Platform::current().shared<AuthViewModel>());
         model->setQuery(QStringLiteral("stausee"));
         platform.clock->advance(FeedSearchModel::debounceMs);
-        waitUntil([&] { return model->results()->count() > 0 && !model->busy(); });
+        waitForFixture([&] { return model->results()->count() > 0 && !model->busy(); });
         return QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model)}};
     },
 });
@@ -220,7 +213,7 @@ const ScreenRegistration searchWithoutResults({
         auto *model = new FeedSearchModel(&Platform::current().shared<AuthViewModel>());
         model->setQuery(QStringLiteral("Gartenzaun"));
         context.platform.clock->advance(FeedSearchModel::debounceMs);
-        waitUntil([&] { return model->showsNoResults(); });
+        waitForFixture([&] { return model->showsNoResults(); });
         return QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model)}};
     },
 });

@@ -14,7 +14,6 @@
 #include "testing/TestPlatform.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 namespace {
 namespace SCREENS_FILE {
@@ -85,9 +84,7 @@ void prepareCommunity(RenderContext &context)
 
     // The console reads the signed-in role from the session.
     AuthViewModel &session = Platform::current().shared<AuthViewModel>();
-    QDeadlineTimer deadline(3000);
-    while (!session.hasCurrentUser() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitForFixture([&] { return session.hasCurrentUser(); });
 }
 
 QVariantMap reportRow(const QString &id, const QString &type, const QString &reason)

@@ -19,7 +19,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QPainter>
 
@@ -34,9 +33,7 @@ const QUrl vehicleInterestsView(QStringLiteral("qrc:/qt/qml/Quillmere/Profiles/q
 void waitForOwnRecord(const std::function<bool(const User &)> &ready)
 {
     AuthViewModel &session = Platform::current().shared<AuthViewModel>();
-    QDeadlineTimer deadline(3000);
-    while (!(session.currentUser() && ready(*session.currentUser())) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitForFixture([&] { return session.currentUser() && ready(*session.currentUser()); });
 }
 
 // Lena signed in with her record as `fields` add; `admin` makes her the administrator.

@@ -17,7 +17,6 @@
 #include "testing/TestPlatform.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 namespace {
 namespace SCREENS_FILE {
@@ -31,13 +30,6 @@ struct RenderedRepairModel
     std::unique_ptr<RepairViewModel> model;
 };
 
-void waitFor(const std::function<bool()> &done)
-{
-    QDeadlineTimer deadline(3000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // A signed-in rider with a scooter in the garage, two recent lookups and the built-in knowledge
 // base, the repair and assistant functions answering.
 void prepareRider(TestPlatform &platform)
@@ -46,7 +38,7 @@ void prepareRider(TestPlatform &platform)
     registerLocalAssistantFunctions(*platform.functions, *platform.database, *platform.clock);
     seedLocalRepairKnowledgeBase(*platform.database, *platform.clock);
     const Query entries{CollectionPath(QStringLiteral("repairEntries"))};
-    waitFor([&] { return !awaitFixture(platform.database->getDocuments(entries)).isEmpty(); });
+    waitForFixture([&] { return !awaitFixture(platform.database->getDocuments(entries)).isEmpty(); });
 
     const QString uid = awaitFixture(platform.auth->createAccount(QStringLiteral("mara@example.com"), QStringLiteral("secret-123"))).uid;
     platform.auth->markEmailVerified(uid);
@@ -64,7 +56,7 @@ void prepareRider(TestPlatform &platform)
         encodeRecentLookups({{QStringLiteral("E_SCOOTER"), QStringLiteral("Voltaro"), QStringLiteral("V1"), QStringLiteral("E14")},
                              {QStringLiteral("E_SCOOTER"), QStringLiteral("Voltaro"), QStringLiteral("V1"), QStringLiteral("E21")}}));
     AuthViewModel &session = Platform::current().shared<AuthViewModel>();
-    waitFor([&] { return session.hasCurrentUser(); });
+    waitForFixture([&] { return session.hasCurrentUser(); });
 }
 
 // The rider's view model after the screen's first appearance, then `drive` on it.

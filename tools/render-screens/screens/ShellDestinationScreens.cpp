@@ -8,7 +8,6 @@
 #include "testing/TestPlatform.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 namespace {
 namespace SCREENS_FILE {
@@ -36,9 +35,7 @@ void signInWithOnePost(RenderContext &context)
          {QStringLiteral("text"), QStringLiteral("Erste Ausfahrt mit dem neuen Roller – 42 km ohne Ladepause!")},
          {QStringLiteral("createdAtEpochMillis"), qint64(1'000)}}));
     AuthViewModel &session = Platform::current().shared<AuthViewModel>();
-    QDeadlineTimer deadline(3000);
-    while (!session.hasCurrentUser() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitForFixture([&] { return session.hasCurrentUser(); });
 }
 
 // A linked post, loaded afresh.

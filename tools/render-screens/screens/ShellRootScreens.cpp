@@ -12,7 +12,6 @@
 #include "testing/TestPlatform.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 namespace {
 namespace SCREENS_FILE {
@@ -23,9 +22,7 @@ const QUrl rootView(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/RootView.qml")
 void settleSession()
 {
     AuthViewModel &session = Platform::current().shared<AuthViewModel>();
-    QDeadlineTimer deadline(3000);
-    while (session.isCheckingSession() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitForFixture([&] { return !session.isCheckingSession(); });
     // Let the record published at the end of the check reach its listeners.
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

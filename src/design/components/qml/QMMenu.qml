@@ -27,13 +27,20 @@ Menu {
 
     palette.window: AppColor.card
     // Per colour group: a colour set for all of them at once could overwrite the disabled one when
-    // the tokens change.
+    // the tokens change. The Basic style writes an item in windowText, the Fusion style (the one
+    // the app gets on Linux) in text: left alone, its default black sits on the dark card.
     palette.active.windowText: AppColor.textPrimary
     palette.inactive.windowText: AppColor.textPrimary
     palette.disabled.windowText: AppColor.textSecondary
-    // The pressed and the highlighted item.
+    palette.active.text: AppColor.textPrimary
+    palette.inactive.text: AppColor.textPrimary
+    palette.disabled.text: AppColor.textSecondary
+    // The pressed and the highlighted item: Basic draws it on midlight or light, Fusion on
+    // highlight, in highlightedText.
     palette.midlight: AppColor.surfaceMuted
     palette.light: AppColor.surfaceMuted
+    palette.highlight: AppColor.surfaceMuted
+    palette.highlightedText: AppColor.textPrimary
 
     background: Rectangle {
         implicitWidth: 220

@@ -17,7 +17,9 @@ Item {
     readonly property bool onVideo: root.screen.tab === FeedTab.Shorts
     // The colour of texts and symbols.
     readonly property color baseColor: root.onVideo ? AppColor.onMedia : AppColor.textPrimary
-    readonly property color dimmedColor: Qt.rgba(root.baseColor.r, root.baseColor.g, root.baseColor.b, 0.55)
+    // An unselected tab: the base colour faded. On the posts tab it lies on the backdrop's brand
+    // glow, where the primary text colour at 0.55 reads at under 4:1 and at 0.7 at 5.7:1 and more.
+    readonly property color dimmedColor: Qt.rgba(root.baseColor.r, root.baseColor.g, root.baseColor.b, root.onVideo ? 0.55 : 0.7)
 
     implicitWidth: 390
     implicitHeight: column.implicitHeight + 4 + 6

@@ -1,0 +1,56 @@
+#include "EventWait.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// One turn of the event loop, asleep until an event comes. The two-argument processEvents() never
+// sleeps: it drops WaitForMoreEvents.
+void serveOneTurn()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+} // namespace
+
+bool serveEventsUntil(const std::function<bool()> &done, int timeoutMs, int recheckMs)
+{
+    UnhinderedDeadline deadline(timeoutMs);
+    return serveEventsUntil(done, deadline, recheckMs);
+}
+
+bool serveEventsUntil(const std::function<bool()> &done, UnhinderedDeadline &deadline, int recheckMs)
+{
+    // Each timer runs on across turns: starting one anew for every event would cost more than the turn.
+    QTimer recheck;
+    if (recheckMs > 0)
+        recheck.start(recheckMs);
+    QTimer wake;
+    wake.setSingleShot(true);
+    while (!done()) {
+        if (deadline.hasPassed())
+            return done();
+        if (!wake.isActive())
+            wake.start(int(std::clamp<qint64>(deadline.msUntilItCouldPass(), 1, 24 * 3600 * 1000)));
+        serveOneTurn();
+    }
+    return true;
+}
+
+void serveEventsFor(int ms)
+{
+    const QDeadlineTimer end(ms, Qt::PreciseTimer);
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    while (!end.hasExpired()) {
+        // A timer may ring a little early: the wait goes on to the end.
+        if (!wake.isActive())
+            wake.start(int(std::max<qint64>(1, end.remainingTime())));
+        serveOneTurn();
+    }
+}
