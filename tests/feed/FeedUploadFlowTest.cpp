@@ -11,6 +11,7 @@
 #include "backend/database/LocalDocumentDatabase.h"
 #include "backend/local/LocalFunctions.h"
 #include "backend/local/LocalRemoteConfig.h"
+#include "testing/HeldWorkers.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 #include "text/FeatureText.h"
@@ -127,7 +128,7 @@ private Q_SLOTS:
         awaitTask(model->uploadVideo(path, VehicleCategory::moped, "Tour", rider(me)));
         QCOMPARE(model->uploadState(), UploadState::failure("Video ist zu lang: 121s (Limit 120s)."));
         QVERIFY(model->lastUploadWasVideo());
-        QVERIFY(!QFile::exists(path));
+        QTRY_VERIFY(!QFile::exists(path));
         QVERIFY(p.functions->callsTo("reserveShortUpload").isEmpty());
         QVERIFY(composer->clearedDrafts.isEmpty());
 
@@ -198,8 +199,7 @@ private Q_SLOTS:
         QCOMPARE(entry.authorUsername, QStringLiteral("ria"));
         QCOMPARE(entry.hashtags, QStringList{"#moped"});
         QCOMPARE(uploader->uploads.first().filePath, composer->compressedPath);
-        QVERIFY(!QFile::exists(path));
-        QVERIFY(!QFile::exists(composer->compressedPath));
+        QTRY_VERIFY(!QFile::exists(path) && !QFile::exists(composer->compressedPath));
         QCOMPARE(composer->clearedDrafts, QStringList{me});
         QCOMPARE(model->processingWatches(), QSet<QString>{entry.id});
         QCOMPARE(statusChecks, 1);
@@ -213,7 +213,22 @@ private Q_SLOTS:
         QCOMPARE(model->uploadState(), UploadState::failure("host gone"));
         QCOMPARE(status().videos().first().processingStatus, ProcessingStatus::failed);
         QVERIFY(composer->clearedDrafts.isEmpty());
-        QVERIFY(!QFile::exists(path)); // compression kept the file: deleted once, without error
+        QTRY_VERIFY(!QFile::exists(path)); // compression kept the file: deleted once, without error
+    }
+
+    // The movie and its compressed copy go on a worker: the upload's end never waits for the disk,
+    // and the files go once a worker is free.
+    void theMoviesGoOffTheMainThreadAfterTheUpload()
+    {
+        composer->compressedPath = dir.filePath("small.mp4");
+        const QString path = movie();
+        HeldWorkers held;
+        awaitTask(model->uploadVideo(path, VehicleCategory::moped, "Tour", rider(me)));
+        QCOMPARE(model->uploadState(), UploadState::success());
+        QVERIFY(QFile::exists(path));
+        QVERIFY(QFile::exists(composer->compressedPath));
+        held.release();
+        QTRY_VERIFY(!QFile::exists(path) && !QFile::exists(composer->compressedPath));
     }
 
     void aReadyShortJoinsTheFeedAndLeavesTheStatusList()

@@ -23,9 +23,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QVideoSink>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 namespace publishedshorts {
 
@@ -102,7 +105,15 @@ bool publish(JourneyApp &app, const QString &movie, int count)
     bool published = true;
     for (int i = 0; i < count && published; ++i) {
         const QString copy = copies.filePath(QStringLiteral("short-%1.mp4").arg(i));
-        QFile::copy(movie, copy);
+        // On a worker: a large movie's copy would hold the main thread, whose stalls are measured.
+        auto copied = std::make_shared<std::atomic<bool>>(false);
+        QThreadPool::globalInstance()->start([movie, copy, copied] {
+            QFile::copy(movie, copy);
+            *copied = true;
+        });
+        if (!app.waitUntil([copied] { return copied->load(); }, QStringLiteral("short %1's movie is copied").arg(i + 1),
+                           120'000))
+            return false;
         TaskProbe<void> upload(
             feed.uploadVideo(copy, VehicleCategory(VehicleCategory::eScooter), QStringLiteral("Runde %1").arg(i + 1), user));
         published = app.waitUntil([&upload] { return upload.isDone(); },
@@ -271,17 +282,22 @@ bool keepsPlaying(JourneyApp &app, int loops)
 
 int livePlayers()
 {
-    return QtVideoPlayback::alive();
+    return QtVideoPlayback::held();
 }
 
 int mostLivePlayers()
+{
+    return QtVideoPlayback::mostHeld();
+}
+
+int mostPlayersWithThoseEnding()
 {
     return QtVideoPlayback::mostAlive();
 }
 
 void resetMostLivePlayers()
 {
-    QtVideoPlayback::resetMostAlive();
+    QtVideoPlayback::resetMost();
 }
 
 int threads()

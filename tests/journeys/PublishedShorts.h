@@ -77,11 +77,14 @@ bool swipePastTheEnd(JourneyApp &app);
 // again, `loops` times.
 bool keepsPlaying(JourneyApp &app, int loops);
 
-// The players of Qt Multimedia alive in this process now.
+// The players of Qt Multimedia that the screens hold now.
 int livePlayers();
-// The most of them alive at any one moment since the process started (or the last reset), also
+// The most of them held at any one moment since the process started (or the last reset), also
 // between two looks at livePlayers().
 int mostLivePlayers();
+// The most players in the process at any one moment: those held and those whose thread still tears
+// their decoder down.
+int mostPlayersWithThoseEnding();
 void resetMostLivePlayers();
 // The threads of this process now: all of them, and those of players ("video player").
 int threads();

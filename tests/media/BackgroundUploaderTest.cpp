@@ -12,6 +12,7 @@
 #include "backend/local/LocalFunctions.h"
 #include "core/Clock.h"
 #include "testing/FakeTransferSession.h"
+#include "testing/HeldWorkers.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestClock.h"
 #include "testing/TestPlatform.h"
@@ -153,6 +154,26 @@ private Q_SLOTS:
         QVERIFY(copies().isEmpty());
     }
 
+    // The copy goes on a worker, a movie's removal can hold a busy disk for seconds; the handling
+    // ends, and the caller resumes, only once it is gone.
+    void theCopyGoesOffTheMainThreadBeforeTheCallerResumes()
+    {
+        auto probe = start(payloadFor(QStringLiteral("S1")));
+        HeldWorkers held;
+        session().complete(session().allTasks().first().id, 204);
+        QTRY_VERIFY(!status().isEmpty() && status().first().processingStatus == ProcessingStatus::processing);
+        QCoreApplication::processEvents();
+        QCOMPARE(copies().size(), 1);
+        QCOMPARE(uploader->finalizing(), 1);
+        QVERIFY(!probe->isDone());
+
+        held.release();
+        QVERIFY(probe->waitDone());
+        QVERIFY(!probe->failed());
+        QVERIFY(copies().isEmpty());
+        QCOMPARE(uploader->finalizing(), 0);
+    }
+
     void aTransferWithoutHttp204FailsTheWaitingCaller_data()
     {
         QTest::addColumn<int>("httpStatus");
@@ -291,7 +312,8 @@ private Q_SLOTS:
 
         uploader->restorePendingStatuses();
         QVERIFY(status().isEmpty());
-        QCOMPARE(QDir(uploads()).entryList(QDir::Files), (QStringList{kept, QStringLiteral("notes.txt")}));
+        // The folder is tidied on a worker.
+        QTRY_COMPARE(QDir(uploads()).entryList(QDir::Files), (QStringList{kept, QStringLiteral("notes.txt")}));
         QCOMPARE(QDir(uploads()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
     }
 
@@ -366,10 +388,11 @@ private Q_SLOTS:
         session().complete(tasks.at(1).id, 204);
         QCOMPARE(uploader->finalizing(), 2);
         p.clock->advance(600);
-        QCOMPARE(uploader->finalizing(), 1);
+        // The handling ends once its copy is gone, which a worker removes.
+        QTRY_COMPARE(uploader->finalizing(), 1);
         QCOMPARE(called, 0);
         p.clock->advance(500);
-        QCOMPARE(uploader->finalizing(), 0);
+        QTRY_COMPARE(uploader->finalizing(), 0);
         QCOMPARE(called, 1);
         QVERIFY(first->waitDone() && second->waitDone());
         session().finishEvents();

@@ -6,6 +6,9 @@
 #include <QSemaphore>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 bool inProcess(int systemId)
@@ -18,6 +21,23 @@ class SlowToGo final : public QObject
 {
 public:
     ~SlowToGo() override { QThread::msleep(300); }
+};
+
+// Holds its thread's end until the test lets it go, as a player's engine does whose decoder takes
+// long to stop on a busy machine; says when its teardown has begun.
+class HeldTeardown final : public QObject
+{
+public:
+    HeldTeardown(QSemaphore &began, QSemaphore &release) : m_began(began), m_release(release) {}
+    ~HeldTeardown() override
+    {
+        m_began.release();
+        m_release.acquire();
+    }
+
+private:
+    QSemaphore &m_began;
+    QSemaphore &m_release;
 };
 
 RetiredThreads::Thread *startedThread()
@@ -49,6 +69,51 @@ private Q_SLOTS:
         QCOMPARE(threads.waitForAll(60'000), 0);
         QCOMPARE(threads.count(), 0);
         QVERIFY(!inProcess(systemId));
+    }
+
+    // Retiring a thread whose engine takes long to go returns at once, and so do the retirements after
+    // it while it still tears down (each swipe retires a player): the thread is deleted, and its
+    // owner told that it is gone, only once it has ended.
+    void aThreadStillTearingDownNeverHoldsTheCaller()
+    {
+        RetiredThreads threads;
+        QSemaphore began;
+        QSemaphore release;
+        // Should the caller wait for the teardown after all, this lets the teardown go in the end, so
+        // that the test fails instead of hanging.
+        QSemaphore callerReturned;
+        std::atomic<bool> rescued = false;
+        std::thread rescue([&] {
+            if (!callerReturned.tryAcquire(1, 300'000)) {
+                rescued = true;
+                release.release();
+            }
+        });
+        auto joinRescue = qScopeGuard([&] {
+            callerReturned.release();
+            rescue.join();
+        });
+
+        RetiredThreads::Thread *slow = startedThread();
+        auto *engine = new HeldTeardown(began, release);
+        engine->moveToThread(slow);
+        engine->deleteLater();
+        bool gone = false;
+        threads.retire(slow, [&gone] { gone = true; });
+        began.acquire();
+        threads.retire(startedThread());
+        QCoreApplication::processEvents();
+        threads.retire(startedThread());
+        joinRescue.dismiss();
+        callerReturned.release();
+        rescue.join();
+        QVERIFY2(!rescued, "the caller waited for the teardown");
+        QVERIFY(!gone);
+        QVERIFY(threads.count() >= 1);
+
+        release.release();
+        QTRY_VERIFY_WITH_TIMEOUT(gone && threads.count() == 0, 120'000);
+        QCOMPARE(threads.waitForAll(60'000), 0);
     }
 
     // A thread that never ends (a player waiting on a silent host) does not hold the wait; it is kept

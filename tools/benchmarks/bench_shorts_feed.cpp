@@ -10,12 +10,18 @@
 // the page a swipe made active took to show a picture of its short (its video's or its still) and
 // its video's first picture, and from the finger's lift until the video's picture moves. Each feed runs in a process of its own, so that one's memory is not the
 // other's. Goals: at most 3 players; memory with 30 shorts within 100 MB of memory with 1 at
-// 1080 × 1920; no stall over 100 ms; the picture moving within 300 ms of the lift (median) at
-// 1080 × 1920. Run it on a folder on disk (TMPDIR), not on tmpfs, as a phone's storage is.
+// 1080 × 1920; no stall over 100 ms; the picture moving within 300 ms of the lift at 1080 × 1920.
+// The stalls while swiping are taken per swipe (from its drag to its landing page's moving picture),
+// and reported as the median and the longest of those. Players are counted twice: those the screens
+// hold, and with them those whose thread still tears their decoder down. Run it on a folder on disk
+// (TMPDIR), not on tmpfs, as a phone's storage is; `--busy N` keeps N threads of this program
+// spinning beside the feed, as a busy phone would.
 //
-//   bench_shorts_feed [shorts] [WIDTHxHEIGHT ...]      (default 30, 720x1280 1080x1920; always beside 1)
+//   bench_shorts_feed [--busy N] [shorts] [WIDTHxHEIGHT ...]   (default 30, 720x1280 1080x1920; always beside 1)
 //
 // The same program is the child: `--publish <folder> <count> <movie>` and `--watch <folder> <count>`.
+// Run alone, `--publish` says the longest main-thread stall while it published (a movie of 1 GB shows
+// what the end of a publish costs the main thread).
 
 #include "JourneyApp.h"
 #include "PublishedShorts.h"
@@ -33,9 +39,12 @@
 #include <QVideoFrame>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -60,18 +69,6 @@ JourneyApp::Options realMedia(const QString &dataDir)
     return options;
 }
 
-int publish(const QString &folder, int count, const QString &movie)
-{
-    JourneyApp app(realMedia(folder));
-    app.setClockStep(10);
-    if (!app.start() || !app.signUp(QStringLiteral("bench@example.com"), QStringLiteral("Bench"))
-        || !publishedshorts::publish(app, movie, count)) {
-        std::fprintf(stderr, "publishing failed: %s\n", qPrintable(app.failure()));
-        return 1;
-    }
-    return 0;
-}
-
 // The nanoseconds the calling thread has spent runnable but waiting for a processor (the second
 // field of its schedstat); 0 where the kernel does not say.
 qint64 waitedForProcessorNs()
@@ -81,6 +78,21 @@ qint64 waitedForProcessorNs()
         return 0;
     const QList<QByteArray> fields = stats.readAll().simplified().split(' ');
     return fields.size() >= 2 ? fields.at(1).toLongLong() : 0;
+}
+
+// The median and the longest of a run's times.
+struct Spread
+{
+    double medianMs = 0;
+    double longestMs = 0;
+};
+
+Spread spreadOf(QList<double> times)
+{
+    if (times.isEmpty())
+        return {};
+    std::sort(times.begin(), times.end());
+    return {times.at(times.size() / 2), times.last()};
 }
 
 // The main thread's beat: the longest time between two beats, from the window's first showing on,
@@ -110,6 +122,7 @@ public:
     // Starts a new phase: its longest stalls are counted afresh.
     Stall takeLongestStall() { return std::exchange(m_longest, Stall()); }
     int mostPlayers() const { return m_players; }
+    int mostPlayersWithThoseEnding() const { return m_playersEnding; }
     int mostThreads() const { return m_threads; }
     int mostPlayerThreads() const { return m_playerThreads; }
 
@@ -128,6 +141,7 @@ private:
         m_last = now;
         m_lastWaited = waited;
         m_players = std::max(m_players, publishedshorts::mostLivePlayers());
+        m_playersEnding = std::max(m_playersEnding, publishedshorts::mostPlayersWithThoseEnding());
         if (m_look)
             m_look();
         // Reading the threads costs a little: every 50th beat.
@@ -146,28 +160,45 @@ private:
     Stall m_longest;
     int m_beats = 0;
     int m_players = 0;
+    int m_playersEnding = 0;
     int m_threads = 0;
     int m_playerThreads = 0;
     std::function<void()> m_look;
 };
+
+// Publishes `count` shorts of `movie`; prints the longest main-thread stall from the first upload's
+// start to the last short's processing (a large movie shows what the end of a publish costs).
+int publish(const QString &folder, int count, const QString &movie)
+{
+    JourneyApp app(realMedia(folder));
+    app.setClockStep(10);
+    if (!app.start() || !app.signUp(QStringLiteral("bench@example.com"), QStringLiteral("Bench"))) {
+        std::fprintf(stderr, "publishing failed: %s\n", qPrintable(app.failure()));
+        return 1;
+    }
+    Heartbeat heartbeat(app);
+    if (!publishedshorts::publish(app, movie, count)) {
+        std::fprintf(stderr, "publishing failed: %s\n", qPrintable(app.failure()));
+        return 1;
+    }
+    const Heartbeat::Stall stall = heartbeat.takeLongestStall();
+    std::printf("RESULT publishing: longest stall %.0f ms, %.0f ms less waiting for a processor\n", stall.wallMs,
+                stall.ownMs);
+    std::fflush(stdout);
+    return 0;
+}
 
 // From the moment a swipe makes a page active: how long until the page shows a picture of its short
 // (its video's, or its still), and until its video shows its first picture; looked at each beat.
 class FirstPictures
 {
 public:
-    struct Summary
-    {
-        double medianMs = 0;
-        double longestMs = 0;
-    };
-
     // The feed is open on its first short: the pages made active from now on are timed.
     explicit FirstPictures(JourneyApp &app) : m_pager(publishedshorts::Pager::of(app)), m_activeId(m_pager.activeId()) {}
 
-    Summary picture() const { return summary(m_pictureMs); }
-    Summary video() const { return summary(m_videoMs); }
-    Summary movingAfterLift() const { return summary(m_movingMs); }
+    Spread picture() const { return spreadOf(m_pictureMs); }
+    Spread video() const { return spreadOf(m_videoMs); }
+    Spread movingAfterLift() const { return spreadOf(m_movingMs); }
     // The latest swipe's landing page has not yet shown a moving picture.
     bool awaitsMovement() const { return m_lift.isValid(); }
 
@@ -214,14 +245,6 @@ public:
     }
 
 private:
-    static Summary summary(QList<double> times)
-    {
-        if (times.isEmpty())
-            return {};
-        std::sort(times.begin(), times.end());
-        return {times.at(times.size() / 2), times.last()};
-    }
-
     static constexpr qint64 noFrame = std::numeric_limits<qint64>::min();
 
     publishedshorts::Pager m_pager;
@@ -257,6 +280,9 @@ int watch(const QString &folder, int count)
     FirstPictures firstPictures(app);
     heartbeat.lookAtEachBeat([&firstPictures] { firstPictures.look(); });
     timer.restart();
+    // Each swipe's longest stall, from its drag to its landing page's moving picture.
+    QList<double> swipeStallMs;
+    QList<double> swipeOwnStallMs;
     for (int page = 1; page < count; ++page) {
         const QString from = publishedshorts::Pager::of(app).activeId();
         if (!publishedshorts::swipeUp(app, [&firstPictures, &from] { firstPictures.lifted(from); })
@@ -268,20 +294,25 @@ int watch(const QString &folder, int count)
             std::fprintf(stderr, "the swipe to short %d failed: %s\n", page + 1, qPrintable(app.failure()));
             return 1;
         }
+        const Heartbeat::Stall stall = heartbeat.takeLongestStall();
+        swipeStallMs.append(stall.wallMs);
+        swipeOwnStallMs.append(stall.ownMs);
     }
     const double swipeMs = double(timer.elapsed());
-    const Heartbeat::Stall swipeStall = heartbeat.takeLongestStall();
+    const Spread swipeStall = spreadOf(swipeStallMs);
+    const Spread swipeOwnStall = spreadOf(swipeOwnStallMs);
     // Settled: the players of the pages left behind have ended.
     timer.restart();
     app.waitUntil([&timer] { return timer.elapsed() > 3'000; }, QStringLiteral("three seconds pass"), 5'000);
-    const FirstPictures::Summary picture = firstPictures.picture();
-    const FirstPictures::Summary video = firstPictures.video();
-    const FirstPictures::Summary moving = firstPictures.movingAfterLift();
-    std::printf("RESULT %d | %d | %d | %d | %d | %d | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f / %.0f | %.0f / %.0f "
-                "| %.0f / %.0f | %.0f | %.0f\n",
-                count, heartbeat.mostPlayers(), publishedshorts::livePlayers(), heartbeat.mostThreads(),
-                publishedshorts::threads(), heartbeat.mostPlayerThreads(), statusMegabytes("VmHWM"),
-                statusMegabytes("VmRSS"), openStall.wallMs, openStall.ownMs, swipeStall.wallMs, swipeStall.ownMs,
+    const Spread picture = firstPictures.picture();
+    const Spread video = firstPictures.video();
+    const Spread moving = firstPictures.movingAfterLift();
+    std::printf("RESULT %d | %d | %d | %d | %d | %d | %d | %.0f | %.0f | %.0f | %.0f | %.0f / %.0f | %.0f / %.0f "
+                "| %.0f / %.0f | %.0f / %.0f | %.0f / %.0f | %.0f | %.0f\n",
+                count, heartbeat.mostPlayers(), heartbeat.mostPlayersWithThoseEnding(), publishedshorts::livePlayers(),
+                heartbeat.mostThreads(), publishedshorts::threads(), heartbeat.mostPlayerThreads(),
+                statusMegabytes("VmHWM"), statusMegabytes("VmRSS"), openStall.wallMs, openStall.ownMs,
+                swipeStall.medianMs, swipeStall.longestMs, swipeOwnStall.medianMs, swipeOwnStall.longestMs,
                 picture.medianMs, picture.longestMs, video.medianMs, video.longestMs, moving.medianMs, moving.longestMs,
                 openMs, swipeMs);
     std::fflush(stdout);
@@ -291,8 +322,8 @@ int watch(const QString &folder, int count)
 // What the feed of many costs over the feed of one, from their RESULT lines: peak and settled MB.
 QByteArray memoryOverOne(const QByteArray &one, const QByteArray &many)
 {
-    constexpr int peakColumn = 6;
-    constexpr int settledColumn = 7;
+    constexpr int peakColumn = 7;
+    constexpr int settledColumn = 8;
     const QList<QByteArray> first = one.split('|');
     const QList<QByteArray> last = many.split('|');
     if (first.size() <= settledColumn || last.size() <= settledColumn)
@@ -320,20 +351,50 @@ QByteArray runChild(const QStringList &arguments)
     return "published";
 }
 
-int orchestrate(int many, const QList<QSize> &sizes)
+// Threads that keep processors busy while it lives.
+class BusyThreads
 {
+public:
+    explicit BusyThreads(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_threads.emplace_back([this] {
+                volatile quint64 spun = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    spun = spun + 1;
+            });
+        }
+    }
+    ~BusyThreads()
+    {
+        m_stop = true;
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+    BusyThreads(const BusyThreads &) = delete;
+    BusyThreads &operator=(const BusyThreads &) = delete;
+
+private:
+    std::atomic<bool> m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
+int orchestrate(int many, const QList<QSize> &sizes, int busy)
+{
+    const BusyThreads load(busy);
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty()) {
         std::fprintf(stderr, "the ffmpeg command is not installed: no movie to publish\n");
         return 1;
     }
     QTemporaryDir work;
-    std::printf("| movie | shorts | players most | players settled | threads most | threads settled | player threads most "
-                "| peak MB | settled MB | longest stall opening ms | less waiting for a processor | longest stall swiping ms "
-                "| less waiting for a processor | first picture after a swipe ms (median / longest) "
+    std::printf("| movie | shorts | players most | with those ending most | players settled | threads most | threads settled "
+                "| player threads most | peak MB | settled MB | longest stall opening ms | less waiting for a processor "
+                "| longest stall of a swipe ms (median / longest) | less waiting for a processor (median / longest) "
+                "| first picture after a swipe ms (median / longest) "
                 "| video's first picture after a swipe ms (median / longest) "
                 "| moving picture after the finger lifts ms (median / longest) | opening ms | swiping ms |\n"
-                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     for (const QSize size : sizes) {
         const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
@@ -393,15 +454,19 @@ int main(int argc, char **argv)
     if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--watch"))
         return watch(arguments.at(2), arguments.at(3).toInt());
     int many = 30;
+    int busy = 0;
     QList<QSize> sizes;
-    for (const QString &argument : arguments.mid(1)) {
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
         const QSize size = parseSize(argument);
-        if (size.isValid())
+        if (argument == QLatin1String("--busy") && i + 1 < arguments.size())
+            busy = std::max(0, arguments.at(++i).toInt());
+        else if (size.isValid())
             sizes.append(size);
         else
             many = std::max(2, argument.toInt());
     }
     if (sizes.isEmpty())
         sizes = {QSize(720, 1280), QSize(1080, 1920)};
-    return orchestrate(many, sizes);
+    return orchestrate(many, sizes, busy);
 }

@@ -11,6 +11,7 @@
 #include "text/FeatureText.h"
 
 #include <QFile>
+#include <QThreadPool>
 #include <QUuid>
 
 namespace {
@@ -97,10 +98,13 @@ QCoro::Task<> FeedViewModel::runUploadVideo(Self self, QString filePath, Vehicle
         failure = std::current_exception();
     }
 
-    // The movie and its compressed copy go whatever happened.
-    QFile::remove(filePath);
-    if (!compressed.isEmpty() && compressed != filePath)
-        QFile::remove(compressed);
+    // The movie and its compressed copy go whatever happened, on a worker: a movie's removal can hold
+    // a busy disk for seconds. The app's end waits for it (finishPendingWork).
+    QThreadPool::globalInstance()->start([filePath, compressed] {
+        QFile::remove(filePath);
+        if (!compressed.isEmpty() && compressed != filePath)
+            QFile::remove(compressed);
+    });
     if (!self)
         co_return;
 

@@ -9,6 +9,7 @@
 #include "Platform.h"
 #include "backend/Functions.h"
 #include "core/JsonValues.h"
+#include "core/TurnQueue.h"
 #include "imagecache/BackgroundWork.h"
 #include "transfers/BackgroundTransferSession.h"
 #include "transfers/BackgroundTransfers.h"
@@ -96,6 +97,36 @@ VideoUploadStatus &uploadStatus()
     return Platform::current().shared<VideoUploadStatus>();
 }
 
+// The copies' disk work (a copy made, a copy removed, the folder tidied) runs on a worker, one job at
+// a time in the order it was asked for: a movie-sized file's copy or removal can hold a busy disk for
+// seconds, and a tidying asked for before a copy began must not find that copy half made.
+TurnQueue &copiesTurns()
+{
+    static TurnQueue turns;
+    return turns;
+}
+
+template<typename T>
+QCoro::Task<T> onCopiesDisk(std::function<T()> job)
+{
+    TurnQueue::Turn turn = copiesTurns().turn();
+    auto waiting = turn.wait();
+    co_await waiting;
+    co_return co_await runInBackground(std::move(job));
+}
+
+QCoro::Task<> removeCopy(QString folder, QString name)
+{
+    std::function<bool()> remove = [folder, name] { return UploadCopies::remove(folder, name); };
+    co_await onCopiesDisk(std::move(remove));
+}
+
+QCoro::Task<> removeCopiesBut(QString folder, QSet<QString> keep)
+{
+    std::function<int()> remove = [folder, keep] { return UploadCopies::removeAllBut(folder, keep); };
+    co_await onCopiesDisk(std::move(remove));
+}
+
 // Tells the server a short will not arrive; its own failure changes nothing more.
 QCoro::Task<> reportFailedShort(QString shortId)
 {
@@ -155,7 +186,6 @@ QCoro::Task<> BunnyBackgroundUploader::runUpload(QPointer<BunnyBackgroundUploade
     const QString copyPath = QDir(folder).filePath(name);
     self->m_copiesInFlight.insert(name);
 
-    // The copy may be large: it is made off the main thread.
     std::function<QString()> copy = [filePath, folder, copyPath]() -> QString {
         if (!QDir().mkpath(folder))
             return QStringLiteral("The folder %1 cannot be made.").arg(folder);
@@ -164,21 +194,23 @@ QCoro::Task<> BunnyBackgroundUploader::runUpload(QPointer<BunnyBackgroundUploade
             return source.errorString();
         return {};
     };
-    const QString copyError = co_await runInBackground(std::move(copy));
+    const QString copyError = co_await onCopiesDisk(std::move(copy));
     if (self)
         self->m_copiesInFlight.remove(name);
 
-    // A copy made before a failure would never be sent nor deleted: it goes with the failure.
-    const auto failWith = [&](auto error) {
-        UploadCopies::remove(folder, name);
-        throw error;
-    };
+    std::exception_ptr failure;
     if (!copyError.isEmpty())
-        failWith(BunnyUploadErrors::file(copyError));
-    if (!self)
-        failWith(BunnyUploadErrors::transferFailed());
-    if (!isJsonValue(payload))
-        failWith(BunnyUploadErrors::file(QStringLiteral("The upload's payload cannot be stored as JSON.")));
+        failure = std::make_exception_ptr(BunnyUploadErrors::file(copyError));
+    else if (!self)
+        failure = std::make_exception_ptr(BunnyUploadErrors::transferFailed());
+    else if (!isJsonValue(payload))
+        failure = std::make_exception_ptr(
+            BunnyUploadErrors::file(QStringLiteral("The upload's payload cannot be stored as JSON.")));
+    if (failure) {
+        // A copy made before a failure would never be sent nor deleted: it goes with the failure.
+        co_await removeCopy(folder, name);
+        std::rethrow_exception(failure);
+    }
     const QJsonObject information{{payloadKey, QJsonObject::fromVariantMap(payload)}, {fileNameKey, name}};
     const QString description = QString::fromUtf8(QJsonDocument(information).toJson(QJsonDocument::Compact));
 
@@ -240,7 +272,7 @@ QCoro::Task<> BunnyBackgroundUploader::handleCompletion(QPointer<BunnyBackground
     }
 
     if (info && info->value(fileNameKey).isString())
-        UploadCopies::remove(folder, info->value(fileNameKey).toString());
+        co_await removeCopy(folder, info->value(fileNameKey).toString());
     if (self)
         self->endHandling();
     if (continuation)
@@ -285,8 +317,9 @@ void BunnyBackgroundUploader::restorePendingStatuses()
         }
     }
     // Copies of transfers that ended while their handling could not finish (the app was closed in
-    // between) would stay for ever.
-    UploadCopies::removeAllBut(uploadsFolder(), referred + m_copiesInFlight);
+    // between) would stay for ever. Every copy begun before this is kept; those begun after it are
+    // made after the tidying.
+    removeCopiesBut(uploadsFolder(), referred + m_copiesInFlight);
 }
 
 #include "moc_BunnyBackgroundUploader.cpp"

@@ -22,7 +22,7 @@ class BackgroundTransferSession;
 // the payload stored with the transfer, so a transfer that ends after the app was closed and
 // started again is still finalised. Then it updates the upload status list, deletes its copy and,
 // once every finished transfer has been handled, calls the completion handler of the session's
-// events. Main thread only.
+// events. Main thread only; the copies are made and deleted on a worker, in the order asked for.
 class BunnyBackgroundUploader final : public QObject
 {
     Q_OBJECT
@@ -48,7 +48,7 @@ public:
                          std::function<void(double)> progress);
 
     // At launch: marks the short of every pending transfer as uploading again, and deletes copies
-    // that no transfer refers to any more.
+    // that no transfer refers to any more (on a worker, soon after).
     void restorePendingStatuses();
     // The handler of the session's events, called once all finished transfers have been handled;
     // a new one replaces an earlier one uncalled.

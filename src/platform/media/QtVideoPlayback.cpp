@@ -120,6 +120,13 @@ public:
         return {std::exchange(m_frame, QVideoFrame()), m_frameGeneration};
     }
 
+    // Any thread: a picture waits to be taken.
+    bool hasFrame() const
+    {
+        const QMutexLocker locked(&m_frameLock);
+        return m_frame.isValid();
+    }
+
 Q_SIGNALS:
     void frameWaiting();
     // A play or pause is done: whether the backend says it plays now.
@@ -143,7 +150,7 @@ private:
     QMediaPlayer *m_player = nullptr;
     QVideoSink *m_ownSink = nullptr;
     std::atomic<quint64> m_generation = 0;
-    QMutex m_frameLock;
+    mutable QMutex m_frameLock;
     QVideoFrame m_frame;
     quint64 m_frameGeneration = 0;
     bool m_framePosted = false;
@@ -152,9 +159,9 @@ private:
 QtVideoPlayback::QtVideoPlayback(Clock *clock)
     : m_clock(clock), m_thread(new RetiredThreads::Thread(QStringLiteral("video player"))), m_engine(new Engine)
 {
-    const int alive = ++s_alive;
     // Players are made and destroyed on the main thread only.
-    s_mostAlive.store(std::max(s_mostAlive.load(), alive));
+    s_mostHeld.store(std::max(s_mostHeld.load(), ++s_held));
+    s_mostAlive.store(std::max(s_mostAlive.load(), ++s_alive));
     m_engine->moveToThread(m_thread);
     connect(m_engine, &Engine::frameWaiting, this, &QtVideoPlayback::takeFrame);
     connect(m_engine, &Engine::failed, this, [this](quint64 generation) {
@@ -183,10 +190,10 @@ QtVideoPlayback::~QtVideoPlayback()
 {
     disconnect(m_engine, nullptr, this, nullptr);
     QMetaObject::invokeMethod(m_engine, &Engine::stop, Qt::QueuedConnection);
-    // Deleted on its thread as that thread ends.
+    // Deleted on its thread as that thread ends; the player counts as alive until then.
     m_engine->deleteLater();
-    retiredPlayerThreads().retire(m_thread);
-    --s_alive;
+    retiredPlayerThreads().retire(m_thread, [] { --s_alive; });
+    --s_held;
 }
 
 void QtVideoPlayback::load(const QUrl &url)
@@ -199,6 +206,9 @@ void QtVideoPlayback::load(const QUrl &url)
     m_deadline.stop();
     if (m_clock) {
         m_deadline = m_clock->schedule(loadTimeoutMs, [this] {
+            // A picture the player's thread handed over counts, also when the main thread has not
+            // taken it yet (it was held up, or the time-out came first in its queue).
+            takeFrame();
             if (!m_sawFrame)
                 fail();
         });
@@ -224,6 +234,11 @@ void QtVideoPlayback::setRate(double rate)
 void QtVideoPlayback::seek(qint64 positionMs)
 {
     QMetaObject::invokeMethod(m_engine, [engine = m_engine, positionMs] { engine->seek(positionMs); }, Qt::QueuedConnection);
+}
+
+bool QtVideoPlayback::pictureWaiting() const
+{
+    return m_engine->hasFrame();
 }
 
 void QtVideoPlayback::setVideoSink(QVideoSink *sink)
@@ -269,8 +284,13 @@ void QtVideoPlayback::carriedOut(bool playing)
     // pictures move, or the stall time has passed.
     m_starting = true;
     m_firstSinceStart = -1;
-    if (m_clock)
-        m_stall = m_clock->schedule(stallMs, [this] { answerStart(false); });
+    if (m_clock) {
+        m_stall = m_clock->schedule(stallMs, [this] {
+            // Pictures handed over but not taken yet count, as at the load's time-out.
+            takeFrame();
+            answerStart(false);
+        });
+    }
 }
 
 void QtVideoPlayback::answerStart(bool running)

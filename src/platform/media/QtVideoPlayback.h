@@ -45,19 +45,32 @@ public:
 
     // Whether the player has an audio output attached now (as far as its thread has been told).
     bool hasAudioOutput() const { return m_audio; }
+    // Whether the player's thread has handed over a picture that the main thread has not taken yet.
+    bool pictureWaiting() const;
 
-    // How many of these players exist in the process now: each holds a thread, a decoder and a
+    // How many of these players the screens hold now: each holds a thread, a decoder and a
     // connection to its host, so the screens must keep this small whatever they show.
+    static int held() { return s_held.load(); }
+    // How many are in the process now: those held, and those destroyed whose thread is still tearing
+    // their decoder down (their memory and threads are not given back before that).
     static int alive() { return s_alive.load(); }
-    // The most that existed at any one moment since the last resetMostAlive(): a moment between two
-    // looks at alive() counts too.
+    // The most held, and the most alive, at any one moment since the last resetMost(): a moment
+    // between two looks counts too.
+    static int mostHeld() { return s_mostHeld.load(); }
     static int mostAlive() { return s_mostAlive.load(); }
-    static void resetMostAlive() { s_mostAlive.store(s_alive.load()); }
+    static void resetMost()
+    {
+        s_mostHeld.store(s_held.load());
+        s_mostAlive.store(s_alive.load());
+    }
 
 private:
     class Engine;
 
+    // Changed on the main thread only.
+    static inline std::atomic<int> s_held = 0;
     static inline std::atomic<int> s_alive = 0;
+    static inline std::atomic<int> s_mostHeld = 0;
     static inline std::atomic<int> s_mostAlive = 0;
 
     void takeFrame();

@@ -8,7 +8,7 @@
 
 class Clock;
 
-// A session of uploads that outlive the app: each task is saved before it starts, a task cut off by
+// A session of uploads that outlive the app: each task is saved as it starts, a task cut off by
 // the app's end is sent again at the next start, and its completion is delivered once, in the
 // process that runs at the time. The owner recognises its tasks by the description it gave them.
 // Events arrive on the main thread, never inside the call that started a task.
@@ -24,7 +24,8 @@ public:
 
     const QString &identifier() const { return m_identifier; }
 
-    // Saves the task and starts sending `filePath` as the body of `request`; returns its id.
+    // Saves the task (its table is written off this thread) and starts sending `filePath` as the body
+    // of `request`; returns its id.
     qint64 startUpload(TransferRequest request, QString filePath, QString description);
     // Every task of the session not yet delivered, this run's and those saved by an earlier one.
     QList<TransferTask> allTasks() const;

@@ -2,11 +2,13 @@
 
 #include "backend/local/JsonFile.h"
 #include "core/PrivateFiles.h"
+#include "device/LatestStateWriter.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <mutex>
 
 Q_LOGGING_CATEGORY(transferLog, "quillmere.platform.transfers")
 
@@ -58,10 +60,52 @@ QJsonObject rowToJson(const TransferTaskTable::Row &row)
 
 } // namespace
 
+// Writes the newest table handed to it on its own thread: a write ends with a sync of the disk, which
+// a disk busy with a movie can hold for seconds.
+class TransferTaskTable::Writer
+{
+public:
+    explicit Writer(QString filePath) : m_filePath(std::move(filePath)) {}
+
+    void write(QJsonObject table)
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            m_table = std::move(table);
+        }
+        m_thread.changed();
+    }
+
+private:
+    bool save()
+    {
+        QJsonObject table;
+        {
+            const std::lock_guard lock(m_lock);
+            table = m_table;
+        }
+        QString error;
+        if (writeJsonObject(m_filePath, table, &error))
+            return true;
+        qCWarning(transferLog) << "the transfer table was not saved:" << error;
+        return false;
+    }
+
+    const QString m_filePath;
+    std::mutex m_lock;
+    QJsonObject m_table;
+    // Last: its end writes what is unsaved while the rest is still there.
+    LatestStateWriter m_thread{[this] { return save(); }, std::chrono::milliseconds(0)};
+};
+
 TransferTaskTable::TransferTaskTable(QString filePath) : m_filePath(std::move(filePath))
 {
     load();
+    if (!m_filePath.isEmpty())
+        m_writer = std::make_unique<Writer>(m_filePath);
 }
+
+TransferTaskTable::~TransferTaskTable() = default;
 
 void TransferTaskTable::load()
 {
@@ -92,17 +136,14 @@ void TransferTaskTable::load()
     m_nextId = nextId;
 }
 
-void TransferTaskTable::save() const
+void TransferTaskTable::save()
 {
-    if (m_filePath.isEmpty())
+    if (!m_writer)
         return;
     QJsonArray tasks;
     for (const Row &row : m_rows)
         tasks.append(rowToJson(row));
-    QString error;
-    if (!writeJsonObject(m_filePath, {{QStringLiteral("nextId"), double(m_nextId)}, {QStringLiteral("tasks"), tasks}},
-                         &error))
-        qCWarning(transferLog) << "the transfer table was not saved:" << error;
+    m_writer->write({{QStringLiteral("nextId"), double(m_nextId)}, {QStringLiteral("tasks"), tasks}});
 }
 
 std::optional<TransferTaskTable::Row> TransferTaskTable::row(qint64 id) const

@@ -22,6 +22,21 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+namespace {
+
+// Keeps the calls a player's thread makes to the main thread from reaching the player, as a main
+// thread held up by other work (a wait, a busy machine) has not got round to them.
+class HeldCalls final : public QObject
+{
+public:
+    explicit HeldCalls(QObject *target) { target->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::MetaCall; }
+};
+
+} // namespace
+
 // Real clips, made here with the ffmpeg command from its test sources (one silent, one with sound),
 // played through Qt Multimedia offscreen until their first picture arrives, from a file and from
 // the embedded backend's video host. Where the machine cannot make or decode a clip, the test says
@@ -279,6 +294,26 @@ private Q_SLOTS:
                 QSKIP("the media backend cannot play the host's clip here");
             QCOMPARE(sink.videoFrame().size(), QSize(180, 320));
         }
+    }
+
+    // The load's time-out comes before the main thread took the first picture the player's thread
+    // handed over: the picture counts, and the load has not failed. A load judged failed that way
+    // was never played again.
+    void aPictureHandedOverBeforeTheTimeOutCounts()
+    {
+        TestClock clock;
+        QtVideoPlayback playback(&clock);
+        QSignalSpy first(&playback, &VideoPlayback::firstFrame);
+        QSignalSpy failed(&playback, &VideoPlayback::failed);
+        {
+            const HeldCalls held(&playback);
+            playback.load(QUrl::fromLocalFile(clip));
+            if (!TestRunner::waitUnhindered([&] { return playback.pictureWaiting(); }, 30'000))
+                QSKIP("the media backend cannot decode the clip here");
+            clock.advance(QtVideoPlayback::loadTimeoutMs);
+        }
+        QCOMPARE(first.size(), 1);
+        QVERIFY(failed.isEmpty());
     }
 
     // A host that takes the connection and never answers: the main thread stays free, and the load
