@@ -6,9 +6,9 @@
 
 #include "Platform.h"
 
-void AppSessionHooks::clearComposerDrafts(QString uid)
+QCoro::Task<> AppSessionHooks::clearComposerDrafts(QString uid)
 {
-    ComposerDraft::clear(uid);
+    return ComposerDraft::clear(std::move(uid));
 }
 
 void AppSessionHooks::forgetRiderData(QString uid)

@@ -9,6 +9,6 @@
 class AppSessionHooks : public PushSessionHooks
 {
 public:
-    void clearComposerDrafts(QString uid) override;
+    QCoro::Task<> clearComposerDrafts(QString uid) override;
     void forgetRiderData(QString uid) override;
 };

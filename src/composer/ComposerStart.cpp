@@ -27,7 +27,7 @@ public:
     {
         return VideoPreparation::compressToMP4(std::move(filePath));
     }
-    void clearDrafts(const QString &uid) override { ComposerDraft::clear(uid); }
+    void clearPublishedDraft(const QString &uid, quint64 version) override { ComposerDraft::clearPublished(uid, version); }
 };
 
 // The feed screen takes the composer through its slot, and the feed its services, as soon as this

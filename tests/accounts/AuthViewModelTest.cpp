@@ -43,10 +43,17 @@ public:
         co_return;
     }
     void stopAllAlarms() override { m_log->append(QStringLiteral("stopAlarms")); }
-    void clearComposerDrafts(QString uid) override { m_log->append(QStringLiteral("clearDrafts:") + uid); }
+    QCoro::Task<> clearComposerDrafts(QString uid) override
+    {
+        m_log->append(QStringLiteral("clearDrafts:") + uid);
+        if (clearDelayMs > 0)
+            co_await Platform::current().clock().sleep(clearDelayMs);
+        m_log->append(QStringLiteral("draftsGone:") + uid);
+    }
     void forgetRiderData(QString uid) override { m_log->append(QStringLiteral("forget:") + uid); }
 
     qint64 unregisterDelayMs = 0;
+    qint64 clearDelayMs = 0;
     QString lastToken;
 
 private:
@@ -498,6 +505,30 @@ private Q_SLOTS:
         QVERIFY(failed.startsWith(QStringLiteral("Falls für diese Adresse")));
     }
 
+    // The deletion says it is done only once the drafts are off the device: until then the rider
+    // still shows as being deleted, so an app ended then is not told the deletion was complete.
+    void deletionIsDoneOnlyOnceTheDraftsAreGone()
+    {
+        const QString uid = signedInRider();
+        handleWith(QStringLiteral("deleteAccount"), QVariant());
+        AuthViewModel &vm = session();
+        QTRY_VERIFY(vm.isListening());
+        m_platform.clock->advance(270'000);
+        m_log.clear();
+        m_hooks->clearDelayMs = 500;
+        TaskProbe<void> deletion(vm.deleteAccount());
+        QTRY_VERIFY(m_log.contains(QStringLiteral("stopAlarms")));
+        QVERIFY(!deletion.isDone());
+        QVERIFY(vm.isDeletingAccount());
+        QVERIFY(vm.currentUser());
+        m_platform.clock->advance(500);
+        QVERIFY(deletion.waitDone());
+        QCOMPARE(m_log, (QStringList{QStringLiteral("auth:out"), QStringLiteral("clearDrafts:") + uid,
+                                     QStringLiteral("forget:") + uid, QStringLiteral("stopAlarms"),
+                                     QStringLiteral("draftsGone:") + uid, QStringLiteral("currentUser:none")}));
+        QVERIFY(!vm.isDeletingAccount());
+    }
+
     void deletionInsideTheWindowEndsTheSession()
     {
         const QString uid = signedInRider();
@@ -509,8 +540,8 @@ private Q_SLOTS:
         QSignalSpy deleting(&vm, &AuthViewModel::isDeletingAccountChanged);
         awaitTask(vm.deleteAccount());
         QCOMPARE(m_log, (QStringList{QStringLiteral("auth:out"), QStringLiteral("clearDrafts:") + uid,
-                                     QStringLiteral("forget:") + uid, QStringLiteral("stopAlarms"),
-                                     QStringLiteral("currentUser:none")}));
+                                     QStringLiteral("draftsGone:") + uid, QStringLiteral("forget:") + uid,
+                                     QStringLiteral("stopAlarms"), QStringLiteral("currentUser:none")}));
         QVERIFY(!vm.isListening());
         QVERIFY(!vm.isDeletingAccount());
         QCOMPARE(deleting.size(), 2);

@@ -4,6 +4,8 @@
 #include "TestRunner.h"
 
 #include "activity/ActivityBaseline.h"
+#include "drafts/ComposerDraft.h"
+#include "drafts/ComposerFolders.h"
 #include "engine/RideLog.h"
 #include "likes/LikeOutbox.h"
 #include "packet/P256.h"
@@ -772,6 +774,25 @@ private Q_SLOTS:
         QCOMPARE(bensKeys(), bensBefore);
         QCOMPARE(keychain.find(OfflineSOS::keychainService, ana).status, Keychain::Status::ItemNotFound);
         QCOMPARE(keychain.find(OfflineSOS::keychainService, ben).status, Keychain::Status::Success);
+    }
+
+    // Her composer drafts are off the device once the deletion says it is done, so an app ended
+    // right then keeps none; Ben's draft on the same phone stays.
+    void herDraftsLeaveTheDeviceBeforeTheDeletionIsDone()
+    {
+        installSessionHooks(std::make_shared<AppSessionHooks>());
+        ComposerFolders::current().applicationSupport = m_dir->path();
+        for (const QString &uid : {ana, ben}) {
+            QFile caption(QDir(ComposerDraft::folder(uid)).filePath(QStringLiteral("caption.txt")));
+            QVERIFY(caption.open(QIODevice::WriteOnly));
+            caption.write("Runde am Deich");
+        }
+        AuthViewModel &session = Platform::current().shared<AuthViewModel>();
+        QTRY_VERIFY(session.currentUser().has_value());
+        awaitTask(session.deleteAccount());
+        QVERIFY(!session.currentUser());
+        QVERIFY(!QFileInfo::exists(ComposerDraft::folderPath(ana)));
+        QCOMPARE(ComposerDraft::caption(ben), QStringLiteral("Runde am Deich"));
     }
 };
 

@@ -9,6 +9,8 @@
 #include "drafts/TemporaryMovies.h"
 
 #include "Platform.h"
+#include "testing/HeldWorkers.h"
+#include "testing/TaskProbe.h"
 #include "testing/TestPlatform.h"
 
 #include <QCryptographicHash>
@@ -18,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <unistd.h>
 
@@ -150,15 +153,100 @@ private Q_SLOTS:
         QVERIFY(ComposerDraft::video(QStringLiteral("lena")));
     }
 
+    // A copy of this version's naming, or the single copy of the versions before, is swept; the
+    // draft's own files stay.
+    void aCopyLeftByAnEarlierRunIsSwept_data()
+    {
+        QTest::addColumn<QString>("leftover");
+        QTest::newRow("a copy of its own") << "incoming-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mov";
+        QTest::newRow("the earlier versions' one copy") << "incoming.mov";
+    }
     void aCopyLeftByAnEarlierRunIsSwept()
     {
+        QFETCH(QString, leftover);
         const QString draft = *saveDraftVideo(movie(QStringLiteral("a.mov"), "kept"), QStringLiteral("lena"));
         const QString folder = ComposerDraft::folder(QStringLiteral("lena"));
-        QVERIFY(writeDraftTestFile(QDir(folder).filePath(QStringLiteral("incoming-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mov")),
-                                   "stale"));
+        QVERIFY(writeDraftTestFile(QDir(folder).filePath(leftover), "stale"));
+        QVERIFY(writeDraftTestFile(QDir(folder).filePath(QStringLiteral("caption.txt")), "Hallo"));
         ComposerDraft::sweepCopies(folder);
-        QCOMPARE(draftTestCopies(QStringLiteral("lena")), QStringList());
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral(".nobackup"), QStringLiteral("caption.txt"), QStringLiteral("video.mov")}));
         QCOMPARE(draftTestFileBytes(draft), QByteArray("kept"));
+    }
+
+    // A publish that took the draft at one version clears it on success only while the draft still
+    // has that version: whatever the rider changed or began after it stays whole.
+    void aPublishedDraftIsClearedOnlyWhileUnchanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("nothing changed") << "" << true;
+        QTest::newRow("a caption typed") << "caption" << false;
+        QTest::newRow("a picture picked") << "image" << false;
+        QTest::newRow("a movie given") << "movie" << false;
+        QTest::newRow("cleared and begun anew") << "clear and caption" << false;
+    }
+    void aPublishedDraftIsClearedOnlyWhileUnchanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, cleared);
+        const QString uid = QStringLiteral("lena");
+        QCOMPARE(awaitTask(ComposerDraft::storeVideo(uid, movie(QStringLiteral("a.mov"), "first"))).outcome,
+                 ComposerDraft::StoredVideo::Outcome::stored);
+        ComposerDraft::saveCaption(uid, QStringLiteral("Erste Runde"));
+        const quint64 published = ComposerDraft::version(uid);
+        if (change == QLatin1String("caption")) {
+            ComposerDraft::saveCaption(uid, QStringLiteral("Zweite Runde"));
+        } else if (change == QLatin1String("image")) {
+            ComposerDraft::saveImage(uid, "jpeg");
+        } else if (change == QLatin1String("movie")) {
+            awaitTask(ComposerDraft::storeVideo(uid, movie(QStringLiteral("b.mov"), "second")));
+        } else if (change == QLatin1String("clear and caption")) {
+            ComposerDraft::clear(uid);
+            ComposerDraft::saveCaption(uid, QStringLiteral("Zweite Runde"));
+        }
+        ComposerDraft::clearPublished(uid, published);
+        QTRY_VERIFY(DraftFileWriter::idle() && DraftDisk::idle());
+        QCOMPARE(!QFileInfo::exists(ComposerDraft::folderPath(uid)), cleared);
+        if (change == QLatin1String("movie"))
+            QCOMPARE(draftTestFileBytes(*ComposerDraft::video(uid)), QByteArray("second"));
+        if (change.endsWith(QLatin1String("caption")))
+            QCOMPARE(ComposerDraft::caption(uid), QStringLiteral("Zweite Runde"));
+        // Another account's publish never reaches this draft.
+        ComposerDraft::saveCaption(QStringLiteral("mara"), QStringLiteral("Maras Runde"));
+        ComposerDraft::clearPublished(QStringLiteral("mara"), published);
+        QTRY_VERIFY(DraftFileWriter::idle() && DraftDisk::idle());
+        QCOMPARE(ComposerDraft::caption(QStringLiteral("mara")), QStringLiteral("Maras Runde"));
+    }
+
+    // A movie given to the draft ends there with nobody awaiting it; a later movie for the same
+    // account or a clear asked while it is copied drops it, and nothing of its copy stays.
+    void aMovieGivenToTheDraftEndsThereUnlessSomethingLaterCame()
+    {
+        const QString uid = QStringLiteral("lena");
+        ComposerDraft::storeVideo(uid, movie(QStringLiteral("a.mov"), "first"));
+        QTRY_VERIFY(DraftDisk::idle());
+        QCOMPARE(draftTestFileBytes(*ComposerDraft::video(uid)), QByteArray("first"));
+
+        // Held workers keep each movie on its way, however quickly a small one would be copied.
+        auto workers = std::make_unique<HeldWorkers>();
+        TaskProbe<ComposerDraft::StoredVideo> earlier(ComposerDraft::storeVideo(uid, movie(QStringLiteral("b.mov"), "earlier")));
+        TaskProbe<ComposerDraft::StoredVideo> later(ComposerDraft::storeVideo(uid, movie(QStringLiteral("c.mov"), "later")));
+        workers.reset();
+        QTRY_VERIFY(earlier.isDone() && later.isDone());
+        QCOMPARE(earlier.value().outcome, ComposerDraft::StoredVideo::Outcome::dropped);
+        QCOMPARE(later.value().outcome, ComposerDraft::StoredVideo::Outcome::stored);
+        QCOMPARE(draftTestFileBytes(*ComposerDraft::video(uid)), QByteArray("later"));
+
+        workers = std::make_unique<HeldWorkers>();
+        TaskProbe<ComposerDraft::StoredVideo> cleared(ComposerDraft::storeVideo(uid, movie(QStringLiteral("d.mov"), "gone")));
+        ComposerDraft::clear(uid);
+        workers.reset();
+        QTRY_VERIFY(cleared.isDone());
+        QCOMPARE(cleared.value().outcome, ComposerDraft::StoredVideo::Outcome::dropped);
+        QTRY_VERIFY(DraftDisk::idle());
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(!QFileInfo::exists(ComposerDraft::folderPath(uid)));
     }
 
     void everyFailedSaveKeepsTheEarlierDraft_data()

@@ -12,6 +12,7 @@
 #include "drafts/TemporaryMovies.h"
 
 #include "Platform.h"
+#include "core/PendingWork.h"
 #include "pickers/PickedPhoto.h"
 #include "session/AuthViewModel.h"
 #include "testing/HeldWorkers.h"
@@ -45,6 +46,7 @@ struct PublishCall
     QString text;
     std::optional<QByteArray> image;
     QString uid;
+    quint64 draftVersion = 0;
 };
 
 class RecordingPublisher final : public ComposerPublisher
@@ -52,17 +54,19 @@ class RecordingPublisher final : public ComposerPublisher
 public:
     explicit RecordingPublisher(QList<PublishCall> &calls) : m_calls(calls) {}
 
-    void uploadVideo(const QString &path, VehicleCategory category, const QString &caption, const User &user) override
+    void uploadVideo(const QString &path, VehicleCategory category, const QString &caption, const User &user,
+                     quint64 draftVersion) override
     {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         m_calls.append({QStringLiteral("video"), path, file.readAll(), category.rawValue(), PostType::text, caption,
-                        std::nullopt, user.uid});
+                        std::nullopt, user.uid, draftVersion});
     }
     void createPost(VehicleCategory category, PostType type, const QString &text,
-                    const std::optional<QByteArray> &imageJpeg, const User &user) override
+                    const std::optional<QByteArray> &imageJpeg, const User &user, quint64 draftVersion) override
     {
-        m_calls.append({QStringLiteral("post"), {}, {}, category.rawValue(), type, text, imageJpeg, user.uid});
+        m_calls.append(
+            {QStringLiteral("post"), {}, {}, category.rawValue(), type, text, imageJpeg, user.uid, draftVersion});
     }
     qint64 maxVideoSeconds(const User &) const override { return 90; }
 
@@ -631,7 +635,7 @@ private Q_SLOTS:
     }
 
     // Closing the sheet while a movie is copied keeps it as the draft, as a closed sheet keeps its
-    // draft: the sheet opened again shows it. A sheet gone meanwhile leaves nothing of the copy.
+    // draft: the sheet opened again shows it. A sheet gone meanwhile keeps it too, and leaves no copy.
     void closingWhileAMovieIsCopiedStillKeepsIt()
     {
         auto sheet = openSheet();
@@ -649,13 +653,13 @@ private Q_SLOTS:
         QCOMPARE(draftCopies(), QStringList());
 
         auto gone = openSheet();
-        gone->editorDone(QUrl::fromLocalFile(editedMovie("other", 16)));
+        gone->editorDone(QUrl::fromLocalFile(editedMovie("other", 8)));
         gone.reset();
         settleWorkers();
-        QCOMPARE(QFileInfo(*ComposerDraft::video(me)).size(), qint64(16) << 20);
+        QCOMPARE(QFileInfo(*ComposerDraft::video(me)).size(), qint64(8) << 20);
         QFile draft(*ComposerDraft::video(me));
         QVERIFY(draft.open(QIODevice::ReadOnly));
-        QVERIFY(draft.read(4) == "ride");
+        QVERIFY(draft.read(5) == "other");
         QCOMPARE(temporaryFilesOnceSettled(), QStringList());
         QCOMPARE(draftCopies(), QStringList());
     }
@@ -1011,9 +1015,9 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(sheet->imageSource().toLocalFile()), sheet->imageData().value_or(QByteArray()));
     }
 
-    // A movie still being copied when its rider signs out leaves the sheet ready for the next
-    // rider: it does not stay loading, and the movie stays its own rider's draft.
-    void aMovieOfASignedOutRiderLeavesTheSheetReady()
+    // An edit still being copied when its rider signs out leaves the sheet ready for the next
+    // rider: it does not stay loading, shows nothing of it, and the edit is its rider's draft.
+    void anEditOfASignedOutRiderIsTheirDraft()
     {
         auto sheet = openSheet();
         {
@@ -1026,6 +1030,148 @@ private Q_SLOTS:
         QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
         QCOMPARE(sheet->videoPath(), QString());
         QCOMPARE(temporaryFilesOnceSettled(), QStringList());
+        QVERIFY(ComposerDraft::video(me));
+        QCOMPARE(fileBytes(*ComposerDraft::video(me)).left(4), QByteArray("ride"));
+        QCOMPARE(draftCopies(), QStringList());
+    }
+
+    // A picked movie still being read when its rider signs out is dropped: the sheet shows nothing
+    // of it, and the draft stays as the rider left it.
+    void aPickOfASignedOutRiderLeavesTheDraftAsItWas()
+    {
+        auto sheet = openSheet();
+        sheet->editorDone(QUrl::fromLocalFile(editedMovie("kept", 1)));
+        QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
+        const QString shown = sheet->videoPath();
+        const int revision = sheet->videoRevision();
+        {
+            HeldWorkers workers;
+            sheet->loadPickedVideo(QUrl::fromLocalFile(movieClip()));
+            QVERIFY(sheet->isLoadingMedia());
+            Platform::current().shared<AuthViewModel>().logout();
+            QVERIFY(waitFor([] { return !Platform::current().shared<AuthViewModel>().hasCurrentUser(); }));
+        }
+        QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
+        settleWorkers();
+        QVERIFY(sheet->errorText().isEmpty());
+        QCOMPARE(sheet->videoPath(), shown);
+        QCOMPARE(sheet->videoRevision(), revision);
+        QCOMPARE(fileBytes(*ComposerDraft::video(me)).left(4), QByteArray("kept"));
+        QCOMPARE(temporaryFilesOnceSettled(), QStringList());
+        QCOMPARE(draftCopies(), QStringList());
+    }
+
+    // The app ends while an edit is copied into the draft: its sheet goes first, and the work the
+    // app's end lets finish still makes the edit the draft, which the next start shows.
+    void anEditCopiedAsTheAppEndsIsTheDraftAtTheNextStart()
+    {
+        auto sheet = openSheet();
+        {
+            HeldWorkers workers;
+            sheet->setCaption(QStringLiteral("Abendrunde"));
+            sheet->editorDone(QUrl::fromLocalFile(editedMovie("trimmed", 4)));
+            QVERIFY(sheet->isLoadingMedia());
+            sheet.reset();
+        }
+        finishPendingWork();
+        QVERIFY(DraftDisk::idle());
+        QVERIFY(ComposerDraft::video(me));
+        QCOMPARE(fileBytes(*ComposerDraft::video(me)).left(7), QByteArray("trimmed"));
+        QCOMPARE(draftCopies(), QStringList());
+        QCOMPARE(temporaryFiles(), QStringList());
+
+        // The next start sweeps the temporary folder and opens the composer on the draft.
+        TemporaryMovies::sweep();
+        auto next = openSheet();
+        QCOMPARE(next->videoPath(), *ComposerDraft::video(me));
+        QCOMPARE(next->caption(), QStringLiteral("Abendrunde"));
+    }
+
+    // A sheet made anew (the rider signed out and in again) opens while the edit of the sheet before
+    // is still copied: its opening takes that copy for no leftover, and the edit becomes the draft.
+    void aSheetOpenedWhileAnEarlierEditIsCopiedKeepsIt()
+    {
+        auto gone = openSheet();
+        std::unique_ptr<CreatePostSheet> next;
+        {
+            HeldWorkers workers;
+            gone->editorDone(QUrl::fromLocalFile(editedMovie("edit", 48)));
+            gone.reset();
+            next = openSheetLoading();
+        }
+        QVERIFY(draftShown(next));
+        settleWorkers();
+        QVERIFY(ComposerDraft::video(me));
+        QCOMPARE(QFileInfo(*ComposerDraft::video(me)).size(), qint64(48) << 20);
+        QCOMPARE(fileBytes(*ComposerDraft::video(me)).left(4), QByteArray("edit"));
+        QCOMPARE(draftCopies(), QStringList());
+        QCOMPARE(temporaryFilesOnceSettled(), QStringList());
+    }
+
+    // The first post's upload succeeds after the rider began the next draft: only a draft left as
+    // it was handed over is cleared; whatever the rider changed since stays whole and publishes.
+    void aSuccessClearsOnlyTheDraftThatWasPublished_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("the draft left as it went out") << "";
+        QTest::newRow("a new title") << "caption";
+        QTest::newRow("another movie picked") << "pick";
+        QTest::newRow("an edit of the movie") << "edit";
+        QTest::newRow("a picture picked") << "image";
+    }
+    void aSuccessClearsOnlyTheDraftThatWasPublished()
+    {
+        QFETCH(QString, change);
+        auto sheet = openSheet();
+        sheet->editorDone(QUrl::fromLocalFile(editedMovie("first", 1)));
+        QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
+        sheet->setCaption(QStringLiteral("Erste Runde"));
+        sheet->submit();
+        QVERIFY(waitFor([&sheet] { return !sheet->isPublishing(); }, 10'000));
+        QCOMPARE(calls.size(), 1);
+
+        // The rider opens the composer again while the first upload runs.
+        sheet->open(QStringLiteral("MOPED"));
+        QVERIFY(draftShown(sheet));
+        QCOMPARE(sheet->caption(), QStringLiteral("Erste Runde"));
+        if (change == QLatin1String("caption")) {
+            sheet->setCaption(QStringLiteral("Zweite Runde"));
+        } else if (change == QLatin1String("pick")) {
+            awaitTask(sheet->loadPickedVideoTask(movieClip()), 10'000);
+        } else if (change == QLatin1String("edit")) {
+            sheet->editorDone(QUrl::fromLocalFile(editedMovie("second", 2)));
+            QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
+        } else if (change == QLatin1String("image")) {
+            awaitTask(sheet->loadPickedImageTask(
+                          QUrl::fromLocalFile(writeClipFile(QStringLiteral("small.jpg"), cameraJpeg(QSize(120, 80))))),
+                      10'000);
+        }
+        const QByteArray movie = fileBytes(sheet->videoPath());
+        const QString caption = sheet->caption();
+        QVERIFY(draftWritesEnded());
+
+        // The first upload succeeds, as the feed reports it.
+        ComposerDraft::clearPublished(me, calls.first().draftVersion);
+        QVERIFY(draftWritesEnded());
+        if (change.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(ComposerDraft::folderPath(me)));
+            return;
+        }
+        QCOMPARE(fileBytes(*ComposerDraft::video(me)), movie);
+        QCOMPARE(ComposerDraft::caption(me), caption);
+        QCOMPARE(ComposerDraft::image(me).has_value(), change == QLatin1String("image"));
+
+        // The second post goes out whole.
+        QVERIFY(sheet->canSubmit());
+        sheet->submit();
+        QVERIFY(waitFor([&sheet] { return !sheet->isPublishing(); }, 10'000));
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls.last().movieBytes, movie);
+        QCOMPARE(calls.last().text, caption);
+        QVERIFY(calls.last().draftVersion != calls.first().draftVersion);
+        ComposerDraft::clearPublished(me, calls.last().draftVersion);
+        QVERIFY(draftWritesEnded());
+        QVERIFY(!QFileInfo::exists(ComposerDraft::folderPath(me)));
     }
 
     void signedOutNothingIsReadWrittenOrSent()

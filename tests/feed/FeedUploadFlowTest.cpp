@@ -46,7 +46,11 @@ public:
         QFile(compressedPath).open(QIODevice::WriteOnly);
         co_return QString(compressedPath);
     }
-    void clearDrafts(const QString &uid) override { clearedDrafts.append(uid); }
+    // "uid@version" of each draft a success asked to clear.
+    void clearPublishedDraft(const QString &uid, quint64 version) override
+    {
+        clearedDrafts.append(uid + u'@' + QString::number(version));
+    }
 };
 
 void settleUploadFlow()
@@ -185,7 +189,7 @@ private Q_SLOTS:
                 statuses.append(status().videos().first().processingStatus);
         });
         const QString path = movie();
-        awaitTask(model->uploadVideo(path, VehicleCategory::moped, "Tour #Moped", rider(me)));
+        awaitTask(model->uploadVideo(path, VehicleCategory::moped, "Tour #Moped", rider(me), 7));
 
         const QStringList expected{QStringLiteral("working:Video wird vorbereitet …"),
                                    QStringLiteral("working:Video wird hochgeladen …"),
@@ -200,7 +204,8 @@ private Q_SLOTS:
         QCOMPARE(entry.hashtags, QStringList{"#moped"});
         QCOMPARE(uploader->uploads.first().filePath, composer->compressedPath);
         QTRY_VERIFY(!QFile::exists(path) && !QFile::exists(composer->compressedPath));
-        QCOMPARE(composer->clearedDrafts, QStringList{me});
+        // Only the draft of the version the upload was made from.
+        QCOMPARE(composer->clearedDrafts, QStringList{me + QStringLiteral("@7")});
         QCOMPARE(model->processingWatches(), QSet<QString>{entry.id});
         QCOMPARE(statusChecks, 1);
     }
@@ -209,7 +214,7 @@ private Q_SLOTS:
     {
         uploader->failWith = BackendError(ErrorDomain::functions, BackendCode::Unavailable, "host gone");
         const QString path = movie();
-        awaitTask(model->uploadVideo(path, VehicleCategory::moped, "Tour", rider(me)));
+        awaitTask(model->uploadVideo(path, VehicleCategory::moped, "Tour", rider(me), 7));
         QCOMPARE(model->uploadState(), UploadState::failure("host gone"));
         QCOMPARE(status().videos().first().processingStatus, ProcessingStatus::failed);
         QVERIFY(composer->clearedDrafts.isEmpty());
@@ -300,16 +305,19 @@ private Q_SLOTS:
     {
         store(p, post("old", 1));
         awaitTask(model->load(rider(me)));
-        awaitTask(model->createPost(VehicleCategory::eBike, PostType::text, "Hallo", std::nullopt, rider(me)));
+        awaitTask(model->createPost(VehicleCategory::eBike, PostType::text, "Hallo", std::nullopt, rider(me), 3));
         QCOMPARE(model->uploadState(), UploadState::success());
         QVERIFY(!model->lastUploadWasVideo());
         QCOMPARE(model->items().first().asPost()->text, QStringLiteral("Hallo"));
-        QCOMPARE(composer->clearedDrafts, QStringList{me});
+        QCOMPARE(composer->clearedDrafts, QStringList{me + QStringLiteral("@3")});
+        // A post made from no draft clears none.
+        awaitTask(model->createPost(VehicleCategory::eBike, PostType::text, "Ohne Entwurf", std::nullopt, rider(me)));
+        QCOMPARE(composer->clearedDrafts.size(), 1);
 
         p.database->injectFailure(DatabaseOperation::Write, "posts/*", BackendCode::Unavailable);
         awaitTask(model->createPost(VehicleCategory::eBike, PostType::text, "Nein", std::nullopt, rider(me)));
         QCOMPARE(model->uploadStateKind(), QStringLiteral("failure"));
-        QCOMPARE(model->items().size(), 2);
+        QCOMPARE(model->items().size(), 3);
         model->resetUploadState("idle");
         QCOMPARE(model->uploadState(), UploadState::idle());
     }

@@ -1,16 +1,34 @@
 #include "ComposerSteps.h"
 #include "JourneyApp.h"
+#include "JourneyTask.h"
 #include "TestRunner.h"
+
+#include "sheet/CreatePostSheet.h"
+#include "drafts/ComposerDraft.h"
+#include "drafts/DraftDisk.h"
+#include "video/VideoPreparation.h"
+#include "session/AuthViewModel.h"
+#include "FeedScreenState.h"
+#include "state/ComposerServices.h"
+#include "state/FeedViewModel.h"
+
+#include "Platform.h"
+#include "backend/DocumentDatabase.h"
+#include "testing/TestClock.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
+
+#include <qcorosignal.h>
 
 #include <cmath>
 
@@ -68,6 +86,51 @@ bool composerJourneyColourAt(const QImage &picture, double fraction, int channel
 }
 
 } // namespace
+
+// The feed's composer services, with a movie's compression held until the gate opens: the upload
+// runs on for as long as the rider needs, as a long movie's does.
+class HeldCompression : public QObject, public ComposerServices
+{
+    Q_OBJECT
+
+public:
+    // A movie waits to be compressed.
+    bool isHolding() const { return m_holding; }
+    void open()
+    {
+        m_open = true;
+        Q_EMIT opened();
+    }
+
+    QCoro::Task<qint64> durationSeconds(QString filePath) override
+    {
+        return VideoPreparation::durationSeconds(std::move(filePath));
+    }
+    QCoro::Task<QString> compressToMP4(QString filePath) override
+    {
+        return compressWhenOpen(QPointer<HeldCompression>(this), std::move(filePath));
+    }
+    void clearPublishedDraft(const QString &uid, quint64 version) override
+    {
+        ComposerDraft::clearPublished(uid, version);
+    }
+
+Q_SIGNALS:
+    void opened();
+
+private:
+    static QCoro::Task<QString> compressWhenOpen(QPointer<HeldCompression> self, QString filePath)
+    {
+        if (self && !self->m_open) {
+            self->m_holding = true;
+            co_await qCoro(self.data(), &HeldCompression::opened);
+        }
+        co_return co_await VideoPreparation::compressToMP4(std::move(filePath));
+    }
+
+    bool m_open = false;
+    bool m_holding = false;
+};
 
 // Counts, each time the composer starts loading a picked file, whether its edit button could still
 // be tapped then.
@@ -229,6 +292,153 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tap(QStringLiteral("editVideoButton")));
         JOURNEY_STEP(app, showsTheOddMovieRight(app, QStringLiteral("editorPreview")));
         const QStringList warnings = app.qmlWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+    // The rider publishes a short and, while its upload runs, starts the next one with an edited
+    // movie and a new title. The first upload's success clears nothing of the second draft, which
+    // then goes out whole, and only its own success clears it.
+    void theNextDraftOutlastsTheUploadBeforeIt()
+    {
+        // How each upload ended, as the feed reported it.
+        QStringList outcomes;
+        JourneyApp app(realMedia());
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("jana@example.com"), QStringLiteral("Jana")));
+        const QString uid = Platform::current().shared<AuthViewModel>().currentUser()->uid;
+        auto held = std::make_unique<HeldCompression>();
+        HeldCompression &gate = *held;
+        Platform::current().shared<ComposerServiceSlot>().install(std::move(held));
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("captionField"), QStringLiteral("Erste Runde")));
+        JOURNEY_STEP(app, composersteps::pick(app, m_long));
+        QObject *composer = composersteps::sheet(app);
+        QVERIFY(composer);
+        auto *feed = qobject_cast<FeedViewModel *>(composer->property("feed").value<QObject *>());
+        auto *screen = qobject_cast<FeedScreenState *>(
+            app.find(QStringLiteral("composerPanel"))->parentItem()->property("screen").value<QObject *>());
+        QVERIFY(feed && screen);
+        // The feed screen tells each outcome at once and resets the upload's state: its banner and
+        // error toast are what the rider sees of it.
+        QObject::connect(screen, &FeedScreenState::uploadBannerChanged, screen, [screen, &outcomes] {
+            if (!screen->uploadBanner().isEmpty())
+                outcomes.append(QStringLiteral("success"));
+        });
+        QObject::connect(feed, &FeedViewModel::errorToastChanged, feed, [feed, &outcomes] {
+            if (!feed->errorToast().isEmpty())
+                outcomes.append(QStringLiteral("failure: ") + feed->errorToast());
+        });
+        JOURNEY_STEP(app, app.tap(QStringLiteral("publishButton")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel"), 30'000));
+        JOURNEY_STEP(app, app.waitUntil([&gate] { return gate.isHolding(); },
+                                        QStringLiteral("the first short's upload is under way")));
+
+        // The next short: the draft still holds the first, whose upload runs. The rider gives it a
+        // title of its own and another movie, edited to twice the speed.
+        JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
+        composer = composersteps::sheet(app);
+        QVERIFY(composer);
+        JOURNEY_STEP(app, app.waitUntil([composer] { return composer->property("caption") == QStringLiteral("Erste Runde"); },
+                                        QStringLiteral("the composer opens on the draft")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("pickedVideo")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("captionField"), QString()));
+        QTest::keyClick(app.window(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar character : QStringLiteral("Zweite Runde"))
+            QTest::keyClick(app.window(), character.toLatin1());
+        JOURNEY_STEP(app, app.waitUntil([composer] { return composer->property("caption") == QStringLiteral("Zweite Runde"); },
+                                        QStringLiteral("the second title replaces the first")));
+        JOURNEY_STEP(app, composersteps::pick(app, m_long));
+        JOURNEY_STEP(app, composersteps::openEditor(app, 4));
+        JOURNEY_STEP(app, app.tapText(QStringLiteral("2×")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("editorDone")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("editorControls"), 120'000));
+        JOURNEY_STEP(app, app.waitUntil([composer] { return !composer->property("isLoadingMedia").toBool(); },
+                                        QStringLiteral("the rendering is the draft")));
+
+        // The first upload gets through.
+        gate.open();
+        JOURNEY_STEP(app, app.waitUntil([&outcomes] { return !outcomes.isEmpty(); },
+                                        QStringLiteral("the first short is published"), 120'000));
+        QCOMPARE(outcomes, QStringList{QStringLiteral("success")});
+        JOURNEY_STEP(app, app.waitUntil([] { return DraftDisk::idle(); }, QStringLiteral("the drafts' disk work ends")));
+        QVERIFY2(ComposerDraft::video(uid), "the second draft keeps its movie");
+        QCOMPARE(ComposerDraft::caption(uid), QStringLiteral("Zweite Runde"));
+        const qint64 draftSeconds = awaitUnhindered(VideoPreparation::durationSeconds(*ComposerDraft::video(uid)), 30'000);
+        // Twice the speed: about 2 s of the 4 s movie (a length counts its started seconds).
+        QVERIFY2(draftSeconds <= 3, qPrintable(QString::number(draftSeconds)));
+
+        // The second goes out whole.
+        JOURNEY_STEP(app, app.tap(QStringLiteral("publishButton")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel"), 30'000));
+        JOURNEY_STEP(app, app.waitUntil([&outcomes] { return outcomes.size() == 2; },
+                                        QStringLiteral("the second short is published"), 120'000));
+        QCOMPARE(outcomes.last(), QStringLiteral("success"));
+        const QuerySnapshot shorts = awaitUnhindered(app.backend().database->getDocuments(
+            Query(CollectionPath(QStringLiteral("shorts"))).orderBy(QStringLiteral("createdAtEpochMillis"))));
+        QCOMPARE(shorts.documents.size(), 2);
+        QCOMPARE(shorts.documents.at(0).data.value(QStringLiteral("caption")).toString(), QStringLiteral("Erste Runde"));
+        QCOMPARE(shorts.documents.at(0).data.value(QStringLiteral("durationSeconds")).toLongLong(), 4);
+        QCOMPARE(shorts.documents.at(1).data.value(QStringLiteral("caption")).toString(), QStringLiteral("Zweite Runde"));
+        QVERIFY(shorts.documents.at(1).data.value(QStringLiteral("durationSeconds")).toLongLong() <= 3);
+        // Published, the second draft is gone too.
+        JOURNEY_STEP(app, app.waitUntil([&uid] { return DraftDisk::idle() && !ComposerDraft::video(uid); },
+                                        QStringLiteral("the published draft is cleared")));
+        QCOMPARE(ComposerDraft::caption(uid), QString());
+        const QStringList warnings = app.qmlWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+    // The app ends while the editor's rendering is copied into the draft: started again, the
+    // composer opens on the edit.
+    void anEditCopiedAsTheAppEndsIsThereAtTheNextStart()
+    {
+        QTemporaryDir data;
+        JourneyApp::Options options = realMedia();
+        options.dataDir = data.path();
+        auto app = std::make_unique<JourneyApp>(options);
+        JOURNEY_STEP(*app, app->start());
+        JOURNEY_STEP(*app, app->signUp(QStringLiteral("kim@example.com"), QStringLiteral("Kim")));
+        JOURNEY_STEP(*app, composersteps::pick(*app, m_short));
+        JOURNEY_STEP(*app, composersteps::openEditor(*app, 2));
+        JOURNEY_STEP(*app, app->tapText(QStringLiteral("2×")));
+        // The drafts' disk work waits from the moment the rendering is handed over until the composer
+        // is gone with the app, so the app ends while the edit is on its way into the draft. Only
+        // the drafts' turn is held: the renderer draws with the other workers meanwhile.
+        auto *composer = qobject_cast<CreatePostSheet *>(composersteps::sheet(*app));
+        QVERIFY(composer);
+        const auto gate = std::make_shared<QSemaphore>();
+        const auto opened = qScopeGuard([gate] { gate->release(); });
+        bool held = false;
+        QObject::connect(composer, &CreatePostSheet::loadingChanged, [composer, gate, &held] {
+            if (held || !composer->isLoadingMedia())
+                return;
+            held = true;
+            std::function<bool()> wait = [gate] {
+                gate->acquire();
+                return true;
+            };
+            DraftDisk::run(std::move(wait));
+        });
+        QObject::connect(composer, &QObject::destroyed, [gate, &held] {
+            if (held)
+                gate->release();
+        });
+        JOURNEY_STEP(*app, app->tap(QStringLiteral("editorDone")));
+        JOURNEY_STEP(*app, app->waitUntil([&held] { return held; }, QStringLiteral("the rendering is handed to the draft"),
+                                          120'000));
+        const qint64 wallMs = app->devices().clock->nowMs();
+        restartJourneyApp(app, [&] {
+            JourneyApp::Options again = options;
+            again.startWallMs = wallMs + 5'000;
+            return again;
+        }());
+        if (QTest::currentTestFailed())
+            return;
+        JOURNEY_STEP(*app, app->tap(QStringLiteral("createButton")));
+        JOURNEY_STEP(*app, app->waitFor(QStringLiteral("pickedVideo")));
+        JOURNEY_STEP(*app, previewPlaysFor(*app, 1));
+        const QStringList warnings = app->qmlWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }
 

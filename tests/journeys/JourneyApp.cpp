@@ -309,12 +309,16 @@ bool JourneyApp::waitGone(const QString &path, int timeoutMs)
 void JourneyApp::scrollIntoView(QQuickItem *item)
 {
     // The rider scrolls the list or page that holds the item until it is on screen; moving the
-    // content does what the swipe would.
+    // content does what the swipe would. The outermost first: a field's own small flickable (a text
+    // area's) lies off screen until the page holding it has moved, and moving its content meanwhile
+    // would hide the field inside it.
     const QRectF window(QPointF(0, 0), m_screen.window()->size());
+    QList<QQuickItem *> flickables;
     for (QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
-        if (!parent->inherits("QQuickFlickable"))
-            continue;
-        QQuickItem *flickable = parent;
+        if (parent->inherits("QQuickFlickable"))
+            flickables.prepend(parent);
+    }
+    for (QQuickItem *flickable : std::as_const(flickables)) {
         const QRectF inFlickable = item->mapRectToItem(flickable, QRectF(0, 0, item->width(), item->height()));
         const qreal visibleBottom = std::min<qreal>(flickable->height(), flickable->mapFromScene(window.bottomLeft()).y());
         qreal shift = 0;

@@ -389,9 +389,12 @@ QCoro::Task<> AuthViewModel::deleteAccount()
         co_return;
     }
     const std::shared_ptr<SessionHooks> hooks = sessionHooks();
-    hooks->clearComposerDrafts(uid);
+    const QCoro::Task<> drafts = hooks->clearComposerDrafts(uid);
     hooks->forgetRiderData(uid);
     hooks->stopAllAlarms();
+    // The deletion is done only once the drafts are off the device: an app ended right after it
+    // keeps nothing of the account.
+    co_await drafts;
     if (!self)
         co_return;
     endSession();

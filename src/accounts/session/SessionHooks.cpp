@@ -29,9 +29,10 @@ void SessionHooks::stopAllAlarms()
 {
 }
 
-void SessionHooks::clearComposerDrafts(QString uid)
+QCoro::Task<> SessionHooks::clearComposerDrafts(QString uid)
 {
     Q_UNUSED(uid);
+    co_return;
 }
 
 void SessionHooks::forgetRiderData(QString uid)

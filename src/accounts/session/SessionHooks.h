@@ -22,8 +22,8 @@ public:
     // Stops every alarm sound.
     virtual void stopAllAlarms();
     // Deletes the composer drafts (caption, picture, movie) of the rider `uid`; a deleted account's
-    // drafts must not stay on the device.
-    virtual void clearComposerDrafts(QString uid);
+    // drafts must not stay on the device. The task ends once they are gone.
+    virtual QCoro::Task<> clearComposerDrafts(QString uid);
     // Deletes what the device keeps of the rider `uid` beyond the drafts (ride log, cached safety
     // status); the account is gone.
     virtual void forgetRiderData(QString uid);

@@ -40,8 +40,25 @@ std::optional<QString> adoptVideo(const QString &copy, const QString &folder);
 // left alone.
 void discardCopy(const QString &copy);
 // A worker's: removes the copies an earlier run left in the draft folder `folder` when it ended
-// during one.
+// during one ("incoming-*.mov", and "incoming.mov" of the versions that had a single copy).
 void sweepCopies(const QString &folder);
+
+// What became of a movie given to the draft (storeVideo()).
+struct StoredVideo
+{
+    enum class Outcome {
+        stored,  // the movie is the draft movie at `path`
+        failed,  // it could not be copied or put in place; the earlier draft movie stays
+        dropped, // a later movie for the account, or a clear, came first; nothing of it stays
+    };
+    Outcome outcome = Outcome::failed;
+    QString path;
+};
+// Main thread: makes the movie at `path` the account's draft movie (copyVideo() beside the draft's
+// other disk work, adoptVideo() in turn with it). It goes on to its end whoever waits for it: a
+// sheet closed or gone with the app's end (finishPendingWork() lets it end), or a rider who signed
+// out, loses no edit. The file at `path` stays where it is.
+QCoro::Task<StoredVideo> storeVideo(QString uid, QString path);
 
 // A draft as the composer shows it.
 struct Draft
@@ -61,11 +78,22 @@ std::optional<QByteArray> image(const QString &uid);
 
 // Main thread: the account's draft as it stands once every save asked for so far is done. It is
 // read on a worker in turn with the saves and clears (after `sweep` removed the copies an earlier
-// run left, when asked), and the caption and image still on their way to the disk are laid over it.
+// run left, when asked and no movie is on its way to the draft), and the caption and image still on
+// their way to the disk are laid over it.
 QCoro::Task<Draft> load(QString uid, bool sweep);
 // Main thread: removes the account's draft folder with everything in it on a worker, after every
-// write of it asked before and instead of those still waiting; errors are ignored.
-void clear(const QString &uid);
+// write of it asked before and instead of those still waiting, and drops a movie still on its way
+// to it; errors are ignored. The task ends once the folder is gone (or could not be removed); it
+// need not be awaited.
+QCoro::Task<> clear(QString uid);
+
+// Main thread: the version of the account's draft as this run last changed it. Every change asked
+// for (a caption, an image, a movie given to it) and every clear gives the draft a new version,
+// never one it had before. A publish takes the version of the draft it sends along.
+quint64 version(const QString &uid);
+// Main thread: clear() once the draft of version `published` is out, unless the draft was changed
+// since: a draft the rider began or changed after the publish took it is left whole.
+void clearPublished(const QString &uid, quint64 published);
 
 // The caption (at most its first 5000 characters) and the image, main thread: each file is written
 // on a worker and replaced in one step, the writes of one file in the order asked for

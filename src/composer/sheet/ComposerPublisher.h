@@ -20,10 +20,13 @@ class ComposerPublisher
 public:
     virtual ~ComposerPublisher() = default;
 
-    // The movie file belongs to the publish from then on.
-    virtual void uploadVideo(const QString &path, VehicleCategory category, const QString &caption, const User &user) = 0;
+    // The movie file belongs to the publish from then on. `draftVersion` is the version of the
+    // rider's draft the post was made from (ComposerDraft::version): a success clears that draft
+    // unless the rider changed it since.
+    virtual void uploadVideo(const QString &path, VehicleCategory category, const QString &caption, const User &user,
+                             quint64 draftVersion) = 0;
     virtual void createPost(VehicleCategory category, PostType type, const QString &text,
-                            const std::optional<QByteArray> &imageJpeg, const User &user) = 0;
+                            const std::optional<QByteArray> &imageJpeg, const User &user, quint64 draftVersion) = 0;
     // The longest video the rider may publish, in whole seconds.
     virtual qint64 maxVideoSeconds(const User &user) const = 0;
 };
@@ -34,9 +37,10 @@ class FeedPublisher final : public ComposerPublisher
 public:
     explicit FeedPublisher(FeedViewModel *feed);
 
-    void uploadVideo(const QString &path, VehicleCategory category, const QString &caption, const User &user) override;
+    void uploadVideo(const QString &path, VehicleCategory category, const QString &caption, const User &user,
+                     quint64 draftVersion) override;
     void createPost(VehicleCategory category, PostType type, const QString &text,
-                    const std::optional<QByteArray> &imageJpeg, const User &user) override;
+                    const std::optional<QByteArray> &imageJpeg, const User &user, quint64 draftVersion) override;
     qint64 maxVideoSeconds(const User &user) const override;
 
 private:

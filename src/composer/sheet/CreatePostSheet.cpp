@@ -4,7 +4,6 @@
 
 #include "drafts/ComposerDraft.h"
 #include "drafts/ComposerFolders.h"
-#include "drafts/DraftDisk.h"
 #include "drafts/OwnerOnlyFiles.h"
 #include "drafts/TemporaryMovies.h"
 #include "video/MovieWork.h"
@@ -39,11 +38,6 @@ void removeTemporaryLater(const QString &path)
     if (!path.isEmpty())
         (void)QtConcurrent::run(
             [path, temporary = ComposerFolders::current().temporary] { TemporaryMovies::remove(path, temporary); });
-}
-
-void discardCopyLater(const QString &copy)
-{
-    (void)QtConcurrent::run([copy] { ComposerDraft::discardCopy(copy); });
 }
 
 } // namespace
@@ -213,6 +207,12 @@ QVariantList CreatePostSheet::kinds() const
 std::optional<User> CreatePostSheet::currentUser() const
 {
     return Platform::current().shared<AuthViewModel>().currentUser();
+}
+
+std::optional<QString> CreatePostSheet::riderUid() const
+{
+    const std::optional<User> user = currentUser();
+    return user ? std::optional<QString>(user->uid) : std::nullopt;
 }
 
 void CreatePostSheet::setErrorText(const QString &text, ErrorAbout about)
@@ -389,6 +389,7 @@ QCoro::Task<> CreatePostSheet::loadPickedImageTask(QUrl picked)
 QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
 {
     const quint64 take = self->beginMovieTake();
+    const std::optional<QString> rider = self->riderUid();
     self->setErrorText({});
     // A file without a video track (a photo picked earlier, a sound file) yields nothing.
     std::function<QString()> copy = [sourcePath] {
@@ -407,8 +408,12 @@ QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
     } catch (const std::exception &error) {
         failure = loadFailedPrefix + QString::fromStdString(error.what());
     }
-    if (!self || !self->isCurrentTake(take)) {
+    // A later movie, a sheet gone or another rider: the pick is dropped before it reaches the draft,
+    // which stays as the rider left it.
+    if (!self || !self->isCurrentTake(take) || self->riderUid() != rider) {
         removeTemporaryLater(picked);
+        if (self)
+            self->endMovieTake(take);
         co_return;
     }
     if (!failure.isEmpty()) {
@@ -416,75 +421,34 @@ QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
         self->endMovieTake(take);
         co_return;
     }
-    co_await runTakeMovie(self, take, picked);
+    co_await runTakeMovie(self, take, picked, rider);
 }
 
-QCoro::Task<> CreatePostSheet::runTakeMovie(Self self, quint64 take, QString path)
+QCoro::Task<> CreatePostSheet::runTakeMovie(Self self, quint64 take, QString path, std::optional<QString> rider)
 {
-    const std::optional<User> user = self->currentUser();
-    if (!user) {
+    if (!rider) {
         self->setVideo(path, true);
         self->endMovieTake(take);
         co_return;
     }
-    const QString uid = user->uid;
-    // A later movie, a sheet gone or another rider: this movie is nobody's any more. A sheet closed
-    // meanwhile still keeps it as the draft, as it keeps every draft.
-    const auto stillWanted = [&self, take, &uid] {
-        if (!self || !self->isCurrentTake(take))
-            return false;
-        const std::optional<User> now = self->currentUser();
-        return now && now->uid == uid;
-    };
-    const auto giveUp = [&self, take, &path] {
-        removeTemporaryLater(path);
-        // Another rider's sheet waits for no movie of this one's.
-        if (self)
-            self->endMovieTake(take);
-    };
-    // The folder is made in turn with the draft's other disk work: after a clear asked before, and
-    // after the sweep of an opening, which would otherwise take this movie's copy for a leftover.
-    const QString folder = ComposerDraft::folderPath(uid);
-    std::function<bool()> prepare = [folder] {
-        ComposerDraft::makeFolder(folder);
-        return true;
-    };
-    co_await DraftDisk::run(std::move(prepare));
-    if (!stillWanted()) {
-        giveUp();
-        co_return;
-    }
-    // A long movie takes seconds to copy: it is copied beside the draft's other disk work, and only
-    // put in place in turn with it.
-    std::function<std::optional<QString>()> copy = [path, folder] { return ComposerDraft::copyVideo(path, folder); };
-    const std::optional<QString> copied = co_await ComposerWork::runInBackground(std::move(copy));
-    if (!stillWanted()) {
-        if (copied)
-            discardCopyLater(*copied);
-        giveUp();
-        co_return;
-    }
-    std::optional<QString> draft;
-    if (copied) {
-        std::function<std::optional<QString>()> adopt = [copy = *copied, folder] {
-            return ComposerDraft::adoptVideo(copy, folder);
-        };
-        draft = co_await DraftDisk::run(std::move(adopt));
-    }
-    // Put in place, the movie stays the draft of its rider even when nobody shows it any more.
-    if (!stillWanted()) {
-        giveUp();
-        co_return;
-    }
-    if (!draft) {
+    // The draft takes the movie whatever becomes of this sheet meanwhile: closed, gone with the
+    // app's end, or its rider signed out, the edit stays the rider's draft.
+    const ComposerDraft::StoredVideo stored = co_await ComposerDraft::storeVideo(*rider, path);
+    // A later movie, a sheet gone or another rider: the sheet shows nothing of this one.
+    const bool shown = self && self->isCurrentTake(take) && self->riderUid() == rider;
+    if (shown && stored.outcome == ComposerDraft::StoredVideo::Outcome::failed) {
         // The movie stays picked (from its temporary copy) and the rider knows it is not kept.
         self->setVideo(path, true);
         self->setErrorText(draftNotSavedText(), ErrorAbout::media);
-    } else {
-        self->setVideo(*draft, false);
-        // The draft holds its own copy now.
-        removeTemporaryLater(path);
+        self->endMovieTake(take);
+        co_return;
     }
+    // The draft holds its own copy now, or the movie is nobody's any more.
+    removeTemporaryLater(path);
+    if (!self)
+        co_return;
+    if (shown && stored.outcome == ComposerDraft::StoredVideo::Outcome::stored)
+        self->setVideo(stored.path, false);
     self->endMovieTake(take);
 }
 
@@ -524,7 +488,7 @@ QCoro::Task<> CreatePostSheet::runLoadImage(Self self, QUrl picked)
 void CreatePostSheet::editorDone(const QUrl &renderedFile)
 {
     if (renderedFile.isLocalFile())
-        runTakeMovie(Self(this), beginMovieTake(), renderedFile.toLocalFile());
+        runTakeMovie(Self(this), beginMovieTake(), renderedFile.toLocalFile(), riderUid());
     setShowEditor(false);
 }
 
@@ -535,18 +499,21 @@ void CreatePostSheet::submit()
         return;
     const QString text = CaptionRules::trimmed(m_caption);
     const VehicleCategory category = VehicleCategory::fromRawValue(m_category).value_or(VehicleCategory::eScooter);
+    // The draft as it stands now is what goes out: a success clears it, unless the rider changes it
+    // before then.
+    const quint64 draftVersion = ComposerDraft::version(user->uid);
     switch (m_kind) {
     case ComposerKind::image:
-        m_publisher->createPost(category, PostType::image, text, m_imageData, *user);
+        m_publisher->createPost(category, PostType::image, text, m_imageData, *user, draftVersion);
         break;
     case ComposerKind::text:
-        m_publisher->createPost(category, PostType::text, text, std::nullopt, *user);
+        m_publisher->createPost(category, PostType::text, text, std::nullopt, *user, draftVersion);
         break;
     case ComposerKind::video:
         // A long movie takes seconds to copy: the sheet closes once the copy is made.
         m_publishRun = ++m_publishRuns;
         Q_EMIT publishingChanged();
-        runPublishVideo(Self(this), m_publishRun, m_videoPath, category, text, *user);
+        runPublishVideo(Self(this), m_publishRun, m_videoPath, category, text, *user, draftVersion);
         return;
     }
     close();
@@ -554,7 +521,7 @@ void CreatePostSheet::submit()
 }
 
 QCoro::Task<> CreatePostSheet::runPublishVideo(Self self, quint64 run, QString draft, VehicleCategory category,
-                                               QString caption, User user)
+                                               QString caption, User user, quint64 draftVersion)
 {
     // The upload takes a copy of its own, so that the draft movie stays until the post is out.
     const QString copy = TemporaryMovies::newPath(TemporaryMovies::uploadPrefix, QStringLiteral(".mov"));
@@ -579,7 +546,7 @@ QCoro::Task<> CreatePostSheet::runPublishVideo(Self self, quint64 run, QString d
                                        QStringLiteral("Could not open your draft.")));
         co_return;
     }
-    self->m_publisher->uploadVideo(copy, category, caption, user);
+    self->m_publisher->uploadVideo(copy, category, caption, user, draftVersion);
     self->close();
     Q_EMIT self->closeRequested();
 }

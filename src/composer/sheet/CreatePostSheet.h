@@ -150,6 +150,8 @@ private:
     using Self = QPointer<CreatePostSheet>;
 
     std::optional<User> currentUser() const;
+    // The signed-in rider's uid; none while nobody is signed in.
+    std::optional<QString> riderUid() const;
     enum class ErrorAbout { publishing, media };
     void setErrorText(const QString &text, ErrorAbout about = ErrorAbout::publishing);
     void setLoading(int delta);
@@ -171,14 +173,16 @@ private:
     bool isCurrentTake(quint64 take) const { return take == m_movieTake; }
 
     static QCoro::Task<> runLoadVideo(Self self, QString sourcePath);
-    // Stores the movie at `path` (a temporary file of the sheet's) as the draft when someone is
-    // signed in, copying it on a worker; it becomes the sheet's movie unless a later take came first.
-    static QCoro::Task<> runTakeMovie(Self self, quint64 take, QString path);
+    // Stores the movie at `path` (a temporary file of the sheet's) as the draft of `rider`, the rider
+    // signed in when the take began (none: the sheet alone holds it); it becomes the sheet's movie
+    // unless a later take came first or another rider signed in.
+    static QCoro::Task<> runTakeMovie(Self self, quint64 take, QString path, std::optional<QString> rider);
     static QCoro::Task<> runLoadImage(Self self, QUrl picked);
-    // Copies the draft movie at `draft` for the upload on a worker, then hands the copy over and
-    // closes, unless the sheet closed or another rider signed in meanwhile.
+    // Copies the draft movie at `draft` for the upload on a worker, then hands the copy over (with
+    // the version of the draft it was made from) and closes, unless the sheet closed or another rider
+    // signed in meanwhile.
     static QCoro::Task<> runPublishVideo(Self self, quint64 run, QString draft, VehicleCategory category,
-                                         QString caption, User user);
+                                         QString caption, User user, quint64 draftVersion);
     void endPublish();
 
     QPointer<FeedViewModel> m_feed;

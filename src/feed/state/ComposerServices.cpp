@@ -13,7 +13,7 @@ public:
         co_return 0;
     }
     QCoro::Task<QString> compressToMP4(QString filePath) override { co_return filePath; }
-    void clearDrafts(const QString &) override {}
+    void clearPublishedDraft(const QString &, quint64) override {}
 };
 
 std::function<std::unique_ptr<ComposerServices>()> &offeredComposer()

@@ -7,7 +7,7 @@
 #include <memory>
 
 // What the feed's video upload needs of the post composer: the length of a movie, its compression,
-// and the clean-up of the rider's drafts once something was published.
+// and the clean-up of the rider's draft once a post made from it was published.
 class ComposerServices
 {
 public:
@@ -18,8 +18,9 @@ public:
     virtual QCoro::Task<qint64> durationSeconds(QString filePath) = 0;
     // The compressed copy's path, or `filePath` itself when no compression was possible; never throws.
     virtual QCoro::Task<QString> compressToMP4(QString filePath) = 0;
-    // Deletes the rider's composer drafts; errors are ignored.
-    virtual void clearDrafts(const QString &uid) = 0;
+    // Deletes the rider's composer draft once a post made from its version `version` is out, unless
+    // the rider changed the draft since; errors are ignored.
+    virtual void clearPublishedDraft(const QString &uid, quint64 version) = 0;
 };
 
 // The composer services the feed uses, one per platform, reached as

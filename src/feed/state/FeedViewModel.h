@@ -117,10 +117,14 @@ public:
     void setPreference(const FeedItem &item, bool more);
 
     // Publishing. Both end in uploadState; neither throws. The movie file belongs to the upload from
-    // the call on and is deleted when it ends.
-    QCoro::Task<> uploadVideo(QString filePath, VehicleCategory category, QString caption, User user);
+    // the call on and is deleted when it ends. `draftVersion` is the version of the rider's composer
+    // draft the post was made from (ComposerServices::clearPublishedDraft): a success clears that
+    // draft unless it changed since; none for a post made from no draft, which clears nothing.
+    QCoro::Task<> uploadVideo(QString filePath, VehicleCategory category, QString caption, User user,
+                              std::optional<quint64> draftVersion = std::nullopt);
     QCoro::Task<> createPost(VehicleCategory category, PostType type, QString text,
-                             std::optional<QByteArray> imageJpegData, User user);
+                             std::optional<QByteArray> imageJpegData, User user,
+                             std::optional<quint64> draftVersion = std::nullopt);
     qint64 maxVideoSeconds(const User &user) const;
 
     // The activity bell.
@@ -226,9 +230,10 @@ private:
     static QCoro::Task<> runSetModeratorHidden(Self self, FeedItem item, bool hidden, User user);
     static QCoro::Task<> runReportContent(Self self, FeedItem item);
     static QCoro::Task<> runUploadVideo(Self self, QString filePath, VehicleCategory category, QString caption,
-                                        User user);
+                                        User user, std::optional<quint64> draftVersion);
     static QCoro::Task<> runCreatePost(Self self, VehicleCategory category, PostType type, QString text,
-                                       std::optional<QByteArray> imageJpegData, User user);
+                                       std::optional<QByteArray> imageJpegData, User user,
+                                       std::optional<quint64> draftVersion);
     static QCoro::Task<> watchProcessing(Self self, QString shortId, CancellationToken lifetime);
 
     // The loaded short the rider has on screen (the last one viewed), if it is still loaded and shown.

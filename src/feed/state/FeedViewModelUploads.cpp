@@ -55,13 +55,14 @@ qint64 FeedViewModel::maxVideoSeconds(const User &) const
     return seconds && *seconds >= 1 ? *seconds : defaultMaxVideoSeconds;
 }
 
-QCoro::Task<> FeedViewModel::uploadVideo(QString filePath, VehicleCategory category, QString caption, User user)
+QCoro::Task<> FeedViewModel::uploadVideo(QString filePath, VehicleCategory category, QString caption, User user,
+                                         std::optional<quint64> draftVersion)
 {
-    return runUploadVideo(Self(this), std::move(filePath), category, std::move(caption), std::move(user));
+    return runUploadVideo(Self(this), std::move(filePath), category, std::move(caption), std::move(user), draftVersion);
 }
 
 QCoro::Task<> FeedViewModel::runUploadVideo(Self self, QString filePath, VehicleCategory category, QString caption,
-                                            User user)
+                                            User user, std::optional<quint64> draftVersion)
 {
     self->setLastUploadWasVideo(true);
     const QString shortId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -115,18 +116,23 @@ QCoro::Task<> FeedViewModel::runUploadVideo(Self self, QString filePath, Vehicle
     }
     uploadStatus().update(*uploaded);
     self->monitorProcessing(uploaded->id);
-    composer().clearDrafts(user.uid);
+    // Only the draft that was sent: one the rider began or changed meanwhile stays.
+    if (draftVersion)
+        composer().clearPublishedDraft(user.uid, *draftVersion);
     self->setUploadState(UploadState::success());
 }
 
 QCoro::Task<> FeedViewModel::createPost(VehicleCategory category, PostType type, QString text,
-                                        std::optional<QByteArray> imageJpegData, User user)
+                                        std::optional<QByteArray> imageJpegData, User user,
+                                        std::optional<quint64> draftVersion)
 {
-    return runCreatePost(Self(this), category, type, std::move(text), std::move(imageJpegData), std::move(user));
+    return runCreatePost(Self(this), category, type, std::move(text), std::move(imageJpegData), std::move(user),
+                         draftVersion);
 }
 
 QCoro::Task<> FeedViewModel::runCreatePost(Self self, VehicleCategory category, PostType type, QString text,
-                                           std::optional<QByteArray> imageJpegData, User user)
+                                           std::optional<QByteArray> imageJpegData, User user,
+                                           std::optional<quint64> draftVersion)
 {
     self->setLastUploadWasVideo(false);
     self->setUploadState(UploadState::working(QStringLiteral("Beitrag wird veröffentlicht …")));
@@ -144,7 +150,8 @@ QCoro::Task<> FeedViewModel::runCreatePost(Self self, VehicleCategory category, 
         co_return;
     }
     self->setItems(QList<FeedItem>{FeedItem::post(*post)} + self->m_items);
-    composer().clearDrafts(user.uid);
+    if (draftVersion)
+        composer().clearPublishedDraft(user.uid, *draftVersion);
     self->setUploadState(UploadState::success());
 }
 
