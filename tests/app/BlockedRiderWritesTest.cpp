@@ -59,7 +59,7 @@ QCoro::Task<> likeOf(QString item, bool liked)
 
 enum class Write { comment, reply, sticker, stickerReply, like, unlike };
 
-const std::pair<Write, const char *> writes[] = {
+const std::pair<Write, const char *> blockedWrites[] = {
     {Write::comment, "a comment"},   {Write::reply, "a reply"},     {Write::sticker, "a sticker"},
     {Write::stickerReply, "a sticker reply"}, {Write::like, "a like"}, {Write::unlike, "taking a like back"},
 };
@@ -107,7 +107,7 @@ private Q_SLOTS:
             {Writer::blocked, "cy under ana's "}, {Writer::stranger, "ben under ana's "}, {Writer::blocker, "ana under cy's "}};
         for (const auto &[writer, writerName] : writers) {
             for (const QString item : {"post", "short"}) {
-                for (const auto &[write, writeName] : writes) {
+                for (const auto &[write, writeName] : blockedWrites) {
                     const QByteArray name = QByteArray(writerName) + item.toLatin1() + ": " + writeName;
                     QTest::newRow(name.constData())
                         << int(writer) << item << int(write) << (writer == Writer::blocked && write != Write::unlike);

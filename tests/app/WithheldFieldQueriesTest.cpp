@@ -99,17 +99,17 @@ struct QueryRow
     std::function<Query(const Riders &)> query;
 };
 
-QString ana(const Riders &r)
+QString readerAna(const Riders &r)
 {
     return r.ana;
 }
 
-QString ben(const Riders &r)
+QString readerBen(const Riders &r)
 {
     return r.ben;
 }
 
-QString cy(const Riders &r)
+QString readerCy(const Riders &r)
 {
     return r.cy;
 }
@@ -124,92 +124,92 @@ const CollectionPath crewMessages = CollectionPath::parse("groups/crew/messages"
 // Each field the rules withhold from a reader, asked by a filter, an order and a cursor; a position
 // by the blocked rider (cy) and by the blocker (ana), in their chat and in a group.
 const QueryRow withheldQueries[] = {
-    {"the blocked rider halves the blocker's latitude in their chat", cy,
+    {"the blocked rider halves the blocker's latitude in their chat", readerCy,
      [](const Riders &r) { return Query(chatMessages(r)).where("location.lat", Query::Op::GreaterOrEqual, 48.13); }},
-    {"the blocked rider halves the blocker's longitude in their chat", cy,
+    {"the blocked rider halves the blocker's longitude in their chat", readerCy,
      [](const Riders &r) { return Query(chatMessages(r)).where("location.lng", Query::Op::Less, 11.6); }},
-    {"the blocked rider guesses the blocker's whole position in their chat", cy,
+    {"the blocked rider guesses the blocker's whole position in their chat", readerCy,
      [](const Riders &r) {
          return Query(chatMessages(r)).where("location", Query::Op::Equal, QVariantMap{{"lat", anaLat}, {"lng", anaLng}});
      }},
-    {"the blocked rider orders their chat by latitude", cy,
+    {"the blocked rider orders their chat by latitude", readerCy,
      [](const Riders &r) { return Query(chatMessages(r)).orderBy("location.lat"); }},
-    {"the blocked rider starts their chat at a latitude", cy,
+    {"the blocked rider starts their chat at a latitude", readerCy,
      [](const Riders &r) { return Query(chatMessages(r)).orderBy("location.lat").startAt({48.13}); }},
-    {"the blocked rider ends their chat before a longitude", cy,
+    {"the blocked rider ends their chat before a longitude", readerCy,
      [](const Riders &r) {
          return Query(chatMessages(r)).orderBy("location.lng", Query::Direction::Descending).endBefore({11.0});
      }},
-    {"the blocked rider starts their chat after a made-up position message", cy,
+    {"the blocked rider starts their chat after a made-up position message", readerCy,
      [](const Riders &r) {
          return Query(chatMessages(r))
              .orderBy("location")
              .startAfterDocument(cursorAt(conversationOf(r.ana, r.cy) + "/messages/x", positionOf(r.cy, 48.13, 11.5, 1)));
      }},
-    {"the blocker halves the blocked rider's latitude in their chat", ana,
+    {"the blocker halves the blocked rider's latitude in their chat", readerAna,
      [](const Riders &r) { return Query(chatMessages(r)).where("location.lat", Query::Op::Greater, 50.0); }},
-    {"the blocker orders their chat by longitude", ana,
+    {"the blocker orders their chat by longitude", readerAna,
      [](const Riders &r) { return Query(chatMessages(r)).orderBy("location.lng", Query::Direction::Descending); }},
-    {"the blocked rider halves the blocker's latitude at its time in the group", cy,
+    {"the blocked rider halves the blocker's latitude at its time in the group", readerCy,
      [](const Riders &) {
          return Query(crewMessages)
              .where("createdAtEpochMillis", Query::Op::Equal, anaSharedAt)
              .where("location.lat", Query::Op::GreaterOrEqual, 48.13);
      }},
-    {"the blocked rider halves the blocker's longitude in the group", cy,
+    {"the blocked rider halves the blocker's longitude in the group", readerCy,
      [](const Riders &) { return Query(crewMessages).where("location.lng", Query::Op::LessOrEqual, 11.6); }},
-    {"the blocker halves the blocked rider's longitude in the group", ana,
+    {"the blocker halves the blocked rider's longitude in the group", readerAna,
      [](const Riders &) { return Query(crewMessages).where("location.lng", Query::Op::GreaterOrEqual, 13.0); }},
-    {"the blocker orders the group by latitude", ana,
+    {"the blocker orders the group by latitude", readerAna,
      [](const Riders &) { return Query(crewMessages).orderBy("location.lat"); }},
-    {"the blocked rider starts the group at a longitude", cy,
+    {"the blocked rider starts the group at a longitude", readerCy,
      [](const Riders &) { return Query(crewMessages).orderBy("location.lng").startAfter({11.5}); }},
     // A rider whom no block concerns is refused as well: a block made later would leave the same
     // query standing in an open listener.
-    {"a third rider halves a latitude in the group", ben,
+    {"a third rider halves a latitude in the group", readerBen,
      [](const Riders &) { return Query(crewMessages).where("location.lat", Query::Op::Less, 50.0); }},
-    {"a rider confirms a post's hidden outside picture", ben,
+    {"a rider confirms a post's hidden outside picture", readerBen,
      [](const Riders &) { return Query(CollectionPath("posts")).where("imageUrl", Query::Op::Equal, outsidePicture); }},
-    {"a rider orders posts by their pictures", ben, [](const Riders &) { return Query(CollectionPath("posts")).orderBy("imageUrl"); }},
-    {"a rider starts posts at a picture address", ben,
+    {"a rider orders posts by their pictures", readerBen, [](const Riders &) { return Query(CollectionPath("posts")).orderBy("imageUrl"); }},
+    {"a rider starts posts at a picture address", readerBen,
      [](const Riders &) { return Query(CollectionPath("posts")).orderBy("imageUrl").startAt({"https://tracker"}); }},
-    {"a rider confirms a post's stored author picture", ben,
+    {"a rider confirms a post's stored author picture", readerBen,
      [](const Riders &) {
          return Query(CollectionPath("posts")).where("authorAvatarUrl", Query::Op::Equal, outsidePicture);
      }},
-    {"a rider orders posts by author picture", ben,
+    {"a rider orders posts by author picture", readerBen,
      [](const Riders &) { return Query(CollectionPath("posts")).orderBy("authorAvatarUrl"); }},
-    {"a rider confirms a short's stored author picture", ben,
+    {"a rider confirms a short's stored author picture", readerBen,
      [](const Riders &) {
          return Query(CollectionPath("shorts")).where("authorAvatarUrl", Query::Op::GreaterOrEqual, "https://tracker");
      }},
-    {"a rider ends shorts at an author picture", ben,
+    {"a rider ends shorts at an author picture", readerBen,
      [](const Riders &) {
          return Query(CollectionPath("shorts")).orderBy("authorAvatarUrl").endAt({outsidePicture});
      }},
-    {"a rider confirms a post comment's stored author picture", ben,
+    {"a rider confirms a post comment's stored author picture", readerBen,
      [](const Riders &) {
          return Query(CollectionPath::parse("posts/p1/comments")).where("authorAvatarUrl", Query::Op::Equal, outsidePicture);
      }},
-    {"a rider starts a short's comments at an author picture", ben,
+    {"a rider starts a short's comments at an author picture", readerBen,
      [](const Riders &) {
          return Query(CollectionPath::parse("shorts/s1/comments")).orderBy("authorAvatarUrl").startAt({"https://"});
      }},
-    {"a rider confirms another rider's hidden banner", ana,
+    {"a rider confirms another rider's hidden banner", readerAna,
      [](const Riders &) { return Query(CollectionPath("users")).where("bannerUrl", Query::Op::Equal, outsidePicture); }},
-    {"a rider orders riders by banner", ana, [](const Riders &) { return Query(CollectionPath("users")).orderBy("bannerUrl"); }},
-    {"the owner starts riders at a banner", ben,
+    {"a rider orders riders by banner", readerAna, [](const Riders &) { return Query(CollectionPath("users")).orderBy("bannerUrl"); }},
+    {"the owner starts riders at a banner", readerBen,
      [](const Riders &) { return Query(CollectionPath("users")).orderBy("bannerUrl").startAt({"https://"}); }},
 };
 
 // The app's own queries on the same collections, with orders and cursors on what readers are shown.
 const QueryRow appQueries[] = {
-    {"the blocked rider's thread", cy,
+    {"the blocked rider's thread", readerCy,
      [](const Riders &r) { return Query(chatMessages(r)).orderBy("createdAtEpochMillis").limitToLast(50); }},
-    {"the blocker's thread", ana,
+    {"the blocker's thread", readerAna,
      [](const Riders &r) { return Query(chatMessages(r)).orderBy("createdAtEpochMillis").limitToLast(50); }},
-    {"the group's thread", cy, [](const Riders &) { return Query(crewMessages).orderBy("createdAtEpochMillis").limitToLast(50); }},
-    {"the feed's next page of posts", ben,
+    {"the group's thread", readerCy, [](const Riders &) { return Query(crewMessages).orderBy("createdAtEpochMillis").limitToLast(50); }},
+    {"the feed's next page of posts", readerBen,
      [](const Riders &) {
          QVariantMap shown{{"createdAtEpochMillis", qint64(1)}, {"imageUrl", QVariant::fromValue(nullptr)}};
          return Query(CollectionPath("posts"))
@@ -217,20 +217,20 @@ const QueryRow appQueries[] = {
              .startAfterDocument(cursorAt("posts/p2", shown))
              .limit(30);
      }},
-    {"the feed's shorts older than one", ben,
+    {"the feed's shorts older than one", readerBen,
      [](const Riders &) {
          return Query(CollectionPath("shorts"))
              .orderBy("createdAtEpochMillis", Query::Direction::Descending)
              .where("createdAtEpochMillis", Query::Op::Less, qint64(5))
              .limit(30);
      }},
-    {"a profile's posts", ben,
+    {"a profile's posts", readerBen,
      [](const Riders &r) { return Query(CollectionPath("posts")).where("authorUid", Query::Op::Equal, r.ana); }},
-    {"a post's comments", cy,
+    {"a post's comments", readerCy,
      [](const Riders &) {
          return Query(CollectionPath::parse("posts/p1/comments")).orderBy("createdAtEpochMillis").limit(100);
      }},
-    {"the console's riders by name", ana,
+    {"the console's riders by name", readerAna,
      [](const Riders &) { return Query(CollectionPath("users")).orderBy("usernameLower").startAt({"b"}).limit(20); }},
 };
 
