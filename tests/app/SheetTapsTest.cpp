@@ -189,8 +189,9 @@ private Q_SLOTS:
         addSheet("username editor", "import Quillmere.Profiles",
                  "UsernameEditorDialog { id: sheet; objectName: \"sheet\"; own: OwnProfileState {} }",
                  "sheet.openWith(\"mara\")",
-                 sheetCorners() << sheetControl("usernameField") << sheetControl("cancelButton", true)
-                                << sheetControl("saveButton", true));
+                 // "Speichern" closes the dialog only once the name is stored: here nobody is signed in.
+                 sheetCorners() << sheetControl("usernameField") << sheetControl("saveButton")
+                                << sheetControl("cancelButton", true));
         addSheet("safety confirmation", "import Quillmere.Safety",
                  "SafetyConfirmDialog { id: sheet; objectName: \"sheet\"; title: \"SOS senden?\"; "
                  "message: \"Deine Kontakte werden benachrichtigt.\"; actionTitle: \"Senden\"; destructive: true }",
