@@ -20,7 +20,6 @@
 #include "media/QtVideoPlayback.h"
 #include "pickers/FilePickerScript.h"
 #include "sensors/KeptPosition.h"
-#include "testing/EventWait.h"
 #include "testing/FakeLocationService.h"
 #include "JourneyTask.h"
 #include "testing/TestClock.h"
@@ -237,8 +236,9 @@ QQuickItem *JourneyApp::findTextContaining(const QString &part) const
 
 void JourneyApp::poll()
 {
-    // Asleep between events: test time moves on by the step for each poll, whatever came.
-    serveEventsFor(pollMs);
+    // qWait() sleeps between its turns: a poll leaves the processor to the app.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, pollMs);
+    QTest::qWait(pollMs);
     if (m_clockStep > 0)
         m_devices.clock->advance(m_clockStep);
 }

@@ -96,20 +96,6 @@ private Q_SLOTS:
         QVERIFY(!serveEventsUntil([] { return false; }, 300));
         QVERIFY(wall.elapsed() >= 300);
     }
-
-    // Test time in a journey moves on per poll: a poll lasts its time, events or none.
-    void servingForATimeLastsThatTime()
-    {
-        int rang = 0;
-        QTimer ticks;
-        QObject::connect(&ticks, &QTimer::timeout, [&rang] { ++rang; });
-        ticks.start(5);
-        QElapsedTimer wall;
-        wall.start();
-        serveEventsFor(100);
-        QVERIFY(wall.elapsed() >= 100);
-        QVERIFY(rang > 0);
-    }
 };
 
 QUILLMERE_TEST_MAIN(EventWaitTest)

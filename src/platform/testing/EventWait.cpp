@@ -1,7 +1,6 @@
 #include "EventWait.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -39,18 +38,4 @@ bool serveEventsUntil(const std::function<bool()> &done, UnhinderedDeadline &dea
         serveOneTurn();
     }
     return true;
-}
-
-void serveEventsFor(int ms)
-{
-    const QDeadlineTimer end(ms, Qt::PreciseTimer);
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
-    while (!end.hasExpired()) {
-        // A timer may ring a little early: the wait goes on to the end.
-        if (!wake.isActive())
-            wake.start(int(std::max<qint64>(1, end.remainingTime())));
-        serveOneTurn();
-    }
 }

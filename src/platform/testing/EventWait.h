@@ -16,6 +16,3 @@
 bool serveEventsUntil(const std::function<bool()> &done, int timeoutMs, int recheckMs = 0);
 // The same up to a deadline of the caller's, which then says how much time passed.
 bool serveEventsUntil(const std::function<bool()> &done, UnhinderedDeadline &deadline, int recheckMs = 0);
-
-// Serves events for `ms` on the wall clock, asleep between them.
-void serveEventsFor(int ms);
