@@ -383,19 +383,22 @@ private Q_SLOTS:
         }
         QVERIFY(bed->received("PATCH").isEmpty());
 
-        NetworkTransferSession next(QStringLiteral("s"), tables, *bed->p.clock);
-        QCOMPARE(next.allTasks().size(), 1);
-        QCOMPARE(next.allTasks().first().description, QStringLiteral("mine"));
-        QList<TransferResult> results;
-        connect(&next, &BackgroundTransferSession::completed, this,
-                [&results](const TransferTask &, const TransferResult &result) { results.append(result); });
-        QSignalSpy finished(&next, &BackgroundTransferSession::eventsFinished);
-        QVERIFY(finished.wait(10000));
-        QCOMPARE(results.size(), 1);
-        QCOMPARE(results.first().httpStatus, 204);
-        QVERIFY(next.allTasks().isEmpty());
-        QCOMPARE(bed->received("PATCH").size(), 1);
-        // Delivered once: a later start finds nothing left.
+        {
+            NetworkTransferSession next(QStringLiteral("s"), tables, *bed->p.clock);
+            QCOMPARE(next.allTasks().size(), 1);
+            QCOMPARE(next.allTasks().first().description, QStringLiteral("mine"));
+            QList<TransferResult> results;
+            connect(&next, &BackgroundTransferSession::completed, this,
+                    [&results](const TransferTask &, const TransferResult &result) { results.append(result); });
+            QSignalSpy finished(&next, &BackgroundTransferSession::eventsFinished);
+            QVERIFY(finished.wait(10000));
+            QCOMPARE(results.size(), 1);
+            QCOMPARE(results.first().httpStatus, 204);
+            QVERIFY(next.allTasks().isEmpty());
+            QCOMPARE(bed->received("PATCH").size(), 1);
+        }
+        // Delivered once: a later start, after this one has ended (the table is written on a thread of
+        // its own, and what it has not written yet it writes as it goes), finds nothing left.
         NetworkTransferSession later(QStringLiteral("s"), tables, *bed->p.clock);
         QVERIFY(later.allTasks().isEmpty());
     }
