@@ -20,6 +20,7 @@
 #include "media/QtVideoPlayback.h"
 #include "pickers/FilePickerScript.h"
 #include "sensors/KeptPosition.h"
+#include "testing/EventWait.h"
 #include "testing/FakeLocationService.h"
 #include "JourneyTask.h"
 #include "testing/TestClock.h"
@@ -236,9 +237,11 @@ QQuickItem *JourneyApp::findTextContaining(const QString &part) const
 
 void JourneyApp::poll()
 {
-    // qWait() sleeps between its turns: a poll leaves the processor to the app.
-    QCoreApplication::processEvents(QEventLoop::AllEvents, pollMs);
-    QTest::qWait(pollMs);
+    // A poll sleeps until an event or the turn's end, and leaves the processor to the app. The turn
+    // keeps its fixed length rather than ending at the next event: test time moves on by one step a
+    // turn, so a turn ended by every frame or queued call would run the app's time-outs (a picker's
+    // load, a countdown) many times faster than the work they bound.
+    serveEventsUntil([] { return false; }, pollMs);
     if (m_clockStep > 0)
         m_devices.clock->advance(m_clockStep);
 }

@@ -5,6 +5,7 @@
 #include "testing/TaskProbe.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -86,6 +87,17 @@ private Q_SLOTS:
         });
         QVERIFY(serveEventsUntil([&arrived] { return arrived; }, 60'000));
         QVERIFY2(wall.elapsed() < 30'000, qPrintable(QStringLiteral("woken after %1 ms").arg(wall.elapsed())));
+    }
+
+    // What was handed to deleteLater() before or during the wait is deleted while it waits, as the
+    // event loop the wait stands in for would have deleted it.
+    void aWaitDeletesWhatWasLeftForDeletion()
+    {
+        QPointer<QObject> before = new QObject;
+        before->deleteLater();
+        QPointer<QObject> during = new QObject;
+        QTimer::singleShot(50, during, [&during] { during->deleteLater(); });
+        QVERIFY(serveEventsUntil([&before, &during] { return before.isNull() && during.isNull(); }, 60'000));
     }
 
     // A wait for what never comes ends once its time has passed, and not before.

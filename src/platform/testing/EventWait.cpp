@@ -8,10 +8,13 @@
 namespace {
 
 // One turn of the event loop, asleep until an event comes. The two-argument processEvents() never
-// sleeps: it drops WaitForMoreEvents.
+// sleeps: it drops WaitForMoreEvents. A turn nested in the caller's loop does not delete what was
+// handed to deleteLater() at that loop's level, so the turn deletes it as the event loop would have:
+// a sheet closed during a wait would otherwise linger (and hold what it holds) until the wait ends.
 void serveOneTurn()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
