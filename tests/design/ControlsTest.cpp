@@ -1,5 +1,7 @@
 #include "components/ControlEdge.h"
 #include "components/SealShape.h"
+#include "theme/AppColor.h"
+#include "theme/ThemeSettings.h"
 #include "TestRunner.h"
 
 #include "testing/TestPlatform.h"
@@ -36,7 +38,12 @@ bool near(const QPointF &a, const QPointF &b)
     return qAbs(a.x() - b.x()) < 1e-9 && qAbs(a.y() - b.y()) < 1e-9;
 }
 
+// When a test changes the appearance and the palette beneath a menu.
+enum class MenuThemeChange { None, BeforeFirstOpening, WhileClosed, WhileOpen };
+
 } // namespace
+
+Q_DECLARE_METATYPE(MenuThemeChange)
 
 // The controls on a real (offscreen) window: which taps they take and which parts they show.
 class ControlsTest : public QObject
@@ -283,18 +290,27 @@ private Q_SLOTS:
     // Menus are drawn in the app's colours: a card in the dark appearance too, their items (a
     // category, "Mark as read", a report reason) in the style's own text in the primary text colour
     // and the highlighted one on its highlight, and a disabled item (the bell's summary line) in the
-    // secondary text colour, each readable at 4.5:1 on what lies behind it.
+    // secondary text colour, each readable at 4.5:1 on what lies behind it. A menu made before the
+    // rider changes the appearance and the palette follows the change at once, whether it is closed
+    // or open at that moment.
     void menuFollowsTheAppearance_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        QTest::addColumn<bool>("madeDark");
+        QTest::addColumn<MenuThemeChange>("change");
+        QTest::newRow("light") << false << MenuThemeChange::None;
+        QTest::newRow("dark") << true << MenuThemeChange::None;
+        QTest::newRow("made light, dark and winter before it first opens") << false << MenuThemeChange::BeforeFirstOpening;
+        QTest::newRow("made light, dark and winter while closed") << false << MenuThemeChange::WhileClosed;
+        QTest::newRow("made light, dark and winter while open") << false << MenuThemeChange::WhileOpen;
+        QTest::newRow("made dark, light and winter while closed") << true << MenuThemeChange::WhileClosed;
+        QTest::newRow("made dark, light and winter while open") << true << MenuThemeChange::WhileOpen;
     }
 
     void menuFollowsTheAppearance()
     {
-        QFETCH(bool, dark);
-        m_platform.setDark(dark);
+        QFETCH(bool, madeDark);
+        QFETCH(MenuThemeChange, change);
+        m_platform.setDark(madeDark);
         QQuickItem *holder = show(
             "Item { objectName: 'subject'; width: 300; height: 300\n"
             "    property alias menu: menu\n"
@@ -306,10 +322,30 @@ private Q_SLOTS:
         QVERIFY(holder);
         QObject *menu = holder->property("menu").value<QObject *>();
         QVERIFY(menu);
+        const auto changeTheme = [this, madeDark] {
+            m_platform.setDark(!madeDark);
+            ThemeSettings::current().setPalette(QMPalette::winter);
+        };
+
+        if (change == MenuThemeChange::BeforeFirstOpening)
+            changeTheme();
+        if (change == MenuThemeChange::WhileClosed) {
+            QMetaObject::invokeMethod(menu, "open");
+            QTRY_VERIFY(menu->property("opened").toBool());
+            QMetaObject::invokeMethod(menu, "close");
+            QTRY_VERIFY(!menu->property("visible").toBool());
+            changeTheme();
+        }
         QMetaObject::invokeMethod(menu, "open");
         QTRY_VERIFY(menu->property("opened").toBool());
+        menu->setProperty("currentIndex", 2);
+        if (change == MenuThemeChange::WhileOpen)
+            changeTheme();
 
+        const bool shownDark = change == MenuThemeChange::None ? madeDark : !madeDark;
+        const InterfaceStyle shown = shownDark ? InterfaceStyle::Dark : InterfaceStyle::Light;
         const QColor card = m_item->property("cardColour").value<QColor>();
+        QCOMPARE(card, AppColor::card().color(shown));
         QQuickItem *background = menu->property("background").value<QQuickItem *>();
         QCOMPARE(background->property("color").value<QColor>(), card);
         QQuickItem *summary = menu->findChild<QQuickItem *>(QStringLiteral("summaryText"));
@@ -319,9 +355,8 @@ private Q_SLOTS:
         for (const QQuickItem *at = summary; at; at = at->parentItem())
             opacity *= at->opacity();
         QCOMPARE(opacity, 1.0);
-        QVERIFY2(ControlEdge::contrast(summaryColour, card) >= 4.5, qPrintable(summaryColour.name()));
+        QVERIFY2(ControlEdge::contrast(summaryColour, card) >= 4.5, qPrintable(summaryColour.name() + " on " + card.name()));
 
-        menu->setProperty("currentIndex", 2);
         const auto itemText = [menu](const char *name) {
             auto *item = menu->findChild<QQuickItem *>(QLatin1String(name));
             return item ? item->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>() : QColor();
@@ -332,6 +367,8 @@ private Q_SLOTS:
         QVERIFY(highlighted->property("highlighted").toBool());
         QQuickItem *highlight = highlighted->property("background").value<QQuickItem *>();
         const QColor behind = highlight && highlight->isVisible() ? highlight->property("color").value<QColor>() : card;
+        if (highlight && highlight->isVisible())
+            QCOMPARE(behind, AppColor::surfaceMuted().color(shown));
         const QColor highlightedText = itemText("highlightedAction");
         QVERIFY2(ControlEdge::contrast(highlightedText, behind) >= 4.5,
                  qPrintable(highlightedText.name() + " on " + behind.name()));

@@ -7,10 +7,13 @@
 
 #include "backend/DocumentDatabase.h"
 #include "backend/local/LocalAuth.h"
+#include "backend/local/LocalFileStorage.h"
 #include "testing/InMemorySettings.h"
 #include "JourneyTask.h"
 #include "testing/TestClock.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -34,8 +37,9 @@ QString activityMenuItemUnreadable(JourneyApp &app, const QString &path)
 
 // While Anna was away her post got a like and a comment and she got a follower: the bell on the
 // feed counts three, and its menu reads the whole summary, legibly, before she marks it read. Her
-// phone is in the dark appearance, where the menus' items (the bell's, the category menu's) read on
-// their dark card; the feed header's dimmed tabs read in both appearances.
+// phone starts in the light appearance and turns dark, and the menus made before (the bell's, the
+// category menu's) read on their dark card; one turned light again while open follows at once. The
+// feed header's dimmed tabs read in both appearances, and so do the reasons of a story's report menu.
 class ActivityJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
@@ -44,7 +48,7 @@ private Q_SLOTS:
     void theBellsMenuReadsTheWholeSummary()
     {
         JourneyApp &app = this->app();
-        app.devices().setDark(true);
+        app.devices().setDark(false);
         JOURNEY_STEP(app, app.start());
         JOURNEY_STEP(app, app.signUp(QStringLiteral("anna@example.com"), QStringLiteral("Anna")));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("ownStoryTile")));
@@ -122,6 +126,67 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tap(QStringLiteral("categoryMenuButton")));
         const QString categoryUnreadable = activityMenuItemUnreadable(app, QStringLiteral("categoryAll"));
         QVERIFY2(categoryUnreadable.isEmpty(), qPrintable(categoryUnreadable));
+        // The phone turns light while the menu is open: its items turn with the card.
+        app.devices().setDark(false);
+        const QString categoryUnreadableInLight = activityMenuItemUnreadable(app, QStringLiteral("categoryAll"));
+        QVERIFY2(categoryUnreadableInLight.isEmpty(), qPrintable(categoryUnreadableInLight));
+    }
+
+    // Anna opens the story of Mara, whom she follows, and reports it: the reasons read on their menu
+    // in the light appearance and, turned dark while the menu is open, in the dark one; the report
+    // she chooses is taken.
+    void aStorysReportReasonsReadInBothAppearances()
+    {
+        JourneyApp &app = this->app();
+        app.devices().setDark(false);
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("anna@example.com"), QStringLiteral("Anna")));
+        const QString anna = app.backend().auth->currentAccount()->uid;
+        JOURNEY_STEP(app, app.signOut());
+
+        DocumentDatabase &server = *app.backend().database;
+        LocalFileStorage &files = *app.backend().files;
+        QImage picture(90, 160, QImage::Format_RGB32);
+        picture.fill(QColor(0x56, 0xAE, 0xF2));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPEG");
+        awaitUnhindered(files.putData(QStringLiteral("stories/mara/1.jpg"), jpeg, QStringLiteral("image/jpeg")));
+        const QUrl address = awaitUnhindered(files.downloadUrl(QStringLiteral("stories/mara/1.jpg")));
+        const qint64 now = app.devices().clock->nowMs();
+        awaitUnhindered(server.set(DocumentPath(QStringLiteral("users"), QStringLiteral("mara")),
+                                   {{QStringLiteral("username"), QStringLiteral("mara_rides")}}));
+        awaitUnhindered(server.set(DocumentPath(QStringLiteral("stories"), QStringLiteral("maraStory")),
+                                   {{QStringLiteral("authorUid"), QStringLiteral("mara")},
+                                    {QStringLiteral("authorUsername"), QStringLiteral("mara_rides")},
+                                    {QStringLiteral("imageUrl"), address.toString()},
+                                    {QStringLiteral("createdAtEpochMillis"), now},
+                                    {QStringLiteral("expiresAtEpochMillis"), now + 3'600'000}}));
+        awaitUnhindered(server.set(DocumentPath(QStringLiteral("users"), anna)
+                                       .collection(QStringLiteral("following"))
+                                       .document(QStringLiteral("mara")),
+                                   {{QStringLiteral("createdAtEpochMillis"), now}}));
+
+        JOURNEY_STEP(app, app.signIn(QStringLiteral("anna@example.com")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("storyTile_maraStory")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("reportStory")));
+        // The clock stands still from here: the story's five seconds would otherwise close it while
+        // she reads the reasons.
+        app.setClockStep(0);
+        JOURNEY_STEP(app, app.tap(QStringLiteral("reportStory")));
+        for (const bool dark : {false, true}) {
+            app.devices().setDark(dark);
+            for (const char *reason : {"reportReason0", "reportReason1", "reportReason2"}) {
+                const QString unreadable = activityMenuItemUnreadable(app, QLatin1String(reason));
+                QVERIFY2(unreadable.isEmpty(), qPrintable(QStringLiteral("%1 (%2)").arg(unreadable, dark ? "dark" : "light")));
+            }
+        }
+        // The report closes the story; opened again, it waits hidden behind its button.
+        JOURNEY_STEP(app, app.tap(QStringLiteral("reportReason0")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("reportStory")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("storyTile_maraStory")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("revealStory")));
     }
 };
 

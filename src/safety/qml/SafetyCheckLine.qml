@@ -25,6 +25,7 @@ Row {
         height: lineMetrics.height
 
         Rectangle {
+            objectName: "checkDisc"
             anchors.centerIn: parent
             width: root.pixelSize
             height: root.pixelSize
@@ -34,12 +35,14 @@ Row {
             border.width: root.met ? 0 : 1.5
             border.color: AppColor.textSecondary
 
+            // Large and heavy enough that the tick's strokes, over a pixel wide, reach their colour:
+            // thinner ones are only ever drawn blended with the disc, and read at about 3:1.
             QMSymbol {
                 anchors.centerIn: parent
                 visible: root.met
                 name: "checkmark"
-                size: root.pixelSize * 0.7
-                weight: Font.Bold
+                size: root.pixelSize * 0.8
+                weight: Font.Black
                 color: AppColor.onAccent
             }
         }

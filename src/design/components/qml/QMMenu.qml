@@ -25,22 +25,43 @@ Menu {
         }
     }
 
-    palette.window: AppColor.card
-    // Per colour group: a colour set for all of them at once could overwrite the disabled one when
-    // the tokens change. The Basic style writes an item in windowText, the Fusion style (the one
-    // the app gets on Linux) in text: left alone, its default black sits on the dark card.
-    palette.active.windowText: AppColor.textPrimary
-    palette.inactive.windowText: AppColor.textPrimary
-    palette.disabled.windowText: AppColor.textSecondary
-    palette.active.text: AppColor.textPrimary
-    palette.inactive.text: AppColor.textPrimary
-    palette.disabled.text: AppColor.textSecondary
-    // The pressed and the highlighted item: Basic draws it on midlight or light, Fusion on
-    // highlight, in highlightedText.
-    palette.midlight: AppColor.surfaceMuted
-    palette.light: AppColor.surfaceMuted
-    palette.highlight: AppColor.surfaceMuted
-    palette.highlightedText: AppColor.textPrimary
+    // The colours go to the menu and to each of its items whenever the tokens change: Qt 6.4 passes a
+    // change of a popup's palette on to the items inside it only when the popup opens, so an open menu
+    // would keep the old appearance's text on the new card. An item added later takes the menu's.
+    readonly property Connections appearance: Connections {
+        target: AppColor
+
+        function onTokensChanged() {
+            root.paint(root.palette);
+            for (let index = 0; index < root.count; ++index) {
+                const item = root.itemAt(index);
+                if (item && item.palette)
+                    root.paint(item.palette);
+            }
+        }
+    }
+
+    // Writes the app's colours into a palette of the menu or of one of its items.
+    function paint(target) {
+        target.window = AppColor.card;
+        // Per colour group: a colour set for all of them at once would overwrite the disabled one.
+        // The Basic style writes an item in windowText, the Fusion style (the one the app gets on
+        // Linux) in text: left alone, its default black sits on the dark card.
+        target.active.windowText = AppColor.textPrimary;
+        target.inactive.windowText = AppColor.textPrimary;
+        target.disabled.windowText = AppColor.textSecondary;
+        target.active.text = AppColor.textPrimary;
+        target.inactive.text = AppColor.textPrimary;
+        target.disabled.text = AppColor.textSecondary;
+        // The pressed and the highlighted item: Basic draws it on midlight or light, Fusion on
+        // highlight, in highlightedText.
+        target.midlight = AppColor.surfaceMuted;
+        target.light = AppColor.surfaceMuted;
+        target.highlight = AppColor.surfaceMuted;
+        target.highlightedText = AppColor.textPrimary;
+    }
+
+    Component.onCompleted: root.paint(root.palette)
 
     background: Rectangle {
         implicitWidth: 220

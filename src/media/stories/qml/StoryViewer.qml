@@ -291,16 +291,19 @@ Item {
                     y: -reasons.implicitHeight
 
                     MenuItem {
+                        objectName: "reportReason0"
                         text: root.viewer !== null ? root.viewer.reportReasons[0] : ""
                         onTriggered: root.viewer.report(text)
                     }
 
                     MenuItem {
+                        objectName: "reportReason1"
                         text: root.viewer !== null ? root.viewer.reportReasons[1] : ""
                         onTriggered: root.viewer.report(text)
                     }
 
                     MenuItem {
+                        objectName: "reportReason2"
                         text: root.viewer !== null ? root.viewer.reportReasons[2] : ""
                         onTriggered: root.viewer.report(text)
                     }
