@@ -6,6 +6,7 @@
 #include "sheet/CreatePostSheet.h"
 #include "drafts/ComposerDraft.h"
 #include "drafts/DraftDisk.h"
+#include "drafts/DraftFileWriter.h"
 #include "video/VideoPreparation.h"
 #include "session/AuthViewModel.h"
 #include "FeedScreenState.h"
@@ -16,6 +17,7 @@
 #include "backend/DocumentDatabase.h"
 #include "testing/TestClock.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPointer>
 #include <QProcess>
@@ -385,6 +387,64 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.waitUntil([&uid] { return DraftDisk::idle() && !ComposerDraft::video(uid); },
                                         QStringLiteral("the published draft is cleared")));
         QCOMPARE(ComposerDraft::caption(uid), QString());
+        const QStringList warnings = app.qmlWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+    // The rider opens the composer while the short's upload runs and changes nothing. Once the
+    // short is out the composer is empty: the movie and title that went out are no longer offered
+    // for a second publish, and what the rider types next is the next draft.
+    void theComposerOpenOnAShortThatWentOutEmpties()
+    {
+        QStringList outcomes;
+        JourneyApp app(realMedia());
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("jana@example.com"), QStringLiteral("Jana")));
+        const QString uid = Platform::current().shared<AuthViewModel>().currentUser()->uid;
+        auto held = std::make_unique<HeldCompression>();
+        HeldCompression &gate = *held;
+        Platform::current().shared<ComposerServiceSlot>().install(std::move(held));
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("captionField"), QStringLiteral("Erste Runde")));
+        JOURNEY_STEP(app, composersteps::pick(app, m_long));
+        QObject *composer = composersteps::sheet(app);
+        QVERIFY(composer);
+        auto *screen = qobject_cast<FeedScreenState *>(
+            app.find(QStringLiteral("composerPanel"))->parentItem()->property("screen").value<QObject *>());
+        QVERIFY(screen);
+        QObject::connect(screen, &FeedScreenState::uploadBannerChanged, screen, [screen, &outcomes] {
+            if (!screen->uploadBanner().isEmpty())
+                outcomes.append(QStringLiteral("success"));
+        });
+        JOURNEY_STEP(app, app.tap(QStringLiteral("publishButton")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel"), 30'000));
+        JOURNEY_STEP(app, app.waitUntil([&gate] { return gate.isHolding(); },
+                                        QStringLiteral("the short's upload is under way")));
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
+        JOURNEY_STEP(app, app.waitUntil([composer] { return composer->property("caption") == QStringLiteral("Erste Runde"); },
+                                        QStringLiteral("the composer opens on the draft")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("pickedVideo")));
+
+        gate.open();
+        JOURNEY_STEP(app, app.waitUntil([&outcomes] { return !outcomes.isEmpty(); },
+                                        QStringLiteral("the short is published"), 120'000));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("pickedVideo")));
+        QCOMPARE(app.find(QStringLiteral("captionField"))->property("text").toString(), QString());
+        QVERIFY(!app.find(QStringLiteral("publishButton"))->property("isEnabled").toBool());
+        const QString folder = ComposerDraft::folderPath(uid);
+        JOURNEY_STEP(app, app.waitUntil([&folder] { return DraftDisk::idle() && !QFileInfo::exists(folder); },
+                                        QStringLiteral("the published draft is cleared")));
+
+        JOURNEY_STEP(app, app.type(QStringLiteral("captionField"), QStringLiteral("Zweite Runde")));
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&uid] {
+                                  return DraftFileWriter::idle() && DraftDisk::idle() &&
+                                         ComposerDraft::caption(uid) == QStringLiteral("Zweite Runde");
+                              },
+                              QStringLiteral("the next title is the next draft")));
+        QCOMPARE(outcomes, QStringList{QStringLiteral("success")});
         const QStringList warnings = app.qmlWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }
