@@ -6,9 +6,24 @@
 
 #include "Platform.h"
 
+QCoro::Task<> AppSessionHooks::noteAccountDeletion(QString uid)
+{
+    return ComposerDraft::noteDeletion(std::move(uid));
+}
+
+void AppSessionHooks::dropAccountDeletionNote(QString uid)
+{
+    ComposerDraft::dropDeletionNote(uid);
+}
+
 QCoro::Task<> AppSessionHooks::clearComposerDrafts(QString uid)
 {
     return ComposerDraft::clear(std::move(uid));
+}
+
+void AppSessionHooks::sessionKnown(std::optional<QString> uid)
+{
+    ComposerDraft::settleDeletions(uid);
 }
 
 void AppSessionHooks::forgetRiderData(QString uid)

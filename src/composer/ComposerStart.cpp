@@ -61,4 +61,6 @@ void startComposer(const QString &applicationSupport)
         folders.temporary = temporary;
     }
     TemporaryMovies::sweep();
+    // An edit rendered into its draft outlives a kill: the draft takes it up before it is read.
+    ComposerDraft::settleLeftEdits();
 }

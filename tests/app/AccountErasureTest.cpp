@@ -6,6 +6,7 @@
 #include "activity/ActivityBaseline.h"
 #include "drafts/ComposerDraft.h"
 #include "drafts/ComposerFolders.h"
+#include "drafts/DraftDisk.h"
 #include "engine/RideLog.h"
 #include "likes/LikeOutbox.h"
 #include "packet/P256.h"
@@ -74,6 +75,18 @@ QVariantMap followEdge(qint64 at)
     return {{QStringLiteral("createdAtEpochMillis"), at}};
 }
 
+// The app's hooks, ended by a kill after the server deleted the account and before its drafts
+// left the device.
+class DraftsCutOffHooks final : public AppSessionHooks
+{
+public:
+    QCoro::Task<> clearComposerDrafts(QString uid) override
+    {
+        Q_UNUSED(uid);
+        co_return;
+    }
+};
+
 } // namespace
 
 // The whole app backend as the app assembles it: a rider with content in every subsystem deletes the
@@ -122,6 +135,17 @@ private:
     }
 
     // The backend stops and its store closes (what a test leaves is read from the data folder).
+    // Ana's and Ben's composer drafts on this phone, each a caption.
+    void giveAnaAndBenDrafts()
+    {
+        ComposerFolders::current().applicationSupport = m_dir->path();
+        for (const QString &uid : {ana, ben}) {
+            QFile caption(QDir(ComposerDraft::folder(uid)).filePath(QStringLiteral("caption.txt")));
+            QVERIFY(caption.open(QIODevice::WriteOnly));
+            caption.write("Runde am Deich");
+        }
+    }
+
     void closeBackend()
     {
         if (!Platform::isInstalled())
@@ -781,18 +805,47 @@ private Q_SLOTS:
     void herDraftsLeaveTheDeviceBeforeTheDeletionIsDone()
     {
         installSessionHooks(std::make_shared<AppSessionHooks>());
-        ComposerFolders::current().applicationSupport = m_dir->path();
-        for (const QString &uid : {ana, ben}) {
-            QFile caption(QDir(ComposerDraft::folder(uid)).filePath(QStringLiteral("caption.txt")));
-            QVERIFY(caption.open(QIODevice::WriteOnly));
-            caption.write("Runde am Deich");
-        }
+        giveAnaAndBenDrafts();
         AuthViewModel &session = Platform::current().shared<AuthViewModel>();
         QTRY_VERIFY(session.currentUser().has_value());
         awaitTask(session.deleteAccount());
         QVERIFY(!session.currentUser());
         QVERIFY(!QFileInfo::exists(ComposerDraft::folderPath(ana)));
         QCOMPARE(ComposerDraft::caption(ben), QStringLiteral("Runde am Deich"));
+    }
+
+    // A deletion cut off by a kill after the server deleted her account leaves her drafts only
+    // until the next start, which removes them once the session is known. A deletion that failed
+    // (no recent sign-in) keeps them, even at a start with nobody signed in. Ben's draft stays.
+    void aDeletionCutOffLeavesNoDraftsAfterTheNextStart_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("cut off after the server deleted her") << true;
+        QTest::newRow("refused, then signed out") << false;
+    }
+    void aDeletionCutOffLeavesNoDraftsAfterTheNextStart()
+    {
+        QFETCH(bool, deleted);
+        installSessionHooks(std::make_shared<DraftsCutOffHooks>());
+        giveAnaAndBenDrafts();
+        AuthViewModel &session = Platform::current().shared<AuthViewModel>();
+        QTRY_VERIFY(session.currentUser().has_value());
+        if (!deleted)
+            m_devices.clock->advance(AuthRepository::reauthenticationWindowMs + 1'000);
+        awaitTask(session.deleteAccount());
+        QCOMPARE(!m_app.auth->account(ana), deleted);
+        QVERIFY(QFileInfo::exists(ComposerDraft::folderPath(ana)));
+        m_app.auth->signOut();
+
+        installSessionHooks(std::make_shared<AppSessionHooks>());
+        const AuthViewModel nextStart;
+        QTRY_VERIFY(!nextStart.isCheckingSession());
+        QTRY_VERIFY(DraftDisk::idle());
+        QCOMPARE(QFileInfo::exists(ComposerDraft::folderPath(ana)), !deleted);
+        QCOMPARE(ComposerDraft::caption(ben), QStringLiteral("Runde am Deich"));
+        QCOMPARE(QDir(QFileInfo(ComposerDraft::folderPath(ana)).absolutePath())
+                     .entryList({QStringLiteral("*.deleting")}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 };
 

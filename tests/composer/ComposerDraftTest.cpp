@@ -14,6 +14,7 @@
 #include "testing/TestPlatform.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -225,7 +226,8 @@ private Q_SLOTS:
     {
         const QString uid = QStringLiteral("lena");
         ComposerDraft::storeVideo(uid, movie(QStringLiteral("a.mov"), "first"));
-        QTRY_VERIFY(DraftDisk::idle());
+        // The drafts' disk is idle while the movie is copied beside it: the movie's arrival is awaited.
+        QTRY_VERIFY(ComposerDraft::video(uid).has_value());
         QCOMPARE(draftTestFileBytes(*ComposerDraft::video(uid)), QByteArray("first"));
 
         // Held workers keep each movie on its way, however quickly a small one would be copied.
@@ -288,6 +290,65 @@ private Q_SLOTS:
             QCOMPARE(draftTestFileBytes(*ComposerDraft::video(uid)), QByteArray("earlier draft"));
         else
             QVERIFY(QFileInfo(blockedVideo).isDir());
+    }
+
+    // What a kill leaves of the rider's last movie on its way to the draft (each file written after
+    // the one before it), and what the next start makes of it: an edit rendered whole is the draft
+    // movie, whether or not it was handed to the draft yet, and of two the newer one; an edit cut
+    // off while rendering, or a copy cut off, goes and the earlier draft stays; a movie put in place
+    // after an edit came later. Nothing of the way is left.
+    void whatAKillLeftOfAnEditIsSettledAtTheNextStart_data()
+    {
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QByteArray>("draft");
+        QTest::newRow("an edit rendered, not yet in place")
+            << QStringList{QStringLiteral("edited-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mp4=trimmed")}
+            << QByteArray("trimmed");
+        QTest::newRow("an edit cut off while rendering")
+            << QStringList{QStringLiteral("rendering-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mp4=half")}
+            << QByteArray("earlier");
+        QTest::newRow("a copy cut off")
+            << QStringList{QStringLiteral("incoming-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mov=half")}
+            << QByteArray("earlier");
+        QTest::newRow("two edits rendered")
+            << QStringList{QStringLiteral("edited-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mp4=first edit"),
+                           QStringLiteral("edited-1F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mp4=second edit")}
+            << QByteArray("second edit");
+        QTest::newRow("an edit, then a later movie in place")
+            << QStringList{QStringLiteral("edited-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mp4=dropped edit"),
+                           QStringLiteral("video.mov=later movie")}
+            << QByteArray("later movie");
+    }
+    void whatAKillLeftOfAnEditIsSettledAtTheNextStart()
+    {
+        QFETCH(QStringList, left);
+        QFETCH(QByteArray, draft);
+        const QString uid = QStringLiteral("lena");
+        const QDir folder(ComposerDraft::folder(uid));
+        const QDateTime earlier = QDateTime::currentDateTimeUtc().addSecs(-600);
+        QStringList entries{QStringLiteral("video.mov=earlier")};
+        entries += left;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const QString name = entries.at(i).section(u'=', 0, 0);
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(entries.at(i).section(u'=', 1).toUtf8());
+            QVERIFY(file.flush());
+            QVERIFY(file.setFileTime(earlier.addSecs(10 * i), QFileDevice::FileModificationTime));
+        }
+
+        // The next start, on the same data folder.
+        const QByteArray systemTemporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temporary->path().toUtf8());
+        startComposer(support->path());
+        if (systemTemporary.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", systemTemporary);
+        QTRY_VERIFY(DraftDisk::idle());
+        QCOMPARE(draftTestFileBytes(folder.filePath(QStringLiteral("video.mov"))), draft);
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral(".nobackup"), QStringLiteral("video.mov")}));
     }
 
     void clearingRemovesTheWholeFolder()

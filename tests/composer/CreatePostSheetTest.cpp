@@ -572,6 +572,33 @@ private Q_SLOTS:
         QVERIFY(waitFor([&edited] { return !QFileInfo::exists(edited); }, 10'000));
     }
 
+    // The editor renders a signed-in rider's edit into the draft folder: handed over, it becomes the
+    // draft movie where it lies, and nothing else stays of it there or in the temporary folder.
+    // Signed out, the editor renders into the temporary folder.
+    void anEditRenderedIntoTheDraftBecomesItWhereItLies()
+    {
+        auto sheet = openSheet();
+        QCOMPARE(sheet->renderFolder(), ComposerDraft::folderPath(me));
+        const QString rendering = ComposerDraft::newRenderingPath(ComposerDraft::folder(me));
+        QFile file(rendering);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("trimmed ride");
+        file.close();
+        const std::optional<QString> edit = ComposerDraft::finishRendering(rendering);
+        QVERIFY(edit);
+        sheet->editorDone(QUrl::fromLocalFile(*edit));
+        QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
+        QCOMPARE(sheet->videoPath(), *ComposerDraft::video(me));
+        QCOMPARE(fileBytes(sheet->videoPath()), QByteArray("trimmed ride"));
+        QVERIFY(draftWritesEnded());
+        QCOMPARE(QDir(ComposerDraft::folder(me)).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral(".nobackup"), QStringLiteral("video.mov")}));
+        QCOMPARE(temporaryFilesOnceSettled(), QStringList());
+
+        Platform::current().shared<AuthViewModel>().logout();
+        QVERIFY(waitFor([&sheet] { return sheet->renderFolder().isEmpty(); }));
+    }
+
     // A rendering of `megabytes` in the composer's temporary folder, as the editor leaves one.
     QString editedMovie(const QByteArray &fill, int megabytes)
     {
@@ -1108,6 +1135,21 @@ private Q_SLOTS:
         QCOMPARE(temporaryFilesOnceSettled(), QStringList());
     }
 
+    // The rider publishes a short with an edited movie titled "Erste Runde" and opens the composer
+    // again while its upload runs: the sheet shows that draft.
+    void publishAndOpenAgain(CreatePostSheet &sheet)
+    {
+        sheet.editorDone(QUrl::fromLocalFile(editedMovie("first", 1)));
+        QVERIFY(waitFor([&sheet] { return !sheet.isLoadingMedia(); }, 10'000));
+        sheet.setCaption(QStringLiteral("Erste Runde"));
+        sheet.submit();
+        QVERIFY(waitFor([&sheet] { return !sheet.isPublishing(); }, 10'000));
+        QCOMPARE(calls.size(), 1);
+        sheet.open(QStringLiteral("MOPED"));
+        QVERIFY(waitFor([&sheet] { return !sheet.isLoadingDraft(); }, 10'000));
+        QCOMPARE(sheet.caption(), QStringLiteral("Erste Runde"));
+    }
+
     // The first post's upload succeeds after the rider began the next draft: only a draft left as
     // it was handed over is cleared; whatever the rider changed since stays whole and publishes.
     void aSuccessClearsOnlyTheDraftThatWasPublished_data()
@@ -1123,17 +1165,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, change);
         auto sheet = openSheet();
-        sheet->editorDone(QUrl::fromLocalFile(editedMovie("first", 1)));
-        QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
-        sheet->setCaption(QStringLiteral("Erste Runde"));
-        sheet->submit();
-        QVERIFY(waitFor([&sheet] { return !sheet->isPublishing(); }, 10'000));
-        QCOMPARE(calls.size(), 1);
-
-        // The rider opens the composer again while the first upload runs.
-        sheet->open(QStringLiteral("MOPED"));
-        QVERIFY(draftShown(sheet));
-        QCOMPARE(sheet->caption(), QStringLiteral("Erste Runde"));
+        publishAndOpenAgain(*sheet);
+        if (QTest::currentTestFailed())
+            return;
         if (change == QLatin1String("caption")) {
             sheet->setCaption(QStringLiteral("Zweite Runde"));
         } else if (change == QLatin1String("pick")) {
@@ -1172,6 +1206,78 @@ private Q_SLOTS:
         ComposerDraft::clearPublished(me, calls.last().draftVersion);
         QVERIFY(draftWritesEnded());
         QVERIFY(!QFileInfo::exists(ComposerDraft::folderPath(me)));
+    }
+
+    // The rider opens the composer while the upload of the draft runs and changes nothing. Once the
+    // post is out the sheet shows an empty composer, and what the rider does next is a new draft.
+    // The editor open on the movie keeps it until it lets go: an edit finished then is the next
+    // draft, a cancelled one leaves the empty composer. The same draft published again while its
+    // movie is copied is not sent twice: the sheet closes as after a publish.
+    void aSheetOpenOnADraftThatWentOutLetsItGo_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("the sheet left as it opened") << "";
+        QTest::newRow("the editor open, then cancelled") << "editor cancelled";
+        QTest::newRow("the editor open, then done") << "editor done";
+        QTest::newRow("published again") << "published again";
+    }
+    void aSheetOpenOnADraftThatWentOutLetsItGo()
+    {
+        QFETCH(QString, meanwhile);
+        auto sheet = openSheet();
+        QSignalSpy closed(sheet.get(), &CreatePostSheet::closeRequested);
+        publishAndOpenAgain(*sheet);
+        if (QTest::currentTestFailed())
+            return;
+        const QString draftMovie = sheet->videoPath();
+        std::unique_ptr<HeldWorkers> workers;
+        if (meanwhile.startsWith(QLatin1String("editor"))) {
+            sheet->setShowEditor(true);
+        } else if (meanwhile == QLatin1String("published again")) {
+            workers = std::make_unique<HeldWorkers>();
+            sheet->submit();
+            QVERIFY(sheet->isPublishing());
+        }
+
+        // The first upload succeeds, as the feed reports it.
+        ComposerDraft::clearPublished(me, calls.first().draftVersion);
+        if (workers) {
+            QCOMPARE(closed.size(), 2);
+            QVERIFY(!sheet->isPublishing());
+            workers.reset();
+            settleWorkers();
+            QCOMPARE(calls.size(), 1);
+            QVERIFY(draftWritesEnded());
+            QVERIFY(!QFileInfo::exists(ComposerDraft::folderPath(me)));
+            // Only the first upload's copy, which the feed has.
+            const QStringList firstCopy{QFileInfo(calls.first().path).fileName()};
+            QCOMPARE(temporaryFilesOnceSettled(firstCopy), firstCopy);
+            return;
+        }
+        if (meanwhile.startsWith(QLatin1String("editor"))) {
+            QVERIFY(draftWritesEnded());
+            QVERIFY(QFileInfo::exists(draftMovie));
+            QCOMPARE(sheet->videoPath(), draftMovie);
+            if (meanwhile == QLatin1String("editor done")) {
+                sheet->editorDone(QUrl::fromLocalFile(editedMovie("second", 2)));
+                QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
+                QVERIFY(draftWritesEnded());
+                QCOMPARE(sheet->videoPath(), *ComposerDraft::video(me));
+                QCOMPARE(fileBytes(sheet->videoPath()).left(6), QByteArray("second"));
+                QCOMPARE(sheet->caption(), QStringLiteral("Erste Runde"));
+                return;
+            }
+            sheet->setShowEditor(false);
+        }
+        QVERIFY(draftWritesEnded());
+        QVERIFY(!QFileInfo::exists(ComposerDraft::folderPath(me)));
+        QCOMPARE(sheet->caption(), QString());
+        QCOMPARE(sheet->videoPath(), QString());
+        QVERIFY(!sheet->canSubmit());
+        QCOMPARE(closed.size(), 1);
+        sheet->setCaption(QStringLiteral("Zweite Runde"));
+        QVERIFY(draftWritesEnded());
+        QCOMPARE(ComposerDraft::caption(me), QStringLiteral("Zweite Runde"));
     }
 
     void signedOutNothingIsReadWrittenOrSent()

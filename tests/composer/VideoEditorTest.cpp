@@ -9,6 +9,7 @@
 
 #include "testing/TaskProbe.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -163,6 +164,33 @@ private Q_SLOTS:
             QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
+    }
+
+    // A rendering into a rider's draft folder (made when missing) takes its finished name there only
+    // once whole; one cancelled on its way leaves nothing there, nor in the temporary folder.
+    void aRenderingIntoADraftIsNamedFinishedOnlyWhenWhole()
+    {
+        const QString draft = QDir(work.temporaryPath()).filePath(QStringLiteral("drafts/lena"));
+        const QString source = work.clip(QStringLiteral("ten.mp4"), {.seconds = 10, .withSound = true});
+        const QString rendered =
+            awaitTask(VideoEditor::exportMovie(source, {0, 2, 1.0, VideoFilter::none}, {}, draft), 120'000);
+        QCOMPARE(QFileInfo(rendered).absolutePath(), QFileInfo(draft).absoluteFilePath());
+        QVERIFY(QFileInfo(rendered).fileName().startsWith(QStringLiteral("edited-")));
+        QVERIFY(probeMovie(rendered).hasVideo);
+        const QStringList renderedOnly{QFileInfo(rendered).fileName()};
+        QCOMPARE(QDir(draft).entryList({QStringLiteral("*.mp4")}, QDir::Files), renderedOnly);
+
+        VideoEditorModel editor;
+        editor.setRenderFolder(draft);
+        editor.setSource(QUrl::fromLocalFile(source));
+        awaitTask(editor.loading(), 30'000);
+        QSignalSpy done(&editor, &VideoEditorModel::done);
+        editor.finish();
+        editor.cancelExport();
+        awaitTask(editor.rendering(), 60'000);
+        QCOMPARE(done.size(), 0);
+        QCOMPARE(QDir(draft).entryList({QStringLiteral("*.mp4")}, QDir::Files), renderedOnly);
+        QCOMPARE(work.temporaryFiles(), 0);
     }
 
     void failuresNameTheirCauseAndLeaveNoFile()

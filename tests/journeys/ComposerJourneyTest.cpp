@@ -6,6 +6,7 @@
 #include "sheet/CreatePostSheet.h"
 #include "drafts/ComposerDraft.h"
 #include "drafts/DraftDisk.h"
+#include "drafts/DraftFileWriter.h"
 #include "video/VideoPreparation.h"
 #include "session/AuthViewModel.h"
 #include "FeedScreenState.h"
@@ -16,6 +17,7 @@
 #include "backend/DocumentDatabase.h"
 #include "testing/TestClock.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPointer>
 #include <QProcess>
@@ -230,6 +232,40 @@ class ComposerJourneyTest : public QObject
         return right;
     }
 
+    // Jana signs up and publishes the short "Erste Runde", whose upload `gate` holds once it is under
+    // way; `outcomes` gets how each upload ended, as the feed screen tells the rider (its banner and
+    // error toast, which it resets at once).
+    void publishHeldFirstShort(JourneyApp &app, HeldCompression *&gate, QStringList &outcomes)
+    {
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("jana@example.com"), QStringLiteral("Jana")));
+        auto held = std::make_unique<HeldCompression>();
+        gate = held.get();
+        Platform::current().shared<ComposerServiceSlot>().install(std::move(held));
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("captionField"), QStringLiteral("Erste Runde")));
+        JOURNEY_STEP(app, composersteps::pick(app, m_long));
+        QObject *composer = composersteps::sheet(app);
+        QVERIFY(composer);
+        auto *feed = qobject_cast<FeedViewModel *>(composer->property("feed").value<QObject *>());
+        auto *screen = qobject_cast<FeedScreenState *>(
+            app.find(QStringLiteral("composerPanel"))->parentItem()->property("screen").value<QObject *>());
+        QVERIFY(feed && screen);
+        QObject::connect(screen, &FeedScreenState::uploadBannerChanged, screen, [screen, &outcomes] {
+            if (!screen->uploadBanner().isEmpty())
+                outcomes.append(QStringLiteral("success"));
+        });
+        QObject::connect(feed, &FeedViewModel::errorToastChanged, feed, [feed, &outcomes] {
+            if (!feed->errorToast().isEmpty())
+                outcomes.append(QStringLiteral("failure: ") + feed->errorToast());
+        });
+        JOURNEY_STEP(app, app.tap(QStringLiteral("publishButton")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel"), 30'000));
+        JOURNEY_STEP(app, app.waitUntil([gate] { return gate->isHolding(); },
+                                        QStringLiteral("the first short's upload is under way")));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -303,36 +339,12 @@ private Q_SLOTS:
         // How each upload ended, as the feed reported it.
         QStringList outcomes;
         JourneyApp app(realMedia());
-        JOURNEY_STEP(app, app.start());
-        JOURNEY_STEP(app, app.signUp(QStringLiteral("jana@example.com"), QStringLiteral("Jana")));
+        HeldCompression *gate = nullptr;
+        publishHeldFirstShort(app, gate, outcomes);
+        if (QTest::currentTestFailed())
+            return;
         const QString uid = Platform::current().shared<AuthViewModel>().currentUser()->uid;
-        auto held = std::make_unique<HeldCompression>();
-        HeldCompression &gate = *held;
-        Platform::current().shared<ComposerServiceSlot>().install(std::move(held));
-
-        JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
-        JOURNEY_STEP(app, app.type(QStringLiteral("captionField"), QStringLiteral("Erste Runde")));
-        JOURNEY_STEP(app, composersteps::pick(app, m_long));
-        QObject *composer = composersteps::sheet(app);
-        QVERIFY(composer);
-        auto *feed = qobject_cast<FeedViewModel *>(composer->property("feed").value<QObject *>());
-        auto *screen = qobject_cast<FeedScreenState *>(
-            app.find(QStringLiteral("composerPanel"))->parentItem()->property("screen").value<QObject *>());
-        QVERIFY(feed && screen);
-        // The feed screen tells each outcome at once and resets the upload's state: its banner and
-        // error toast are what the rider sees of it.
-        QObject::connect(screen, &FeedScreenState::uploadBannerChanged, screen, [screen, &outcomes] {
-            if (!screen->uploadBanner().isEmpty())
-                outcomes.append(QStringLiteral("success"));
-        });
-        QObject::connect(feed, &FeedViewModel::errorToastChanged, feed, [feed, &outcomes] {
-            if (!feed->errorToast().isEmpty())
-                outcomes.append(QStringLiteral("failure: ") + feed->errorToast());
-        });
-        JOURNEY_STEP(app, app.tap(QStringLiteral("publishButton")));
-        JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel"), 30'000));
-        JOURNEY_STEP(app, app.waitUntil([&gate] { return gate.isHolding(); },
-                                        QStringLiteral("the first short's upload is under way")));
+        QObject *composer = nullptr;
 
         // The next short: the draft still holds the first, whose upload runs. The rider gives it a
         // title of its own and another movie, edited to twice the speed.
@@ -357,7 +369,7 @@ private Q_SLOTS:
                                         QStringLiteral("the rendering is the draft")));
 
         // The first upload gets through.
-        gate.open();
+        gate->open();
         JOURNEY_STEP(app, app.waitUntil([&outcomes] { return !outcomes.isEmpty(); },
                                         QStringLiteral("the first short is published"), 120'000));
         QCOMPARE(outcomes, QStringList{QStringLiteral("success")});
@@ -385,6 +397,48 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.waitUntil([&uid] { return DraftDisk::idle() && !ComposerDraft::video(uid); },
                                         QStringLiteral("the published draft is cleared")));
         QCOMPARE(ComposerDraft::caption(uid), QString());
+        const QStringList warnings = app.qmlWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+    // The rider opens the composer while the short's upload runs and changes nothing. Once the
+    // short is out the composer is empty: the movie and title that went out are no longer offered
+    // for a second publish, and what the rider types next is the next draft.
+    void theComposerOpenOnAShortThatWentOutEmpties()
+    {
+        QStringList outcomes;
+        JourneyApp app(realMedia());
+        HeldCompression *gate = nullptr;
+        publishHeldFirstShort(app, gate, outcomes);
+        if (QTest::currentTestFailed())
+            return;
+        const QString uid = Platform::current().shared<AuthViewModel>().currentUser()->uid;
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
+        QObject *composer = composersteps::sheet(app);
+        QVERIFY(composer);
+        JOURNEY_STEP(app, app.waitUntil([composer] { return composer->property("caption") == QStringLiteral("Erste Runde"); },
+                                        QStringLiteral("the composer opens on the draft")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("pickedVideo")));
+
+        gate->open();
+        JOURNEY_STEP(app, app.waitUntil([&outcomes] { return !outcomes.isEmpty(); },
+                                        QStringLiteral("the short is published"), 120'000));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("pickedVideo")));
+        QCOMPARE(app.find(QStringLiteral("captionField"))->property("text").toString(), QString());
+        QVERIFY(!app.find(QStringLiteral("publishButton"))->property("isEnabled").toBool());
+        const QString folder = ComposerDraft::folderPath(uid);
+        JOURNEY_STEP(app, app.waitUntil([&folder] { return DraftDisk::idle() && !QFileInfo::exists(folder); },
+                                        QStringLiteral("the published draft is cleared")));
+
+        JOURNEY_STEP(app, app.type(QStringLiteral("captionField"), QStringLiteral("Zweite Runde")));
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&uid] {
+                                  return DraftFileWriter::idle() && DraftDisk::idle() &&
+                                         ComposerDraft::caption(uid) == QStringLiteral("Zweite Runde");
+                              },
+                              QStringLiteral("the next title is the next draft")));
+        QCOMPARE(outcomes, QStringList{QStringLiteral("success")});
         const QStringList warnings = app.qmlWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }

@@ -65,6 +65,9 @@ QCoro::Task<> AuthViewModel::bootstrap()
     const bool needsVerification = co_await m_repository.needsEmailVerification();
     if (!self)
         co_return;
+    // The check above has reloaded the account: one deleted on the server is signed out by now.
+    const std::optional<AuthAccount> account = accountBackend::auth().currentAccount();
+    sessionHooks()->sessionKnown(account ? std::optional<QString>(account->uid) : std::nullopt);
     if (needsVerification) {
         setNeedsEmailVerification(true);
         setCurrentUser(std::nullopt);

@@ -378,17 +378,21 @@ QCoro::Task<> AuthViewModel::deleteAccount()
     QPointer<AuthViewModel> self(this);
     const QString uid = m_currentUser->uid;
     setDeletingAccount(true);
+    std::shared_ptr<SessionHooks> hooks = sessionHooks();
     try {
+        // Noted before the server is asked: an app ended after the server deleted the account and
+        // before its drafts went finishes the clean-up at its next start.
+        co_await hooks->noteAccountDeletion(uid);
         co_await m_repository.deleteAccount(uid);
     } catch (...) {
         const QString text = describeFailure(std::current_exception());
+        hooks->dropAccountDeletionNote(uid);
         if (self) {
             setToastMessage(text);
             setDeletingAccount(false);
         }
         co_return;
     }
-    const std::shared_ptr<SessionHooks> hooks = sessionHooks();
     const QCoro::Task<> drafts = hooks->clearComposerDrafts(uid);
     hooks->forgetRiderData(uid);
     hooks->stopAllAlarms();

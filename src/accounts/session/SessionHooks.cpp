@@ -29,10 +29,26 @@ void SessionHooks::stopAllAlarms()
 {
 }
 
+QCoro::Task<> SessionHooks::noteAccountDeletion(QString uid)
+{
+    Q_UNUSED(uid);
+    co_return;
+}
+
+void SessionHooks::dropAccountDeletionNote(QString uid)
+{
+    Q_UNUSED(uid);
+}
+
 QCoro::Task<> SessionHooks::clearComposerDrafts(QString uid)
 {
     Q_UNUSED(uid);
     co_return;
+}
+
+void SessionHooks::sessionKnown(std::optional<QString> uid)
+{
+    Q_UNUSED(uid);
 }
 
 void SessionHooks::forgetRiderData(QString uid)

@@ -1,6 +1,7 @@
 #include "ComposerDraft.h"
 
 #include "ComposerFolders.h"
+#include "DraftClears.h"
 #include "DraftDisk.h"
 #include "DraftFileWriter.h"
 #include "OwnerOnlyFiles.h"
@@ -18,7 +19,10 @@
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,10 +38,79 @@ const QString imageName = QStringLiteral("image.jpg");
 // Marks a folder to be left out of backups: the desktop has no flag for it as the phone has, so a
 // marker file that backup tools can be told to honour stands in.
 const QString backupExclusionName = QStringLiteral(".nobackup");
+// Beside an account's folder while its deletion is under way.
+const QString deletionNoteSuffix = QStringLiteral(".deleting");
+
+// An edit rendered into the draft folder, while it is written and once it is whole.
+const QString renderingPrefix = QStringLiteral("rendering-");
+const QString editedPrefix = QStringLiteral("edited-");
+const QString editSuffix = QStringLiteral(".mp4");
 
 bool isIncomingName(const QString &fileName)
 {
     return (fileName.startsWith(incomingPrefix) && fileName.endsWith(incomingSuffix)) || fileName == singleIncomingName;
+}
+
+bool isRenderingName(const QString &fileName)
+{
+    return fileName.startsWith(renderingPrefix) && fileName.endsWith(editSuffix);
+}
+
+bool isEditName(const QString &fileName)
+{
+    return fileName.startsWith(editedPrefix) && fileName.endsWith(editSuffix);
+}
+
+// An edit the editor rendered into the account's draft folder `folder`; by the names alone, so the
+// main thread may ask.
+bool isEditIn(const QString &path, const QString &folder)
+{
+    const QString cleaned = QDir::cleanPath(path);
+    return isEditName(QFileInfo(cleaned).fileName()) && cleaned.section(u'/', 0, -2) == QDir::cleanPath(folder);
+}
+
+// Syncs what `path` names (a file or a folder) to the disk, so that a rename made after it or in it
+// outlives a kill or a power loss.
+bool syncToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+bool renameDurably(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return false;
+    syncToDisk(QFileInfo(to).absolutePath());
+    return true;
+}
+
+// What an earlier run that ended mid-way left in one draft folder (settleLeftEdits()).
+void settleLeftEditsIn(const QString &folder)
+{
+    const QDir draft(folder);
+    QFileInfoList edits;
+    for (const QFileInfo &file : draft.entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (isEditName(file.fileName()))
+            edits.append(file);
+        else if (isRenderingName(file.fileName()) || isIncomingName(file.fileName()))
+            QFile::remove(file.absoluteFilePath());
+    }
+    // Each edit was given after the one before it had been rendered: the newest one is the rider's last.
+    std::sort(edits.begin(), edits.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return a.lastModified() < b.lastModified();
+    });
+    // A draft movie put in place after the newest edit was given came later still.
+    const QFileInfo current(draft.filePath(videoName));
+    const bool newest = !edits.isEmpty() && (!current.exists() || current.lastModified() < edits.last().lastModified());
+    for (qsizetype i = 0; i < edits.size() - (newest ? 1 : 0); ++i)
+        QFile::remove(edits.at(i).absoluteFilePath());
+    if (newest)
+        renameDurably(edits.last().absoluteFilePath(), current.absoluteFilePath());
 }
 
 // What this run knows of a draft folder's changes, by its path. Only the main thread reads or
@@ -50,6 +123,9 @@ struct DraftChanges
     quint64 movie = 0;
     // Movies on their way: their copies in the folder are no earlier run's leftovers.
     int storing = 0;
+    // The editor works on the draft movie (hold()); a published draft's clear waits meanwhile.
+    int holds = 0;
+    std::optional<quint64> heldPublished;
 };
 
 QHash<QString, DraftChanges> &draftChanges()
@@ -84,6 +160,11 @@ std::optional<QString> videoIn(const QString &folder)
     if (!QFileInfo(path).isFile())
         return std::nullopt;
     return path;
+}
+
+QString deletionNoteOf(const QString &folder)
+{
+    return folder + deletionNoteSuffix;
 }
 
 QString captionIn(const QString &folder)
@@ -142,8 +223,10 @@ std::optional<QString> adoptVideo(const QString &copy, const QString &folder)
     if (copy == destination)
         return destination;
     // rename(2) replaces the earlier draft in one step: there is never a moment without a draft movie.
-    if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(destination).constData()) != 0) {
-        discardCopy(copy);
+    // An edit that cannot be put in place stays for the sheet, which shows it from there.
+    if (!renameDurably(copy, destination)) {
+        if (isIncomingName(QFileInfo(copy).fileName()))
+            discardCopy(copy);
         return std::nullopt;
     }
     return destination;
@@ -151,8 +234,38 @@ std::optional<QString> adoptVideo(const QString &copy, const QString &folder)
 
 void discardCopy(const QString &copy)
 {
-    if (isIncomingName(QFileInfo(copy).fileName()))
+    const QString name = QFileInfo(copy).fileName();
+    if (isIncomingName(name) || isEditName(name) || isRenderingName(name))
         QFile::remove(copy);
+}
+
+QString newRenderingPath(const QString &folder)
+{
+    return QDir(folder).filePath(renderingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+                                 editSuffix);
+}
+
+std::optional<QString> finishRendering(const QString &rendering)
+{
+    const QFileInfo info(rendering);
+    const QString finished = info.dir().filePath(editedPrefix + info.fileName().mid(renderingPrefix.size()));
+    if (!isRenderingName(info.fileName()) || !syncToDisk(rendering) || !renameDurably(rendering, finished)) {
+        QFile::remove(rendering);
+        return std::nullopt;
+    }
+    return finished;
+}
+
+void settleLeftEdits()
+{
+    const QString parent = QDir(ComposerFolders::current().applicationSupport).filePath(draftsFolder);
+    std::function<bool()> settle = [parent] {
+        const QDir drafts(parent);
+        for (const QString &account : drafts.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            settleLeftEditsIn(drafts.filePath(account));
+        return true;
+    };
+    DraftDisk::run(std::move(settle));
 }
 
 void sweepCopies(const QString &folder)
@@ -222,9 +335,12 @@ QCoro::Task<StoredVideo> storeVideo(QString uid, QString path)
     if (superseded())
         co_return StoredVideo{StoredVideo::Outcome::dropped, {}};
     // A long movie takes seconds to copy: it is copied beside the draft's other disk work, and only
-    // put in place in turn with it.
-    std::function<std::optional<QString>()> copy = [path, folder] { return copyVideo(path, folder); };
-    const std::optional<QString> copied = co_await ComposerWork::runInBackground(std::move(copy));
+    // put in place in turn with it. An edit rendered into the draft folder is put in place as it is.
+    std::optional<QString> copied = path;
+    if (!isEditIn(path, folder)) {
+        std::function<std::optional<QString>()> copy = [path, folder] { return copyVideo(path, folder); };
+        copied = co_await ComposerWork::runInBackground(std::move(copy));
+    }
     if (superseded()) {
         if (copied)
             (void)QtConcurrent::run([copy = *copied] { discardCopy(copy); });
@@ -244,12 +360,53 @@ QCoro::Task<StoredVideo> storeVideo(QString uid, QString path)
 QCoro::Task<> clear(QString uid)
 {
     const QString path = folderPath(uid);
+    const quint64 cleared = draftChanges().value(path).version;
     noteChange(path);
     draftChanges()[path].movie = newMark();
     // A caption typed just before would otherwise bring the folder's draft back once written.
     DraftFileWriter::forget(path);
-    std::function<bool()> remove = [path] { return QDir(path).removeRecursively(); };
-    co_await DraftDisk::run(std::move(remove));
+    // The note of a deletion goes last: cut off before, the next start removes what is left.
+    std::function<bool()> remove = [path] {
+        const bool removed = QDir(path).removeRecursively();
+        if (removed)
+            QFile::remove(deletionNoteOf(path));
+        return removed;
+    };
+    QCoro::Task<bool> removal = DraftDisk::run(std::move(remove));
+    Q_EMIT DraftClears::current().cleared(uid, cleared);
+    co_await removal;
+}
+
+QCoro::Task<> noteDeletion(QString uid)
+{
+    std::function<bool()> write = [note = deletionNoteOf(folderPath(uid))] {
+        QString error;
+        return writePrivateFile(note, {}, &error);
+    };
+    co_await DraftDisk::run(std::move(write));
+}
+
+void dropDeletionNote(const QString &uid)
+{
+    std::function<bool()> remove = [note = deletionNoteOf(folderPath(uid))] { return QFile::remove(note); };
+    DraftDisk::run(std::move(remove));
+}
+
+void settleDeletions(const std::optional<QString> &signedIn)
+{
+    const QString parent = QDir(ComposerFolders::current().applicationSupport).filePath(draftsFolder);
+    const QString kept = signedIn ? folderName(*signedIn) : QString();
+    std::function<bool()> settle = [parent, kept] {
+        const QDir drafts(parent);
+        for (const QString &note : drafts.entryList({u'*' + deletionNoteSuffix}, QDir::Files | QDir::Hidden)) {
+            const QString name = note.chopped(deletionNoteSuffix.size());
+            if (name != kept && !QDir(drafts.filePath(name)).removeRecursively())
+                continue;
+            QFile::remove(drafts.filePath(note));
+        }
+        return true;
+    };
+    DraftDisk::run(std::move(settle));
 }
 
 quint64 version(const QString &uid)
@@ -259,8 +416,29 @@ quint64 version(const QString &uid)
 
 void clearPublished(const QString &uid, quint64 published)
 {
-    if (version(uid) == published)
-        clear(uid);
+    if (version(uid) != published)
+        return;
+    DraftChanges &changes = draftChanges()[folderPath(uid)];
+    if (changes.holds > 0) {
+        changes.heldPublished = published;
+        return;
+    }
+    clear(uid);
+}
+
+void hold(const QString &uid)
+{
+    ++draftChanges()[folderPath(uid)].holds;
+}
+
+void release(const QString &uid)
+{
+    DraftChanges &changes = draftChanges()[folderPath(uid)];
+    if (changes.holds == 0 || --changes.holds > 0)
+        return;
+    const std::optional<quint64> published = std::exchange(changes.heldPublished, std::nullopt);
+    if (published)
+        clearPublished(uid, *published);
 }
 
 void saveCaption(const QString &uid, const QString &text)

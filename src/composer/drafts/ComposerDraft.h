@@ -32,16 +32,32 @@ QString folder(const QString &uid);
 // failed, and nothing is left. Several copies may run at once. The draft movie itself is not copied.
 // The file at `path` stays where it is.
 std::optional<QString> copyVideo(const QString &path, const QString &folder);
-// adoptVideo, a worker's: the copy replaces the draft movie of the draft folder `folder` in one
-// rename, so a failure at any step leaves the earlier draft as it was; none then, and the copy is
-// gone. Returns the draft's path.
+// adoptVideo, a worker's: the copy (or an edit rendered into the folder, below) replaces the draft
+// movie of the draft folder `folder` in one rename, synced to the disk, so a failure at any step
+// leaves the earlier draft as it was; none then, and a copy is gone (an edit stays where it lies).
+// Returns the draft's path.
 std::optional<QString> adoptVideo(const QString &copy, const QString &folder);
-// A worker's: removes a copy that is not to be adopted (a later pick came first); any other path is
-// left alone.
+// A worker's: removes a copy that is not to be adopted (a later pick came first), or an edit rendered
+// into the draft folder that is not (see below); any other path is left alone.
 void discardCopy(const QString &copy);
 // A worker's: removes the copies an earlier run left in the draft folder `folder` when it ended
 // during one ("incoming-*.mov", and "incoming.mov" of the versions that had a single copy).
 void sweepCopies(const QString &folder);
+
+// The editor renders a signed-in rider's edit straight into the draft folder, so that a kill at any
+// moment after the rendering ends leaves the edit on the disk where the next start finds it, and so
+// that it becomes the draft movie by a rename instead of a copy. While it is written it is
+// "rendering-<UUID>.mp4", a name the next start removes; once whole, "edited-<UUID>.mp4", which
+// storeVideo() puts in place and the next start adopts when the app ended first.
+// A worker's: a new path for a rendering in the draft folder `folder` (made by makeFolder()).
+QString newRenderingPath(const QString &folder);
+// A worker's: the whole rendering at `rendering` (a newRenderingPath()) is synced to the disk and
+// takes its finished name, which is returned; none when that failed, and nothing is left then.
+std::optional<QString> finishRendering(const QString &rendering);
+// Main thread, at start before any other disk work of the drafts: in every account's draft folder,
+// the renderings and copies an earlier run left when it ended mid-way are removed, and the newest
+// finished edit it did not put in place becomes the draft movie (older ones go).
+void settleLeftEdits();
 
 // What became of a movie given to the draft (storeVideo()).
 struct StoredVideo
@@ -55,9 +71,10 @@ struct StoredVideo
     QString path;
 };
 // Main thread: makes the movie at `path` the account's draft movie (copyVideo() beside the draft's
-// other disk work, adoptVideo() in turn with it). It goes on to its end whoever waits for it: a
-// sheet closed or gone with the app's end (finishPendingWork() lets it end), or a rider who signed
-// out, loses no edit. The file at `path` stays where it is.
+// other disk work, adoptVideo() in turn with it; an edit rendered into the account's draft folder is
+// not copied but put in place itself). It goes on to its end whoever waits for it: a sheet closed or
+// gone with the app's end (finishPendingWork() lets it end), or a rider who signed out, loses no
+// edit. Any other file at `path` stays where it is.
 QCoro::Task<StoredVideo> storeVideo(QString uid, QString path);
 
 // A draft as the composer shows it.
@@ -87,13 +104,30 @@ QCoro::Task<Draft> load(QString uid, bool sweep);
 // need not be awaited.
 QCoro::Task<> clear(QString uid);
 
+// An account's deletion leaves a note beside the drafts ("<folder name>.deleting" in
+// "ComposerDrafts") from before the server is asked until the drafts are gone (clear() removes it) or
+// the deletion failed, so that a deletion cut off by the app's end is finished at the next start.
+// noteDeletion, main thread: the task ends once the note is on the disk, in turn with the draft's
+// other disk work. dropDeletionNote, main thread: the deletion failed; the drafts stay.
+QCoro::Task<> noteDeletion(QString uid);
+void dropDeletionNote(const QString &uid);
+// Main thread, at start once the session is known, with the account signed in then (none: nobody):
+// the drafts of every other noted account go with their note, as that account is gone; the note of
+// the signed-in account goes alone, as its deletion did not happen.
+void settleDeletions(const std::optional<QString> &signedIn);
+
 // Main thread: the version of the account's draft as this run last changed it. Every change asked
 // for (a caption, an image, a movie given to it) and every clear gives the draft a new version,
 // never one it had before. A publish takes the version of the draft it sends along.
 quint64 version(const QString &uid);
 // Main thread: clear() once the draft of version `published` is out, unless the draft was changed
-// since: a draft the rider began or changed after the publish took it is left whole.
+// since: a draft the rider began or changed after the publish took it is left whole. While the draft
+// is held, the clear waits for the last release, and happens then only if the draft is still unchanged.
 void clearPublished(const QString &uid, quint64 published);
+// Main thread: the video editor works on the account's draft movie from hold() to release(): it
+// keeps the movie to render from, and an edit finished meanwhile becomes the next draft.
+void hold(const QString &uid);
+void release(const QString &uid);
 
 // The caption (at most its first 5000 characters) and the image, main thread: each file is written
 // on a worker and replaced in one step, the writes of one file in the order asked for

@@ -2,6 +2,7 @@
 # src/composer/).
 list(APPEND COMPOSER_SOURCES
     drafts/ComposerDraft.cpp drafts/ComposerDraft.h
+    drafts/DraftClears.cpp drafts/DraftClears.h
     drafts/ComposerFolders.cpp drafts/ComposerFolders.h
     drafts/DraftDisk.cpp drafts/DraftDisk.h
     drafts/DraftFileWriter.cpp drafts/DraftFileWriter.h

@@ -3,6 +3,7 @@
 #include "video/MovieTranscoder.h"
 #include "video/VideoEditor.h"
 
+#include "drafts/ComposerDraft.h"
 #include "drafts/TemporaryMovies.h"
 #include "text/FeatureText.h"
 
@@ -34,6 +35,14 @@ VideoEditorModel::~VideoEditorModel()
 {
     if (m_control)
         m_control->cancelled = true;
+}
+
+void VideoEditorModel::setRenderFolder(const QString &folder)
+{
+    if (folder == m_renderFolder)
+        return;
+    m_renderFolder = folder;
+    Q_EMIT renderFolderChanged();
 }
 
 void VideoEditorModel::setSource(const QUrl &source)
@@ -181,7 +190,7 @@ void VideoEditorModel::finish()
     m_failed = false;
     setProgress(0);
     Q_EMIT exportingChanged();
-    runExport(Self(this), m_source.toLocalFile(), m_control);
+    runExport(Self(this), m_source.toLocalFile(), m_renderFolder, m_control);
 }
 
 void VideoEditorModel::cancelExport()
@@ -198,17 +207,19 @@ void VideoEditorModel::setProgress(double fraction)
     Q_EMIT progressChanged();
 }
 
-QCoro::Task<> VideoEditorModel::runExport(Self self, QString path, std::shared_ptr<MovieWorkControl> control)
+QCoro::Task<> VideoEditorModel::runExport(Self self, QString path, QString folder,
+                                          std::shared_ptr<MovieWorkControl> control)
 {
     const VideoEditor::Edit edit{self->m_start, self->m_end, self->m_speed, self->m_filter};
     QString rendered;
     try {
-        rendered = co_await VideoEditor::exportMovie(path, edit, control);
+        rendered = co_await VideoEditor::exportMovie(path, edit, control, folder);
     } catch (const std::exception &) {
         // Any failure reads the same to the rider: the original can still be used.
     }
     if (!self) {
-        TemporaryMovies::remove(rendered);
+        if (!TemporaryMovies::remove(rendered))
+            ComposerDraft::discardCopy(rendered);
         co_return;
     }
     if (self->m_control == control)

@@ -40,6 +40,9 @@ class VideoEditorModel : public QObject
     Q_PROPERTY(QString trimLabel READ trimLabel NOTIFY rangeChanged)
     // The done button is enabled.
     Q_PROPERTY(bool canFinish READ canFinish NOTIFY stateChanged)
+    // The draft folder to render into (the rendering then outlives a kill and becomes the draft by
+    // a rename); empty renders into the composer's temporary folder.
+    Q_PROPERTY(QString renderFolder READ renderFolder WRITE setRenderFolder NOTIFY renderFolderChanged)
 
 public:
     // The shortest range the editor renders.
@@ -50,6 +53,8 @@ public:
 
     QUrl source() const { return m_source; }
     void setSource(const QUrl &source);
+    QString renderFolder() const { return m_renderFolder; }
+    void setRenderFolder(const QString &folder);
     double duration() const { return m_duration; }
     double start() const { return m_start; }
     void setStart(double seconds);
@@ -87,6 +92,7 @@ public:
 
 Q_SIGNALS:
     void sourceChanged();
+    void renderFolderChanged();
     void durationChanged();
     void rangeChanged();
     void speedChanged();
@@ -101,10 +107,11 @@ private:
     using Self = QPointer<VideoEditorModel>;
 
     static QCoro::Task<> runLoad(Self self, QString path, int generation);
-    static QCoro::Task<> runExport(Self self, QString path, std::shared_ptr<MovieWorkControl> control);
+    static QCoro::Task<> runExport(Self self, QString path, QString folder, std::shared_ptr<MovieWorkControl> control);
     void setProgress(double fraction);
 
     QUrl m_source;
+    QString m_renderFolder;
     double m_duration = 0;
     double m_start = 0;
     double m_end = 1.0;

@@ -3,6 +3,7 @@
 #include "PickedVideo.h"
 
 #include "drafts/ComposerDraft.h"
+#include "drafts/DraftClears.h"
 #include "drafts/ComposerFolders.h"
 #include "drafts/OwnerOnlyFiles.h"
 #include "drafts/TemporaryMovies.h"
@@ -32,12 +33,15 @@ QString draftNotSavedText()
 }
 
 // A file the sheet lets go is removed on a worker: the UI thread never waits for the disk, and a
-// temporary movie's name is unique, so no later work of the sheet meets it.
+// temporary movie's name is unique, so no later work of the sheet meets it. An edit rendered into the
+// draft folder that did not become the draft movie goes the same way.
 void removeTemporaryLater(const QString &path)
 {
     if (!path.isEmpty())
-        (void)QtConcurrent::run(
-            [path, temporary = ComposerFolders::current().temporary] { TemporaryMovies::remove(path, temporary); });
+        (void)QtConcurrent::run([path, temporary = ComposerFolders::current().temporary] {
+            if (!TemporaryMovies::remove(path, temporary))
+                ComposerDraft::discardCopy(path);
+        });
 }
 
 } // namespace
@@ -49,10 +53,12 @@ CreatePostSheet::CreatePostSheet(QObject *parent) : QObject(parent)
         connect(this, signal, this, &CreatePostSheet::stateChanged);
     connect(&Platform::current().shared<AuthViewModel>(), &AuthViewModel::currentUserChanged, this,
             &CreatePostSheet::stateChanged);
+    connect(&DraftClears::current(), &DraftClears::cleared, this, &CreatePostSheet::draftCleared);
 }
 
 CreatePostSheet::~CreatePostSheet()
 {
+    holdDraftForEditor(false);
     dropOwnedVideo();
     dropImagePreview();
 }
@@ -133,7 +139,28 @@ void CreatePostSheet::setShowEditor(bool show)
     if (show == m_showEditor)
         return;
     m_showEditor = show && !m_videoPath.isEmpty();
+    holdDraftForEditor(m_showEditor);
     Q_EMIT showEditorChanged();
+}
+
+QString CreatePostSheet::renderFolder() const
+{
+    const std::optional<QString> rider = riderUid();
+    return rider ? ComposerDraft::folderPath(*rider) : QString();
+}
+
+void CreatePostSheet::holdDraftForEditor(bool hold)
+{
+    // A movie only this sheet holds is no draft's; nor is any movie while nobody is signed in.
+    const std::optional<QString> rider = hold && !m_videoOwned ? riderUid() : std::nullopt;
+    if (rider == m_editorHold)
+        return;
+    if (m_editorHold)
+        ComposerDraft::release(*std::exchange(m_editorHold, std::nullopt));
+    if (rider) {
+        m_editorHold = rider;
+        ComposerDraft::hold(*rider);
+    }
 }
 
 bool CreatePostSheet::canSubmit() const
@@ -512,6 +539,7 @@ void CreatePostSheet::submit()
     case ComposerKind::video:
         // A long movie takes seconds to copy: the sheet closes once the copy is made.
         m_publishRun = ++m_publishRuns;
+        m_publishVersion = draftVersion;
         Q_EMIT publishingChanged();
         runPublishVideo(Self(this), m_publishRun, m_videoPath, category, text, *user, draftVersion);
         return;
@@ -549,6 +577,31 @@ QCoro::Task<> CreatePostSheet::runPublishVideo(Self self, quint64 run, QString d
     self->m_publisher->uploadVideo(copy, category, caption, user, draftVersion);
     self->close();
     Q_EMIT self->closeRequested();
+}
+
+void CreatePostSheet::draftCleared(const QString &uid, quint64 version)
+{
+    if (riderUid() != uid)
+        return;
+    if (m_publishRun != 0 && m_publishVersion == version) {
+        close();
+        Q_EMIT closeRequested();
+        return;
+    }
+    // Whatever the rider changed since the draft was read would have kept it: nothing typed is lost.
+    m_caption.clear();
+    Q_EMIT captionChanged();
+    if (!m_videoOwned)
+        setVideo({}, false);
+    if (m_videoPath.isEmpty())
+        setShowEditor(false);
+    setImage(std::nullopt);
+    m_captionEdited = false;
+    m_videoChanged = m_loadingTake != 0;
+    m_imageChanged = m_loads > 0;
+    // A read begun before the clear would bring the cleared draft back.
+    if (m_draftLoad != 0)
+        restoreDraft();
 }
 
 void CreatePostSheet::endPublish()

@@ -52,6 +52,9 @@ class CreatePostSheet : public QObject
     Q_PROPERTY(bool errorConcernsMedia READ errorConcernsMedia NOTIFY errorTextChanged)
     // The video editor covers the sheet.
     Q_PROPERTY(bool showEditor READ showEditor WRITE setShowEditor NOTIFY showEditorChanged)
+    // Where the editor renders an edit: the signed-in rider's draft folder, so that the edit outlives
+    // a kill (ComposerDraft::newRenderingPath()); empty while nobody is signed in (the temporary folder).
+    Q_PROPERTY(QString renderFolder READ renderFolder NOTIFY stateChanged)
     // The publish button is enabled.
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY stateChanged)
     // The movie is being copied for its upload: the sheet stays open, and takes no second publish,
@@ -101,6 +104,7 @@ public:
     bool errorConcernsMedia() const { return m_errorConcernsMedia; }
     bool showEditor() const { return m_showEditor; }
     void setShowEditor(bool show);
+    QString renderFolder() const;
     bool canSubmit() const;
     bool isPublishing() const { return m_publishRun != 0; }
     QString selectionLabel() const;
@@ -184,6 +188,12 @@ private:
     static QCoro::Task<> runPublishVideo(Self self, quint64 run, QString draft, VehicleCategory category,
                                          QString caption, User user, quint64 draftVersion);
     void endPublish();
+    // The draft of `uid` was cleared at `version`: a publish of that very draft, still copying its
+    // movie, sends nothing twice and the sheet closes as after a publish; otherwise the sheet shows
+    // what an opening would show now, keeping the kind, the category and what is still on its way.
+    void draftCleared(const QString &uid, quint64 version);
+    // The editor keeps the draft movie it works on (ComposerDraft::hold()) while it covers the sheet.
+    void holdDraftForEditor(bool hold);
 
     QPointer<FeedViewModel> m_feed;
     std::unique_ptr<ComposerPublisher> m_publisher;
@@ -219,6 +229,10 @@ private:
     // ends for a run given up (the sheet closed or opened anew) is removed, never sent.
     quint64 m_publishRuns = 0;
     quint64 m_publishRun = 0;
+    // The draft version that publish took (ComposerDraft::version()).
+    quint64 m_publishVersion = 0;
+    // The rider whose draft movie the editor holds; none while it holds nothing.
+    std::optional<QString> m_editorHold;
     QString m_errorText;
     bool m_errorConcernsMedia = false;
     bool m_showEditor = false;

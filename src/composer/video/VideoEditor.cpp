@@ -1,6 +1,7 @@
 #include "VideoEditor.h"
 
 #include "MovieTranscoder.h"
+#include "drafts/ComposerDraft.h"
 #include "drafts/TemporaryMovies.h"
 
 #include <algorithm>
@@ -54,10 +55,18 @@ QString audioChain(const Edit &edit, double durationSeconds)
     return chain;
 }
 
-QCoro::Task<QString> exportMovie(QString path, Edit edit, std::shared_ptr<MovieWorkControl> control)
+QCoro::Task<QString> exportMovie(QString path, Edit edit, std::shared_ptr<MovieWorkControl> control,
+                                 QString draftFolder)
 {
-    const QString output = TemporaryMovies::newPath(TemporaryMovies::editedPrefix, QStringLiteral(".mp4"));
-    std::function<QString()> render = [path, output, edit, control]() -> QString {
+    const QString temporary = draftFolder.isEmpty()
+                                  ? TemporaryMovies::newPath(TemporaryMovies::editedPrefix, QStringLiteral(".mp4"))
+                                  : QString();
+    std::function<QString()> render = [path, temporary, draftFolder, edit, control]() -> QString {
+        QString output = temporary;
+        if (!draftFolder.isEmpty()) {
+            ComposerDraft::makeFolder(draftFolder);
+            output = ComposerDraft::newRenderingPath(draftFolder);
+        }
         MovieProbe probe;
         try {
             probe = probeMovie(path);
@@ -86,7 +95,12 @@ QCoro::Task<QString> exportMovie(QString path, Edit edit, std::shared_ptr<MovieW
         } catch (const std::exception &) {
             throw VideoEditorError(VideoEditorError::Kind::exportFailed);
         }
-        return output;
+        if (draftFolder.isEmpty())
+            return output;
+        const std::optional<QString> finished = ComposerDraft::finishRendering(output);
+        if (!finished)
+            throw VideoEditorError(VideoEditorError::Kind::exportFailed);
+        return *finished;
     };
     co_return co_await ComposerWork::runInBackground(std::move(render));
 }

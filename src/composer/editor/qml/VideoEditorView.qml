@@ -16,11 +16,14 @@ Rectangle {
 
     // The movie to edit.
     required property url source
+    // The draft folder the edit is rendered into; empty renders it into the temporary folder.
+    property string renderFolder: ""
     // The preview plays the movie; false shows its area empty (the screen renderer has no media backend).
     property bool livePreview: true
     // The editor's state: made with the view unless one is given (the screen renderer gives one).
     property VideoEditorModel model: VideoEditorModel {
         source: root.source
+        renderFolder: root.renderFolder
     }
 
     // The preview's player while the preview plays.

@@ -584,6 +584,7 @@ Item {
 
             sourceComponent: VideoEditorView {
                 source: root.sheet.videoUrl
+                renderFolder: root.sheet.renderFolder
                 onCancelled: root.sheet.showEditor = false
                 onFinished: file => root.sheet.editorDone(file)
             }

@@ -1,0 +1,10 @@
+#include "DraftClears.h"
+
+#include "Platform.h"
+
+DraftClears &DraftClears::current()
+{
+    return Platform::current().shared<DraftClears>();
+}
+
+#include "moc_DraftClears.cpp"
