@@ -2,6 +2,11 @@
 #include "TestRunner.h"
 
 #include "data/localserver/LocalFeedFunctions.h"
+#include "friends/FriendRepository.h"
+#include "localserver/LocalChatFunctions.h"
+#include "localserver/LocalFriendFunctions.h"
+#include "repository/ChatGroupRepository.h"
+#include "SocialRepository.h"
 
 #include "backend/DocumentDatabase.h"
 #include "backend/FieldValue.h"
@@ -20,8 +25,8 @@ namespace {
 constexpr qint64 blockedNowMs = 1'700'000'000'000;
 
 // A text comment of the caller under `item` ("posts/p1"), counted in the same batch, as the app
-// writes it; a reply to ana's comment "c1" when `reply`.
-QCoro::Task<> commentUnder(Riders r, QString item, bool reply)
+// writes it; a reply in the thread `thread` answering `answeredName` when that is set.
+QCoro::Task<> commentUnder(Riders r, QString item, QString thread = {}, QString answeredName = {})
 {
     const QString name = r.caller == r.ana ? "ana" : r.caller == r.ben ? "ben" : "cy";
     QVariantMap comment{{"parentId", item.section('/', 1)},
@@ -32,22 +37,23 @@ QCoro::Task<> commentUnder(Riders r, QString item, bool reply)
                         {"text", "Hier bin ich"},
                         {"createdAtEpochMillis", blockedNowMs},
                         {"heartedByAuthor", false}};
-    if (reply)
-        comment.insert({{"parentCommentId", "c1"}, {"replyToUsername", "ana"}});
+    if (!thread.isEmpty())
+        comment.insert({{"parentCommentId", thread}, {"replyToUsername", answeredName}});
     WriteBatch batch;
     batch.set(DocumentPath::parse(item + "/comments/n1"), comment);
     batch.update(DocumentPath::parse(item), {{"commentCount", FieldValue::increment(qint64(1))}});
     co_await clientDatabase().commit(std::move(batch));
 }
 
-QCoro::Task<> stickerUnder(QString item, bool reply)
+// A sticker of the caller under `item`, answering the thread `replyTo` unless that is empty.
+QCoro::Task<> stickerUnder(QString item, QString replyTo)
 {
     QVariantMap request{{"collection", item.section('/', 0, 0)},
                         {"parentId", item.section('/', 1)},
                         {"stickerId", "crew"},
                         {"clientRequestId", "A1B2C3D4-0000-4000-8000-000000000001"}};
-    if (reply)
-        request.insert("replyToId", "c1");
+    if (!replyTo.isEmpty())
+        request.insert("replyToId", replyTo);
     co_await clientFunctions().call("sendCommentSticker", request);
 }
 
@@ -69,10 +75,11 @@ QCoro::Task<> writeUnder(Riders r, QString item, Write write)
     switch (write) {
     case Write::comment:
     case Write::reply:
-        return commentUnder(std::move(r), std::move(item), write == Write::reply);
+        return write == Write::reply ? commentUnder(std::move(r), std::move(item), "c1", "ana")
+                                     : commentUnder(std::move(r), std::move(item));
     case Write::sticker:
     case Write::stickerReply:
-        return stickerUnder(std::move(item), write == Write::stickerReply);
+        return stickerUnder(std::move(item), write == Write::stickerReply ? "c1" : "");
     case Write::like:
     case Write::unlike:
         break;
@@ -80,8 +87,75 @@ QCoro::Task<> writeUnder(Riders r, QString item, Write write)
     return likeOf(std::move(item), write == Write::like);
 }
 
-// Who writes under whose item.
+// Who writes, toward whom: cy, whom ana blocked, toward ana; ana toward cy; ben, whom nobody blocked,
+// toward ana.
 enum class Writer { blocked, blocker, stranger };
+
+// A thread under ben's item "i2": its first comment "t1" and, when `replier` is set, a reply "r1" in
+// it, stored under the name `replierName`.
+void storeThread(TestPlatform &platform, const QString &item, const QString &starter, const QString &starterName,
+                 const QString &replier, const QString &replierName)
+{
+    QVariantMap first = storedAt(platform, "posts/p1/comments/c1");
+    first.insert({{"parentId", "i2"}, {"authorUid", starter}, {"authorUsername", starterName}});
+    awaitTask(platform.database->set(DocumentPath::parse(item + "/comments/t1"), first));
+    if (replier.isEmpty())
+        return;
+    QVariantMap reply = first;
+    reply.insert({{"authorUid", replier},
+                  {"authorUsername", replierName},
+                  {"parentCommentId", "t1"},
+                  {"replyToUsername", starterName}});
+    awaitTask(platform.database->set(DocumentPath::parse(item + "/comments/r1"), reply));
+}
+
+// What one rider addresses to another outside the comments.
+enum class Act { follow, unfollow, friendRequest, friendAcceptance, groupInvitation };
+
+QString relationId(const QString &a, const QString &b)
+{
+    return a < b ? a + "_" + b : b + "_" + a;
+}
+
+QCoro::Task<> actToward(Act act, QString target)
+{
+    switch (act) {
+    case Act::follow:
+        co_await SocialRepository().follow(target);
+        break;
+    case Act::unfollow:
+        co_await SocialRepository().unfollow(target);
+        break;
+    case Act::friendRequest:
+        co_await FriendRepository::shared().request(target);
+        break;
+    case Act::friendAcceptance:
+        co_await FriendRepository::shared().respond(target, true);
+        break;
+    case Act::groupInvitation:
+        co_await ChatGroupRepository().createGroup("Tour", {target});
+        break;
+    }
+}
+
+// What the act leaves behind when it was let through.
+bool actLeftItsMark(TestPlatform &platform, Act act, const QString &actor, const QString &target)
+{
+    switch (act) {
+    case Act::follow:
+    case Act::unfollow:
+        return awaitTask(platform.database->getDocument(DocumentPath::parse("users/" + target + "/followers/" + actor))).exists
+            == (act == Act::follow);
+    case Act::friendRequest:
+    case Act::friendAcceptance: {
+        const QVariantMap relation = storedAt(platform, "friendRelations/" + relationId(actor, target));
+        return act == Act::friendRequest ? !relation.isEmpty() : relation.value("status") == QVariant("FRIENDS");
+    }
+    case Act::groupInvitation:
+        return !awaitTask(platform.database->getDocuments(Query(CollectionPath("groups")))).isEmpty();
+    }
+    return false;
+}
 
 } // namespace
 
@@ -157,6 +231,148 @@ private Q_SLOTS:
         }
     }
 
+    // Ana blocked cy. Under ben's post or short, cy answers nothing ana wrote: neither her thread nor
+    // her reply in ben's thread, by text or sticker, also not under the name she wrote it under
+    // before she renamed. What cy answers of ben stays open, though ana replied in that thread too,
+    // and so does ana's answer to cy and ben's to ana. (A sticker reply names the thread's first
+    // comment, so in ben's thread it answers ben.)
+    void aBlockedRiderAnswersTheBlockerInNobodysThread_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("writer");
+        QTest::addColumn<int>("starter");
+        QTest::addColumn<bool>("blockerReplied");
+        QTest::addColumn<QString>("answered");
+        QTest::addColumn<bool>("sticker");
+        QTest::addColumn<bool>("refused");
+        // Who writes, who began the thread (ana the blocker, cy the blocked rider, or ben), whether ana
+        // replied in it (under the name answered when that is "ana-before"), whom the reply answers.
+        struct Row
+        {
+            const char *name;
+            const char *item;
+            Writer writer;
+            Writer starter;
+            bool blockerReplied;
+            const char *answered;
+            bool sticker;
+            bool refused;
+        };
+        const Writer cy = Writer::blocked;
+        const Writer ana = Writer::blocker;
+        const Writer ben = Writer::stranger;
+        const Row rows[] = {
+            {"cy answers ana's comment under ben's post", "post", cy, ana, false, "ana", false, true},
+            {"cy answers ana's comment under ben's short", "short", cy, ana, false, "ana", false, true},
+            {"cy's sticker answers ana's comment", "post", cy, ana, false, "ana", true, true},
+            {"cy answers ana's reply in ben's thread", "post", cy, ben, true, "ana", false, true},
+            {"cy answers ana's reply under her earlier name", "short", cy, ben, true, "ana-before", false, true},
+            {"cy answers ben in a thread ana replied in", "post", cy, ben, true, "ben", false, false},
+            {"cy's sticker answers ben's thread ana replied in", "post", cy, ben, true, "ben", true, false},
+            {"ana answers cy's comment", "post", ana, cy, false, "cy", false, false},
+            {"ana's sticker answers cy's comment", "short", ana, cy, false, "cy", true, false},
+            {"ben answers ana's comment", "post", ben, ana, false, "ana", false, false},
+        };
+        for (const Row &row : rows) {
+            QTest::newRow(row.name) << QString(row.item) << int(row.writer) << int(row.starter) << row.blockerReplied
+                                    << QString(row.answered) << row.sticker << row.refused;
+        }
+    }
+
+    void aBlockedRiderAnswersTheBlockerInNobodysThread()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, writer);
+        QFETCH(int, starter);
+        QFETCH(bool, blockerReplied);
+        QFETCH(QString, answered);
+        QFETCH(bool, sticker);
+        QFETCH(bool, refused);
+        Riders riders = installAccessFixture(platform);
+        registerLocalFeedFunctions(*platform.functions, *platform.database, *platform.clock);
+        const auto uidOf = [&riders](int who) {
+            return Writer(who) == Writer::blocked ? riders.cy : Writer(who) == Writer::blocker ? riders.ana : riders.ben;
+        };
+        const auto nameOf = [&riders](const QString &uid) {
+            return uid == riders.ana ? "ana" : uid == riders.ben ? "ben" : "cy";
+        };
+        const QString path = (item == "post" ? QStringLiteral("posts/") : QStringLiteral("shorts/")) + "i2";
+        QVariantMap stored = storedAt(platform, "posts/p1");
+        stored.insert({{"authorUid", riders.ben}, {"authorUsername", "ben"}, {"commentCount", qint64(2)}});
+        awaitTask(platform.database->set(DocumentPath::parse(path), stored));
+        const QString starterUid = uidOf(starter);
+        storeThread(platform, path, starterUid, nameOf(starterUid), blockerReplied ? riders.ana : QString(),
+                    answered == "ana-before" ? "ana-before" : "ana");
+
+        riders.caller = uidOf(writer);
+        signInUid(platform, riders, riders.caller);
+        const std::optional<BackendError> refusal =
+            refusalOf(sticker ? stickerUnder(path, "t1") : commentUnder(riders, path, "t1", answered));
+        QCOMPARE(refusal.has_value(), refused);
+        const int comments = awaitTask(platform.database->getDocuments(Query(CollectionPath::parse(path + "/comments")))).documents.size();
+        QCOMPARE(comments, (blockerReplied ? 2 : 1) + (refused ? 0 : 1));
+        QCOMPARE(storedAt(platform, path).value("commentCount"), QVariant(qint64(refused ? 2 : 3)));
+    }
+
+    // Ana blocked cy. Cy does not become ana's follower, friend or group guest, while an earlier
+    // follow may still be ended; ana still follows cy and invites cy to a group, since the block is
+    // hers. A friendship needs both: no request or acceptance while a block stands either way. Ben,
+    // whom nobody blocked, does all of it toward ana.
+    void aBlockedRiderAddressesNothingToTheBlocker_data()
+    {
+        QTest::addColumn<int>("writer");
+        QTest::addColumn<int>("act");
+        QTest::addColumn<bool>("refused");
+        const std::pair<Act, const char *> acts[] = {{Act::follow, "follows"},
+                                                     {Act::unfollow, "ends an earlier follow"},
+                                                     {Act::friendRequest, "asks for friendship"},
+                                                     {Act::friendAcceptance, "accepts an earlier friend request"},
+                                                     {Act::groupInvitation, "invites to a new group"}};
+        const std::pair<Writer, const char *> writers[] = {
+            {Writer::blocked, "cy toward ana: "}, {Writer::blocker, "ana toward cy: "}, {Writer::stranger, "ben toward ana: "}};
+        for (const auto &[writer, writerName] : writers) {
+            for (const auto &[act, actName] : acts) {
+                const bool friendship = act == Act::friendRequest || act == Act::friendAcceptance;
+                const bool refused = (writer == Writer::blocked && act != Act::unfollow) || (writer == Writer::blocker && friendship);
+                QTest::newRow((QByteArray(writerName) + actName).constData()) << int(writer) << int(act) << refused;
+            }
+        }
+    }
+
+    void aBlockedRiderAddressesNothingToTheBlocker()
+    {
+        QFETCH(int, writer);
+        QFETCH(int, act);
+        QFETCH(bool, refused);
+        Riders riders = installAccessFixture(platform);
+        registerLocalFriendFunctions(*platform.functions, *platform.database, *platform.clock);
+        registerLocalChatFunctions(*platform.functions, *platform.database, *platform.clock);
+        const QString actor = Writer(writer) == Writer::blocked ? riders.cy : Writer(writer) == Writer::blocker ? riders.ana : riders.ben;
+        const QString target = Writer(writer) == Writer::blocker ? riders.cy : riders.ana;
+        if (Act(act) == Act::unfollow) {
+            WriteBatch edge;
+            edge.set(DocumentPath::parse("users/" + target + "/followers/" + actor), {{"createdAtEpochMillis", qint64(1)}});
+            edge.set(DocumentPath::parse("users/" + actor + "/following/" + target), {{"createdAtEpochMillis", qint64(1)}});
+            edge.update(DocumentPath("users", target), {{"followerCount", qint64(1)}});
+            edge.update(DocumentPath("users", actor), {{"followingCount", qint64(1)}});
+            awaitTask(platform.database->commit(std::move(edge)));
+        }
+        if (Act(act) == Act::friendAcceptance) {
+            awaitTask(platform.database->set(DocumentPath("friendRelations", relationId(actor, target)),
+                                             {{"members", QVariantList{target, actor}},
+                                              {"requesterUid", target},
+                                              {"status", "PENDING"},
+                                              {"createdAtEpochMillis", qint64(1)},
+                                              {"updatedAtEpochMillis", qint64(1)}}));
+        }
+
+        riders.caller = actor;
+        signInUid(platform, riders, actor);
+        const std::optional<BackendError> refusal = refusalOf(actToward(Act(act), target));
+        QCOMPARE(refusal.has_value(), refused);
+        QCOMPARE(actLeftItsMark(platform, Act(act), actor, target), !refused);
+    }
+
     // Lifting the block lets the rider comment and like again.
     void liftingTheBlockOpensTheItemsAgain()
     {
@@ -164,9 +380,9 @@ private Q_SLOTS:
         registerLocalFeedFunctions(*platform.functions, *platform.database, *platform.clock);
         signInUid(platform, riders, riders.cy);
         riders.caller = riders.cy;
-        QVERIFY(refusalOf(commentUnder(riders, "posts/p1", false)).has_value());
+        QVERIFY(refusalOf(commentUnder(riders, "posts/p1")).has_value());
         awaitTask(platform.database->deleteDocument(DocumentPath::parse("blockedUsers/" + riders.ana + "_" + riders.cy)));
-        QVERIFY(!refusalOf(commentUnder(riders, "posts/p1", false)).has_value());
+        QVERIFY(!refusalOf(commentUnder(riders, "posts/p1")).has_value());
         QVERIFY(!refusalOf(likeOf("posts/p1", true)).has_value());
         QCOMPARE(storedAt(platform, "posts/p1").value("commentCount"), QVariant(qint64(2)));
     }

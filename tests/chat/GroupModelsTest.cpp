@@ -251,6 +251,44 @@ private Q_SLOTS:
         QCOMPARE(creation.selectedList(), QStringList{"ben"});
     }
 
+    // Ben blocked ana: her group would invite him, so it is not made, and she is told why it may be,
+    // in her language. Ana's own block of cy stops nothing: she still invites cy.
+    void aGroupInvitingARiderWhoBlockedTheCreatorIsNotMade_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("German") << "de"
+                                << "Die Gruppe wurde nicht erstellt. Möglicherweise hat dich eine der eingeladenen "
+                                   "Personen blockiert.";
+        QTest::newRow("English") << "en" << "The group was not created. One of the people you invited may have blocked you.";
+    }
+
+    void aGroupInvitingARiderWhoBlockedTheCreatorIsNotMade()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, told);
+        const QString ana = addChatRider(p, "ana");
+        const QString ben = addChatRider(p, "ben");
+        const QString cy = addChatRider(p, "cy");
+        awaitTask(p.database->set(DocumentPath("blockedUsers", ben + "_" + ana),
+                                  {{"currentUserId", ben}, {"blockedUserId", ana}, {"createdAtEpochMillis", qint64(1)}}));
+        awaitTask(p.database->set(DocumentPath("blockedUsers", ana + "_" + cy),
+                                  {{"currentUserId", ana}, {"blockedUserId", cy}, {"createdAtEpochMillis", qint64(1)}}));
+        p.setLanguage(language);
+        switchTo(p, "ana");
+        GroupCreateViewModel creation;
+        creation.toggle(cy);
+        creation.toggle(ben);
+        awaitTask(creation.createGroup(QStringLiteral("Crew")));
+        QCOMPARE(creation.error(), told);
+        QVERIFY(creation.createdGroupId().isEmpty());
+        QVERIFY(awaitTask(p.database->getDocuments(Query(CollectionPath("groups")))).isEmpty());
+
+        creation.toggle(ben);
+        awaitTask(creation.createGroup(QStringLiteral("Crew")));
+        QVERIFY(!creation.createdGroupId().isEmpty());
+    }
+
     void contactsAreTheOthersOfAcceptedChatsNewestFirst()
     {
         const QString ana = addChatRider(p, "ana");

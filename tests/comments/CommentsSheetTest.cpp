@@ -318,22 +318,36 @@ private Q_SLOTS:
     // The author of the post blocked the rider after a first comment: the next comment, text or
     // sticker, is refused by the backend's rules, and the sheet says so in the rider's language and
     // keeps what the rider made for another try.
-    void aRiderTheAuthorBlockedIsToldAndKeepsTheDraft_data()
+    // Refused because a rider blocked lena: the post's author ("author", who wrote "c1") or the rider
+    // a reply answers ("other", who wrote "c2"). A reply's text names both possibilities.
+    void aRiderSomebodyBlockedIsToldAndKeepsTheDraft_data()
     {
         QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("blocker");
+        QTest::addColumn<QString>("answered");
         QTest::addColumn<bool>("sticker");
         QTest::addColumn<QString>("told");
-        const QString german = "Dein Kommentar wurde nicht angenommen. Möglicherweise hat dich die Person blockiert, "
-                               "die den Beitrag veröffentlicht hat. Dein Entwurf bleibt erhalten.";
-        const QString english = "Your comment was not accepted. The person who posted this may have blocked you. "
-                                "Your draft has been kept.";
-        QTest::newRow("a text in German") << "de" << false << german;
-        QTest::newRow("a text in English") << "en" << false << english;
-        QTest::newRow("a sticker in English") << "en" << true << english;
+        const QString comment = "Dein Kommentar wurde nicht angenommen. Möglicherweise hat dich die Person blockiert, "
+                                "die den Beitrag veröffentlicht hat. Dein Entwurf bleibt erhalten.";
+        const QString replyGerman = "Deine Antwort wurde nicht angenommen. Möglicherweise hat dich die Person blockiert, "
+                                    "der du antwortest, oder die Person, die den Beitrag veröffentlicht hat. Dein "
+                                    "Entwurf bleibt erhalten.";
+        const QString reply = "Your reply was not accepted. The person you are replying to, or the person who posted "
+                              "this, may have blocked you. Your draft has been kept.";
+        QTest::newRow("a comment, the author blocked, in German") << "de" << "author" << "" << false << comment;
+        QTest::newRow("a sticker, the author blocked, in English")
+            << "en" << "author" << "" << true
+            << "Your comment was not accepted. The person who posted this may have blocked you. Your draft has been kept.";
+        QTest::newRow("a reply, the author blocked, in English") << "en" << "author" << "c1" << false << reply;
+        QTest::newRow("a sticker reply, the author blocked, in German") << "de" << "author" << "c1" << true << replyGerman;
+        QTest::newRow("a reply, the answered rider blocked, in German") << "de" << "other" << "c2" << false << replyGerman;
+        QTest::newRow("a sticker reply, the answered rider blocked, in English") << "en" << "other" << "c2" << true << reply;
     }
-    void aRiderTheAuthorBlockedIsToldAndKeepsTheDraft()
+    void aRiderSomebodyBlockedIsToldAndKeepsTheDraft()
     {
         QFETCH(QString, language);
+        QFETCH(QString, blocker);
+        QFETCH(QString, answered);
         QFETCH(bool, sticker);
         QFETCH(QString, told);
         registerLocalCommentRules(dynamic_cast<RuledDocumentDatabase &>(*Platform::current().backend().database),
@@ -344,10 +358,11 @@ private Q_SLOTS:
         QCOMPARE(sheet->sendError(), QString());
         const qsizetype listed = feed->comments().size();
 
-        awaitTask(p.database->set(DocumentPath("blockedUsers", "author_" + me),
-                                  {{"currentUserId", "author"}, {"blockedUserId", me}, {"createdAtEpochMillis", qint64(1)}}));
+        awaitTask(p.database->set(DocumentPath("blockedUsers", blocker + "_" + me),
+                                  {{"currentUserId", blocker}, {"blockedUserId", me}, {"createdAtEpochMillis", qint64(1)}}));
         p.setLanguage(language);
-        sheet->answer("c1");
+        if (!answered.isEmpty())
+            sheet->answer(answered);
         sheet->setDraft("Nach der Sperre");
         if (sticker)
             sheet->pickSticker("crew", "RIDE CREW");
@@ -356,7 +371,7 @@ private Q_SLOTS:
         waitSent();
         QCOMPARE(sheet->sendError(), told);
         QCOMPARE(sheet->draft(), QStringLiteral("Nach der Sperre"));
-        QVERIFY(sheet->hasReplyTo());
+        QCOMPARE(sheet->hasReplyTo(), !answered.isEmpty());
         QCOMPARE(sheet->pendingStickerId(), sticker ? QStringLiteral("crew") : QString());
         QCOMPARE(feed->comments().size(), listed);
     }

@@ -1,12 +1,17 @@
 #include "JourneyTestCase.h"
 #include "TestRunner.h"
 
+#include "backend/DocumentDatabase.h"
+#include "backend/local/LocalAuth.h"
+#include "testing/TaskProbe.h"
+
 #include <QQuickItem>
 #include <QTest>
 
 // Two riders meet: Anna finds Bruno, follows him and writes to him; Bruno, signed in on the same
 // app afterwards, accepts the request, answers, and starts a group with her. A friendship asked for
-// on a profile and accepted on the friends map. And a request whose sender deleted her account.
+// on a profile and accepted on the friends map. A request whose sender deleted her account. And a
+// reply to a rider who blocked its writer.
 class SocialJourneyTest : public JourneyTestCase
 {
     Q_OBJECT
@@ -143,6 +148,55 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Keine Chat-Anfragen.")); },
                                         QStringLiteral("Bruno has no request to answer")));
         QVERIFY(!app.findText(QStringLiteral("Anfragen (1)")));
+    }
+
+    // Anna blocked Cyrus. Under Bruno's post Cyrus answers Anna's comment: the sheet says the reply
+    // was not taken and why that may be, and keeps the typed answer and whom it answers for another
+    // try.
+    void aReplyToARiderWhoBlockedTheWriterIsRefusedAndKept()
+    {
+        JourneyApp &app = this->app();
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("cyrus@example.com"), QStringLiteral("Cyrus")));
+        const QString cyrus = app.backend().auth->currentAccount()->uid;
+        JOURNEY_STEP(app, app.signOut());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("bruno@example.com"), QStringLiteral("Bruno")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("kind_Text")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("captionField"), QStringLiteral("Runde um den See")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("publishButton")));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel")));
+        JOURNEY_STEP(app, app.signOut());
+
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("anna@example.com"), QStringLiteral("Anna")));
+        const QString anna = app.backend().auth->currentAccount()->uid;
+        JOURNEY_STEP(app, app.tap(QStringLiteral("postsTab")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("commentButton")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("commentsPanel")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("commentInput"), QStringLiteral("Schoene Runde!")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("commentsPanel/sendButton")));
+        JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Schoene Runde!")); },
+                                        QStringLiteral("Anna's comment shows under the post")));
+        awaitTask(app.backend().database->set(DocumentPath(QStringLiteral("blockedUsers"), anna + QLatin1Char('_') + cyrus),
+                                              {{QStringLiteral("currentUserId"), anna},
+                                               {QStringLiteral("blockedUserId"), cyrus},
+                                               {QStringLiteral("createdAtEpochMillis"), qint64(1)}}));
+        app.tapAt(QPoint(app.window()->width() / 2, 60));
+        JOURNEY_STEP(app, app.waitGone(QStringLiteral("commentsPanel")));
+        JOURNEY_STEP(app, app.signOut());
+
+        JOURNEY_STEP(app, app.signIn(QStringLiteral("cyrus@example.com")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("postsTab")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("commentButton")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("commentsPanel")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("commentsPanel/replyButton")));
+        JOURNEY_STEP(app, app.type(QStringLiteral("commentInput"), QStringLiteral("Stimmt")));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("commentsPanel/sendButton")));
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&app] { return app.findTextContaining(QStringLiteral("Deine Antwort wurde nicht angenommen.")); },
+                              QStringLiteral("the sheet says the reply was not taken")));
+        QCOMPARE(app.find(QStringLiteral("commentInput"))->property("text").toString(), QStringLiteral("Stimmt"));
+        QVERIFY2(app.findTextContaining(QStringLiteral("Antwort an ")), "the reply still answers Anna");
     }
 };
 

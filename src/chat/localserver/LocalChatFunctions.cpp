@@ -4,6 +4,7 @@
 
 #include "records/ChatRecords.h"
 
+#include "RiderBlocks.h"
 #include "SocialIds.h"
 
 #include "backend/BackendError.h"
@@ -78,6 +79,12 @@ QCoro::Task<QVariant> createChatGroup(DocumentDatabase *database, Clock *clock, 
         if (!user.exists)
             throw refuse(BackendCode::NotFound, QStringLiteral("A rider of the group does not exist."));
         memberInfo.insert(uid, ChatParticipant::fromMap(uid, user.data).asFirestoreData());
+    }
+    // An invitation is addressed to its rider: a group that would invite a rider who blocked the
+    // caller is not made.
+    for (const QString &uid : invited) {
+        if (co_await RiderBlocks::hasBlocked(*database, uid, caller))
+            throw RiderBlocks::refusal(QStringLiteral("Eine eingeladene Person nimmt keine Einladung von dir an."));
     }
     const DocumentPath path = CollectionPath(QStringLiteral("groups")).newDocument();
     WriteBatch batch;

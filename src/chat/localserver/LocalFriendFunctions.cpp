@@ -3,6 +3,7 @@
 
 #include "friends/FriendRecords.h"
 
+#include "RiderBlocks.h"
 #include "SocialIds.h"
 
 #include "backend/BackendError.h"
@@ -86,13 +87,20 @@ QCoro::Task<QVariant> getStatus(DocumentDatabase *database, QVariantMap request,
     co_return answer(co_await currentState(database, pair));
 }
 
+// No friendship comes about while a block stands between the two, whichever made it: neither by a
+// request nor by saying yes to one made before the block.
+QCoro::Task<> requireNoBlock(DocumentDatabase *database, Pair pair)
+{
+    if (co_await blockBetween(database, pair.me, pair.other))
+        throw RiderBlocks::refusal(QStringLiteral("Freundschaftsanfragen sind hier nicht möglich."));
+}
+
 QCoro::Task<> requireRequestable(DocumentDatabase *database, Pair pair)
 {
     const DocumentSnapshot other = co_await database->getDocument(SocialIds::userDocument(pair.other));
     if (!other.exists)
         throw refuse(BackendCode::NotFound, QStringLiteral("Dieses Profil gibt es nicht mehr."));
-    if (co_await blockBetween(database, pair.me, pair.other))
-        throw refuse(BackendCode::PermissionDenied, QStringLiteral("Freundschaftsanfragen sind hier nicht möglich."));
+    co_await requireNoBlock(database, pair);
 }
 
 QCoro::Task<QVariant> sendRequest(DocumentDatabase *database, Clock *clock, QVariantMap request, CallContext context)
@@ -121,10 +129,12 @@ QCoro::Task<QVariant> respond(DocumentDatabase *database, Clock *clock, QVariant
         throw refuse(BackendCode::InvalidArgument, QStringLiteral("\"accept\" must be a boolean."));
     if (co_await currentState(database, pair) != FriendState::incoming)
         throw refuse(BackendCode::FailedPrecondition, QStringLiteral("Es gibt keine offene Anfrage."));
-    if (accept.toBool())
+    if (accept.toBool()) {
+        co_await requireNoBlock(database, pair);
         co_await database->update(relationPath(pair), acceptance(clock->nowMs()));
-    else
+    } else {
         co_await database->deleteDocument(relationPath(pair));
+    }
     co_return answer(co_await currentState(database, pair));
 }
 
@@ -236,11 +246,9 @@ QCoro::Task<QVariant> listFriends(DocumentDatabase *database, QVariantMap, CallC
 
 QCoro::Task<bool> blockBetween(DocumentDatabase *database, QString a, QString b)
 {
-    const DocumentSnapshot byA = co_await database->getDocument(SocialIds::blockRecord(a, b));
-    if (byA.exists)
+    if (co_await RiderBlocks::hasBlocked(*database, a, b))
         co_return true;
-    const DocumentSnapshot byB = co_await database->getDocument(SocialIds::blockRecord(b, a));
-    co_return byB.exists;
+    co_return co_await RiderBlocks::hasBlocked(*database, b, a);
 }
 
 QCoro::Task<QStringList> confirmedLocalFriends(DocumentDatabase *database, QString uid)

@@ -101,7 +101,7 @@ QCoro::Task<> GroupCreateViewModel::createGroup(QString name)
         co_return;
     if (failure) {
         // Emitted even for the same text, so a repeated failure shows its toast again.
-        m_error = describeChatFailure(failure);
+        m_error = describeGroupCreationFailure(failure);
         Q_EMIT errorChanged();
     } else {
         m_createdGroupId = id;

@@ -1,5 +1,7 @@
 #include "ChatErrors.h"
 
+#include "RiderBlocks.h"
+
 #include "backend/BackendError.h"
 #include "text/FeatureText.h"
 
@@ -75,4 +77,19 @@ QString describeChatFailure(const std::exception_ptr &failure)
     } catch (...) {
         return featureText(QStringLiteral("Unbekannter Fehler."), QStringLiteral("Unknown error."));
     }
+}
+
+QString describeGroupCreationFailure(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BackendError &error) {
+        if (RiderBlocks::isRefusal(error))
+            return featureText(QStringLiteral("Die Gruppe wurde nicht erstellt. Möglicherweise hat dich eine der "
+                                              "eingeladenen Personen blockiert."),
+                               QStringLiteral("The group was not created. One of the people you invited may have "
+                                              "blocked you."));
+    } catch (...) {
+    }
+    return describeChatFailure(failure);
 }

@@ -71,3 +71,7 @@ private:
 // The text a rider sees for any failure of a chat operation: the chat's own description, a backend
 // client's message, or a general text.
 QString describeChatFailure(const std::exception_ptr &failure);
+
+// The same for the creation of a group, which the backend refuses when an invited rider blocked the
+// creator: said as the chat says a refused message, a possibility, in the rider's language.
+QString describeGroupCreationFailure(const std::exception_ptr &failure);

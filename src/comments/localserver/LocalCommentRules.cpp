@@ -101,8 +101,14 @@ QCoro::Task<> checkCommentWrite(DocumentDatabase *database, const Clock *clock, 
         throw RuledDocumentDatabase::refused(QStringLiteral("Der Kommentar trägt eine falsche Zeit."));
     if (creates && !holdsOnlyWrittenFields(write.data))
         throw RuledDocumentDatabase::refused(QStringLiteral("Der Kommentar enthält fremde Felder."));
-    if (creates && co_await itemAuthorBlocked(*database, DocumentPath(segments[0], segments[1]), uid))
+    const DocumentPath item(segments[0], segments[1]);
+    if (creates && co_await itemAuthorBlocked(*database, item, uid))
         throw RuledDocumentDatabase::refused(QStringLiteral("Dieser Beitrag nimmt keinen Kommentar von dir an."));
+    const std::optional<QString> thread = str(write.data, QStringLiteral("parentCommentId"));
+    if (creates && thread
+        && co_await answeredRiderBlocked(*database, item.collection(QStringLiteral("comments")), *thread,
+                                         str(write.data, QStringLiteral("replyToUsername")).value_or(QString()), uid))
+        throw RuledDocumentDatabase::refused(QStringLiteral("Diese Unterhaltung nimmt keine Antwort von dir an."));
     if (caller.role == UserRole::admin)
         co_return;
 

@@ -141,7 +141,7 @@ QCoro::Task<> CommentsSheet::runSubmit(Self self)
     if (!self)
         co_return;
     if (failure) {
-        self->m_sendError = stickerErrorMessage(failure);
+        self->m_sendError = replyTo ? replyErrorMessage(failure) : stickerErrorMessage(failure);
         self->setSending(false);
         co_return;
     }

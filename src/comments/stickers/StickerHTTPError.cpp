@@ -71,6 +71,31 @@ QString refusedComment()
                                       "you. Your draft has been kept."));
 }
 
+// A reply refused outright: the rider it answers, or the one who posted the item, may have blocked
+// the writer.
+QString refusedReply()
+{
+    return featureText(QStringLiteral("Deine Antwort wurde nicht angenommen. Möglicherweise hat dich die Person "
+                                      "blockiert, der du antwortest, oder die Person, die den Beitrag veröffentlicht "
+                                      "hat. Dein Entwurf bleibt erhalten."),
+                       QStringLiteral("Your reply was not accepted. The person you are replying to, or the person "
+                                      "who posted this, may have blocked you. Your draft has been kept."));
+}
+
+// Refused by the comment rules or by the sticker function, rather than failed on the way.
+bool isRefusedOutright(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const BackendError &backend) {
+        return backend.code() == static_cast<int>(BackendCode::PermissionDenied)
+            && (backend.domain() == ErrorDomain::functions || backend.domain() == ErrorDomain::database);
+    } catch (...) {
+    }
+    return false;
+}
+
 QString functionMessage(const BackendError &error)
 {
     switch (static_cast<BackendCode>(error.code())) {
@@ -111,4 +136,9 @@ QString stickerErrorMessage(std::exception_ptr error)
     } catch (...) {
     }
     return generalFailure();
+}
+
+QString replyErrorMessage(std::exception_ptr error)
+{
+    return isRefusedOutright(error) ? refusedReply() : stickerErrorMessage(error);
 }

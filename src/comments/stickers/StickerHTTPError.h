@@ -58,3 +58,7 @@ private:
 // The rider's text for any failure met by the sticker features (downloads, the GIF service, the
 // sticker and comment server functions), in the device's language.
 QString stickerErrorMessage(std::exception_ptr error);
+
+// The same for a reply, text or sticker, whose refusal names the rider it answers beside the item's
+// author.
+QString replyErrorMessage(std::exception_ptr error);

@@ -1,5 +1,6 @@
 #include "SocialGraphRules.h"
 
+#include "RiderBlocks.h"
 #include "SocialIds.h"
 
 #include "backend/FieldValue.h"
@@ -208,6 +209,10 @@ QCoro::Task<> checkSocialGraphWrites(DocumentDatabase &store, QList<WriteBatch::
     QHash<Counter, qint64> expected;
     for (auto it = sides.cbegin(); it != sides.cend(); ++it) {
         if (it->size() != 2)
+            deny();
+        // A rider whom another blocked does not become their follower (unfollowing stays open); the
+        // blocker still follows whom they blocked.
+        if (it.key().created && co_await RiderBlocks::hasBlocked(store, it.key().followed, it.key().follower))
             deny();
         const qint64 delta = it.key().created ? 1 : -1;
         expected[Counter{it.key().follower, followingCount}] += delta;

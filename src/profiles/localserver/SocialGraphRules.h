@@ -12,7 +12,8 @@
 
 // The writes of one batch:
 // - an edge "users/<a>/following/<b>" or "users/<b>/followers/<a>" is written by <a> alone, only
-//   created (when absent) or deleted (when present), always with its mirror in the same batch;
+//   created (when absent) or deleted (when present), always with its mirror in the same batch, and
+//   created only when <b> has not blocked <a>;
 // - "followerCount" and "followingCount" of a "users" document change only by increments of one that
 //   add up, over the whole batch, to the edges it creates less those it deletes for that rider; a write
 //   that sets them otherwise (a value, another sentinel, a dotted path into them) is refused, unless

@@ -1,16 +1,47 @@
 #include "ItemAuthorBlocks.h"
 
-#include "SocialIds.h"
+#include "RiderBlocks.h"
 
 #include "backend/DocumentDatabase.h"
 #include "text/DictionaryReaders.h"
 
+namespace {
+
+QString authorOf(const DocumentSnapshot &document)
+{
+    return str(document.data, QStringLiteral("authorUid")).value_or(QString());
+}
+
+} // namespace
+
 QCoro::Task<bool> itemAuthorBlocked(DocumentDatabase &database, DocumentPath item, QString rider)
 {
     const DocumentSnapshot stored = co_await database.getDocument(std::move(item));
-    const QString author = str(stored.data, QStringLiteral("authorUid")).value_or(QString());
-    if (!stored.exists || author == rider || !SocialIds::isValidUid(author) || !SocialIds::isValidUid(rider))
+    if (!stored.exists)
         co_return false;
-    const DocumentSnapshot block = co_await database.getDocument(SocialIds::blockRecord(author, rider));
-    co_return block.exists;
+    co_return co_await RiderBlocks::hasBlocked(database, authorOf(stored), rider);
+}
+
+QCoro::Task<bool> answeredRiderBlocked(DocumentDatabase &database, CollectionPath comments, QString threadId,
+                                       QString answeredName, QString rider)
+{
+    QStringList answered;
+    if (isValidPathId(threadId)) {
+        const DocumentSnapshot first = co_await database.getDocument(comments.document(threadId));
+        if (first.exists)
+            answered.append(authorOf(first));
+    }
+    if (!answeredName.isEmpty()) {
+        const Query thread = Query(comments).where(QStringLiteral("parentCommentId"), Query::Op::Equal, threadId);
+        const QuerySnapshot replies = co_await database.getDocuments(thread);
+        for (const DocumentSnapshot &reply : replies.documents) {
+            if (str(reply.data, QStringLiteral("authorUsername")) == answeredName && !answered.contains(authorOf(reply)))
+                answered.append(authorOf(reply));
+        }
+    }
+    for (const QString &author : std::as_const(answered)) {
+        if (co_await RiderBlocks::hasBlocked(database, author, rider))
+            co_return true;
+    }
+    co_return false;
 }

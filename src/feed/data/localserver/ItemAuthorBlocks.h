@@ -15,3 +15,11 @@ class DocumentDatabase;
 // rider's items, as they still may write to them in a chat. False when the item or its author is
 // missing. `database` is the one underneath the rules.
 QCoro::Task<bool> itemAuthorBlocked(DocumentDatabase &database, DocumentPath item, QString rider);
+
+// Whether a rider whom a reply answers blocked `rider`, for the same reason, under anybody's item:
+// the author of the thread's first comment `threadId` in `comments` (every reply of a thread sits
+// under it), and every rider who wrote in that thread under `answeredName`, the name the reply says
+// it answers (a comment keeps the name its author had when writing it, so the name alone would miss
+// a rider who renamed since).
+QCoro::Task<bool> answeredRiderBlocked(DocumentDatabase &database, CollectionPath comments, QString threadId,
+                                       QString answeredName, QString rider);

@@ -7,6 +7,7 @@
 #include "Comment.h"
 #include "CommentSticker.h"
 #include "FeedItem.h"
+#include "RiderBlocks.h"
 
 #include "backend/DocumentDatabase.h"
 #include "backend/FieldValue.h"
@@ -126,7 +127,7 @@ QCoro::Task<QVariant> setFeedLike(ServerPtr server, QVariantMap request, CallCon
     const DocumentSnapshot item = co_await requireDocument(server, path);
     // Taking a like back stays open: it only undoes what the rider did before the block.
     if (liked && co_await itemAuthorBlocked(*server->database, path, uid))
-        throw refuse(BackendCode::PermissionDenied, QStringLiteral("Dieser Beitrag nimmt kein Like von dir an."));
+        throw RiderBlocks::refusal(QStringLiteral("Dieser Beitrag nimmt kein Like von dir an."));
     QStringList uids = item.data.value(QStringLiteral("likedUids")).toStringList();
     uids.removeAll(uid);
     if (liked)
@@ -150,7 +151,7 @@ QCoro::Task<QVariant> sendCommentSticker(ServerPtr server, QVariantMap request, 
         throw refuse(BackendCode::InvalidArgument, QStringLiteral("Unbekannter Sticker."));
     co_await requireDocument(server, itemPath);
     if (co_await itemAuthorBlocked(*server->database, itemPath, author.uid))
-        throw refuse(BackendCode::PermissionDenied, QStringLiteral("Dieser Beitrag nimmt keinen Kommentar von dir an."));
+        throw RiderBlocks::refusal(QStringLiteral("Dieser Beitrag nimmt keinen Kommentar von dir an."));
 
     const CollectionPath comments = itemPath.collection(QStringLiteral("comments"));
     // A repeated request (the same client request id) gives the comment it made the first time.
@@ -174,9 +175,11 @@ QCoro::Task<QVariant> sendCommentSticker(ServerPtr server, QVariantMap request, 
     if (const std::optional<QString> replyToId = str(request, QStringLiteral("replyToId")); replyToId && isValidPathId(*replyToId)) {
         const DocumentSnapshot replied = co_await server->database->getDocument(comments.document(*replyToId));
         if (replied.exists) {
+            const QString answeredName = str(replied.data, QStringLiteral("authorUsername")).value_or(QString());
+            if (co_await answeredRiderBlocked(*server->database, comments, *replyToId, answeredName, author.uid))
+                throw RiderBlocks::refusal(QStringLiteral("Diese Unterhaltung nimmt keine Antwort von dir an."));
             data.insert(QStringLiteral("parentCommentId"), *replyToId);
-            data.insert(QStringLiteral("replyToUsername"),
-                        str(replied.data, QStringLiteral("authorUsername")).value_or(QString()));
+            data.insert(QStringLiteral("replyToUsername"), answeredName);
         }
     }
     co_await server->database->set(path, data);
