@@ -306,7 +306,8 @@ void ShortsPagerState::updatePlayerRows()
 {
     const ShortsPaging::PlayerRows next = m_placing
         ? ShortsPaging::PlayerRows{}
-        : ShortsPaging::playerRows(m_activeIndex, m_contentY, m_pageHeight, m_items ? m_items->count() : 0);
+        : ShortsPaging::playerRows(m_activeIndex, m_contentY, m_pageHeight, m_items ? m_items->count() : 0,
+                                   m_videosShown.contains(m_activeId));
     // The pages that lose their player let go of it before a new neighbour takes one: each player
     // holds a thread, a decoder and a connection, and never more than two may exist at once.
     setPlayerRows(m_playerRows.intersected(next));
@@ -319,6 +320,21 @@ void ShortsPagerState::setPlayerRows(const ShortsPaging::PlayerRows &rows)
         return;
     m_playerRows = rows;
     Q_EMIT playerRowsChanged();
+}
+
+void ShortsPagerState::reportVideoShown(const QString &id, bool shown)
+{
+    if (shown == m_videosShown.contains(id))
+        return;
+    if (shown)
+        m_videosShown.insert(id);
+    else
+        m_videosShown.remove(id);
+    // Only the active page's picture moves the rows, and a page reports it while the rows are being
+    // handed out (a page that lets go of its player no longer shows its picture): the rows follow
+    // once that has run its course.
+    if (id == m_activeId)
+        QMetaObject::invokeMethod(this, &ShortsPagerState::updatePlayerRows, Qt::QueuedConnection);
 }
 
 void ShortsPagerState::setOnScreen(bool onScreen)

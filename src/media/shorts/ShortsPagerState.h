@@ -33,8 +33,9 @@ class ShortsPagerState : public QObject
     Q_PROPERTY(QString activeId READ activeId NOTIFY activeIdChanged)
     // The row of the active page among `items`; -1 while there is none.
     Q_PROPERTY(int activeIndex READ activeIndex NOTIFY activeIndexChanged)
-    // The rows of the pages that hold a player (ShortsPaging::playerRows: the active page, and
-    // during a swipe the other page on screen); none
+    // The rows of the pages that hold a player (ShortsPaging::playerRows: the active page, during a
+    // swipe the other page on screen, and at rest, once the active page's video shows, the page
+    // after it); none
     // while `lastPlayerRow` is below `firstPlayerRow`, as while rows move around the active page
     // (which keeps its player, whatever its row: the page with `activeId` always holds one).
     Q_PROPERTY(int firstPlayerRow READ firstPlayerRow NOTIFY playerRowsChanged)
@@ -70,6 +71,9 @@ public:
     // for the short takes it back.
     Q_INVOKABLE bool wasPaused(const QString &id) const;
     Q_INVOKABLE void rememberPause(const QString &id, bool paused);
+    // The page of the short `id` shows its video's picture, or no longer does (its player went, or
+    // failed): once the active page's does, the page after it makes its player ready.
+    Q_INVOKABLE void reportVideoShown(const QString &id, bool shown);
 
 Q_SIGNALS:
     void feedChanged();
@@ -116,6 +120,8 @@ private:
     QString m_activeId;
     int m_activeIndex = -1;
     ShortsPaging::PlayerRows m_playerRows = ShortsPaging::playerRows(-1);
+    // The shorts whose pages show their video's picture.
+    QSet<QString> m_videosShown;
     // The active page's row changed and the view has not yet brought it back to the middle.
     bool m_placing = false;
     // A reload took the active short away; the first row takes over once the reload's rows are in.

@@ -38,7 +38,7 @@ PlayerRows PlayerRows::intersected(const PlayerRows &other) const
     return {std::max(first, other.first), std::min(last, other.last)};
 }
 
-PlayerRows playerRows(int activeIndex, double contentY, double pageHeight, int count)
+PlayerRows playerRows(int activeIndex, double contentY, double pageHeight, int count, bool activeShows)
 {
     const int active = std::max(activeIndex, 0);
     if (!(pageHeight > 0) || !std::isfinite(contentY) || count <= 0)
@@ -53,6 +53,8 @@ PlayerRows playerRows(int activeIndex, double contentY, double pageHeight, int c
     const int bottom = twoShown ? top + 1 : top;
     if (active < top || active > bottom)
         return {active, active};
+    if (!twoShown && activeShows && top + 1 < count)
+        return {top, top + 1};
     return {top, bottom};
 }
 

@@ -46,13 +46,17 @@ struct PlayerRows
 // The rows whose pages hold a player: the active page, and while a swipe moves the pages, the other
 // page it shows, so that the page a swipe heads to has made its player ready (its movie loaded and
 // its first picture shown, paused) by the time it becomes active, and the page it leaves keeps
-// its picture until it is off screen. A player holds a decoder and its pictures (some 110 MB for a
-// phone's 1080 × 1920 movie), so once the pages rest the page on screen alone holds one: the pages
-// beside it show their short's still, and the number of players, their threads and connections
-// stays the same however many pages the pager holds. The list is scrolled to `contentY` with pages
-// `pageHeight` high among `count`; the active page alone while that place is unknown or does not
-// show the active page (a jump on its way). Before there is an active page (-1), the first page.
-PlayerRows playerRows(int activeIndex, double contentY = 0, double pageHeight = 0, int count = 0);
+// its picture until it is off screen. Once the active page's video shows (`activeShows`), the page
+// after it makes its player ready too, while the pages rest: loading a movie and decoding its first
+// picture takes longer than a swipe on a busy machine. A swipe back shows the page before instead,
+// and the page after lets go of its player. A player holds a decoder and its pictures, so no other
+// page holds one: the pages beside them show their short's still, and the number of players, their
+// threads and connections stays the same however many pages the pager holds. The list is scrolled
+// to `contentY` with pages `pageHeight` high among `count`; the active page alone while that place
+// is unknown or does not show the active page (a jump on its way). Before there is an active page
+// (-1), the first page.
+PlayerRows playerRows(int activeIndex, double contentY = 0, double pageHeight = 0, int count = 0,
+                      bool activeShows = false);
 
 // Whether the page at `activeIndex` among `count` pages is one of the last five (-1: not found).
 bool asksForMore(int activeIndex, int count);

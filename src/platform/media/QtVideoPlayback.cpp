@@ -1,6 +1,7 @@
 #include "QtVideoPlayback.h"
 
 #include "AudioOutputs.h"
+#include "DecoderThreads.h"
 #include "MediaBackend.h"
 #include "UnplayableVideoPlayback.h"
 
@@ -48,6 +49,8 @@ public:
     void setUp()
     {
         m_player = new QMediaPlayer(this);
+        // The player has loaded Qt's media plug-in with FFmpeg; its decoders open at the first load.
+        DecoderThreads::limit();
         m_ownSink = new QVideoSink(this);
         m_player->setVideoSink(m_ownSink);
         // The sink is told of pictures on the backend's rendering thread.

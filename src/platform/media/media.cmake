@@ -3,6 +3,7 @@
 # pictures within an allocation limit.
 target_sources(quillmere_platform PRIVATE
     media/AudioOutputs.cpp media/AudioOutputs.h
+    media/DecoderThreads.cpp media/DecoderThreads.h
     media/LoopbackVideoAddress.cpp media/LoopbackVideoAddress.h
     media/MediaBackend.cpp media/MediaBackend.h
     media/PlayerMemory.cpp media/PlayerMemory.h

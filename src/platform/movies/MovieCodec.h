@@ -67,7 +67,7 @@ struct TranscodePlan
     // The x264 settings: the same preset and quality wherever a comparison must hold.
     QString preset = QStringLiteral("veryfast");
     int crf = 23;
-    // Encoder and filter threads; 0 lets FFmpeg choose.
+    // Decoder, filter and encoder threads; 0 takes as many as FFmpeg would choose for this machine.
     int threads = 0;
 };
 

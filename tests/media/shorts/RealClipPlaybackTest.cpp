@@ -5,6 +5,7 @@
 
 #include "backend/database/LocalDocumentDatabase.h"
 #include "media/AudioOutputs.h"
+#include "media/DecoderThreads.h"
 #include "media/MediaBackend.h"
 #include "media/QtVideoPlayback.h"
 #include "testing/TestClock.h"
@@ -111,6 +112,25 @@ private Q_SLOTS:
         }
         QVERIFY(sink.videoFrame().isValid());
         QCOMPARE(sink.videoFrame().size(), QSize(180, 320));
+    }
+
+    // Left to choose, FFmpeg gives a decoder a thread per processor and one more, each decoding a
+    // picture ahead, and shows the first only once all have started: on a busy machine they share
+    // the player's time while the picture on screen waits. A player's decoder takes one.
+    void aPlayersDecoderDecodesOnOneThread()
+    {
+        QtVideoPlayback playback;
+        QSignalSpy first(&playback, &VideoPlayback::firstFrame);
+        QSignalSpy failed(&playback, &VideoPlayback::failed);
+        playback.load(QUrl::fromLocalFile(clip));
+        QUILLMERE_TRY_VERIFY_UNHINDERED(!first.isEmpty() || !failed.isEmpty(), 30'000);
+        if (first.isEmpty())
+            QSKIP("the media backend cannot decode the clip here");
+        // What FFmpeg's decoders read when they choose their threads.
+        using Count = int (*)();
+        const auto counted = reinterpret_cast<Count>(DecoderThreads::utilityFunction("av_cpu_count"));
+        QVERIFY(counted);
+        QCOMPARE(counted(), 1);
     }
 
     void theClipLoopsBackToItsStart()

@@ -144,6 +144,24 @@ class ShortsPagerViewTest : public QObject
         return shown.showFile(pagerFile, {{QStringLiteral("screen"), QVariant::fromValue(screen.get())}}, height);
     }
 
+    QString idOfRow(int row) const
+    {
+        return screen->videos()->data(screen->videos()->index(row), FeedItemListModel::ItemIdRole).toString();
+    }
+
+    // The pager on screen with `count` shorts whose stills the picture cache holds, settled: its list;
+    // null when it did not show.
+    QQuickItem *showListWithStills(int count)
+    {
+        screen->feed()->setItems(videosWithStills(count));
+        QQuickItem *pager = showPager();
+        if (!pager || !QTest::qWaitForWindowExposed(shown.window()))
+            return nullptr;
+        QQuickItem *list = qmlscreen::findItem(pager, QStringLiteral("pagerList"));
+        settleAndSweep();
+        return list;
+    }
+
     // Whether a page holds a player, and whether it shows its short's still.
     static bool holdsPlayer(QQuickItem *page)
     {
@@ -278,15 +296,8 @@ private Q_SLOTS:
     // lets go of its player and shows its still again.
     void aPageShowsItsStillUntilItsVideoShowsAPicture()
     {
-        screen->feed()->setItems(videosWithStills(3));
-        QQuickItem *pager = showPager();
-        QVERIFY(pager);
-        QVERIFY(QTest::qWaitForWindowExposed(shown.window()));
-        QQuickItem *list = qmlscreen::findItem(pager, QStringLiteral("pagerList"));
-        settleAndSweep();
-        const auto idOfRow = [this](int row) {
-            return screen->videos()->data(screen->videos()->index(row), FeedItemListModel::ItemIdRole).toString();
-        };
+        QQuickItem *list = showListWithStills(3);
+        QVERIFY(list);
         QQuickItem *first = builtPage(list, idOfRow(0));
         QQuickItem *second = builtPage(list, idOfRow(1));
         QVERIFY(first && second);
@@ -314,6 +325,62 @@ private Q_SLOTS:
         livePlayers().first()->emitFirstFrame();
         settleAndSweep();
         QVERIFY(!showsStill(second));
+    }
+
+    // Once the short on screen shows its video, the page after it makes its player ready, paused,
+    // so that a swipe finds its movie loaded; the page left behind lets go of its own, and a swipe
+    // back lets go of the prepared one before the page above takes one: never more than two.
+    void thePageAfterTheShortOnScreenMakesItsPlayerReady()
+    {
+        QQuickItem *list = showListWithStills(5);
+        QVERIFY(list);
+        const auto playerRows = [&] {
+            QList<int> rows;
+            for (FakeVideoPlayback *player : livePlayers())
+                rows.append(screen->videos()->indexOfId(player->url().fileName().chopped(4)));
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        };
+        const auto scrollTo = [&](double pages) {
+            list->setProperty("contentY", list->property("originY").toDouble() + pages * list->height());
+            settleAndSweep();
+        };
+        const auto firstPictureOfRow = [&](int row) {
+            for (FakeVideoPlayback *player : livePlayers()) {
+                if (player->url() == addressOf(idOfRow(row)))
+                    player->emitFirstFrame();
+            }
+            settleAndSweep();
+        };
+        // Still loading: the page on screen alone.
+        QCOMPARE(playerRows(), QList<int>{0});
+
+        firstPictureOfRow(0);
+        QCOMPARE(playerRows(), (QList<int>{0, 1}));
+        QCOMPARE(playingPlayers().size(), 1);
+        QCOMPARE(playingPlayers().first()->url(), addressOf(idOfRow(0)));
+        // Its still shows until its own video does (read and decoded on a worker).
+        QUILLMERE_TRY_VERIFY_UNHINDERED(showsStill(builtPage(list, idOfRow(1))), 5000);
+
+        // The swipe lands on the prepared page, which plays the player it made ready.
+        const qsizetype made = p.videoPlayers->created().size();
+        scrollTo(1);
+        QCOMPARE(playerRows(), QList<int>{1});
+        QCOMPARE(p.videoPlayers->created().size(), made);
+        QCOMPARE(playingPlayers().size(), 1);
+        QCOMPARE(playingPlayers().first()->url(), addressOf(idOfRow(1)));
+        firstPictureOfRow(1);
+        QCOMPARE(playerRows(), (QList<int>{1, 2}));
+
+        // A swipe back: the page above instead of the page after.
+        p.videoPlayers->resetMostAlive();
+        scrollTo(0.8);
+        QCOMPARE(playerRows(), (QList<int>{0, 1}));
+        QVERIFY2(p.videoPlayers->mostAlive() <= 2, qPrintable(QString::number(p.videoPlayers->mostAlive())));
+        // It settles back: the page after prepares again.
+        scrollTo(1);
+        QCOMPARE(playerRows(), (QList<int>{1, 2}));
+        QVERIFY(p.videoPlayers->mostAlive() <= 2);
     }
 
     // A short the rider paused stays paused when the rider swipes so far on that its page is let go,

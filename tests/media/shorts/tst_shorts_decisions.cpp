@@ -113,28 +113,38 @@ private Q_SLOTS:
 
     // While a swipe moves the pages, both pages on screen hold a player: the one it heads to has its
     // movie ready when it becomes active, the one it leaves keeps its picture. At rest the page on
-    // screen alone holds one, and a place that does not show the active page (a jump on its way)
-    // gives the active page alone.
+    // screen holds one, and once its video shows, the page after it too; a swipe back lets go of
+    // that one. A place that does not show the active page (a jump on its way) gives the active
+    // page alone.
     void playerRowsFollowTheSwipe_data()
     {
         QTest::addColumn<int>("activeIndex");
         QTest::addColumn<double>("pages"); // where the list is scrolled to, in pages
         QTest::addColumn<double>("pageHeight");
         QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("shows"); // the active page's video shows its picture
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("last");
 
-        QTest::newRow("at rest: the page on screen") << 5 << 5.0 << 800.0 << 30 << 5 << 5;
-        QTest::newRow("at rest a fraction of a pixel off: still one") << 5 << 5.0004 << 800.0 << 30 << 5 << 5;
-        QTest::newRow("at rest a fraction of a pixel short: still one") << 5 << 4.9996 << 800.0 << 30 << 5 << 5;
-        QTest::newRow("a swipe on has begun: the page it heads to too") << 5 << 5.01 << 800.0 << 30 << 5 << 6;
-        QTest::newRow("past halfway: the next is active, the one left keeps its own") << 6 << 5.7 << 800.0 << 30 << 5 << 6;
-        QTest::newRow("a swipe back has begun: the page above too") << 5 << 4.9 << 800.0 << 30 << 4 << 5;
-        QTest::newRow("the last page dragged on: no page below it") << 29 << 29.2 << 800.0 << 30 << 29 << 29;
-        QTest::newRow("the first page dragged down: nothing above it") << 0 << -0.2 << 800.0 << 30 << 0 << 0;
-        QTest::newRow("a jump on its way: the active page alone") << 20 << 5.3 << 800.0 << 30 << 20 << 20;
-        QTest::newRow("no page height yet: the active page alone") << 3 << 3.0 << 0.0 << 30 << 3 << 3;
-        QTest::newRow("no active page yet: the first page") << -1 << 0.0 << 800.0 << 30 << 0 << 0;
+        QTest::newRow("at rest: the page on screen") << 5 << 5.0 << 800.0 << 30 << false << 5 << 5;
+        QTest::newRow("at rest a fraction of a pixel off: still one") << 5 << 5.0004 << 800.0 << 30 << false << 5 << 5;
+        QTest::newRow("at rest a fraction of a pixel short: still one") << 5 << 4.9996 << 800.0 << 30 << false << 5 << 5;
+        QTest::newRow("a swipe on has begun: the page it heads to too") << 5 << 5.01 << 800.0 << 30 << false << 5 << 6;
+        QTest::newRow("past halfway: the next is active, the one left keeps its own") << 6 << 5.7 << 800.0 << 30 << false << 5 << 6;
+        QTest::newRow("a swipe back has begun: the page above too") << 5 << 4.9 << 800.0 << 30 << false << 4 << 5;
+        QTest::newRow("the last page dragged on: no page below it") << 29 << 29.2 << 800.0 << 30 << false << 29 << 29;
+        QTest::newRow("the first page dragged down: nothing above it") << 0 << -0.2 << 800.0 << 30 << false << 0 << 0;
+        QTest::newRow("a jump on its way: the active page alone") << 20 << 5.3 << 800.0 << 30 << false << 20 << 20;
+        QTest::newRow("no page height yet: the active page alone") << 3 << 3.0 << 0.0 << 30 << false << 3 << 3;
+        QTest::newRow("no active page yet: the first page") << -1 << 0.0 << 800.0 << 30 << false << 0 << 0;
+        QTest::newRow("at rest, its video shows: the page after it too") << 5 << 5.0 << 800.0 << 30 << true << 5 << 6;
+        QTest::newRow("a swipe on, its video shown: the two on screen") << 5 << 5.3 << 800.0 << 30 << true << 5 << 6;
+        QTest::newRow("a swipe back, its video shown: the page above, not the one after")
+            << 5 << 4.9 << 800.0 << 30 << true << 4 << 5;
+        QTest::newRow("past halfway back: the page reached and the one left") << 4 << 4.4 << 800.0 << 30 << true << 4 << 5;
+        QTest::newRow("the last page's video shows: no page after it") << 29 << 29.0 << 800.0 << 30 << true << 29 << 29;
+        QTest::newRow("a jump on its way, the video shown: the active page alone") << 20 << 5.3 << 800.0 << 30 << true << 20 << 20;
+        QTest::newRow("no page height yet, the video shown: the active page alone") << 3 << 3.0 << 0.0 << 30 << true << 3 << 3;
     }
 
     void playerRowsFollowTheSwipe()
@@ -143,9 +153,10 @@ private Q_SLOTS:
         QFETCH(double, pages);
         QFETCH(double, pageHeight);
         QFETCH(int, count);
+        QFETCH(bool, shows);
         QFETCH(int, first);
         QFETCH(int, last);
-        const ShortsPaging::PlayerRows rows = ShortsPaging::playerRows(activeIndex, pages * pageHeight, pageHeight, count);
+        const ShortsPaging::PlayerRows rows = ShortsPaging::playerRows(activeIndex, pages * pageHeight, pageHeight, count, shows);
         QCOMPARE(rows.first, first);
         QCOMPARE(rows.last, last);
     }

@@ -26,8 +26,8 @@ Item {
     // How far from the page's top the host draws over it (the feed header): the page's notices
     // start below.
     property real topInset: 0
-    // The page holds a player (the pager gives one to the page on screen); without one it shows its
-    // short's still where the video would be.
+    // The page holds a player (the pager gives one to the page on screen, and makes the next one's
+    // ready); without one it shows its short's still where the video would be.
     property bool holdsPlayer: true
     // The row of the short.
     required property int index
@@ -54,6 +54,8 @@ Item {
     property bool pausedBefore: false
 
     readonly property ShortPageState page: pageState
+    // The page's player shows its video's picture (set by the page's content).
+    property bool videoPictureShown: false
     readonly property bool isActive: root.activeId !== "" && root.activeId === root.itemId
 
     // The player should take its flag again (after the pause notice, while the page may still play).
@@ -160,9 +162,15 @@ Item {
                     // The page has a video to show (not one still being processed).
                     readonly property bool videoShown: root.videoUrl !== "" && root.processingStatus !== "processing"
 
+                    // Its player shows the video's picture.
+                    readonly property bool pictureShown: player.item !== null && !player.item.loading
+                        && player.item.errorText === ""
+
                     objectName: "player"
                     anchors.fill: parent
                     active: root.holdsPlayer && player.videoShown
+                    onPictureShownChanged: root.videoPictureShown = player.pictureShown
+                    Component.onDestruction: root.videoPictureShown = false
 
                     sourceComponent: ShortVideoPlayer {
                         id: video

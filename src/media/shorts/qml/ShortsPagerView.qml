@@ -152,6 +152,9 @@ Item {
             // Read once, as the page is built: from then on the page keeps its own.
             pausedBefore: pagerState.wasPaused(page.itemId)
             onPausedByTap: paused => pagerState.rememberPause(page.itemId, paused)
+            onVideoPictureShownChanged: pagerState.reportVideoShown(page.itemId, page.videoPictureShown)
+            // A page that goes while its video shows (the list let go of it) takes its report along.
+            Component.onDestruction: if (pagerState) pagerState.reportVideoShown(page.itemId, false)
 
             Connections {
                 target: pagerState

@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include <QFile>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,22 @@ std::string movieErrorText(int code)
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
+}
+
+// The threads of a decoder and of the filters when the plan leaves them to FFmpeg: as many as FFmpeg
+// would choose on this machine (a decoder one per processor and one more, at most 16; the filters
+// one per processor). The players have FFmpeg count one processor for their own decoders, which is
+// not the machine a transcode should use.
+int decoderThreads(int planned)
+{
+    constexpr int mostChosen = 16;
+    const int processors = QThread::idealThreadCount();
+    return planned > 0 ? planned : processors > 1 ? std::min(processors + 1, mostChosen) : 1;
+}
+
+int filterThreads(int planned)
+{
+    return planned > 0 ? planned : QThread::idealThreadCount();
 }
 
 void requireMovieStep(int code, const char *step)
@@ -185,7 +202,7 @@ private:
             throw MovieError("out of memory");
         requireMovieStep(avcodec_parameters_to_context(path.decoder, path.input->codecpar), "decoder parameters");
         path.decoder->pkt_timebase = path.input->time_base;
-        path.decoder->thread_count = m_plan.threads;
+        path.decoder->thread_count = decoderThreads(m_plan.threads);
         if (path.input->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
             path.decoder->framerate = av_guess_frame_rate(m_in.context, path.input, nullptr);
         requireMovieStep(avcodec_open2(path.decoder, codec, nullptr), "open decoder");
@@ -255,7 +272,7 @@ private:
         m_graph = avfilter_graph_alloc();
         if (!m_graph)
             throw MovieError("out of memory");
-        m_graph->nb_threads = m_plan.threads;
+        m_graph->nb_threads = filterThreads(m_plan.threads);
         AVFilterInOut *inputs = nullptr;
         AVFilterInOut *outputs = nullptr;
         const QByteArray description = graphDescription().toUtf8();
