@@ -269,7 +269,8 @@ private Q_SLOTS:
         QCOMPARE(finalisations().first().data, payloadFor(QStringLiteral("S1")));
         QTRY_COMPARE_WITH_TIMEOUT(status().first().processingStatus, ProcessingStatus::processing, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(copies().isEmpty(), 5000);
-        QCOMPARE(uploader->finalizing(), 0);
+        // The handling ends once this thread hears that the worker removed the copy, a moment later.
+        QTRY_COMPARE_WITH_TIMEOUT(uploader->finalizing(), 0, 5000);
     }
 
     void aTransferOfAnEarlierRunThatFailsIsReportedFailed_data()

@@ -5,12 +5,18 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QWaitCondition>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -59,6 +65,47 @@ std::unique_ptr<QFile> fileOf(const QTemporaryDir &dir, const QByteArray &conten
     file->open(QIODevice::ReadOnly);
     return file;
 }
+
+// A file whose reads wait until the test lets them go (or 20 s pass), as a read of a busy disk
+// does; it tells whether that read is waiting now and whether the file is gone.
+class HeldFile final : public QFile
+{
+public:
+    struct Gate
+    {
+        QMutex lock;
+        QWaitCondition opened;
+        bool released = false;
+        std::atomic<bool> holding = false;
+        std::atomic<bool> gone = false;
+
+        void release()
+        {
+            const QMutexLocker locked(&lock);
+            released = true;
+            opened.wakeAll();
+        }
+    };
+
+    HeldFile(const QString &path, std::shared_ptr<Gate> gate) : QFile(path), m_gate(std::move(gate)) {}
+    ~HeldFile() override { m_gate->gone = true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        {
+            QMutexLocker locked(&m_gate->lock);
+            m_gate->holding = true;
+            if (!m_gate->released)
+                m_gate->opened.wait(&m_gate->lock, 20000);
+            m_gate->holding = false;
+        }
+        return QFile::readData(data, maxSize);
+    }
+
+private:
+    std::shared_ptr<Gate> m_gate;
+};
 
 QByteArray patterned(qsizetype size)
 {
@@ -135,6 +182,67 @@ private slots:
         QVERIFY(progressed.size() >= 2 && progressed.size() <= 110);
         QCOMPARE(progressed.last().at(0).toLongLong(), qint64(body.size()));
         QCOMPARE(progressed.last().at(1).toLongLong(), qint64(body.size()));
+    }
+
+    // A read that holds its thread (a movie on a busy disk) never holds the thread that started the
+    // upload: it serves its events meanwhile, and gets the progress and the outcome on itself.
+    void aHeldReadOfTheFileLeavesTheCallersThreadFree()
+    {
+        RawHost host;
+        const QByteArray body = patterned(3 * 1024 * 1024 + 5);
+        host.answerAfter = body.size();
+        const std::shared_ptr<HeldFile::Gate> gate = std::make_shared<HeldFile::Gate>();
+        auto file = std::make_unique<HeldFile>(fileOf(dir, body)->fileName(), gate);
+        file->open(QIODevice::ReadOnly);
+        HttpFileUpload upload(patchTo(host.url(QStringLiteral("/u"))), std::move(file), clock);
+        QList<QThread *> signalled;
+        connect(&upload, &HttpFileUpload::progressed, this, [&signalled] { signalled.append(QThread::currentThread()); });
+        Outcomes finished(upload);
+
+        // Seen only when this thread's event loop runs while the read waits.
+        const bool servedWhileHeld = QTest::qWaitFor([&gate] { return gate->holding.load(); }, 10000);
+        gate->release();
+        QVERIFY(servedWhileHeld);
+        const TransferResult result = finished.wait();
+        QCOMPARE(result.httpStatus, 204);
+        QVERIFY(host.received.endsWith(body));
+        QVERIFY(!signalled.isEmpty());
+        QVERIFY(std::all_of(signalled.cbegin(), signalled.cend(), [this](QThread *thread) { return thread == this->thread(); }));
+    }
+
+    void anUploadStoppedWhileItsReadIsHeldEndsWithoutWaitingOrAnOutcome()
+    {
+        RawHost host;
+        host.answerAfter = -1;
+        const std::shared_ptr<HeldFile::Gate> gate = std::make_shared<HeldFile::Gate>();
+        auto file = std::make_unique<HeldFile>(fileOf(dir, patterned(1024 * 1024))->fileName(), gate);
+        file->open(QIODevice::ReadOnly);
+        auto upload = std::make_unique<HttpFileUpload>(patchTo(host.url(QStringLiteral("/u"))), std::move(file), clock);
+        Outcomes finished(*upload);
+        const bool servedWhileHeld = QTest::qWaitFor([&gate] { return gate->holding.load(); }, 10000);
+        if (!servedWhileHeld)
+            gate->release();
+        QVERIFY(servedWhileHeld);
+
+        upload.reset();
+        // Still held: the stop did not wait for the read.
+        QVERIFY(gate->holding);
+        gate->release();
+        QVERIFY(QTest::qWaitFor([&gate] { return gate->gone.load(); }, 5000));
+        QTest::qWait(20);
+        QVERIFY(finished.results.isEmpty());
+    }
+
+    void aFileThatCannotBeOpenedFailsTheUpload()
+    {
+        RawHost host;
+        auto missing = std::make_unique<QFile>(dir.filePath(QStringLiteral("missing.bin")));
+        HttpFileUpload upload(patchTo(host.url(QStringLiteral("/u"))), std::move(missing), clock);
+        Outcomes finished(upload);
+        const TransferResult result = finished.wait();
+        QCOMPARE(result.httpStatus, 0);
+        QVERIFY(result.error && !result.error->isEmpty());
+        QVERIFY(host.received.isEmpty());
     }
 
     void anAnswerBeforeTheBodysEndIsTheResult_data()

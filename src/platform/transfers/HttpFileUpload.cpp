@@ -1,185 +1,72 @@
 #include "HttpFileUpload.h"
 
-#include <QFile>
-#include <QSslSocket>
-#include <QTcpSocket>
+#include "HttpFileSender.h"
 
-#include <algorithm>
-#include <optional>
+#include "core/RetiredThreads.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <utility>
 
 namespace {
 
-// The file is read in pieces of this size, and no more than the window waits in the socket: large
-// pieces keep the calls per byte few, the window keeps memory bounded whatever the file's size.
-constexpr qint64 pieceBytes = 256 * 1024;
-constexpr qint64 windowBytes = 1024 * 1024;
+// How long the process's end waits for the threads of uploads that are gone, in the time the process
+// could run: one ends as soon as its read of the file returns.
+constexpr int uploadsEndWaitMs = 3000;
 
-// Header fields the connection itself writes.
-bool isFramingField(const QByteArray &name)
+// The threads of uploads that ended or were stopped, kept until they have ended on their own. The
+// list itself is never destroyed: a thread still inside a read when the process ends is left to the
+// process's end with what it holds.
+RetiredThreads &retiredUploadThreads()
 {
-    for (const char *own : {"host", "content-length", "transfer-encoding", "connection", "expect"}) {
-        if (name.compare(own, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-// The status of a complete answer head ("HTTP/1.1 204 No Content\r\n..."); none when it is no HTTP
-// status line.
-std::optional<int> statusOf(const QByteArray &head)
-{
-    const qsizetype lineEnd = head.indexOf("\r\n");
-    const QList<QByteArray> parts = head.left(lineEnd).split(' ');
-    if (parts.size() < 2 || !parts.at(0).startsWith("HTTP/1.") || parts.at(1).size() != 3)
-        return std::nullopt;
-    bool ok = false;
-    const int status = parts.at(1).toInt(&ok);
-    return ok && status >= 100 ? std::optional(status) : std::nullopt;
+    static RetiredThreads *const threads = [] {
+        qAddPostRoutine([] { retiredUploadThreads().waitForAll(uploadsEndWaitMs); });
+        return new RetiredThreads;
+    }();
+    return *threads;
 }
 
 } // namespace
 
 HttpFileUpload::HttpFileUpload(const TransferRequest &request, std::unique_ptr<QFile> file, Clock &clock, QObject *parent)
-    : QObject(parent), m_request(request), m_file(std::move(file)), m_clock(clock), m_total(m_file->size())
+    : QObject(parent), m_timeoutMs(request.timeoutMs), m_clock(clock),
+      m_thread(new RetiredThreads::Thread(QStringLiteral("upload")))
 {
-    const QUrl &url = m_request.url;
-    const bool secure = url.scheme() == QLatin1String("https");
-    if (!secure && url.scheme() != QLatin1String("http")) {
-        QMetaObject::invokeMethod(this, [this] { fail(QStringLiteral("Only http and https addresses can be sent to.")); },
-                                  Qt::QueuedConnection);
-        return;
-    }
-    if (secure) {
-        auto *socket = new QSslSocket(this);
-        connect(socket, &QSslSocket::encrypted, this, &HttpFileUpload::sendHead);
-        connect(socket, &QSslSocket::encryptedBytesWritten, this, &HttpFileUpload::sendBody);
-        m_socket = socket;
-    } else {
-        m_socket = new QTcpSocket(this);
-        connect(m_socket, &QTcpSocket::connected, this, &HttpFileUpload::sendHead);
-    }
-    connect(m_socket, &QAbstractSocket::bytesWritten, this, &HttpFileUpload::sendBody);
-    connect(m_socket, &QAbstractSocket::readyRead, this, &HttpFileUpload::readAnswer);
-    connect(m_socket, &QAbstractSocket::errorOccurred, this, [this] {
-        // An answer read before the connection ended stands; without one, the error is the outcome.
-        readAnswer();
-        fail(m_socket->errorString());
+    file->moveToThread(m_thread);
+    m_sender = new HttpFileSender(request, std::move(file));
+    m_sender->moveToThread(m_thread);
+    // Queued: the sender's signals come from its thread. An upload stopped has disconnected, and a
+    // signal already on its way finds it ended.
+    connect(m_sender, &HttpFileSender::moved, this, [this] { m_lastMovedMs = m_clock.uptimeMs(); });
+    connect(m_sender, &HttpFileSender::progressed, this, [this](qint64 sent, qint64 total) {
+        if (!m_ended)
+            Q_EMIT progressed(sent, total);
     });
-    connect(m_socket, &QAbstractSocket::disconnected, this, [this] {
-        readAnswer();
-        fail(QStringLiteral("The connection closed before an answer arrived."));
-    });
+    connect(m_sender, &HttpFileSender::finished, this, &HttpFileUpload::end);
     m_lastMovedMs = m_clock.uptimeMs();
-    watchIdle(m_request.timeoutMs);
-    const quint16 port = quint16(url.port(secure ? 443 : 80));
-    if (secure)
-        static_cast<QSslSocket *>(m_socket)->connectToHostEncrypted(url.host(), port);
-    else
-        m_socket->connectToHost(url.host(), port);
+    watchIdle(m_timeoutMs);
+    m_thread->start();
+    QMetaObject::invokeMethod(m_sender, &HttpFileSender::start, Qt::QueuedConnection);
 }
 
 HttpFileUpload::~HttpFileUpload()
 {
-    if (m_socket)
-        disconnect(m_socket, nullptr, this, nullptr);
+    abort();
 }
 
 void HttpFileUpload::abort()
 {
     m_ended = true;
     m_idle.stop();
-    if (m_socket) {
-        disconnect(m_socket, nullptr, this, nullptr);
-        m_socket->abort();
-    }
-}
-
-void HttpFileUpload::sendHead()
-{
-    const QUrl &url = m_request.url;
-    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty())
-        target = "/";
-    if (url.hasQuery())
-        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    if (host.contains(':'))
-        host = '[' + host + ']';
-    if (url.port() != -1)
-        host += ':' + QByteArray::number(url.port());
-
-    QByteArray head = m_request.method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    for (const auto &[name, value] : m_request.headers) {
-        // A line break would start a field (or a request) that nobody set.
-        if (name.contains('\r') || name.contains('\n') || value.contains('\r') || value.contains('\n')) {
-            fail(QStringLiteral("A header field of the upload holds a line break."));
-            return;
-        }
-        if (!isFramingField(name))
-            head += name + ": " + value + "\r\n";
-    }
-    head += "Content-Length: " + QByteArray::number(m_total) + "\r\nConnection: close\r\n\r\n";
-    m_socket->write(head);
-    m_piece.resize(pieceBytes);
-    sendBody();
-}
-
-qint64 HttpFileUpload::queuedBytes() const
-{
-    const auto *secure = qobject_cast<const QSslSocket *>(m_socket);
-    return m_socket->bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
-}
-
-void HttpFileUpload::sendBody()
-{
-    if (m_ended || m_piece.isEmpty())
+    if (!m_thread)
         return;
-    moved();
-    while (m_queued < m_total && queuedBytes() < windowBytes) {
-        const qint64 read = m_file->read(m_piece.data(), std::min<qint64>(pieceBytes, m_total - m_queued));
-        if (read <= 0) {
-            fail(QStringLiteral("The file could not be read to its end: %1").arg(m_file->errorString()));
-            return;
-        }
-        m_socket->write(m_piece.constData(), read);
-        m_queued += read;
-    }
-    // About a hundred reports for the whole file, as a progress bar can show them.
-    const qint64 sent = m_queued - queuedBytes();
-    if (sent != m_reported && (sent == m_total || sent - m_reported >= std::max<qint64>(m_total / 100, pieceBytes))) {
-        m_reported = sent;
-        Q_EMIT progressed(sent, m_total);
-    }
-    if (m_queued == m_total)
-        m_file->close();
-}
-
-void HttpFileUpload::readAnswer()
-{
-    if (m_ended || !m_socket)
-        return;
-    m_answer += m_socket->read(maxAnswerHeadBytes + 1 - m_answer.size());
-    moved();
-    // 1xx answers come before the final one.
-    for (qsizetype headEnd = m_answer.indexOf("\r\n\r\n"); headEnd >= 0; headEnd = m_answer.indexOf("\r\n\r\n")) {
-        const std::optional<int> status = statusOf(m_answer);
-        if (!status) {
-            fail(QStringLiteral("The host answered with something other than HTTP."));
-            return;
-        }
-        if (*status >= 200) {
-            end(TransferResult::answered(*status));
-            return;
-        }
-        m_answer.remove(0, headEnd + 4);
-    }
-    if (m_answer.size() > maxAnswerHeadBytes)
-        fail(QStringLiteral("The host's answer has too long a head."));
-}
-
-void HttpFileUpload::moved()
-{
-    m_lastMovedMs = m_clock.uptimeMs();
+    disconnect(m_sender, nullptr, this, nullptr);
+    // The sender closes its connection and its file as it goes, on its own thread, which may still be
+    // inside a read: this thread never waits for it.
+    m_sender->deleteLater();
+    retiredUploadThreads().retire(std::exchange(m_thread, nullptr));
+    m_sender = nullptr;
 }
 
 // One timer for the whole upload: when it fires before the time-out has passed since the last byte
@@ -188,16 +75,11 @@ void HttpFileUpload::watchIdle(qint64 delayMs)
 {
     m_idle = m_clock.schedule(delayMs, [this] {
         const qint64 idle = m_clock.uptimeMs() - m_lastMovedMs;
-        if (idle >= m_request.timeoutMs)
-            fail(QStringLiteral("The upload timed out: nothing moved for %1 s.").arg(m_request.timeoutMs / 1000));
+        if (idle >= m_timeoutMs)
+            end(TransferResult::failed(QStringLiteral("The upload timed out: nothing moved for %1 s.").arg(m_timeoutMs / 1000)));
         else
-            watchIdle(m_request.timeoutMs - idle);
+            watchIdle(m_timeoutMs - idle);
     });
-}
-
-void HttpFileUpload::fail(const QString &message)
-{
-    end(TransferResult::failed(message));
 }
 
 void HttpFileUpload::end(const TransferResult &result)

@@ -30,12 +30,8 @@ void NetworkTransferSession::send(const TransferTask &task)
         finish(task.id, TransferResult::failed(QStringLiteral("The transfer timed out.")));
         return;
     }
-    auto file = std::make_unique<QFile>(task.filePath);
-    if (!file->open(QIODevice::ReadOnly)) {
-        finish(task.id, TransferResult::failed(file->errorString()));
-        return;
-    }
-    auto *upload = new HttpFileUpload(task.request, std::move(file), clock(), this);
+    // Opened and read on the upload's own thread: a file that cannot be opened fails the upload.
+    auto *upload = new HttpFileUpload(task.request, std::make_unique<QFile>(task.filePath), clock(), this);
     m_uploads.insert(task.id, upload);
     const qint64 id = task.id;
     connect(upload, &HttpFileUpload::progressed, this,

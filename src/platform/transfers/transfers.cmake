@@ -2,6 +2,7 @@
 target_sources(quillmere_platform PRIVATE
     transfers/BackgroundTransfers.cpp transfers/BackgroundTransfers.h
     transfers/BackgroundTransferSession.cpp transfers/BackgroundTransferSession.h
+    transfers/HttpFileSender.cpp transfers/HttpFileSender.h
     transfers/HttpFileUpload.cpp transfers/HttpFileUpload.h
     transfers/NetworkTransferSession.cpp transfers/NetworkTransferSession.h
     transfers/TransferTask.cpp transfers/TransferTask.h
