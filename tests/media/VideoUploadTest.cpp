@@ -178,6 +178,19 @@ class VideoUploadTest : public QObject
         return whole ? answer : QByteArray();
     }
 
+    // Uploads a test clip as the short `shortId` and waits until the host has made its picture.
+    bool publishProcessed(const QString &shortId, BunnyUploadCredentials *credentials)
+    {
+        const QString clip = bed->path(QStringLiteral("clip.mp4"));
+        if (!writeTestClip(clip))
+            return false;
+        *credentials = bed->reserve(shortId);
+        QSignalSpy processed(bed->host.get(), &LocalVideoHost::videoProcessed);
+        if (upload(clip, *credentials, bed->payloadFor(shortId, *credentials)))
+            return false;
+        return !processed.isEmpty() || processed.wait(15000);
+    }
+
     // Points the uploader at a scripted host instead of the real one.
     std::unique_ptr<ScriptedHost> scripted(QList<ScriptedHost::Answer> answers)
     {
@@ -535,13 +548,8 @@ private Q_SLOTS:
     // movie nor its picture any more.
     void aDeletedRidersShortLeavesTheHost()
     {
-        const QString clip = bed->path(QStringLiteral("clip.mp4"));
-        QVERIFY(writeTestClip(clip));
-        const BunnyUploadCredentials credentials = bed->reserve(QStringLiteral("S1"));
-        QSignalSpy processed(bed->host.get(), &LocalVideoHost::videoProcessed);
-        QVERIFY(!upload(clip, credentials, bed->payloadFor(QStringLiteral("S1"), credentials)));
-        if (processed.isEmpty())
-            QVERIFY(processed.wait(15000));
+        BunnyUploadCredentials credentials;
+        QVERIFY(publishProcessed(QStringLiteral("S1"), &credentials));
         const QUrl movie(credentials.videoUrl);
         const QUrl picture(credentials.thumbnailUrl);
         int status = 0;
@@ -557,6 +565,23 @@ private Q_SLOTS:
             bed->get(address, {}, &status);
             QCOMPARE(status, 404);
         }
+    }
+
+    // A removal is made on the host's thread without the caller waiting for it, and one asked for as
+    // the host ends is made before it has ended: a removed short's files never outlive the app.
+    void aRemovalAskedForAsTheHostEndsIsMade()
+    {
+        BunnyUploadCredentials credentials;
+        QVERIFY(publishProcessed(QStringLiteral("S1"), &credentials));
+        const QString folder = bed->path(QStringLiteral("host"));
+        const QStringList files{folder + QStringLiteral("/videos/S1.mp4"), folder + QStringLiteral("/pictures/S1.jpg")};
+        for (const QString &file : files)
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+
+        bed->host->removeVideo(QStringLiteral("S1"));
+        bed->host.reset();
+        for (const QString &file : files)
+            QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
     }
 
     // A write killed between its twin and the replacement leaves "<name>.<six letters or digits>":

@@ -465,6 +465,9 @@ LocalVideoHost::~LocalVideoHost()
         delete m_server;
         return;
     }
+    // The removals queued before the end are made first (a quit could otherwise end the loop before
+    // it reached them); the end waits for the host's thread in any case.
+    QMetaObject::invokeMethod(m_server, [] {}, Qt::BlockingQueuedConnection);
     // Deleted on its own thread, where its sockets live, as that thread's loop ends.
     m_server->deleteLater();
     m_thread.quit();
@@ -537,9 +540,10 @@ void LocalVideoHost::removeVideo(const QString &videoId)
         return;
     Server *server = m_server;
     const auto remove = [server, videoId] { server->removeVideo(videoId); };
-    // The upload table belongs to the host's thread, which never waits for this one.
+    // The upload table belongs to the host's thread, which may be writing a movie's body to disk: the
+    // removal is queued there, ahead of every request that comes after it, and not waited for.
     if (m_thread.isRunning())
-        QMetaObject::invokeMethod(server, remove, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(server, remove, Qt::QueuedConnection);
     else
         remove();
 }

@@ -63,7 +63,9 @@ public:
     QUrl thumbnailUrl(const QString &videoId) const;
 
     // Forgets the video `videoId`: its movie, its still picture and an upload of it still under way
-    // (a later part of that upload finds nothing to add to). Addresses of it answer 404 from now on.
+    // (a later part of that upload finds nothing to add to). The host's thread does it, ahead of every
+    // request that comes after this call, and the caller does not wait for it: addresses of it answer
+    // 404 from then on. A removal asked for before the host ends is made before it ends.
     void removeVideo(const QString &videoId);
 
 Q_SIGNALS:
