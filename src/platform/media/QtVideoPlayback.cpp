@@ -192,6 +192,8 @@ QtVideoPlayback::QtVideoPlayback(Clock *clock)
 QtVideoPlayback::~QtVideoPlayback()
 {
     disconnect(m_engine, nullptr, this, nullptr);
+    for (QVideoFrame &frame : m_shownFrames)
+        handBack(std::move(frame));
     QMetaObject::invokeMethod(m_engine, &Engine::stop, Qt::QueuedConnection);
     // Deleted on its thread as that thread ends; the player counts as alive until then.
     m_engine->deleteLater();
@@ -251,9 +253,12 @@ void QtVideoPlayback::setVideoSink(QVideoSink *sink)
 
 void QtVideoPlayback::takeFrame()
 {
-    const auto [frame, generation] = m_engine->takeFrame();
-    if (generation != m_generation || !frame.isValid() || m_failed)
+    auto [frame, generation] = m_engine->takeFrame();
+    if (generation != m_generation || !frame.isValid() || m_failed) {
+        handBack(std::move(frame));
         return;
+    }
+    keepShown(frame);
     if (m_sink)
         m_sink->setVideoFrame(frame);
     if (frame.startTime() >= 0)
@@ -271,6 +276,20 @@ void QtVideoPlayback::takeFrame()
         m_deadline.stop();
         Q_EMIT firstFrame();
     }
+}
+
+void QtVideoPlayback::keepShown(const QVideoFrame &frame)
+{
+    m_shownFrames.append(frame);
+    while (m_shownFrames.size() > shownFramesKept)
+        handBack(m_shownFrames.takeFirst());
+}
+
+void QtVideoPlayback::handBack(QVideoFrame frame)
+{
+    // The queued call's function, and the picture with it, is destroyed on the engine's thread once
+    // it ran there.
+    QMetaObject::invokeMethod(m_engine, [frame = std::move(frame)] {}, Qt::QueuedConnection);
 }
 
 void QtVideoPlayback::carriedOut(bool playing)

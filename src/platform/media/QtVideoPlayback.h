@@ -7,8 +7,10 @@
 
 #include "core/Clock.h"
 
+#include <QList>
 #include <QPointer>
 #include <QUrl>
+#include <QVideoFrame>
 
 #include <atomic>
 #include <memory>
@@ -74,6 +76,13 @@ private:
     static inline std::atomic<int> s_mostAlive = 0;
 
     void takeFrame();
+    // A decoded picture's memory goes back to its decoder's pool, under a lock the decoder's threads
+    // take for every picture they decode: dropped on the main thread, a picture made it wait for a
+    // decoder thread that a busy machine had stopped holding that lock (100-140 ms while swiping).
+    // So the main thread keeps the pictures it showed last (the sink's and the one the scene may
+    // still draw) and hands older ones back to the engine's thread, which lets them go.
+    void keepShown(const QVideoFrame &frame);
+    void handBack(QVideoFrame frame);
     void carriedOut(bool playing);
     // Answers the play that waits for its pictures to move, if one does.
     void answerStart(bool running);
@@ -85,6 +94,8 @@ private:
     // Lives on m_thread; reached only through queued calls and its signals.
     Engine *m_engine;
     QPointer<QVideoSink> m_sink;
+    static constexpr qsizetype shownFramesKept = 2;
+    QList<QVideoFrame> m_shownFrames;
     TimerHandle m_deadline;
     TimerHandle m_stall;
     // A play the backend carried out waits for its pictures to move; the start time of the first
