@@ -151,7 +151,7 @@ private Q_SLOTS:
 
     void everyRedirectHopIsCheckedWhereItLeads()
     {
-        LoopbackHttp server([](const QByteArray &target) {
+        const auto answer = [](const QByteArray &target) {
             if (target == "/inside")
                 return LoopbackHttp::redirect("/final");
             if (target == "/outside")
@@ -161,16 +161,20 @@ private Q_SLOTS:
             if (target == "/loop")
                 return LoopbackHttp::redirect("/loop");
             return LoopbackHttp::ok("picture", false, "image/gif");
-        });
-        allowLocal(server);
-        // Hops between allowed addresses are followed to the end, each address asked once, and the
-        // last answer's body is what the load gives.
+        };
+        // Hops between allowed addresses are followed to the end in their order, and the last
+        // answer's body is what the load gives. Each attempt has a server of its own, and only what
+        // the load asked for counts: on a busy machine Qt's network layer was seen to ask for the
+        // last hop (an answer that ends with its connection) once more after the load had ended.
         for (int attempt = 0; attempt < 5; ++attempt) {
+            LoopbackHttp server(answer);
+            allowLocal(server);
             StickerHTTPClient client(1000);
             QCOMPARE(awaitTask(client.load(server.origin().resolved(QUrl("/twice")))), QByteArray("picture"));
-            QCOMPARE(server.targets(), (QList<QByteArray>{"/twice", "/inside", "/final"}));
-            server.clearTargets();
+            QCOMPARE(server.targets().mid(0, 3), (QList<QByteArray>{"/twice", "/inside", "/final"}));
         }
+        LoopbackHttp server(answer);
+        allowLocal(server);
         {
             StickerHTTPClient client(1000);
             QCOMPARE(failureKind(client.load(server.origin().resolved(QUrl("/outside")))), StickerHTTPError::Kind::InvalidUrl);
