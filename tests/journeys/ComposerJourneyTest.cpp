@@ -266,6 +266,18 @@ class ComposerJourneyTest : public QObject
                                         QStringLiteral("the first short's upload is under way")));
     }
 
+    // With the first short's upload held, the rider opens the composer again: it shows the draft
+    // that is going out, movie and title.
+    void reopenOnTheHeldDraft(JourneyApp &app, QObject *&composer)
+    {
+        JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
+        composer = composersteps::sheet(app);
+        QVERIFY(composer);
+        JOURNEY_STEP(app, app.waitUntil([composer] { return composer->property("caption") == QStringLiteral("Erste Runde"); },
+                                        QStringLiteral("the composer opens on the draft")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("pickedVideo")));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -348,12 +360,9 @@ private Q_SLOTS:
 
         // The next short: the draft still holds the first, whose upload runs. The rider gives it a
         // title of its own and another movie, edited to twice the speed.
-        JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
-        composer = composersteps::sheet(app);
-        QVERIFY(composer);
-        JOURNEY_STEP(app, app.waitUntil([composer] { return composer->property("caption") == QStringLiteral("Erste Runde"); },
-                                        QStringLiteral("the composer opens on the draft")));
-        JOURNEY_STEP(app, app.waitFor(QStringLiteral("pickedVideo")));
+        reopenOnTheHeldDraft(app, composer);
+        if (QTest::currentTestFailed())
+            return;
         JOURNEY_STEP(app, app.type(QStringLiteral("captionField"), QString()));
         QTest::keyClick(app.window(), Qt::Key_A, Qt::ControlModifier);
         for (const QChar character : QStringLiteral("Zweite Runde"))
@@ -414,12 +423,10 @@ private Q_SLOTS:
             return;
         const QString uid = Platform::current().shared<AuthViewModel>().currentUser()->uid;
 
-        JOURNEY_STEP(app, app.tap(QStringLiteral("createButton")));
-        QObject *composer = composersteps::sheet(app);
-        QVERIFY(composer);
-        JOURNEY_STEP(app, app.waitUntil([composer] { return composer->property("caption") == QStringLiteral("Erste Runde"); },
-                                        QStringLiteral("the composer opens on the draft")));
-        JOURNEY_STEP(app, app.waitFor(QStringLiteral("pickedVideo")));
+        QObject *composer = nullptr;
+        reopenOnTheHeldDraft(app, composer);
+        if (QTest::currentTestFailed())
+            return;
 
         gate->open();
         JOURNEY_STEP(app, app.waitUntil([&outcomes] { return !outcomes.isEmpty(); },
