@@ -12,6 +12,7 @@
 #include "core/FirstFrameGate.h"
 #include "core/PendingWork.h"
 #include "core/TerminationSignals.h"
+#include "core/WorkerPool.h"
 #include "device/SystemDeviceLocale.h"
 #include "media/MediaBackend.h"
 #include "media/PlayerMemory.h"
@@ -88,6 +89,7 @@ int main(int argc, char *argv[])
     PlayerMemory::returnFreedBuffers();
     MediaBackend::chooseDefault();
     QGuiApplication app(argc, argv);
+    keepQtsPoolToOneThread();
     QGuiApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QGuiApplication::setApplicationName(QStringLiteral("Quillmere"));
     QGuiApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));

@@ -9,6 +9,7 @@
 #include "drafts/TemporaryMovies.h"
 
 #include "Platform.h"
+#include "core/WorkerPool.h"
 #include "testing/HeldWorkers.h"
 #include "testing/TaskProbe.h"
 #include "testing/TestPlatform.h"
@@ -247,7 +248,7 @@ private Q_SLOTS:
         QTRY_VERIFY(cleared.isDone());
         QCOMPARE(cleared.value().outcome, ComposerDraft::StoredVideo::Outcome::dropped);
         QTRY_VERIFY(DraftDisk::idle());
-        QThreadPool::globalInstance()->waitForDone();
+        workerPool().waitForDone();
         QVERIFY(!QFileInfo::exists(ComposerDraft::folderPath(uid)));
     }
 

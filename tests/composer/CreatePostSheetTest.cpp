@@ -7,6 +7,7 @@
 #include "drafts/ComposerDraft.h"
 #include "drafts/ComposerFolders.h"
 #include "drafts/DraftDisk.h"
+#include "core/WorkerPool.h"
 #include "drafts/DraftFileWriter.h"
 #include "drafts/OwnerOnlyFiles.h"
 #include "drafts/TemporaryMovies.h"
@@ -616,7 +617,7 @@ private Q_SLOTS:
     static void settleWorkers()
     {
         for (int round = 0; round < 3; ++round) {
-            QThreadPool::globalInstance()->waitForDone();
+            workerPool().waitForDone();
             settle();
         }
     }

@@ -4,6 +4,7 @@
 #include "video/MovieTranscoder.h"
 #include "video/PreviewMovie.h"
 
+#include "core/WorkerPool.h"
 #include "testing/TaskProbe.h"
 
 #include <QFileInfo>
@@ -138,7 +139,7 @@ private Q_SLOTS:
             QVERIFY(preview.preparing());
             QCOMPARE(preview.source(), QUrl());
         }
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(60'000));
+        QVERIFY(workerPool().waitForDone(60'000));
         // The work's end reaches the gone preview's task through the event loop.
         QTest::qWait(200);
         QCOMPARE(work.temporaryFiles(), 0);

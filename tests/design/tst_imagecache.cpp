@@ -1,4 +1,5 @@
 #include "backend/local/LocalFileStorage.h"
+#include "core/WorkerPool.h"
 #include "imagecache/BackgroundWork.h"
 #include "imagecache/QMImageCache.h"
 #include "testing/TaskProbe.h"
@@ -13,6 +14,7 @@
 #include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
 #include <memory>
@@ -93,6 +95,16 @@ private Q_SLOTS:
         } catch (const std::runtime_error &error) {
             QCOMPARE(QByteArray(error.what()), QByteArray("unreadable picture"));
         }
+    }
+
+    // Qt's painting waits for Qt's global pool: a job there would hold up frames.
+    void aBackgroundJobRunsOnTheWorkerPool()
+    {
+        std::function<bool()> job = [] {
+            return workerPool().contains(QThread::currentThread())
+                && !QThreadPool::globalInstance()->contains(QThread::currentThread());
+        };
+        QVERIFY(awaitTask(runInBackground(std::move(job))));
     }
 
     void keyIsTheSha256OfTheEncodedAddress()

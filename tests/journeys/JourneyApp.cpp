@@ -13,6 +13,7 @@
 #include "backend/local/LocalAuth.h"
 #include "core/FirstFrameGate.h"
 #include "core/PendingWork.h"
+#include "core/WorkerPool.h"
 #include "device/LocalNotificationCenter.h"
 #include "device/QSettingsStore.h"
 #include "media/MediaBackend.h"
@@ -136,6 +137,8 @@ JourneyApp::JourneyApp(const Options &options)
     // As the app does at its start: Qt picks its media backend once per process, for the first
     // player, alarm sound or audio device asked for, whatever the journey.
     MediaBackend::chooseDefault();
+    // As the app does at its start: Qt's painting has one helper thread.
+    keepQtsPoolToOneThread();
     if (options.realVideoPlayers) {
         PlayerMemory::returnFreedBuffers();
         services.videoPlayers = std::make_unique<QtVideoPlaybackFactory>(m_devices.clock);

@@ -10,6 +10,7 @@
 #include "imagecache/CachedAsyncImage.h"
 
 #include "Platform.h"
+#include "core/WorkerPool.h"
 #include "backend/DocumentDatabase.h"
 #include "media/QtVideoPlayback.h"
 #include "JourneyTask.h"
@@ -107,7 +108,7 @@ bool publish(JourneyApp &app, const QString &movie, int count)
         const QString copy = copies.filePath(QStringLiteral("short-%1.mp4").arg(i));
         // On a worker: a large movie's copy would hold the main thread, whose stalls are measured.
         auto copied = std::make_shared<std::atomic<bool>>(false);
-        QThreadPool::globalInstance()->start([movie, copy, copied] {
+        workerPool().start([movie, copy, copied] {
             QFile::copy(movie, copy);
             *copied = true;
         });

@@ -1,4 +1,5 @@
 #include "core/PendingWork.h"
+#include "core/WorkerPool.h"
 #include "TestRunner.h"
 
 #include <QPointer>
@@ -15,7 +16,7 @@
 
 namespace {
 
-// Resumes its coroutine the way the picture cache's background work does: the job, on the global
+// Resumes its coroutine the way the picture cache's background work does: the job, on the worker
 // pool, queues the resumption to the main thread.
 struct QueuedResumption
 {
@@ -25,7 +26,7 @@ struct QueuedResumption
     void await_suspend(std::coroutine_handle<> waiter) const
     {
         const int ms = sleepMs;
-        QThreadPool::globalInstance()->start([waiter, ms] {
+        workerPool().start([waiter, ms] {
             QThread::msleep(ms);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
@@ -42,7 +43,7 @@ QCoro::Task<> twoJobsInARow(std::shared_ptr<int> steps)
     QueuedResumption first{100};
     co_await first;
     ++*steps;
-    QFuture<int> second = QtConcurrent::run([] { return 1; });
+    QFuture<int> second = QtConcurrent::run(&workerPool(), [] { return 1; });
     *steps += co_await second;
     QueuedResumption third{0};
     co_await third;
@@ -72,13 +73,13 @@ private Q_SLOTS:
     void aJobWaitingForTheMainThreadIsServed()
     {
         bool served = false;
-        QThreadPool::globalInstance()->start([&served] {
+        workerPool().start([&served] {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [&served] { served = true; }, Qt::BlockingQueuedConnection);
         });
         finishPendingWork();
         QVERIFY(served);
-        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        QCOMPARE(workerPool().activeThreadCount(), 0);
     }
 
     void aQueuedDeletionIsCarriedOut()
@@ -94,7 +95,7 @@ private Q_SLOTS:
         // A pooled thread takes its name before it runs a job: once a job has started, it is counted.
         QSemaphore started;
         for (int i = 0; i < 4; ++i)
-            QThreadPool::globalInstance()->start([&started] {
+            workerPool().start([&started] {
                 started.release();
                 QThread::msleep(20);
             });

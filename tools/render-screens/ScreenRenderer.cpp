@@ -2,6 +2,7 @@
 
 #include "theme/QMPalette.h"
 
+#include "core/WorkerPool.h"
 #include "testing/InMemorySettings.h"
 #include "testing/TestPlatform.h"
 
@@ -171,7 +172,7 @@ RenderOutcome ScreenRenderer::render(const ScreenEntry &entry, const QString &la
             settle(150);
             // Work the screen handed to worker threads (a picked photo being decoded) ends, and its
             // result reaches the screen, before the picture is taken.
-            if (QThreadPool::globalInstance()->waitForDone(picturesTimeoutMs))
+            if (workerPool().waitForDone(picturesTimeoutMs))
                 settle(100);
             settlePictures(item);
             outcome.scrolls = hiddenContentHeight(item) >= 1;

@@ -2,6 +2,8 @@
 
 #include "GifDelays.h"
 
+#include "core/WorkerPool.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
@@ -49,7 +51,7 @@ std::optional<DecodedSticker> decode(const QByteArray &bytes)
 
 QCoro::Task<std::optional<DecodedSticker>> decodeInBackground(QByteArray bytes)
 {
-    QFuture<std::optional<DecodedSticker>> future = QtConcurrent::run([bytes] { return decode(bytes); });
+    QFuture<std::optional<DecodedSticker>> future = QtConcurrent::run(&workerPool(), [bytes] { return decode(bytes); });
     co_return co_await future;
 }
 

@@ -7,6 +7,7 @@
 #include "OwnerOnlyFiles.h"
 
 #include "core/PrivateFiles.h"
+#include "core/WorkerPool.h"
 
 #include "text/Graphemes.h"
 
@@ -343,7 +344,7 @@ QCoro::Task<StoredVideo> storeVideo(QString uid, QString path)
     }
     if (superseded()) {
         if (copied)
-            (void)QtConcurrent::run([copy = *copied] { discardCopy(copy); });
+            (void)QtConcurrent::run(&workerPool(), [copy = *copied] { discardCopy(copy); });
         co_return StoredVideo{StoredVideo::Outcome::dropped, {}};
     }
     if (!copied)

@@ -2,6 +2,8 @@
 
 #include "state/FeedViewModel.h"
 
+#include "core/WorkerPool.h"
+
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -12,7 +14,7 @@ void FeedPublisher::uploadVideo(const QString &path, VehicleCategory category, c
 {
     if (!m_feed) {
         // Nobody takes the copy: it goes, on a worker, as the UI thread never waits for the disk.
-        (void)QtConcurrent::run([path] { QFile::remove(path); });
+        (void)QtConcurrent::run(&workerPool(), [path] { QFile::remove(path); });
         return;
     }
     m_feed->uploadVideo(path, category, caption, user, draftVersion);

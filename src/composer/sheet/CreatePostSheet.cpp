@@ -17,6 +17,7 @@
 #include "text/Graphemes.h"
 
 #include "Platform.h"
+#include "core/WorkerPool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -38,7 +39,7 @@ QString draftNotSavedText()
 void removeTemporaryLater(const QString &path)
 {
     if (!path.isEmpty())
-        (void)QtConcurrent::run([path, temporary = ComposerFolders::current().temporary] {
+        (void)QtConcurrent::run(&workerPool(), [path, temporary = ComposerFolders::current().temporary] {
             if (!TemporaryMovies::remove(path, temporary))
                 ComposerDraft::discardCopy(path);
         });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/WorkerPool.h"
+
 #include <QFuture>
 #include <QObject>
 #include <QtConcurrent/QtConcurrentRun>
@@ -36,7 +38,7 @@ template<typename T>
 QCoro::Task<T> runInBackground(std::function<T()> work)
 {
     using Outcome = std::pair<std::optional<T>, std::exception_ptr>;
-    QFuture<Outcome> future = QtConcurrent::run([job = std::move(work)]() -> Outcome {
+    QFuture<Outcome> future = QtConcurrent::run(&workerPool(), [job = std::move(work)]() -> Outcome {
         try {
             return {job(), nullptr};
         } catch (...) {

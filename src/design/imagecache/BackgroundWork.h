@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/WorkerPool.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -15,7 +17,7 @@
 
 namespace detail {
 
-// Runs a job on the global thread pool and resumes the awaiting coroutine on the main thread with
+// Runs a job on the worker pool and resumes the awaiting coroutine on the main thread with
 // its result, or with the exception it threw: an exception must never leave a pooled thread, where
 // it would end the process. The job must own everything it touches: the awaiting side may be gone
 // when it ends.
@@ -30,7 +32,7 @@ public:
     void await_suspend(std::coroutine_handle<> waiter)
     {
         m_state->waiter = waiter;
-        QThreadPool::globalInstance()->start([state = m_state, job = std::move(m_job)] {
+        workerPool().start([state = m_state, job = std::move(m_job)] {
             try {
                 state->result.emplace(job());
             } catch (...) {

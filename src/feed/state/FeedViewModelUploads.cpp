@@ -8,6 +8,7 @@
 #include "Platform.h"
 #include "backend/RemoteConfig.h"
 #include "core/Clock.h"
+#include "core/WorkerPool.h"
 #include "text/FeatureText.h"
 
 #include <QFile>
@@ -101,7 +102,7 @@ QCoro::Task<> FeedViewModel::runUploadVideo(Self self, QString filePath, Vehicle
 
     // The movie and its compressed copy go whatever happened, on a worker: a movie's removal can hold
     // a busy disk for seconds. The app's end waits for it (finishPendingWork).
-    QThreadPool::globalInstance()->start([filePath, compressed] {
+    workerPool().start([filePath, compressed] {
         QFile::remove(filePath);
         if (!compressed.isEmpty() && compressed != filePath)
             QFile::remove(compressed);

@@ -1,5 +1,7 @@
 #include "PendingWork.h"
 
+#include "WorkerPool.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -55,7 +57,7 @@ void finishPendingWork()
     if (!QCoreApplication::instance())
         return;
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-    QThreadPool &pool = *QThreadPool::globalInstance();
+    QThreadPool &pool = workerPool();
     DeliveredEvents delivered;
     // The work is done when the pool is idle and delivering what was queued delivered nothing: a job
     // that started and ended within a round has queued its resumption, which the next round delivers.
@@ -73,6 +75,7 @@ void finishPendingWork()
 
 void waitUntilPooledThreadsLeft()
 {
+    workerPool().waitForDone();
     QThreadPool::globalInstance()->waitForDone();
     QElapsedTimer sinceLastLeft;
     sinceLastLeft.start();

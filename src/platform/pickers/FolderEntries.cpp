@@ -1,5 +1,7 @@
 #include "FolderEntries.h"
 
+#include "core/WorkerPool.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
@@ -104,7 +106,7 @@ void FolderEntries::startListing()
         return;
     }
     m_listingGeneration = m_generation;
-    m_listing.setFuture(QtConcurrent::run(&FolderEntries::list, m_folder.toLocalFile(), m_nameFilters));
+    m_listing.setFuture(QtConcurrent::run(&workerPool(), &FolderEntries::list, m_folder.toLocalFile(), m_nameFilters));
 }
 
 void FolderEntries::listed()

@@ -4,6 +4,7 @@
 
 #include "Platform.h"
 #include "core/Clock.h"
+#include "core/WorkerPool.h"
 #include "media/RasterImageDecoding.h"
 
 #include <QFile>
@@ -28,7 +29,7 @@ namespace {
 // Runs `work` on the thread pool; the awaiting thread resumes once it ended, with its exception.
 QCoro::Task<> onPhotoWorker(std::function<void()> work)
 {
-    QFuture<std::exception_ptr> future = QtConcurrent::run([job = std::move(work)]() -> std::exception_ptr {
+    QFuture<std::exception_ptr> future = QtConcurrent::run(&workerPool(), [job = std::move(work)]() -> std::exception_ptr {
         try {
             job();
             return nullptr;

@@ -1,21 +1,23 @@
 #pragma once
 
+#include "core/WorkerPool.h"
+
 #include <QSemaphore>
 #include <QThreadPool>
 
 #include <memory>
 
-// Keeps every thread of Qt's global pool busy until released (or destroyed), so that work queued
+// Keeps every thread of the worker pool busy until released (or destroyed), so that work queued
 // meanwhile waits for certain: a test sees what the main thread does while a job has not run yet,
 // however fast the job would be. Nothing the test awaits meanwhile may need the pool.
 class HeldWorkers
 {
 public:
-    HeldWorkers() : m_count(QThreadPool::globalInstance()->maxThreadCount())
+    HeldWorkers() : m_count(workerPool().maxThreadCount())
     {
         // The pool takes jobs in order: whatever comes after these waits until one of them ends.
         for (int held = 0; held < m_count; ++held)
-            QThreadPool::globalInstance()->start([release = m_release] { release->acquire(); });
+            workerPool().start([release = m_release] { release->acquire(); });
     }
     ~HeldWorkers() { release(); }
     HeldWorkers(const HeldWorkers &) = delete;

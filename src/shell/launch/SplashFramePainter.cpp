@@ -2,6 +2,8 @@
 
 #include "SplashPalette.h"
 
+#include "core/WorkerPool.h"
+
 #include <QMutexLocker>
 #include <QPainter>
 #include <QThreadPool>
@@ -21,8 +23,8 @@ void SplashFramePainter::request(const Request &request)
     m_next = request;
     if (std::exchange(m_painting, true))
         return;
-    // Qt waits for the pool's work when the application ends.
-    QThreadPool::globalInstance()->start([self = shared_from_this()] { self->paintWhileAsked(); });
+    // The application's end waits for the pool's work.
+    workerPool().start([self = shared_from_this()] { self->paintWhileAsked(); });
 }
 
 SplashFramePainter::Frame SplashFramePainter::latest() const

@@ -1,4 +1,5 @@
 #include "pickers/FolderEntries.h"
+#include "core/WorkerPool.h"
 #include "TestRunner.h"
 
 #include <QAbstractItemModelTester>
@@ -151,7 +152,7 @@ private Q_SLOTS:
         entries.setFolder({});
         // Every listing started ends and hands over its result, twice over for one started after it.
         for (int round = 0; round < 3; ++round) {
-            QThreadPool::globalInstance()->waitForDone();
+            workerPool().waitForDone();
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
         }
