@@ -86,6 +86,9 @@ Item {
         anchors.fill: parent
         key: root.key
         fullscreen: true
+        // The page beyond the one on screen is built during the swipe before it: built at once, the
+        // whole page held the main thread for 40-50 ms on a busy machine.
+        asynchronous: true
         content: Component {
             Item {
                 Rectangle {

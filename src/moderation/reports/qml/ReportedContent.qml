@@ -26,6 +26,9 @@ Item {
     property Component content
     // The rider chose to see the reported content; belongs to this wrapper and starts false.
     property bool revealed: false
+    // The content is built a piece at a time between frames rather than at once (a page the pager
+    // builds ahead of a swipe): it shows once it is whole.
+    property bool asynchronous: false
 
     // Whether the rider has an open report on the content (re-read whenever the memory changes).
     readonly property bool reported: ReportVisibility.revision >= 0 && ReportVisibility.contains(root.key)
@@ -58,6 +61,7 @@ Item {
             width: root.width
             height: root.fullscreen ? root.height : (item ? item.implicitHeight : 0)
             active: root.showsContent
+            asynchronous: root.asynchronous
             sourceComponent: root.content
         }
     }
