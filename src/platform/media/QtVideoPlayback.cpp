@@ -7,6 +7,7 @@
 
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMediaPlayer>
 #include <QMutex>
 #include <QMutexLocker>
@@ -34,6 +35,25 @@ RetiredThreads &retiredPlayerThreads()
     }();
     return *threads;
 }
+
+// A picture on its way back to the player's thread, which lets it go: the event alone holds it, and
+// the thread that delivers a posted event deletes it. (A queued call's function is shared with the
+// caller until the call returns, and whichever side drops it last destroys it: on a busy machine the
+// player's thread often ran the call first, and the main thread let the picture go after all.)
+class HandedBackFrame final : public QEvent
+{
+public:
+    explicit HandedBackFrame(QVideoFrame frame) : QEvent(type()), m_frame(std::move(frame)) {}
+
+    static QEvent::Type type()
+    {
+        static const auto registered = QEvent::Type(QEvent::registerEventType());
+        return registered;
+    }
+
+private:
+    QVideoFrame m_frame;
+};
 
 } // namespace
 
@@ -287,9 +307,8 @@ void QtVideoPlayback::keepShown(const QVideoFrame &frame)
 
 void QtVideoPlayback::handBack(QVideoFrame frame)
 {
-    // The queued call's function, and the picture with it, is destroyed on the engine's thread once
-    // it ran there.
-    QMetaObject::invokeMethod(m_engine, [frame = std::move(frame)] {}, Qt::QueuedConnection);
+    // The engine ignores the event; its delivery on the engine's thread is the point.
+    QCoreApplication::postEvent(m_engine, new HandedBackFrame(std::move(frame)));
 }
 
 void QtVideoPlayback::carriedOut(bool playing)
