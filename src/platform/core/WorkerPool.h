@@ -12,7 +12,7 @@ QThreadPool &workerPool();
 // Leaves Qt's global pool a single thread; called once at the start, before the first frame. The
 // raster engine's wait for the parts of a fill (above) ends only when every thread that took a part
 // has run: on a machine whose processors other work keeps busy, each extra helper is one more that
-// must be given a processor first, and one that may be stopped while it holds the pool's lock. With
-// eight helpers a swipe under load stalled the main thread for up to 1.5 s; with one, under 0.1 s,
-// and at rest no slower (docs/performance.md).
+// must be given a processor first, and one that may be stopped while it holds the pool's lock: with
+// eight helpers a swipe under load stalled the main thread for up to 1.5 s. One paints no slower at
+// rest (docs/performance.md).
 void keepQtsPoolToOneThread();
