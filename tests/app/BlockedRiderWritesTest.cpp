@@ -45,15 +45,16 @@ QCoro::Task<> commentUnder(Riders r, QString item, QString thread = {}, QString 
     co_await clientDatabase().commit(std::move(batch));
 }
 
-// A sticker of the caller under `item`, answering the thread `replyTo` unless that is empty.
-QCoro::Task<> stickerUnder(QString item, QString replyTo)
+// A sticker of the caller under `item`, answering `answeredName` in the thread `replyTo` unless that
+// is empty.
+QCoro::Task<> stickerUnder(QString item, QString replyTo, QString answeredName = {})
 {
     QVariantMap request{{"collection", item.section('/', 0, 0)},
                         {"parentId", item.section('/', 1)},
                         {"stickerId", "crew"},
                         {"clientRequestId", "A1B2C3D4-0000-4000-8000-000000000001"}};
     if (!replyTo.isEmpty())
-        request.insert("replyToId", replyTo);
+        request.insert({{"replyToId", replyTo}, {"replyToUsername", answeredName}});
     co_await clientFunctions().call("sendCommentSticker", request);
 }
 
@@ -234,8 +235,7 @@ private Q_SLOTS:
     // Ana blocked cy. Under ben's post or short, cy answers nothing ana wrote: neither her thread nor
     // her reply in ben's thread, by text or sticker, also not under the name she wrote it under
     // before she renamed. What cy answers of ben stays open, though ana replied in that thread too,
-    // and so does ana's answer to cy and ben's to ana. (A sticker reply names the thread's first
-    // comment, so in ben's thread it answers ben.)
+    // and so does ana's answer to cy and ben's to ana.
     void aBlockedRiderAnswersTheBlockerInNobodysThread_data()
     {
         QTest::addColumn<QString>("item");
@@ -268,6 +268,7 @@ private Q_SLOTS:
             {"cy answers ana's reply in ben's thread", "post", cy, ben, true, "ana", false, true},
             {"cy answers ana's reply under her earlier name", "short", cy, ben, true, "ana-before", false, true},
             {"cy answers ben in a thread ana replied in", "post", cy, ben, true, "ben", false, false},
+            {"cy's sticker answers ana's reply in ben's thread", "short", cy, ben, true, "ana", true, true},
             {"cy's sticker answers ben's thread ana replied in", "post", cy, ben, true, "ben", true, false},
             {"ana answers cy's comment", "post", ana, cy, false, "cy", false, false},
             {"ana's sticker answers cy's comment", "short", ana, cy, false, "cy", true, false},
@@ -307,11 +308,17 @@ private Q_SLOTS:
         riders.caller = uidOf(writer);
         signInUid(platform, riders, riders.caller);
         const std::optional<BackendError> refusal =
-            refusalOf(sticker ? stickerUnder(path, "t1") : commentUnder(riders, path, "t1", answered));
+            refusalOf(sticker ? stickerUnder(path, "t1", answered) : commentUnder(riders, path, "t1", answered));
         QCOMPARE(refusal.has_value(), refused);
-        const int comments = awaitTask(platform.database->getDocuments(Query(CollectionPath::parse(path + "/comments")))).documents.size();
-        QCOMPARE(comments, (blockerReplied ? 2 : 1) + (refused ? 0 : 1));
+        const QList<DocumentSnapshot> comments =
+            awaitTask(platform.database->getDocuments(Query(CollectionPath::parse(path + "/comments")))).documents;
+        QCOMPARE(comments.size(), (blockerReplied ? 2 : 1) + (refused ? 0 : 1));
         QCOMPARE(storedAt(platform, path).value("commentCount"), QVariant(qint64(refused ? 2 : 3)));
+        // A sticker that went out names the rider it answers, as a text reply does.
+        for (const DocumentSnapshot &comment : comments) {
+            if (comment.data.contains("stickerId"))
+                QCOMPARE(comment.data.value("replyToUsername"), QVariant(answered));
+        }
     }
 
     // Ana blocked cy. Cy does not become ana's follower, friend or group guest, while an earlier

@@ -83,6 +83,7 @@ private Q_SLOTS:
         answer(p, "sendCommentSticker", QVariantMap{{"comment", QVariantMap{{"id", "s1"}}}});
         awaitTask(repo.addComment(postItem, rider("me"), "", reply, QStringLiteral("crew")));
         QCOMPARE(p.functions->calls().last().data.value("replyToId"), QVariant("c1"));
+        QCOMPARE(p.functions->calls().last().data.value("replyToUsername"), QVariant("ben"));
     }
 
     void aCommentAndItsCountAreStoredTogetherOrNotAtAll()

@@ -175,7 +175,10 @@ QCoro::Task<QVariant> sendCommentSticker(ServerPtr server, QVariantMap request, 
     if (const std::optional<QString> replyToId = str(request, QStringLiteral("replyToId")); replyToId && isValidPathId(*replyToId)) {
         const DocumentSnapshot replied = co_await server->database->getDocument(comments.document(*replyToId));
         if (replied.exists) {
-            const QString answeredName = str(replied.data, QStringLiteral("authorUsername")).value_or(QString());
+            // The rider answered: one who replied in the thread, or else the thread's first author.
+            const QString named = str(request, QStringLiteral("replyToUsername")).value_or(QString());
+            const QString answeredName =
+                named.isEmpty() ? str(replied.data, QStringLiteral("authorUsername")).value_or(QString()) : named;
             if (co_await answeredRiderBlocked(*server->database, comments, *replyToId, answeredName, author.uid))
                 throw RiderBlocks::refusal(QStringLiteral("Diese Unterhaltung nimmt keine Antwort von dir an."));
             data.insert(QStringLiteral("parentCommentId"), *replyToId);

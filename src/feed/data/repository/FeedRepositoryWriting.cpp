@@ -36,8 +36,11 @@ QCoro::Task<Comment> sendSticker(FeedItem item, QString stickerId, std::optional
                         {QStringLiteral("stickerId"), stickerId}};
     if (clientRequestId)
         request.insert(QStringLiteral("clientRequestId"), *clientRequestId);
-    if (replyTo)
+    // As a text reply: it hangs below the thread's first comment and names the rider it answers.
+    if (replyTo) {
         request.insert(QStringLiteral("replyToId"), threadIdOf(*replyTo));
+        request.insert(QStringLiteral("replyToUsername"), replyTo->authorUsername);
+    }
     const QVariant answer = co_await FeedBackend::functions().call(QStringLiteral("sendCommentSticker"), request,
                                                                    FeedRepository::stickerTimeoutMs);
     const QVariant comment = answer.toMap().value(QStringLiteral("comment"));
