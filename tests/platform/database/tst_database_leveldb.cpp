@@ -62,6 +62,51 @@ void overwriteRecords(const QString &folder, const std::string &id, const std::s
     QCOMPARE(overwritten, 1);
 }
 
+// The index entries (of any field, compound ones too) that name the document `id`.
+int indexEntriesOf(const QString &folder, const std::string &id)
+{
+    leveldb::DB *raw = nullptr;
+    if (!leveldb::DB::Open(leveldb::Options(), QFile::encodeName(folder).toStdString(), &raw).ok())
+        return -1;
+    std::unique_ptr<leveldb::DB> db(raw);
+    std::unique_ptr<leveldb::Iterator> it(db->NewIterator(leveldb::ReadOptions()));
+    int entries = 0;
+    for (it->Seek(leveldb::Slice("\0i", 2)); it->Valid() && it->key().starts_with(leveldb::Slice("\0i", 2)); it->Next())
+        entries += it->value() == id ? 1 : 0;
+    return entries;
+}
+
+// Counts the warnings that name a text while it lives (one at a time).
+class WarningsNaming
+{
+public:
+    explicit WarningsNaming(QString text) : m_text(std::move(text))
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&WarningsNaming::handle);
+    }
+    ~WarningsNaming()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    int count() const { return m_count; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtWarningMsg && message.contains(s_current->m_text))
+            ++s_current->m_count;
+        if (s_current->m_previous)
+            s_current->m_previous(type, context, message);
+    }
+
+    static inline WarningsNaming *s_current = nullptr;
+    QString m_text;
+    QtMessageHandler m_previous = nullptr;
+    int m_count = 0;
+};
+
 // Removes the store's own records (indexes, markers) as a store written before indexes existed lacks them.
 void dropIndexes(const QString &folder)
 {
@@ -149,32 +194,90 @@ private Q_SLOTS:
         QVERIFY(!existsIn(*db, leveldbText("users/gone")));
     }
 
-    void aCorruptRecordFailsOnlyItsDocument()
+    void aRecordThatDoesNotReadWholeIsSetAside_data()
     {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<bool>("partly");
+        // What an earlier build stored before writes had a limit: "bio" 40 maps deep.
+        QByteArray deep = R"({"v":1,"f":{"owner":{"s":"u1"},"v":{"i":1},"bio":)";
+        for (int i = 0; i < 40; ++i)
+            deep += R"({"m":{"a":)";
+        deep += R"({"s":"x"})";
+        for (int i = 0; i < 40; ++i)
+            deep += "}}";
+        deep += "}}";
+        QTest::newRow("a field deeper than this build reads") << deep << true;
+        QTest::newRow("a field of no kind") << QByteArray(R"({"v":1,"f":{"owner":{"s":"u1"},"v":{"i":1},"bio":{"i":"one"}}})") << true;
+        QTest::newRow("nothing reads") << QByteArray("\x01\x02garbage") << false;
+    }
+
+    // One record that does not read whole never fails another document's read, a query or a
+    // listener: it is set aside, said once, read as the fields that read (or left out of queries when
+    // none do), and replacing or deleting it takes every index entry it had with it.
+    void aRecordThatDoesNotReadWholeIsSetAside()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(bool, partly);
         QTemporaryDir dir;
         const QString folder = dir.filePath(leveldbText("documents"));
         {
             auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder);
-            awaitTask(db->set(doc(leveldbText("posts/broken")), {{leveldbText("v"), 1}}));
-            awaitTask(db->set(doc(leveldbText("posts/fine")), {{leveldbText("v"), 2}}));
-            awaitTask(db->set(doc(leveldbText("users/u1")), {{leveldbText("v"), 3}}));
+            awaitTask(db->set(doc(leveldbText("posts/broken")), {{leveldbText("owner"), leveldbText("u1")}, {leveldbText("v"), 1}, {leveldbText("bio"), leveldbText("b")}}));
+            awaitTask(db->set(doc(leveldbText("posts/fine")), {{leveldbText("owner"), leveldbText("u2")}, {leveldbText("v"), 2}}));
         }
-        overwriteRecords(folder, "broken", "{\"v\":1,\"f\":{\"v\":{\"i\":\"one\"}}}");
+        overwriteRecords(folder, "broken", record.toStdString());
 
+        const QStringList readable = partly ? QStringList{leveldbText("broken"), leveldbText("fine")} : QStringList{leveldbText("fine")};
+        const QVariantMap salvaged{{leveldbText("owner"), leveldbText("u1")}, {leveldbText("v"), qint64(1)}};
+        const CollectionPath posts(leveldbText("posts"));
+        WarningsNaming warnings(leveldbText("posts/broken"));
         auto db = LocalDocumentDatabase::openLevelDb(m_clock, folder);
-        const auto error = failureOf(db->getDocument(doc(leveldbText("posts/broken"))));
-        QVERIFY(error);
-        QVERIFY(error->is(ErrorDomain::database, BackendCode::DataLoss));
-        QVERIFY(error->message().contains(leveldbText("posts/broken")));
-        QCOMPARE(codeOf(db->getDocuments(Query(CollectionPath(leveldbText("posts"))))), code(BackendCode::DataLoss));
-        QCOMPARE(codeOf(db->update(doc(leveldbText("posts/broken")), {{leveldbText("v"), 5}})), code(BackendCode::DataLoss));
-        QCOMPARE(dataOf(*db, leveldbText("posts/fine")).value(leveldbText("v")), QVariant(qint64(2)));
-        QCOMPARE(dataOf(*db, leveldbText("users/u1")).value(leveldbText("v")), QVariant(qint64(3)));
+        for (int twice = 0; twice < 2; ++twice) {
+            QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(posts)))), readable);
+            QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(posts).orderBy(leveldbText("v"))))), readable);
+            QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(posts).where(leveldbText("owner"), Query::Op::Equal, leveldbText("u2"))))),
+                     QStringList{leveldbText("fine")});
+        }
+        if (partly) {
+            QCOMPARE(dataOf(*db, leveldbText("posts/broken")), salvaged);
+        } else {
+            const auto error = failureOf(db->getDocument(doc(leveldbText("posts/broken"))));
+            QVERIFY(error && error->is(ErrorDomain::database, BackendCode::DataLoss));
+            QVERIFY(error->message().contains(leveldbText("posts/broken")));
+        }
+        QCOMPARE(warnings.count(), 1);
 
-        // Replacing the record repairs it.
-        awaitTask(db->set(doc(leveldbText("posts/broken")), {{leveldbText("v"), 4}}));
-        QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(CollectionPath(leveldbText("posts")))))),
-                 (QStringList{leveldbText("broken"), leveldbText("fine")}));
+        std::optional<QStringList> listened;
+        const ListenerRegistration listener = db->addSnapshotListener(Query(posts), [&](const QuerySnapshot &snapshot, const std::optional<BackendError> &error) {
+            listened = error ? QStringList{error->message()} : idsOf(snapshot);
+        });
+        deliverQueued();
+        QVERIFY(listened);
+        QCOMPARE(*listened, readable);
+
+        awaitTask(db->deleteDocument(doc(leveldbText("posts/broken"))));
+        deliverQueued();
+        QCOMPARE(*listened, QStringList{leveldbText("fine")});
+        QVERIFY(!existsIn(*db, leveldbText("posts/broken")));
+        QCOMPARE(idsOf(awaitTask(db->getDocuments(Query(posts).where(leveldbText("owner"), Query::Op::Equal, leveldbText("u1"))))), QStringList());
+        db.reset();
+        QCOMPARE(indexEntriesOf(folder, "broken"), 0);
+    }
+
+    // What an earlier build stored deeper than writes now go, within what the reader follows, reads.
+    void aValueDeeperThanWritesGoStillReads()
+    {
+        QByteArray record = R"({"v":1,"f":{"bio":)";
+        const int maps = DocumentCodec::maxNesting + 5;
+        for (int i = 0; i < maps; ++i)
+            record += R"({"m":{"a":)";
+        record += R"({"s":"x"})";
+        for (int i = 0; i < maps; ++i)
+            record += "}}";
+        record += "}}";
+        const auto fields = DocumentCodec::decode(record);
+        QVERIFY(fields);
+        QVERIFY(fields->contains(leveldbText("bio")));
     }
 
     void aStoreWithoutIndexesIsIndexedWhenOpened()

@@ -1,4 +1,5 @@
 #include "DatabaseTestSupport.h"
+#include "backend/database/DocumentCodec.h"
 #include "backend/database/LocalDocumentDatabase.h"
 #include "testing/TestClock.h"
 #include "TestRunner.h"
@@ -7,6 +8,7 @@
 #include <QPoint>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -15,6 +17,71 @@ QString writeText(const char *text)
 {
     return QString::fromUtf8(text);
 }
+
+// `levels` maps inside one another around the number 1.
+QVariant nestedMaps(int levels)
+{
+    QVariant value = 1;
+    for (int i = 0; i < levels; ++i)
+        value = QVariantMap{{writeText("a"), value}};
+    return value;
+}
+
+// `levels` lists and maps by turns around the number 1, a list outermost (a list holds no list).
+QVariant nestedListsAndMaps(int levels)
+{
+    QVariant value = 1;
+    for (int level = levels; level > 0; --level) {
+        if (level % 2 == 1)
+            value = QVariantList{value};
+        else
+            value = QVariantMap{{writeText("a"), value}};
+    }
+    return value;
+}
+
+// How many levels of maps and lists `value` holds.
+int nestingOf(const QVariant &value)
+{
+    int deepest = 0;
+    if (value.typeId() == QMetaType::QVariantMap) {
+        for (const QVariant &inner : value.toMap())
+            deepest = std::max(deepest, nestingOf(inner));
+    } else if (value.typeId() == QMetaType::QVariantList) {
+        for (const QVariant &inner : value.toList())
+            deepest = std::max(deepest, nestingOf(inner));
+    } else {
+        return 0;
+    }
+    return deepest + 1;
+}
+
+// A write that leaves field "f" of `path` (which exists) nested `levels` levels deep, made the way
+// `way` names.
+WriteBatch deepWrite(const DocumentPath &path, const QString &way, int levels)
+{
+    WriteBatch batch;
+    if (way == writeText("set")) {
+        batch.set(path, {{writeText("x"), 1}, {writeText("f"), nestedMaps(levels)}});
+    } else if (way == writeText("set of lists and maps")) {
+        batch.set(path, {{writeText("x"), 1}, {writeText("f"), nestedListsAndMaps(levels)}});
+    } else if (way == writeText("merge")) {
+        batch.set(path, {{writeText("f"), nestedMaps(levels)}}, SetMode::Merge);
+    } else if (way == writeText("update through a dotted path")) {
+        batch.update(path, {{writeText("f.a.a.a"), nestedMaps(levels - 3)}});
+    } else if (way == writeText("update of a dotted path alone")) {
+        QStringList segments(levels + 1, writeText("a"));
+        segments.front() = writeText("f");
+        batch.update(path, {{segments.join(u'.'), 1}});
+    } else if (way == writeText("array union")) {
+        batch.update(path, {{writeText("f"), FieldValue::arrayUnion({nestedMaps(levels - 1)})}});
+    } else if (way == writeText("second write of a batch")) {
+        batch.update(path, {{writeText("y"), 2}});
+        batch.update(path, {{writeText("y"), FieldValue::deleteField()}, {writeText("f"), nestedMaps(levels)}});
+    }
+    return batch;
+}
+
 
 } // namespace
 
@@ -248,6 +315,35 @@ private Q_SLOTS:
         QCOMPARE(codeOf(m_db->commit(std::move(batch))), code(BackendCode::InvalidArgument));
         QVERIFY(!existsIn(*m_db, writeText("ok/1")));
         QVERIFY(!existsIn(*m_db, writeText("bad/1")));
+    }
+
+    void valuesNestUpToTheLimitAndNoDeeper_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"set", "set of lists and maps", "merge", "update through a dotted path",
+                                "update of a dotted path alone", "array union", "second write of a batch"})
+            QTest::newRow(way) << writeText(way);
+    }
+
+    // Every value the store takes reads back: one nested past the limit is refused whole, however it
+    // is written, and one at the limit is stored and read.
+    void valuesNestUpToTheLimitAndNoDeeper()
+    {
+        QFETCH(QString, way);
+        const DocumentPath path = doc(writeText("deep/d"));
+        const QVariantMap before{{writeText("x"), qint64(1)}};
+        awaitTask(m_db->set(path, before));
+
+        const auto refusal = failureOf(m_db->commit(deepWrite(path, way, DocumentCodec::maxNesting + 1)));
+        QVERIFY(refusal);
+        QVERIFY(refusal->is(ErrorDomain::database, BackendCode::InvalidArgument));
+        QVERIFY2(refusal->message().contains(writeText("\"f")), qPrintable(refusal->message()));
+        QCOMPARE(dataOf(*m_db, writeText("deep/d")), before);
+
+        QCOMPARE(codeOf(m_db->commit(deepWrite(path, way, DocumentCodec::maxNesting))), -1);
+        const QVariantMap stored = dataOf(*m_db, writeText("deep/d"));
+        QCOMPARE(nestingOf(stored.value(writeText("f"))), DocumentCodec::maxNesting);
+        QCOMPARE(idsOf(awaitTask(m_db->getDocuments(Query(collection(writeText("deep")))))), QStringList{writeText("d")});
     }
 
     void overlappingUpdatePathsAreRefused()

@@ -40,7 +40,7 @@ public:
     bool matches(const QVariantMap &data) const;
 
     // The result over the collection in `storage`, in query order. Throws BackendError (DataLoss)
-    // when a record of the collection is unreadable.
+    // when the store itself is damaged; records that do not read whole are set aside (DocumentStorage).
     std::vector<Row> rows(DocumentStorage &storage) const;
     QList<DocumentSnapshot> run(DocumentStorage &storage) const { return snapshots(rows(storage)); }
     // The result after `changes`, given the result before them; none when documents that are not in

@@ -196,4 +196,24 @@ std::optional<QVariantMap> decodeGeneral(QByteArrayView record)
     return decodeMap(*fields, 0);
 }
 
+std::optional<Salvage> salvage(QByteArrayView record)
+{
+    const json parsed = json::parse(record.cbegin(), record.cend(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return std::nullopt;
+    const auto version = parsed.find("v");
+    const auto fields = parsed.find("f");
+    if (version == parsed.end() || fields == parsed.end() || *version != recordVersion || !fields->is_object())
+        return std::nullopt;
+    Salvage salvaged;
+    for (auto it = fields->cbegin(); it != fields->cend(); ++it) {
+        const QString name = QString::fromStdString(it.key());
+        if (auto value = decodeValue(it.value(), 1))
+            salvaged.fields.insert(name, std::move(*value));
+        else
+            salvaged.unreadable.append(name);
+    }
+    return salvaged;
+}
+
 } // namespace DocumentCodec

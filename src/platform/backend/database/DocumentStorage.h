@@ -44,13 +44,18 @@ public:
 
     virtual ~DocumentStorage() = default;
 
-    // The document at `path`, or none. Throws BackendError (DataLoss) when its record is unreadable.
+    // A record that does not read whole (damaged, or written by an earlier build past what this one
+    // reads) is set aside, never a reason for a read to fail as a whole: a store that meets one says
+    // so once and reads it as the fields of it that read; one of which nothing reads is left out of
+    // queries. It stays stored as it is until the document is replaced or deleted.
+    //
+    // The document at `path`, or none. Throws BackendError (DataLoss) when nothing of its record reads.
     virtual std::optional<QVariantMap> read(const DocumentPath &path) = 0;
-    // The same for the document `id` of `collection`, an id the store listed (a store may spare
-    // itself making and checking the path).
+    // The document `id` of `collection` for a query, an id the store listed (a store may spare itself
+    // making and checking the path): as `read`, but none when nothing of its record reads.
     virtual std::optional<QVariantMap> readById(const CollectionPath &collection, const QString &id);
     // Calls `visit` for every document directly in `collection` (not in its sub-collections), in no
-    // particular order. Throws BackendError (DataLoss) at an unreadable record.
+    // particular order, but for records of which nothing reads.
     virtual void forEach(const CollectionPath &collection, const Visitor &visit) = 0;
     // Applies every change or none. Throws BackendError when the changes could not be stored.
     virtual void apply(const QList<Change> &changes) = 0;

@@ -1,6 +1,7 @@
 #include "DocumentWrites.h"
 
 #include "DatabaseError.h"
+#include "DocumentCodec.h"
 #include "DocumentValues.h"
 #include "FieldPaths.h"
 #include "backend/FieldValue.h"
@@ -17,6 +18,39 @@ using Kind = WriteBatch::Write::Kind;
 [[noreturn]] void refuse(const QString &message)
 {
     throw databaseError(BackendCode::InvalidArgument, message);
+}
+
+// Whether `value` holds maps and lists more than `levels` levels deep (the operand of a FieldValue
+// counts as its value); looks no deeper than that.
+bool nestsDeeperThan(const QVariant &value, int levels)
+{
+    const FieldValue *fieldValue = FieldValue::from(value);
+    const QVariant &held = fieldValue ? fieldValue->operand : value;
+    const int typeId = held.typeId();
+    if (typeId != QMetaType::QVariantMap && typeId != QMetaType::QVariantList && typeId != QMetaType::QStringList)
+        return false;
+    if (levels == 0)
+        return true;
+    if (typeId == QMetaType::QVariantMap) {
+        const QVariantMap &map = DocumentValues::asMap(held);
+        return std::any_of(map.cbegin(), map.cend(), [&](const QVariant &v) { return nestsDeeperThan(v, levels - 1); });
+    }
+    if (typeId == QMetaType::QVariantList) {
+        const QVariantList &list = DocumentValues::asList(held);
+        return std::any_of(list.cbegin(), list.cend(), [&](const QVariant &v) { return nestsDeeperThan(v, levels - 1); });
+    }
+    return false;
+}
+
+// Refuses a value for `fieldPath` that would leave its top-level field nested deeper than the store
+// keeps: `segments` is how many segments the path has, each one after the first a map on the way.
+void refuseTooDeep(const QString &fieldPath, qsizetype segments, const QVariant &value)
+{
+    const qsizetype mapsOnTheWay = segments - 1;
+    if (mapsOnTheWay > DocumentCodec::maxNesting || nestsDeeperThan(value, int(DocumentCodec::maxNesting - mapsOnTheWay)))
+        refuse(QStringLiteral("the value of \"%1\" nests maps and lists more than %2 levels deep")
+                   .arg(fieldPath)
+                   .arg(DocumentCodec::maxNesting));
 }
 
 QVariant preparedFieldValue(const FieldValue &fieldValue, bool allowDelete)
@@ -66,6 +100,7 @@ QVariantMap preparedUpdate(const QVariantMap &fields)
     QList<QStringList> paths;
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
         paths.append(FieldPaths::split(it.key()));
+        refuseTooDeep(it.key(), paths.constLast().size(), it.value());
         if (const FieldValue *fieldValue = FieldValue::from(it.value()))
             prepared.insert(it.key(), preparedFieldValue(*fieldValue, true));
         else if (it.value().typeId() == QMetaType::QVariantMap)
@@ -214,6 +249,10 @@ WriteBatch::Write prepare(const WriteBatch::Write &write)
 {
     if (!write.path.isValid())
         refuse(write.path.problem());
+    if (write.kind != Kind::Update) {
+        for (auto it = write.data.cbegin(); it != write.data.cend(); ++it)
+            refuseTooDeep(it.key(), 1, it.value());
+    }
     switch (write.kind) {
     case Kind::Set:
     case Kind::Create:

@@ -11,8 +11,9 @@
 namespace DocumentWrites {
 
 // Checks `write` and brings its values into their stored form. Throws BackendError (InvalidArgument)
-// for an invalid path, field path or value, a deleteField() outside a merge or an update's top level,
-// and update paths of which one lies inside another.
+// for an invalid path, field path or value, a value nested deeper than DocumentCodec::maxNesting
+// (counting the maps an update's dotted path reaches through), a deleteField() outside a merge or an
+// update's top level, and update paths of which one lies inside another.
 WriteBatch::Write prepare(const WriteBatch::Write &write);
 
 // The document after the prepared `write`, given the document before it (none when missing, and

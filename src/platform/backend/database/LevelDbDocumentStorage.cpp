@@ -13,6 +13,8 @@
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
 
+#include <unordered_set>
+
 namespace {
 
 // Ids hold no NUL, so "<collection path>\0" is a prefix that no document of another collection shares.
@@ -146,7 +148,14 @@ public:
 
     std::optional<QVariantMap> read(const DocumentPath &path) override
     {
-        return readKey(keyFor(path), [&] { return path.toString(); });
+        const std::string key = keyFor(path);
+        const auto describe = [&] { return path.toString(); };
+        if (!readRecord(key, describe))
+            return std::nullopt;
+        auto fields = fieldsOf(key, m_record, describe);
+        if (!fields)
+            throw unreadableRecord(path.toString());
+        return fields;
     }
 
     std::optional<QVariantMap> readById(const CollectionPath &collection, const QString &id) override
@@ -157,7 +166,10 @@ public:
         }
         std::string key = m_prefix;
         appendIdUtf8(key, id);
-        return readKey(key, [&] { return collection.toString() + QLatin1Char('/') + id; });
+        const auto describe = [&] { return collection.toString() + QLatin1Char('/') + id; };
+        if (!readRecord(key, describe))
+            return std::nullopt;
+        return fieldsOf(key, m_record, describe);
     }
 
     void forEach(const CollectionPath &collection, const Visitor &visit) override
@@ -187,10 +199,9 @@ public:
         for (; it->Valid() && it->key().starts_with(prefix); descending ? it->Prev() : it->Next()) {
             const leveldb::Slice key = it->key();
             const QString id = QString::fromUtf8(key.data() + prefix.size(), qsizetype(key.size() - prefix.size()));
-            const auto fields = DocumentCodec::decode(QByteArrayView(it->value().data(), qsizetype(it->value().size())));
-            if (!fields)
-                throw unreadableRecord(collection.toString() + QLatin1Char('/') + id);
-            if (!visit(id, *fields))
+            const auto fields = fieldsOf(key.ToString(), QByteArrayView(it->value().data(), qsizetype(it->value().size())),
+                                         [&] { return collection.toString() + QLatin1Char('/') + id; });
+            if (fields && !visit(id, *fields))
                 return true;
         }
         // A block that fails its checksum ends the iteration early: the documents seen so far are
@@ -248,6 +259,7 @@ public:
         // What each document holds once the changes before it in this batch are applied.
         QHash<QString, std::optional<QVariantMap>> written;
         for (const Change &change : changes) {
+            const std::string key = keyFor(change.path);
             std::optional<QVariantMap> before;
             if (const auto earlier = written.constFind(change.path.toString()); earlier != written.cend())
                 before = *earlier;
@@ -255,11 +267,19 @@ public:
                 before = *change.before;
             else
                 before = readable(change.path);
+            // The entries of a record that did not read whole were made from fields that no longer
+            // read: they are found by the document's id instead.
+            if (m_notWhole.erase(key) > 0) {
+                const leveldb::Status removed = LevelDbIndexes::removeEntriesOf(*m_db, batch, change.path);
+                if (!removed.ok())
+                    throw storageError(removed, QStringLiteral("reading an index of \"%1\" failed").arg(change.path.parent().toString()));
+                before = std::nullopt;
+            }
             LevelDbIndexes::update(batch, change.path, before, change.data);
             if (change.data)
-                batch.Put(keyFor(change.path), DocumentCodec::encode(*change.data).toStdString());
+                batch.Put(key, DocumentCodec::encode(*change.data).toStdString());
             else
-                batch.Delete(keyFor(change.path));
+                batch.Delete(key);
             written.insert(change.path.toString(), change.data);
         }
         const leveldb::Status status = m_db->Write(leveldb::WriteOptions(), &batch);
@@ -291,23 +311,47 @@ public:
     }
 
 private:
-    // `describe` gives the document's path for an error.
+    // Reads the record under `key` into m_record; false when there is none. `describe` gives the
+    // document's path for an error.
     template <typename PathText>
-    std::optional<QVariantMap> readKey(const std::string &key, const PathText &describe)
+    bool readRecord(const std::string &key, const PathText &describe)
     {
         const leveldb::Status status = m_db->Get(verifiedRead(), key, &m_record);
         if (status.IsNotFound())
-            return std::nullopt;
+            return false;
         if (!status.ok())
             throw storageError(status, QStringLiteral("reading \"%1\" failed").arg(describe()));
-        auto fields = DocumentCodec::decode(m_record);
-        if (!fields)
-            throw unreadableRecord(describe());
-        return fields;
+        return true;
     }
 
-    // The stored document, or none when it is missing or unreadable: an unreadable one leaves index
-    // entries behind, which readers recognise as stale, until the store is indexed again.
+    // The fields of the record stored under `key`. A record that does not read whole (damaged, or
+    // written by an earlier build past what this one reads) is set aside, as the store's damaged
+    // files are: its fields that read stand for it and the rest are left out; none when nothing of
+    // it reads. Either is said once, naming the document, and lasts until the document is written.
+    template <typename PathText>
+    std::optional<QVariantMap> fieldsOf(const std::string &key, QByteArrayView record, const PathText &describe)
+    {
+        if (auto fields = DocumentCodec::decode(record))
+            return fields;
+        std::optional<DocumentCodec::Salvage> salvaged = DocumentCodec::salvage(record);
+        if (m_notWhole.insert(key).second) {
+            if (salvaged)
+                qCWarning(lcDatabase).noquote()
+                    << QStringLiteral("the stored document \"%1\" holds fields that cannot be read (%2); they are "
+                                      "left out of every read until the document is written again")
+                           .arg(describe(), salvaged->unreadable.join(QStringLiteral(", ")));
+            else
+                qCWarning(lcDatabase).noquote()
+                    << QStringLiteral("the stored document \"%1\" cannot be read; queries leave it out and reading "
+                                      "it fails until it is replaced or deleted")
+                           .arg(describe());
+        }
+        if (!salvaged)
+            return std::nullopt;
+        return std::move(salvaged->fields);
+    }
+
+    // The stored document, or none when it is missing or nothing of it reads.
     std::optional<QVariantMap> readable(const DocumentPath &path)
     {
         try {
@@ -318,6 +362,8 @@ private:
     }
 
     std::unique_ptr<leveldb::DB> m_db;
+    // The keys of records met that did not read whole, each reported once.
+    std::unordered_set<std::string> m_notWhole;
     // The last record read, kept so that its buffer serves the next read.
     std::string m_record;
     // The key prefix of the collection read by id last, which a query reads many documents of.

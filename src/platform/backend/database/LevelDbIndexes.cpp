@@ -201,6 +201,20 @@ void update(leveldb::WriteBatch &batch, const DocumentPath &path, const std::opt
     }
 }
 
+leveldb::Status removeEntriesOf(leveldb::DB &db, leveldb::WriteBatch &batch, const DocumentPath &path)
+{
+    const std::string collection = collectionIndexPrefix(path.parent());
+    const std::string id = path.id().toStdString();
+    leveldb::ReadOptions reading;
+    reading.verify_checksums = true;
+    std::unique_ptr<leveldb::Iterator> it(db.NewIterator(reading));
+    for (it->Seek(collection); it->Valid() && it->key().starts_with(collection); it->Next()) {
+        if (it->value() == id)
+            batch.Delete(it->key());
+    }
+    return it->status();
+}
+
 bool present(leveldb::DB &db)
 {
     std::string version;
@@ -234,7 +248,13 @@ leveldb::Status rebuild(leveldb::DB &db)
         if (isOwnRecord(key))
             continue;
         const size_t separator = key.find('\0');
-        const auto data = DocumentCodec::decode(QByteArrayView(it->value().data(), qsizetype(it->value().size())));
+        const QByteArrayView record(it->value().data(), qsizetype(it->value().size()));
+        std::optional<QVariantMap> data = DocumentCodec::decode(record);
+        // A record that does not read whole is indexed by the fields that read, as the store reads it.
+        if (!data) {
+            if (auto salvaged = DocumentCodec::salvage(record))
+                data = std::move(salvaged->fields);
+        }
         if (separator == std::string_view::npos || !data) {
             qCWarning(lcDatabase) << "a stored document cannot be read and is left out of the indexes";
             continue;

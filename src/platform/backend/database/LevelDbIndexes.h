@@ -3,6 +3,7 @@
 #include "DocumentPath.h"
 #include "IndexKeys.h"
 
+#include <QLoggingCategory>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -12,6 +13,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// What the LevelDB store reports: indexing, and records that do not read.
+Q_DECLARE_LOGGING_CATEGORY(lcDatabase)
 
 namespace leveldb {
 class DB;
@@ -56,6 +60,11 @@ std::string_view valueKeyOf(std::string_view entry, std::string_view prefix, std
 // Adds to `batch` what turns the index entries of `before` into those of `after` for one document.
 void update(leveldb::WriteBatch &batch, const DocumentPath &path, const std::optional<QVariantMap> &before,
             const std::optional<QVariantMap> &after);
+
+// Adds to `batch` the removal of every index entry of one document, found by its id in its
+// collection's indexes (for a document whose stored fields no longer tell its entries). Returns the
+// status of reading the indexes.
+leveldb::Status removeEntriesOf(leveldb::DB &db, leveldb::WriteBatch &batch, const DocumentPath &path);
 
 // Whether the store's indexes are complete (a store written before indexes existed has none).
 bool present(leveldb::DB &db);
