@@ -9,6 +9,11 @@ quillmere_add_test(design_controls_test
     LIBRARIES quillmere_design quillmere_platform_testing)
 quillmere_link_qml_modules(design_controls_test MODULES quillmere_design)
 
+# Which taps the shield holds back after a change under the finger.
+quillmere_add_test(design_tap_shield_test
+    SOURCES TapShieldTest.cpp
+    LIBRARIES quillmere_design)
+
 # Every QML file of the app against what Qt 6.4 refuses to build in a bound file (reads src/).
 quillmere_add_test(design_qml_component_behavior_test
     SOURCES QmlComponentBehaviorTest.cpp

@@ -35,7 +35,7 @@ TapShield *TapShield::create(QQmlEngine *, QJSEngine *)
 
 void TapShield::holdNextTap()
 {
-    m_holding = m_hasTap;
+    m_holding = m_handlingTap;
 }
 
 bool TapShield::eventFilter(QObject *watched, QEvent *event)
@@ -50,7 +50,7 @@ bool TapShield::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::TouchUpdate:
-        return m_absorbing;
+        return moved(*static_cast<QPointerEvent *>(event));
     case QEvent::MouseButtonRelease:
         return released(*static_cast<QPointerEvent *>(event), static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton);
     case QEvent::TouchEnd:
@@ -63,8 +63,16 @@ bool TapShield::eventFilter(QObject *watched, QEvent *event)
 
 bool TapShield::pressed(const QPointerEvent &event)
 {
-    if (m_absorbing)
-        return true; // another button or finger of the press held back
+    if (m_absorbing && event.device() == m_tapDevice) {
+        // Another button of the press held back; a press with nothing else down, or a new touch,
+        // comes after a release that never reached the window: the held press has ended.
+        if (event.type() == QEvent::MouseButtonPress) {
+            const auto &mouse = static_cast<const QMouseEvent &>(event);
+            if ((mouse.buttons() & ~mouse.button()) != Qt::NoButton)
+                return true;
+        }
+        m_absorbing = false;
+    }
     const quint64 at = event.timestamp();
     const quint64 interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     // An event time before the tap's end comes from another clock: not the same finger's second tap.
@@ -73,15 +81,31 @@ bool TapShield::pressed(const QPointerEvent &event)
     return m_absorbing;
 }
 
+bool TapShield::moved(const QPointerEvent &event)
+{
+    if (!m_absorbing || event.device() != m_tapDevice)
+        return false;
+    // The mouse moves with no button down: the held press's release was lost.
+    if (event.type() == QEvent::MouseMove && static_cast<const QMouseEvent &>(event).buttons() == Qt::NoButton) {
+        m_absorbing = false;
+        return false;
+    }
+    return true;
+}
+
 bool TapShield::released(const QPointerEvent &event, bool lifted)
 {
-    if (m_absorbing) {
+    if (m_absorbing && event.device() == m_tapDevice) {
         m_absorbing = !lifted;
         return true;
     }
     m_tapEnd = event.timestamp();
     m_tapDevice = event.device();
-    m_hasTap = true;
+    // The window handles the release once this returns, and the handlers it calls may ask for a
+    // hold; whatever comes after the event (a timer, an answer, a key) is no longer the tap's.
+    m_handlingTap = true;
+    QMetaObject::invokeMethod(
+        this, [this] { m_handlingTap = false; }, Qt::QueuedConnection);
     return false;
 }
 

@@ -8,11 +8,17 @@ class QPointerEvent;
 
 // Keeps the second tap of a double tap from what the first tap brought under the finger. A tap that
 // takes away what lies under the finger (a layer that closes) or turns it into its opposite where it
-// stands ("Sperren" into "Entsperren") calls holdNextTap(): a press that follows within the
-// platform's double-tap interval, by the events' own times, reaches nothing, nor does the rest of
-// that touch until the finger lifts. A later press, or one from another device, goes through as ever
-// and ends the hold. A frightened rider who taps twice thus neither signs out through the sheet
-// that lay beneath the SOS countdown nor undoes a ban.
+// stands ("Sperren" into "Entsperren") calls holdNextTap() while the app handles it: a press of the
+// same device that follows within the platform's double-tap interval, by the events' own times,
+// reaches nothing, nor does the rest of that touch until the finger lifts. A later press, or one
+// from another device, goes through as ever and ends the hold. A frightened rider who taps twice
+// thus neither signs out through the sheet that lay beneath the SOS countdown nor undoes a ban.
+//
+// Only a tap asks: a hold asked for outside the handling of a tap's release (a layer that went by
+// itself, a key or an accessibility action) holds nothing, so the rider's next tap is never lost
+// to a change the rider did not make. A held press whose release never comes (the window hid or
+// lost its grab mid-press) ends at the next sign that the button is up: a move without a button,
+// or a fresh press.
 //
 // It watches every window of the application from its start, so that it knows the time of the tap
 // whose handler asks for the hold.
@@ -29,8 +35,8 @@ public:
     static TapShield &instance();
     static TapShield *create(QQmlEngine *engine, QJSEngine *scriptEngine);
 
-    // The tap that ended last takes away or turns what lies under the finger: the next press within
-    // the double-tap interval after it is held back.
+    // The tap being handled takes away or turns what lies under the finger: the next press of its
+    // device within the double-tap interval after it is held back. Outside a tap's handling, nothing.
     Q_INVOKABLE void holdNextTap();
 
 protected:
@@ -40,12 +46,14 @@ private:
     explicit TapShield(QObject *parent);
 
     bool pressed(const QPointerEvent &event);
+    bool moved(const QPointerEvent &event);
     bool released(const QPointerEvent &event, bool lifted);
 
     // When the last tap ended (its release's event time), and from which device.
     quint64 m_tapEnd = 0;
     const QInputDevice *m_tapDevice = nullptr;
-    bool m_hasTap = false;
+    // The app is handling that tap's release: a hold asked for now is the tap's.
+    bool m_handlingTap = false;
     // The next press is held back when it comes soon enough.
     bool m_holding = false;
     // The press being held back: its moves and its release are too.
