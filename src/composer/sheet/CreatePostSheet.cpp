@@ -8,6 +8,7 @@
 #include "drafts/OwnerOnlyFiles.h"
 #include "drafts/TemporaryMovies.h"
 #include "video/MovieWork.h"
+#include "video/PendingEditRenderer.h"
 
 #include "images/JpegDownscale.h"
 #include "pickers/PickedPhoto.h"
@@ -33,6 +34,12 @@ QString draftNotSavedText()
                                       "this window."));
 }
 
+QString editNotPreparedText()
+{
+    return featureText(QStringLiteral("Deine Bearbeitung konnte nicht erstellt werden. Das Video bleibt, wie es war."),
+                       QStringLiteral("Your edit could not be made. The video stays as it was."));
+}
+
 // A file the sheet lets go is removed on a worker: the UI thread never waits for the disk, and a
 // temporary movie's name is unique, so no later work of the sheet meets it. An edit rendered into the
 // draft folder that did not become the draft movie goes the same way.
@@ -55,6 +62,8 @@ CreatePostSheet::CreatePostSheet(QObject *parent) : QObject(parent)
     connect(&Platform::current().shared<AuthViewModel>(), &AuthViewModel::currentUserChanged, this,
             &CreatePostSheet::stateChanged);
     connect(&DraftClears::current(), &DraftClears::cleared, this, &CreatePostSheet::draftCleared);
+    connect(&Platform::current().shared<PendingEditRenderer>(), &PendingEditRenderer::ended, this,
+            &CreatePostSheet::pendingEditEnded);
 }
 
 CreatePostSheet::~CreatePostSheet()
@@ -339,6 +348,7 @@ void CreatePostSheet::open(const QString &defaultCategory)
     setImage(std::nullopt);
     setErrorText({});
     setShowEditor(false);
+    setPreparingEdit(false);
     // A movie or picture still on its way from before is newer than the draft.
     m_captionEdited = false;
     m_videoChanged = m_loadingTake != 0;
@@ -368,8 +378,11 @@ QCoro::Task<> CreatePostSheet::runLoadDraft(Self self, quint64 load, QString uid
             self->m_caption = draft.caption;
             Q_EMIT self->captionChanged();
         }
-        if (!self->m_videoChanged)
+        if (!self->m_videoChanged) {
             self->setVideo(draft.video.value_or(QString()), false);
+            if (draft.editPending && draft.video)
+                self->prepareEdit(uid);
+        }
         if (!self->m_imageChanged)
             self->setImage(draft.image);
     }
@@ -384,11 +397,41 @@ void CreatePostSheet::endDraftLoad()
     Q_EMIT stateChanged();
 }
 
+void CreatePostSheet::prepareEdit(const QString &uid)
+{
+    // The editor's own rendering of it runs: it hands the edit over itself.
+    if (m_showEditor)
+        return;
+    setPreparingEdit(true);
+    Platform::current().shared<PendingEditRenderer>().resume(uid);
+}
+
+void CreatePostSheet::setPreparingEdit(bool preparing)
+{
+    if (preparing == m_preparingEdit)
+        return;
+    m_preparingEdit = preparing;
+    Q_EMIT loadingChanged();
+}
+
+void CreatePostSheet::pendingEditEnded(const QString &uid, const ComposerDraft::StoredVideo &outcome)
+{
+    if (!m_preparingEdit || riderUid() != uid)
+        return;
+    setPreparingEdit(false);
+    if (outcome.outcome == ComposerDraft::StoredVideo::Outcome::failed)
+        setErrorText(editNotPreparedText(), ErrorAbout::media);
+    // The draft movie's file changed under its name: the preview reads it again.
+    if (!m_videoChanged)
+        setVideo(outcome.outcome == ComposerDraft::StoredVideo::Outcome::stored ? outcome.path : m_videoPath, false);
+}
+
 void CreatePostSheet::close()
 {
     endPublish();
     endDraftLoad();
     setShowEditor(false);
+    setPreparingEdit(false);
     setVideo({}, false);
 }
 
@@ -590,6 +633,7 @@ void CreatePostSheet::draftCleared(const QString &uid, quint64 version)
         return;
     }
     // Whatever the rider changed since the draft was read would have kept it: nothing typed is lost.
+    setPreparingEdit(false);
     m_caption.clear();
     Q_EMIT captionChanged();
     if (!m_videoOwned)

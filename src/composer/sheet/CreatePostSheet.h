@@ -3,6 +3,7 @@
 #include "ComposerKind.h"
 #include "ComposerPublisher.h"
 
+#include "drafts/ComposerDraft.h"
 #include "session/User.h"
 #include "state/FeedViewModel.h"
 
@@ -43,8 +44,11 @@ class CreatePostSheet : public QObject
     // The image that would be published, as the address of its copy in the temporary folder; empty
     // while none is picked (or its copy could not be written).
     Q_PROPERTY(QUrl imageSource READ imageSource NOTIFY mediaChanged)
-    // A picked item is being loaded.
+    // A picked item is being loaded, or an edit of the draft movie prepared.
     Q_PROPERTY(bool isLoadingMedia READ isLoadingMedia NOTIFY loadingChanged)
+    // The draft holds an edit whose rendering an end of the app cut off: it is being rendered again,
+    // and the draft movie shows once it is done.
+    Q_PROPERTY(bool isPreparingEdit READ isPreparingEdit NOTIFY loadingChanged)
     // The message for the rider, under the picker or under the caption; empty when there is none.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     // The message is about the media the rider just picked, so it shows by the picker, where the
@@ -97,7 +101,8 @@ public:
     QString videoPath() const { return m_videoPath; }
     QUrl imageSource() const;
     std::optional<QByteArray> imageData() const { return m_imageData; }
-    bool isLoadingMedia() const { return m_loads > 0 || m_loadingTake != 0; }
+    bool isLoadingMedia() const { return m_loads > 0 || m_loadingTake != 0 || m_preparingEdit; }
+    bool isPreparingEdit() const { return m_preparingEdit; }
     // The draft is being read at an opening: nothing is published before it is shown.
     bool isLoadingDraft() const { return m_draftLoad != 0; }
     QString errorText() const { return m_errorText; }
@@ -171,6 +176,10 @@ private:
     // signed in meanwhile; what the rider changed since the opening stays.
     static QCoro::Task<> runLoadDraft(Self self, quint64 load, QString uid, bool sweep);
     void endDraftLoad();
+    // The draft of `uid` holds a pending edit: the sheet shows it being prepared until it is rendered.
+    void prepareEdit(const QString &uid);
+    void setPreparingEdit(bool preparing);
+    void pendingEditEnded(const QString &uid, const ComposerDraft::StoredVideo &outcome);
     // A new movie comes (picked or edited): it is the sheet's next take, loading until it ends.
     quint64 beginMovieTake();
     void endMovieTake(quint64 take);
@@ -231,6 +240,8 @@ private:
     quint64 m_publishRun = 0;
     // The draft version that publish took (ComposerDraft::version()).
     quint64 m_publishVersion = 0;
+    // The draft's pending edit is being rendered again (PendingEditRenderer).
+    bool m_preparingEdit = false;
     // The rider whose draft movie the editor holds; none while it holds nothing.
     std::optional<QString> m_editorHold;
     QString m_errorText;
