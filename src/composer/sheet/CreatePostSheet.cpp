@@ -462,8 +462,12 @@ QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
     const quint64 take = self->beginMovieTake();
     const std::optional<QString> rider = self->riderUid();
     self->setErrorText({});
-    // A file without a video track (a photo picked earlier, a sound file) yields nothing.
-    std::function<QString()> copy = [sourcePath] {
+    // A signed-in rider's movie is copied once, straight into the draft (runTakeMovie()); only a
+    // movie that is nobody's draft gets a private copy of the sheet's. A file without a video track
+    // (a photo picked earlier, a sound file) yields nothing.
+    std::function<QString()> copy = [sourcePath, intoDraft = rider.has_value()] {
+        if (intoDraft)
+            return PickedVideo::isMovie(sourcePath) ? sourcePath : QString();
         const QString picked = PickedVideo::import(sourcePath);
         if (PickedVideo::isMovie(picked))
             return picked;
@@ -482,7 +486,8 @@ QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
     // A later movie, a sheet gone or another rider: the pick is dropped before it reaches the draft,
     // which stays as the rider left it.
     if (!self || !self->isCurrentTake(take) || self->riderUid() != rider) {
-        removeTemporaryLater(picked);
+        if (!rider)
+            removeTemporaryLater(picked);
         if (self)
             self->endMovieTake(take);
         co_return;
@@ -492,10 +497,11 @@ QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
         self->endMovieTake(take);
         co_return;
     }
-    co_await runTakeMovie(self, take, picked, rider);
+    co_await runTakeMovie(self, take, picked, rider, !rider);
 }
 
-QCoro::Task<> CreatePostSheet::runTakeMovie(Self self, quint64 take, QString path, std::optional<QString> rider)
+QCoro::Task<> CreatePostSheet::runTakeMovie(Self self, quint64 take, QString path, std::optional<QString> rider,
+                                            bool sheetsFile)
 {
     if (!rider) {
         self->setVideo(path, true);
@@ -508,14 +514,16 @@ QCoro::Task<> CreatePostSheet::runTakeMovie(Self self, quint64 take, QString pat
     // A later movie, a sheet gone or another rider: the sheet shows nothing of this one.
     const bool shown = self && self->isCurrentTake(take) && self->riderUid() == rider;
     if (shown && stored.outcome == ComposerDraft::StoredVideo::Outcome::failed) {
-        // The movie stays picked (from its temporary copy) and the rider knows it is not kept.
-        self->setVideo(path, true);
+        // The movie stays picked (from the sheet's file, or where the rider picked it) and the rider
+        // knows it is not kept.
+        self->setVideo(path, sheetsFile);
         self->setErrorText(draftNotSavedText(), ErrorAbout::media);
         self->endMovieTake(take);
         co_return;
     }
     // The draft holds its own copy now, or the movie is nobody's any more.
-    removeTemporaryLater(path);
+    if (sheetsFile)
+        removeTemporaryLater(path);
     if (!self)
         co_return;
     if (shown && stored.outcome == ComposerDraft::StoredVideo::Outcome::stored)
@@ -559,7 +567,7 @@ QCoro::Task<> CreatePostSheet::runLoadImage(Self self, QUrl picked)
 void CreatePostSheet::editorDone(const QUrl &renderedFile)
 {
     if (renderedFile.isLocalFile())
-        runTakeMovie(Self(this), beginMovieTake(), renderedFile.toLocalFile(), riderUid());
+        runTakeMovie(Self(this), beginMovieTake(), renderedFile.toLocalFile(), riderUid(), true);
     setShowEditor(false);
 }
 
@@ -595,9 +603,11 @@ void CreatePostSheet::submit()
 QCoro::Task<> CreatePostSheet::runPublishVideo(Self self, quint64 run, QString draft, VehicleCategory category,
                                                QString caption, User user, quint64 draftVersion)
 {
-    // The upload takes a copy of its own, so that the draft movie stays until the post is out.
+    // The upload takes the draft movie under a name of its own, which it removes when it ends: the
+    // draft keeps its movie until the post is out, and a later movie or a clear of the draft leaves
+    // the one the upload reads. Where the file system allows, that name costs no copy.
     const QString copy = TemporaryMovies::newPath(TemporaryMovies::uploadPrefix, QStringLiteral(".mov"));
-    std::function<bool()> work = [draft, copy] { return OwnerOnlyFiles::copy(draft, copy); };
+    std::function<bool()> work = [draft, copy] { return OwnerOnlyFiles::linkOrCopy(draft, copy); };
     bool copied = false;
     try {
         copied = co_await ComposerWork::runInBackground(std::move(work));

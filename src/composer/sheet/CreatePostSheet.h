@@ -186,10 +186,13 @@ private:
     bool isCurrentTake(quint64 take) const { return take == m_movieTake; }
 
     static QCoro::Task<> runLoadVideo(Self self, QString sourcePath);
-    // Stores the movie at `path` (a temporary file of the sheet's) as the draft of `rider`, the rider
-    // signed in when the take began (none: the sheet alone holds it); it becomes the sheet's movie
-    // unless a later take came first or another rider signed in.
-    static QCoro::Task<> runTakeMovie(Self self, quint64 take, QString path, std::optional<QString> rider);
+    // Stores the movie at `path` as the draft of `rider`, the rider signed in when the take began
+    // (none: the sheet alone holds it); it becomes the sheet's movie unless a later take came first
+    // or another rider signed in. `sheetsFile`: `path` is a file of the sheet's (a temporary copy, a
+    // rendering), which goes once the draft holds the movie; otherwise it is where the rider picked
+    // the movie, and stays.
+    static QCoro::Task<> runTakeMovie(Self self, quint64 take, QString path, std::optional<QString> rider,
+                                      bool sheetsFile);
     static QCoro::Task<> runLoadImage(Self self, QUrl picked);
     // Copies the draft movie at `draft` for the upload on a worker, then hands the copy over (with
     // the version of the draft it was made from) and closes, unless the sheet closed or another rider
