@@ -1,6 +1,7 @@
 #include "AppSessionHooks.h"
 
 #include "drafts/ComposerDraft.h"
+#include "video/PendingEditRenderer.h"
 #include "relay/RelayRiderData.h"
 #include "state/FeedRiderData.h"
 
@@ -24,6 +25,9 @@ QCoro::Task<> AppSessionHooks::clearComposerDrafts(QString uid)
 void AppSessionHooks::sessionKnown(std::optional<QString> uid)
 {
     ComposerDraft::settleDeletions(uid);
+    // An edit whose rendering the app's end cut off is made again now, not when the rider looks.
+    if (uid)
+        Platform::current().shared<PendingEditRenderer>().resume(*uid);
 }
 
 void AppSessionHooks::forgetRiderData(QString uid)

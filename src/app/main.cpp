@@ -1,5 +1,6 @@
 #include "AppPlatform.h"
 #include "AppStart.h"
+#include "ComposerStart.h"
 #include "RecordedRides.h"
 #include "WebCache.h"
 #include "localserver/LocalLinkConsole.h"
@@ -198,6 +199,7 @@ int main(int argc, char *argv[])
             exitCode = QGuiApplication::exec();
         stopPresentingPushes(*appPlatform.pushes);
     }
+    stopComposer();
     // What the screens started on the thread pool (a picture decoded, a movie's still picture made)
     // hands its result back through the event queue: it ends while the platform it reads is there.
     finishPendingWork();

@@ -3,9 +3,11 @@
 #include "drafts/ComposerDraft.h"
 #include "drafts/ComposerFolders.h"
 #include "drafts/TemporaryMovies.h"
+#include "video/PendingEditRenderer.h"
 #include "video/VideoPreparation.h"
 
 #include "FeedViewSlots.h"
+#include "Platform.h"
 #include "state/ComposerServices.h"
 
 #include <QCryptographicHash>
@@ -63,4 +65,10 @@ void startComposer(const QString &applicationSupport)
     TemporaryMovies::sweep();
     // An edit rendered into its draft outlives a kill: the draft takes it up before it is read.
     ComposerDraft::settleLeftEdits();
+}
+
+void stopComposer()
+{
+    if (Platform::current().hasShared<PendingEditRenderer>())
+        Platform::current().shared<PendingEditRenderer>().stopAll();
 }

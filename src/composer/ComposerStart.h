@@ -8,5 +8,9 @@
 // that draft's movie. Called once at start, after the platform is installed.
 void startComposer(const QString &applicationSupport);
 
+// The app ends: the composer's own work in the background (an edit rendered again) stops, leaving
+// what it was making for the next start. Called before the pending work is let end.
+void stopComposer();
+
 // The temporary folder of the data folder `applicationSupport`, below `systemTemporary`.
 QString temporaryFolderOf(const QString &applicationSupport, const QString &systemTemporary);

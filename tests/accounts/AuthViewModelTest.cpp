@@ -51,6 +51,7 @@ public:
         m_log->append(QStringLiteral("draftsGone:") + uid);
     }
     void forgetRiderData(QString uid) override { m_log->append(QStringLiteral("forget:") + uid); }
+    void dropAccountDeletionNote(QString uid) override { m_log->append(QStringLiteral("dropNote:") + uid); }
 
     qint64 unregisterDelayMs = 0;
     qint64 clearDelayMs = 0;
@@ -613,6 +614,61 @@ private Q_SLOTS:
         QCOMPARE(vm.currentUser()->uid, uid);
         QVERIFY(m_platform.auth->currentAccount());
         QVERIFY(vm.signedOutNotice().isEmpty());
+    }
+
+    // The deletion's answer is lost: the account itself says whether the server deleted it. Gone, the
+    // deletion ends as a deletion does; still there, the rider is told in her language and the note
+    // of the deletion goes; when that cannot be asked either, the note stays for the next start,
+    // which settles it by the account signed in then. A server's own words never reach the toast.
+    void aDeletionWhoseAnswerIsLostEndsAsTheServerDid_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("deletedOnTheServer");
+        QTest::addColumn<bool>("askable");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("noteDropped");
+        const QString failed = QStringLiteral("Dein Konto konnte nicht gelöscht werden. Bitte versuche es erneut.");
+        const QString unknown = QStringLiteral("Wir konnten nicht klären, ob dein Konto gelöscht wurde. Prüfe deine "
+                                               "Verbindung und öffne die App dann erneut.");
+        QTest::newRow("unavailable after the deletion") << int(BackendCode::Unavailable) << true << true << QString() << false;
+        QTest::newRow("timed out after the deletion") << int(BackendCode::DeadlineExceeded) << true << true << QString() << false;
+        QTest::newRow("unavailable, the account still there") << int(BackendCode::Unavailable) << false << true << failed << true;
+        QTest::newRow("unavailable, the account cannot be asked") << int(BackendCode::Unavailable) << true << false << unknown
+                                                                  << false;
+        QTest::newRow("timed out, the account cannot be asked") << int(BackendCode::DeadlineExceeded) << false << false
+                                                                << unknown << false;
+        QTest::newRow("refused in the server's words") << int(BackendCode::PermissionDenied) << false << true << failed << true;
+    }
+    void aDeletionWhoseAnswerIsLostEndsAsTheServerDid()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, deletedOnTheServer);
+        QFETCH(bool, askable);
+        QFETCH(QString, toast);
+        QFETCH(bool, noteDropped);
+        const QString uid = signedInRider();
+        LocalAuth *auth = m_platform.auth;
+        m_platform.functions->setHandler(
+            QStringLiteral("deleteAccount"),
+            LocalFunctions::PlainHandler([=](const QVariantMap &, const CallContext &caller) -> QVariant {
+                if (deletedOnTheServer)
+                    auth->removeAccount(caller.uid);
+                if (!askable)
+                    auth->failNext(AuthErrorCode::NetworkError);
+                throw BackendError(ErrorDomain::functions, BackendCode(code), QStringLiteral("UNAVAILABLE: upstream reset"));
+            }));
+        AuthViewModel &vm = session();
+        QTRY_VERIFY(vm.currentUser());
+        m_log.clear();
+        awaitTask(vm.deleteAccount());
+        QVERIFY(!vm.isDeletingAccount());
+        QCOMPARE(vm.toastMessage(), toast);
+        QCOMPARE(m_log.contains(QStringLiteral("dropNote:") + uid), noteDropped);
+        const bool deleted = deletedOnTheServer && askable;
+        QCOMPARE(m_log.contains(QStringLiteral("clearDrafts:") + uid), deleted);
+        QCOMPARE(vm.currentUser().has_value(), !deleted);
+        if (deleted)
+            QCOMPARE(vm.signedOutNotice(), QStringLiteral("Dein Konto wurde gelöscht."));
     }
 
     void aSecondDeletionWhileOneRunsDoesNothing()

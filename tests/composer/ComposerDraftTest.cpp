@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +40,14 @@ QByteArray draftTestFileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QString draftTestEditId = QStringLiteral("0f8e0c2a-1b3d-4c5e-8f90-123456789abc");
+
+// The rider's choices of an edit of the draft movie, as the editor keeps them in the draft.
+PendingEdit draftTestEdit()
+{
+    return PendingEdit{draftTestEditId, QStringLiteral("video.mov"), 2.0, 8.0, 1.5, QStringLiteral("mono")};
 }
 
 // A movie stored as the draft in both steps, as the sheet stores one.
@@ -302,6 +312,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("left");
         QTest::addColumn<QByteArray>("draft");
+        const QString edit = QStringLiteral("edit.json=") + QString::fromUtf8(PendingEditFile::encode(draftTestEdit()));
+        // The rider's choices stay only while their rendering is to be made again.
+        QTest::newRow("an edit's choices, cut off while rendering")
+            << QStringList{edit, QStringLiteral("rendering-1F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mp4=half")}
+            << QByteArray("earlier");
+        QTest::newRow("an edit's choices, rendered, not yet in place")
+            << QStringList{edit, QStringLiteral("edited-") + draftTestEditId + QStringLiteral(".mp4=trimmed")}
+            << QByteArray("trimmed");
+        QTest::newRow("an edit's choices, then a later movie in place")
+            << QStringList{edit, QStringLiteral("edited-") + draftTestEditId + QStringLiteral(".mp4=dropped edit"),
+                           QStringLiteral("video.mov=later movie")}
+            << QByteArray("later movie");
+        QTest::newRow("choices that cannot be read") << QStringList{QStringLiteral("edit.json={\"version\":1")}
+                                                     << QByteArray("earlier");
         QTest::newRow("an edit rendered, not yet in place")
             << QStringList{QStringLiteral("edited-0F8E0C2A-1B3D-4C5E-8F90-123456789ABC.mp4=trimmed")}
             << QByteArray("trimmed");
@@ -348,8 +372,74 @@ private Q_SLOTS:
             qputenv("TMPDIR", systemTemporary);
         QTRY_VERIFY(DraftDisk::idle());
         QCOMPARE(draftTestFileBytes(folder.filePath(QStringLiteral("video.mov"))), draft);
-        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{QStringLiteral(".nobackup"), QStringLiteral("video.mov")}));
+        const bool pendingStays = QString(QTest::currentDataTag()) == QLatin1String("an edit's choices, cut off while rendering");
+        QStringList kept{QStringLiteral(".nobackup"), QStringLiteral("video.mov")};
+        if (pendingStays)
+            kept.insert(1, QStringLiteral("edit.json"));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), kept);
+        QCOMPARE(ComposerDraft::readDraft(folder.path()).editPending, pendingStays);
+    }
+
+    // The rider's choices of an edit are read back only whole and sound: a damaged or foreign
+    // record renders nothing (and never names a file outside the draft folder).
+    void aPendingEditIsReadOnlyWhenSound_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<bool>("read");
+        const QByteArray sound = PendingEditFile::encode(draftTestEdit());
+        const auto with = [&sound](const char *field, const QJsonValue &value) {
+            QJsonObject record = QJsonDocument::fromJson(sound).object();
+            record.insert(QLatin1String(field), value);
+            return QJsonDocument(record).toJson();
+        };
+        QTest::newRow("sound") << sound << true;
+        QTest::newRow("not JSON") << QByteArray("edit") << false;
+        QTest::newRow("cut short") << sound.left(sound.size() / 2) << false;
+        QTest::newRow("a later version") << with("version", 2) << false;
+        QTest::newRow("an id that is a path") << with("id", QStringLiteral("../../0f8e0c2a-1b3d-4c5e-8f90-12345678")) << false;
+        QTest::newRow("a source elsewhere") << with("source", QStringLiteral("../other/video.mov")) << false;
+        QTest::newRow("an empty range") << with("end", 2.0) << false;
+        QTest::newRow("a negative start") << with("start", -1.0) << false;
+        QTest::newRow("no speed") << with("speed", 0.0) << false;
+        QTest::newRow("a speed as text") << with("speed", QStringLiteral("1.5")) << false;
+        QTest::newRow("no filter") << with("filter", QString()) << false;
+    }
+    void aPendingEditIsReadOnlyWhenSound()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(bool, read);
+        const std::optional<PendingEdit> edit = PendingEditFile::decode(record);
+        QCOMPARE(edit.has_value(), read);
+        if (read)
+            QCOMPARE(*edit, draftTestEdit());
+    }
+
+    // A pending edit is the draft's until a movie is put in place: a later pick ends it, and its
+    // rendering, finished after that, is dropped and the pick stays.
+    void aMovieInPlaceEndsThePendingEdit()
+    {
+        const QString uid = QStringLiteral("lena");
+        const QString folder = ComposerDraft::folderPath(uid);
+        QVERIFY(saveDraftVideo(movie(QStringLiteral("ride.mov"), "ride"), uid));
+        const quint64 before = ComposerDraft::version(uid);
+        ComposerDraft::keepPendingEdit(folder, draftTestEdit());
+        QVERIFY(ComposerDraft::version(uid) != before);
+        QTRY_VERIFY(DraftDisk::idle());
+        QVERIFY(awaitTask(ComposerDraft::load(uid, false)).editPending);
+        // Another pending edit's end leaves this one.
+        ComposerDraft::dropPendingEdit(folder, QStringLiteral("1f8e0c2a-1b3d-4c5e-8f90-123456789abc"));
+        QTRY_VERIFY(DraftDisk::idle());
+        QCOMPARE(ComposerDraft::pendingEditIn(folder), std::optional<PendingEdit>(draftTestEdit()));
+
+        QVERIFY(saveDraftVideo(movie(QStringLiteral("later.mov"), "later"), uid));
+        QVERIFY(!ComposerDraft::pendingEditIn(folder));
+        const QString rendered = ComposerDraft::finishedEditPath(folder, draftTestEditId);
+        QVERIFY(writeDraftTestFile(rendered, "edit"));
+        const ComposerDraft::StoredVideo adopted =
+            awaitTask(ComposerDraft::adoptPendingEdit(folder, rendered, draftTestEditId));
+        QCOMPARE(adopted.outcome, ComposerDraft::StoredVideo::Outcome::dropped);
+        QVERIFY(!QFileInfo::exists(rendered));
+        QCOMPARE(draftTestFileBytes(*ComposerDraft::video(uid)), QByteArray("later"));
     }
 
     void clearingRemovesTheWholeFolder()

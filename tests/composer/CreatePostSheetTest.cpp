@@ -32,6 +32,8 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <sys/stat.h>
+
 using namespace screenfixtures;
 
 namespace {
@@ -74,6 +76,13 @@ public:
 private:
     QList<PublishCall> &m_calls;
 };
+
+// The file system's number of the file at `path`: two names of one file share it. 0 when none.
+ino_t fileNumberOf(const QString &path)
+{
+    struct stat status{};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
 
 // A JPEG of `size` with an Exif block carrying a position, as a phone's camera writes one.
 QByteArray cameraJpeg(QSize size)
@@ -548,13 +557,52 @@ private Q_SLOTS:
         const QString blocked = QDir(ComposerDraft::folder(me)).filePath(QStringLiteral("video.mov"));
         QVERIFY(QDir().mkpath(QDir(blocked).filePath(QStringLiteral("inside"))));
         awaitTask(sheet->loadPickedVideoTask(movieClip()), 10'000);
-        QVERIFY(!sheet->videoPath().isEmpty());
-        QVERIFY(QFileInfo(sheet->videoPath()).fileName().startsWith(QStringLiteral("picked-")));
+        // The movie stays picked where the rider picked it.
+        QCOMPARE(sheet->videoPath(), movieClip());
         QVERIFY(sheet->errorText().startsWith(QStringLiteral("Der Entwurf konnte nicht gespeichert werden.")));
         QVERIFY(sheet->errorConcernsMedia());
-        // The picked copy is this sheet's alone: closing removes it.
+        // Closing takes nothing of the rider's file, and the sheet made none of its own.
         sheet->close();
         QCOMPARE(temporaryFilesOnceSettled(), QStringList());
+        QVERIFY(QFileInfo::exists(movieClip()));
+    }
+
+    // A signed-in rider's pick is copied once, straight into the draft (no copy of it is made in the
+    // temporary folder), and its upload reads the draft's own file under a name of its own: a later
+    // movie in the draft leaves the upload's movie as it was, and the upload's name removed leaves
+    // the draft.
+    void aPickIsCopiedOnceAndItsUploadReadsTheDraftsFile()
+    {
+        auto sheet = openSheet();
+        // Nothing can be written to the temporary folder while the movie is picked.
+        const QString temporaryFolder = ComposerFolders::current().temporary;
+        ComposerFolders::current().temporary = QDir(writeClipFile(QStringLiteral("a file"), "x")).filePath(QStringLiteral("in"));
+        awaitTask(sheet->loadPickedVideoTask(movieClip()), 10'000);
+        ComposerFolders::current().temporary = temporaryFolder;
+        QCOMPARE(sheet->errorText(), QString());
+        const QString draft = *ComposerDraft::video(me);
+        QCOMPARE(sheet->videoPath(), draft);
+        QVERIFY(fileNumberOf(draft) != fileNumberOf(movieClip()));
+        QVERIFY(QFileInfo::exists(movieClip()));
+
+        sheet->setCaption(QStringLiteral("Abendrunde"));
+        sheet->submit();
+        QVERIFY(waitFor([&sheet] { return !sheet->isPublishing(); }, 10'000));
+        QCOMPARE(calls.size(), 1);
+        const QString upload = calls.first().path;
+        QVERIFY(QFileInfo(upload).fileName().startsWith(QStringLiteral("upload-")));
+        QCOMPARE(fileNumberOf(upload), fileNumberOf(draft));
+
+        sheet->open(QStringLiteral("MOPED"));
+        QVERIFY(draftShown(sheet));
+        sheet->editorDone(QUrl::fromLocalFile(editedMovie("edit", 1)));
+        QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
+        QVERIFY(fileNumberOf(*ComposerDraft::video(me)) != fileNumberOf(upload));
+        QFile sent(upload);
+        QVERIFY(sent.open(QIODevice::ReadOnly));
+        QCOMPARE(sent.readAll(), calls.first().movieBytes);
+        QVERIFY(QFile::remove(upload));
+        QVERIFY(QFileInfo(*ComposerDraft::video(me)).size() > 0);
     }
 
     void theEditedMovieBecomesTheDraft()
@@ -704,12 +752,16 @@ private Q_SLOTS:
         sheet->setCaption(QStringLiteral("Abendrunde"));
         QVERIFY(sheet->canSubmit());
 
-        sheet->submit();
-        QVERIFY(sheet->isPublishing());
-        QVERIFY(!sheet->canSubmit());
-        QVERIFY(calls.isEmpty());
-        QCOMPARE(closed.size(), 0);
-        sheet->submit();
+        {
+            // However fast the movie is made the upload's.
+            HeldWorkers workers;
+            sheet->submit();
+            QVERIFY(sheet->isPublishing());
+            QVERIFY(!sheet->canSubmit());
+            QVERIFY(calls.isEmpty());
+            QCOMPARE(closed.size(), 0);
+            sheet->submit();
+        }
 
         QVERIFY(waitFor([&sheet] { return !sheet->isPublishing(); }, 10'000));
         settleWorkers();
@@ -738,17 +790,21 @@ private Q_SLOTS:
         sheet->editorDone(QUrl::fromLocalFile(editedMovie("ride", 32)));
         QVERIFY(waitFor([&sheet] { return !sheet->isLoadingMedia(); }, 10'000));
         sheet->setCaption(QStringLiteral("Abendrunde"));
-        sheet->submit();
-        QVERIFY(sheet->isPublishing());
+        {
+            // However fast the movie is made the upload's.
+            HeldWorkers workers;
+            sheet->submit();
+            QVERIFY(sheet->isPublishing());
 
-        if (how == QLatin1String("close"))
-            sheet->close();
-        else if (how == QLatin1String("open"))
-            sheet->open(QStringLiteral("MOPED"));
-        else
-            sheet.reset();
-        if (sheet) {
-            QVERIFY(!sheet->isPublishing());
+            if (how == QLatin1String("close"))
+                sheet->close();
+            else if (how == QLatin1String("open"))
+                sheet->open(QStringLiteral("MOPED"));
+            else
+                sheet.reset();
+            if (sheet) {
+                QVERIFY(!sheet->isPublishing());
+            }
         }
         settleWorkers();
 

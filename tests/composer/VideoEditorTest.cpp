@@ -2,10 +2,16 @@
 #include "PictureCacheWork.h"
 #include "TestRunner.h"
 
+#include "drafts/ComposerDraft.h"
+#include "drafts/ComposerFolders.h"
+#include "drafts/DraftDisk.h"
 #include "drafts/TemporaryMovies.h"
 #include "editor/VideoEditorModel.h"
 #include "video/MovieTranscoder.h"
+#include "video/PendingEditRenderer.h"
 #include "video/VideoEditor.h"
+
+#include "core/PendingWork.h"
 
 #include "testing/TaskProbe.h"
 
@@ -191,6 +197,84 @@ private Q_SLOTS:
         QCOMPARE(done.size(), 0);
         QCOMPARE(QDir(draft).entryList({QStringLiteral("*.mp4")}, QDir::Files), renderedOnly);
         QCOMPARE(work.temporaryFiles(), 0);
+    }
+
+    // The rider is done with an edit of the draft movie, and the app ends while it renders: the
+    // choices stay in the draft with the unedited movie, and the next start renders them into the
+    // draft movie. A rendering that can no longer be made ends the edit, as the rider's own cancel
+    // does; either way the draft keeps its movie.
+    void anEditCutOffByTheAppsEndIsRenderedAgain_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("the app ends") << QStringLiteral("app");
+        QTest::newRow("the movie goes before the next start") << QStringLiteral("movie");
+        QTest::newRow("the rider cancels") << QStringLiteral("rider");
+    }
+    void anEditCutOffByTheAppsEndIsRenderedAgain()
+    {
+        QFETCH(QString, end);
+        ComposerFolders::current().applicationSupport = QDir(work.temporaryPath()).filePath(QStringLiteral("support"));
+        const QString uid = QStringLiteral("lena");
+        const QString folder = ComposerDraft::folder(uid);
+        const QString draftMovie = QDir(folder).filePath(QStringLiteral("video.mov"));
+        QVERIFY(QFile::copy(work.clip(QStringLiteral("ten.mp4"), {.seconds = 10, .withSound = true}), draftMovie));
+        {
+            VideoEditorModel editor;
+            editor.setRenderFolder(folder);
+            editor.setSource(QUrl::fromLocalFile(draftMovie));
+            awaitTask(editor.loading(), 30'000);
+            editor.setStart(2.0);
+            editor.setEnd(8.0);
+            editor.setSpeed(1.5);
+            editor.setFilterRaw(QStringLiteral("mono"));
+            editor.finish();
+            QVERIFY(editor.exporting());
+            if (end == QLatin1String("rider")) {
+                editor.cancelExport();
+                awaitTask(editor.rendering(), 60'000);
+            }
+        }
+        finishPendingWork();
+        QVERIFY(DraftDisk::idle());
+        const QStringList renderings = QDir(folder).entryList({QStringLiteral("*.mp4")}, QDir::Files);
+        QCOMPARE(renderings, QStringList());
+        QVERIFY(std::abs(probeMovie(draftMovie).durationSeconds - 10) < 0.2);
+        const std::optional<PendingEdit> pending = ComposerDraft::pendingEditIn(folder);
+        if (end == QLatin1String("rider")) {
+            QVERIFY2(!pending, "an edit the rider took back is not rendered again");
+            return;
+        }
+        QVERIFY2(pending, "the rider's choices are the draft's");
+        QCOMPARE(pending->start, 2.0);
+        QCOMPARE(pending->end, 8.0);
+        QCOMPARE(pending->speed, 1.5);
+        QCOMPARE(pending->filter, QStringLiteral("mono"));
+        QCOMPARE(pending->source, QStringLiteral("video.mov"));
+        if (end == QLatin1String("movie"))
+            QVERIFY(QFile::remove(draftMovie));
+
+        // The next start.
+        PendingEditRenderer renderer;
+        QList<ComposerDraft::StoredVideo> outcomes;
+        connect(&renderer, &PendingEditRenderer::ended, this,
+                [&outcomes](const QString &, const ComposerDraft::StoredVideo &outcome) { outcomes.append(outcome); });
+        renderer.resume(uid);
+        QVERIFY(renderer.isRendering(uid));
+        // Asked again while it renders, it renders once.
+        renderer.resume(uid);
+        awaitTask(renderer.finished(), 120'000);
+        QCOMPARE(outcomes.size(), 1);
+        QVERIFY(!ComposerDraft::pendingEditIn(folder));
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.mp4")}, QDir::Files), QStringList());
+        if (end == QLatin1String("movie")) {
+            QCOMPARE(outcomes.first().outcome, ComposerDraft::StoredVideo::Outcome::failed);
+            return;
+        }
+        QCOMPARE(outcomes.first().outcome, ComposerDraft::StoredVideo::Outcome::stored);
+        QCOMPARE(outcomes.first().path, draftMovie);
+        // Six seconds at one and a half times the speed.
+        const double seconds = probeMovie(draftMovie).durationSeconds;
+        QVERIFY2(std::abs(seconds - 4.0) < 0.3, qPrintable(QString::number(seconds)));
     }
 
     void failuresNameTheirCauseAndLeaveNoFile()

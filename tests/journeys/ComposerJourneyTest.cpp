@@ -36,17 +36,21 @@
 
 namespace {
 
-// Writes a silent movie of `seconds` from the lavfi picture `picture`, stored as `pixelFormat`;
-// false (with ffmpeg's words in `error`) when the command failed.
+// Writes a movie of `seconds` from the lavfi picture `picture`, stored as `pixelFormat`, silent or
+// with a tone; false (with ffmpeg's words in `error`) when the command failed.
 bool makeComposerJourneyMovie(const QString &path, const QString &picture, double seconds, const QString &pixelFormat,
-                              QString *error)
+                              QString *error, bool withSound = false)
 {
+    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), picture};
+    if (withSound)
+        arguments += {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("sine=frequency=440:sample_rate=48000"), QStringLiteral("-c:a"), QStringLiteral("aac")};
+    arguments += {QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                  QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), pixelFormat,
+                  QStringLiteral("-y"), path};
     QProcess make;
-    make.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
-               {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
-                QStringLiteral("lavfi"), QStringLiteral("-i"), picture, QStringLiteral("-t"), QString::number(seconds),
-                QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                QStringLiteral("-pix_fmt"), pixelFormat, QStringLiteral("-y"), path});
+    make.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), arguments);
     if (!make.waitForFinished(60'000) || make.exitCode() != 0) {
         *error = QString::fromLocal8Bit(make.readAllStandardError());
         return false;
@@ -176,6 +180,7 @@ class ComposerJourneyTest : public QObject
     QString m_long;
     QString m_short;
     QString m_odd;
+    QString m_phone;
 
     static JourneyApp::Options realMedia()
     {
@@ -278,6 +283,34 @@ class ComposerJourneyTest : public QObject
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("pickedVideo")));
     }
 
+    // The app's data folder in `data`, which outlives the app, as a phone's does.
+    static JourneyApp::Options keptIn(const QTemporaryDir &data)
+    {
+        JourneyApp::Options options = realMedia();
+        options.dataDir = data.path();
+        return options;
+    }
+
+    // In a new app on `options`, the rider signs up with `email`, picks `movie` (about `seconds`
+    // long) and opens the editor on it.
+    static void editAfterSignUp(std::unique_ptr<JourneyApp> &app, const JourneyApp::Options &options,
+                                const QString &email, const QString &movie, double seconds)
+    {
+        app = std::make_unique<JourneyApp>(options);
+        JOURNEY_STEP(*app, app->start());
+        JOURNEY_STEP(*app, app->signUp(email, email.section(u'@', 0, 0)));
+        JOURNEY_STEP(*app, composersteps::pick(*app, movie));
+        JOURNEY_STEP(*app, composersteps::openEditor(*app, seconds));
+    }
+
+    // The app ends and starts again on its data folder a few seconds later, as a phone starts it.
+    static void restartLater(std::unique_ptr<JourneyApp> &app, const JourneyApp::Options &options)
+    {
+        JourneyApp::Options again = options;
+        again.startWallMs = app->devices().clock->nowMs() + 5'000;
+        restartJourneyApp(app, again);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -296,6 +329,11 @@ private Q_SLOTS:
                                           QStringLiteral("color=c=red:size=641x361:rate=15,"
                                                          "drawbox=x=321:y=0:w=320:h=361:color=blue:t=fill"),
                                           2, QStringLiteral("yuv444p"), &error),
+                 qPrintable(error));
+        // As a phone films a ride: upright full HD with sound, long enough that its edit takes a while.
+        m_phone = m_movies.filePath(QStringLiteral("phone.mp4"));
+        QVERIFY2(makeComposerJourneyMovie(m_phone, QStringLiteral("testsrc2=size=1080x1920:rate=30"), 30,
+                                          QStringLiteral("yuv420p"), &error, true),
                  qPrintable(error));
     }
 
@@ -455,13 +493,11 @@ private Q_SLOTS:
     void anEditCopiedAsTheAppEndsIsThereAtTheNextStart()
     {
         QTemporaryDir data;
-        JourneyApp::Options options = realMedia();
-        options.dataDir = data.path();
-        auto app = std::make_unique<JourneyApp>(options);
-        JOURNEY_STEP(*app, app->start());
-        JOURNEY_STEP(*app, app->signUp(QStringLiteral("kim@example.com"), QStringLiteral("Kim")));
-        JOURNEY_STEP(*app, composersteps::pick(*app, m_short));
-        JOURNEY_STEP(*app, composersteps::openEditor(*app, 2));
+        const JourneyApp::Options options = keptIn(data);
+        std::unique_ptr<JourneyApp> app;
+        editAfterSignUp(app, options, QStringLiteral("kim@example.com"), m_short, 2);
+        if (QTest::currentTestFailed())
+            return;
         JOURNEY_STEP(*app, app->tapText(QStringLiteral("2×")));
         // The drafts' disk work waits from the moment the rendering is handed over until the composer
         // is gone with the app, so the app ends while the edit is on its way into the draft. Only
@@ -488,17 +524,52 @@ private Q_SLOTS:
         JOURNEY_STEP(*app, app->tap(QStringLiteral("editorDone")));
         JOURNEY_STEP(*app, app->waitUntil([&held] { return held; }, QStringLiteral("the rendering is handed to the draft"),
                                           120'000));
-        const qint64 wallMs = app->devices().clock->nowMs();
-        restartJourneyApp(app, [&] {
-            JourneyApp::Options again = options;
-            again.startWallMs = wallMs + 5'000;
-            return again;
-        }());
+        restartLater(app, options);
         if (QTest::currentTestFailed())
             return;
         JOURNEY_STEP(*app, app->tap(QStringLiteral("createButton")));
         JOURNEY_STEP(*app, app->waitFor(QStringLiteral("pickedVideo")));
         JOURNEY_STEP(*app, previewPlaysFor(*app, 1));
+        const QStringList warnings = app->qmlWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+    // The rider trims a movie, speeds it up, colours it and is done; the app ends while the edit
+    // renders. Started again, the composer says the edit is being prepared, and then holds it.
+    void anEditCutOffByTheAppsEndIsMadeAtTheNextStart()
+    {
+        QTemporaryDir data;
+        const JourneyApp::Options options = keptIn(data);
+        std::unique_ptr<JourneyApp> app;
+        editAfterSignUp(app, options, QStringLiteral("mara@example.com"), m_phone, 30);
+        if (QTest::currentTestFailed())
+            return;
+        JOURNEY_STEP(*app, composersteps::tapSliderAt(*app, QStringLiteral("startSlider"), 0.1));
+        JOURNEY_STEP(*app, composersteps::tapSliderAt(*app, QStringLiteral("endSlider"), 0.9));
+        JOURNEY_STEP(*app, app->tapText(QStringLiteral("1,5×")));
+        JOURNEY_STEP(*app, app->tapText(QStringLiteral("Schwarz-Weiß")));
+        QQuickItem *controls = app->find(QStringLiteral("editorControls"));
+        QVERIFY(controls);
+        QObject *editor = nullptr;
+        for (QQuickItem *item = controls; item && !editor; item = item->parentItem())
+            editor = item->property("model").value<QObject *>();
+        QVERIFY(editor);
+        const double kept = editor->property("end").toDouble() - editor->property("start").toDouble();
+        QVERIFY2(kept > 20 && kept < 26, qPrintable(QString::number(kept)));
+        JOURNEY_STEP(*app, app->tap(QStringLiteral("editorDone")));
+        JOURNEY_STEP(*app, app->waitUntil([editor] { return editor->property("progress").toDouble() > 0; },
+                                          QStringLiteral("the edit renders"), 60'000));
+        QVERIFY2(editor->property("exporting").toBool(), "the edit is still rendering as the app ends");
+        restartLater(app, options);
+        if (QTest::currentTestFailed())
+            return;
+        JOURNEY_STEP(*app, app->tap(QStringLiteral("createButton")));
+        JOURNEY_STEP(*app, app->waitFor(QStringLiteral("preparingEdit")));
+        QVERIFY(!app->find(QStringLiteral("publishButton"))->property("isEnabled").toBool());
+        JOURNEY_STEP(*app, app->waitGone(QStringLiteral("preparingEdit"), 300'000));
+        JOURNEY_STEP(*app, app->waitFor(QStringLiteral("pickedVideo")));
+        // The kept range at one and a half times the speed.
+        JOURNEY_STEP(*app, previewPlaysFor(*app, kept / 1.5));
         const QStringList warnings = app->qmlWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }

@@ -168,6 +168,7 @@ JourneyApp::JourneyApp(const Options &options)
 JourneyApp::~JourneyApp()
 {
     m_screen.close();
+    stopComposer();
     // The screens' work that closing cancelled ends through the event queue (a sleep on the clock
     // wakes by a queued call), and work on the thread pool (a picked photo read, a picture decoded)
     // hands its result back the same way: let both end while the platform is still there.

@@ -31,6 +31,11 @@ QString AuthRepositoryError::germanDescription() const
     case Kind::safetyAlertClosing:
         return QStringLiteral("Dein SOS-Alarm wird gerade beendet. Versuche in einer Minute noch einmal, dein Konto "
                               "zu löschen.");
+    case Kind::deletionFailed:
+        return QStringLiteral("Dein Konto konnte nicht gelöscht werden. Bitte versuche es erneut.");
+    case Kind::deletionOutcomeUnknown:
+        return QStringLiteral("Wir konnten nicht klären, ob dein Konto gelöscht wurde. Prüfe deine Verbindung und "
+                              "öffne die App dann erneut.");
     }
     return {};
 }
@@ -58,6 +63,11 @@ QString AuthRepositoryError::englishDescription() const
                               "alert first with “I am safe”, then delete the account again.");
     case Kind::safetyAlertClosing:
         return QStringLiteral("Your SOS alert is being closed. Please try deleting your account again in a minute.");
+    case Kind::deletionFailed:
+        return QStringLiteral("Your account could not be deleted. Please try again.");
+    case Kind::deletionOutcomeUnknown:
+        return QStringLiteral("We could not find out whether your account was deleted. Check your connection, then "
+                              "open the app again.");
     }
     return {};
 }

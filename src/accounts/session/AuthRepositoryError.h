@@ -21,6 +21,12 @@ public:
         safetyAlertRunning,
         // ... or while an alert the rider has just ended is being closed (for at most a minute).
         safetyAlertClosing,
+        // The deletion failed: its answer was lost and the account is still there, or the server
+        // refused it in words of its own.
+        deletionFailed,
+        // The deletion's answer was lost, and whether the server deleted the account cannot be
+        // found out now (the app asks again at its next start).
+        deletionOutcomeUnknown,
     };
 
     explicit AuthRepositoryError(Kind kind, int minimumAge = 0);

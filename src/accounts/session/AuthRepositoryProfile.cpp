@@ -159,6 +159,44 @@ std::optional<AuthRepositoryError::Kind> deletionRefusal(const std::exception_pt
     return std::nullopt;
 }
 
+// A failure of "deleteAccount" after which the server may have deleted the account all the same:
+// its answer was lost on the way, or the server failed after it began.
+bool answerMayBeLost(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BackendError &error) {
+        if (error.domain() != ErrorDomain::functions)
+            return false;
+        switch (BackendCode(error.code())) {
+        case BackendCode::Unavailable:
+        case BackendCode::DeadlineExceeded:
+        case BackendCode::Unknown:
+        case BackendCode::Internal:
+            return true;
+        default:
+            return false;
+        }
+    } catch (...) {
+    }
+    return false;
+}
+
+// Whether the signed-in account `uid` is still there, as the authentication server says now; none
+// when it cannot be asked. A deleted account is signed out by the asking.
+QCoro::Task<std::optional<bool>> accountStillExists(QString uid)
+{
+    try {
+        co_await auth().reload();
+    } catch (const BackendError &error) {
+        if (isAuthError(error, AuthErrorCode::UserNotFound))
+            co_return false;
+        co_return std::nullopt;
+    }
+    const std::optional<AuthAccount> account = auth().currentAccount();
+    co_return account && account->uid == uid;
+}
+
 void removeDeviceKeysOf(const QString &uid)
 {
     Settings &settings = Platform::current().settings();
@@ -189,7 +227,14 @@ QCoro::Task<> deleteAccountOf(QString uid)
     if (failure) {
         if (const std::optional<AuthRepositoryError::Kind> refusal = deletionRefusal(failure))
             throw AuthRepositoryError(*refusal);
-        std::rethrow_exception(failure);
+        if (!answerMayBeLost(failure))
+            std::rethrow_exception(failure);
+        // The server may have deleted the account before its answer was lost: the account says which.
+        const std::optional<bool> exists = co_await accountStillExists(uid);
+        if (!exists)
+            throw AuthRepositoryError(AuthRepositoryError::Kind::deletionOutcomeUnknown);
+        if (*exists)
+            throw AuthRepositoryError(AuthRepositoryError::Kind::deletionFailed);
     }
     // The account is gone on the server: the rest is local clean-up that must not report the
     // deletion as failed, or the rider would be left signed in to an account that no longer exists.

@@ -384,11 +384,21 @@ QCoro::Task<> AuthViewModel::deleteAccount()
         // before its drafts went finishes the clean-up at its next start.
         co_await hooks->noteAccountDeletion(uid);
         co_await m_repository.deleteAccount(uid);
+    } catch (const AuthRepositoryError &error) {
+        // Whether the server deleted the account is not known yet: the note stays, and the next
+        // start settles it by the account that is signed in then.
+        if (error.kind() != AuthRepositoryError::Kind::deletionOutcomeUnknown)
+            hooks->dropAccountDeletionNote(uid);
+        if (self) {
+            setToastMessage(error.description());
+            setDeletingAccount(false);
+        }
+        co_return;
     } catch (...) {
-        const QString text = describeFailure(std::current_exception());
+        // A server's own words are no text for the rider.
         hooks->dropAccountDeletionNote(uid);
         if (self) {
-            setToastMessage(text);
+            setToastMessage(AuthRepositoryError(AuthRepositoryError::Kind::deletionFailed).description());
             setDeletingAccount(false);
         }
         co_return;

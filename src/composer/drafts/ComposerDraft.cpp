@@ -46,6 +46,8 @@ const QString deletionNoteSuffix = QStringLiteral(".deleting");
 const QString renderingPrefix = QStringLiteral("rendering-");
 const QString editedPrefix = QStringLiteral("edited-");
 const QString editSuffix = QStringLiteral(".mp4");
+// The rider's choices of an edit whose rendering is not the draft movie yet.
+const QString pendingEditName = QStringLiteral("edit.json");
 
 bool isIncomingName(const QString &fileName)
 {
@@ -90,10 +92,21 @@ bool renameDurably(const QString &from, const QString &to)
     return true;
 }
 
+// A movie was put in place: a pending edit of the movie it replaced is over.
+void endPendingEditIn(const QString &folder)
+{
+    QFile::remove(QDir(folder).filePath(pendingEditName));
+}
+
 // What an earlier run that ended mid-way left in one draft folder (settleLeftEdits()).
 void settleLeftEditsIn(const QString &folder)
 {
     const QDir draft(folder);
+    // A pending edit whose rendering was finished ends here, with the rendering put in place or
+    // outdone by a later movie; an unreadable one is of no use.
+    const std::optional<PendingEdit> pending = ComposerDraft::pendingEditIn(folder);
+    if (!pending || QFileInfo::exists(ComposerDraft::finishedEditPath(folder, pending->id)))
+        endPendingEditIn(folder);
     QFileInfoList edits;
     for (const QFileInfo &file : draft.entryInfoList(QDir::Files | QDir::Hidden)) {
         if (isEditName(file.fileName()))
@@ -230,6 +243,7 @@ std::optional<QString> adoptVideo(const QString &copy, const QString &folder)
             discardCopy(copy);
         return std::nullopt;
     }
+    endPendingEditIn(folder);
     return destination;
 }
 
@@ -246,10 +260,12 @@ QString newRenderingPath(const QString &folder)
                                  editSuffix);
 }
 
-std::optional<QString> finishRendering(const QString &rendering)
+std::optional<QString> finishRendering(const QString &rendering, const QString &editId)
 {
     const QFileInfo info(rendering);
-    const QString finished = info.dir().filePath(editedPrefix + info.fileName().mid(renderingPrefix.size()));
+    const QString finished = editId.isEmpty()
+                                 ? info.dir().filePath(editedPrefix + info.fileName().mid(renderingPrefix.size()))
+                                 : finishedEditPath(info.path(), editId);
     if (!isRenderingName(info.fileName()) || !syncToDisk(rendering) || !renameDurably(rendering, finished)) {
         QFile::remove(rendering);
         return std::nullopt;
@@ -267,6 +283,62 @@ void settleLeftEdits()
         return true;
     };
     DraftDisk::run(std::move(settle));
+}
+
+void keepPendingEdit(const QString &folder, const PendingEdit &edit)
+{
+    noteChange(folder);
+    std::function<bool()> write = [folder, edit] {
+        makeFolder(folder);
+        QString error;
+        return writePrivateFile(QDir(folder).filePath(pendingEditName), PendingEditFile::encode(edit), &error);
+    };
+    DraftDisk::run(std::move(write));
+}
+
+QCoro::Task<> dropPendingEdit(QString folder, QString id)
+{
+    std::function<bool()> drop = [folder, id] {
+        const std::optional<PendingEdit> pending = pendingEditIn(folder);
+        if (!pending || pending->id != id)
+            return false;
+        endPendingEditIn(folder);
+        return true;
+    };
+    co_await DraftDisk::run(std::move(drop));
+}
+
+bool isDraftMovieOf(const QString &path, const QString &folder)
+{
+    return !folder.isEmpty() && QDir::cleanPath(path) == QDir::cleanPath(QDir(folder).filePath(videoName));
+}
+
+std::optional<PendingEdit> pendingEditIn(const QString &folder)
+{
+    const std::optional<QByteArray> bytes = readDraftFile(QDir(folder).filePath(pendingEditName));
+    return bytes ? PendingEditFile::decode(*bytes) : std::nullopt;
+}
+
+QString finishedEditPath(const QString &folder, const QString &id)
+{
+    return QDir(folder).filePath(editedPrefix + id + editSuffix);
+}
+
+QCoro::Task<StoredVideo> adoptPendingEdit(QString folder, QString rendered, QString id)
+{
+    std::function<std::optional<QString>()> adopt = [folder, rendered, id]() -> std::optional<QString> {
+        const std::optional<PendingEdit> pending = pendingEditIn(folder);
+        if (!pending || pending->id != id) {
+            discardCopy(rendered);
+            return std::nullopt;
+        }
+        return adoptVideo(rendered, folder);
+    };
+    const std::optional<QString> draft = co_await DraftDisk::run(std::move(adopt));
+    if (!draft)
+        co_return StoredVideo{StoredVideo::Outcome::dropped, {}};
+    noteChange(folder);
+    co_return StoredVideo{StoredVideo::Outcome::stored, *draft};
 }
 
 void sweepCopies(const QString &folder)
@@ -295,7 +367,8 @@ std::optional<QByteArray> image(const QString &uid)
 
 Draft readDraft(const QString &folder)
 {
-    return Draft{captionIn(folder), videoIn(folder), readDraftFile(QDir(folder).filePath(imageName))};
+    return Draft{captionIn(folder), videoIn(folder), readDraftFile(QDir(folder).filePath(imageName)),
+                 pendingEditIn(folder).has_value()};
 }
 
 QCoro::Task<Draft> load(QString uid, bool sweep)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PendingEdit.h"
+
 #include <QByteArray>
 #include <QString>
 #include <qcorotask.h>
@@ -44,21 +46,6 @@ void discardCopy(const QString &copy);
 // during one ("incoming-*.mov", and "incoming.mov" of the versions that had a single copy).
 void sweepCopies(const QString &folder);
 
-// The editor renders a signed-in rider's edit straight into the draft folder, so that a kill at any
-// moment after the rendering ends leaves the edit on the disk where the next start finds it, and so
-// that it becomes the draft movie by a rename instead of a copy. While it is written it is
-// "rendering-<UUID>.mp4", a name the next start removes; once whole, "edited-<UUID>.mp4", which
-// storeVideo() puts in place and the next start adopts when the app ended first.
-// A worker's: a new path for a rendering in the draft folder `folder` (made by makeFolder()).
-QString newRenderingPath(const QString &folder);
-// A worker's: the whole rendering at `rendering` (a newRenderingPath()) is synced to the disk and
-// takes its finished name, which is returned; none when that failed, and nothing is left then.
-std::optional<QString> finishRendering(const QString &rendering);
-// Main thread, at start before any other disk work of the drafts: in every account's draft folder,
-// the renderings and copies an earlier run left when it ended mid-way are removed, and the newest
-// finished edit it did not put in place becomes the draft movie (older ones go).
-void settleLeftEdits();
-
 // What became of a movie given to the draft (storeVideo()).
 struct StoredVideo
 {
@@ -70,6 +57,45 @@ struct StoredVideo
     Outcome outcome = Outcome::failed;
     QString path;
 };
+// The editor renders a signed-in rider's edit straight into the draft folder, so that a kill at any
+// moment after the rendering ends leaves the edit on the disk where the next start finds it, and so
+// that it becomes the draft movie by a rename instead of a copy. While it is written it is
+// "rendering-<UUID>.mp4", a name the next start removes; once whole, "edited-<UUID>.mp4" (the UUID of
+// its pending edit, below), which storeVideo() puts in place and the next start adopts when the app
+// ended first.
+// A worker's: a new path for a rendering in the draft folder `folder` (made by makeFolder()).
+QString newRenderingPath(const QString &folder);
+// A worker's: the whole rendering at `rendering` (a newRenderingPath()) is synced to the disk and
+// takes its finished name, "edited-<editId>.mp4" (or of the rendering's own UUID without one), which
+// is returned; none when that failed, and nothing is left then.
+std::optional<QString> finishRendering(const QString &rendering, const QString &editId = {});
+// Main thread, at start before any other disk work of the drafts: in every account's draft folder,
+// the renderings and copies an earlier run left when it ended mid-way are removed, and the newest
+// finished edit it did not put in place becomes the draft movie (older ones go). A pending edit whose
+// rendering was finished goes with it; one whose rendering was cut off stays to be made again.
+void settleLeftEdits();
+
+// What the rider chose in the editor belongs to the draft from the moment the rider is done: the
+// choices wait in the draft folder as a pending edit of the draft movie until its rendering is the
+// draft movie. Any movie put in place after it (the edit's own rendering, a later pick) and a clear
+// end it; so do the rider taking it back and a rendering that failed.
+// Main thread: `edit` of the draft movie of `folder` (a folderPath()) is pending, in turn with the
+// draft's other disk work; the draft changes with it (version()).
+void keepPendingEdit(const QString &folder, const PendingEdit &edit);
+// Main thread: the pending edit `id` of `folder` ends without a rendering; a later one stays. The
+// task ends once that is on the disk; it need not be awaited.
+QCoro::Task<> dropPendingEdit(QString folder, QString id);
+// Whether `path` is the draft movie of the draft folder `folder`, by the names alone.
+bool isDraftMovieOf(const QString &path, const QString &folder);
+// A worker's: the pending edit of `folder`, none when there is none (or it cannot be read).
+std::optional<PendingEdit> pendingEditIn(const QString &folder);
+// A worker's: the path the finished rendering of the pending edit `id` takes in `folder`.
+QString finishedEditPath(const QString &folder, const QString &id);
+// Main thread: the rendering at `rendered` of the pending edit `id` becomes the draft movie of
+// `folder` in turn with the draft's other disk work, and the edit ends; when the edit ended before
+// (a later movie, a clear), the rendering goes and nothing changes (dropped).
+QCoro::Task<StoredVideo> adoptPendingEdit(QString folder, QString rendered, QString id);
+
 // Main thread: makes the movie at `path` the account's draft movie (copyVideo() beside the draft's
 // other disk work, adoptVideo() in turn with it; an edit rendered into the account's draft folder is
 // not copied but put in place itself). It goes on to its end whoever waits for it: a sheet closed or
@@ -83,6 +109,8 @@ struct Draft
     QString caption;
     std::optional<QString> video;
     std::optional<QByteArray> image;
+    // An edit of the movie waits to be rendered (keepPendingEdit()).
+    bool editPending = false;
 };
 
 // A worker's: the draft in `folder` as the disk holds it: the caption (empty when there is none or

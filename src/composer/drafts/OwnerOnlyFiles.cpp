@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -52,6 +54,13 @@ bool copy(const QString &from, const QString &to, QString *error)
     if (!target.flush())
         return failed(target, error, target.errorString());
     return true;
+}
+
+bool linkOrCopy(const QString &from, const QString &to, QString *error)
+{
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    return copy(from, to, error);
 }
 
 bool write(const QString &to, const QByteArray &bytes)

@@ -7,4 +7,5 @@ list(APPEND COMPOSER_SOURCES
     drafts/DraftDisk.cpp drafts/DraftDisk.h
     drafts/DraftFileWriter.cpp drafts/DraftFileWriter.h
     drafts/OwnerOnlyFiles.cpp drafts/OwnerOnlyFiles.h
+    drafts/PendingEdit.cpp drafts/PendingEdit.h
     drafts/TemporaryMovies.cpp drafts/TemporaryMovies.h)

@@ -8,6 +8,8 @@
 #include "text/FeatureText.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QUuid>
 
 #include <cmath>
 #include <qcorosignal.h>
@@ -190,7 +192,16 @@ void VideoEditorModel::finish()
     m_failed = false;
     setProgress(0);
     Q_EMIT exportingChanged();
-    runExport(Self(this), m_source.toLocalFile(), m_renderFolder, m_control);
+    // An edit of the draft movie belongs to the draft from now on: an end of the app before its
+    // rendering is the draft movie leaves it to be rendered again.
+    const QString path = m_source.toLocalFile();
+    QString editId;
+    if (ComposerDraft::isDraftMovieOf(path, m_renderFolder)) {
+        editId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        ComposerDraft::keepPendingEdit(m_renderFolder, PendingEdit{editId, QFileInfo(path).fileName(), m_start, m_end,
+                                                                   m_speed, VideoFilters::rawValue(m_filter)});
+    }
+    runExport(Self(this), path, m_renderFolder, editId, m_control);
 }
 
 void VideoEditorModel::cancelExport()
@@ -207,21 +218,26 @@ void VideoEditorModel::setProgress(double fraction)
     Q_EMIT progressChanged();
 }
 
-QCoro::Task<> VideoEditorModel::runExport(Self self, QString path, QString folder,
+QCoro::Task<> VideoEditorModel::runExport(Self self, QString path, QString folder, QString editId,
                                           std::shared_ptr<MovieWorkControl> control)
 {
     const VideoEditor::Edit edit{self->m_start, self->m_end, self->m_speed, self->m_filter};
     QString rendered;
     try {
-        rendered = co_await VideoEditor::exportMovie(path, edit, control, folder);
+        rendered = co_await VideoEditor::exportMovie(path, edit, control, folder, editId);
     } catch (const std::exception &) {
         // Any failure reads the same to the rider: the original can still be used.
     }
     if (!self) {
-        if (!TemporaryMovies::remove(rendered))
+        // The editor went with the app or the sheet, not by the rider's hand: a pending edit stays
+        // in the draft, its finished rendering with it (PendingEditRenderer puts it in place).
+        if (editId.isEmpty() && !TemporaryMovies::remove(rendered))
             ComposerDraft::discardCopy(rendered);
         co_return;
     }
+    // Taken back by the rider, or failed: the draft keeps the movie it had.
+    if (!editId.isEmpty() && rendered.isEmpty())
+        ComposerDraft::dropPendingEdit(folder, editId);
     if (self->m_control == control)
         self->m_control.reset();
     self->m_exporting = false;

@@ -107,7 +107,9 @@ private:
     using Self = QPointer<VideoEditorModel>;
 
     static QCoro::Task<> runLoad(Self self, QString path, int generation);
-    static QCoro::Task<> runExport(Self self, QString path, QString folder, std::shared_ptr<MovieWorkControl> control);
+    // `editId` names the pending edit kept in the draft folder `folder`; empty when the movie is no draft's.
+    static QCoro::Task<> runExport(Self self, QString path, QString folder, QString editId,
+                                   std::shared_ptr<MovieWorkControl> control);
     void setProgress(double fraction);
 
     QUrl m_source;

@@ -8,6 +8,7 @@
 #include "drafts/OwnerOnlyFiles.h"
 #include "drafts/TemporaryMovies.h"
 #include "video/MovieWork.h"
+#include "video/PendingEditRenderer.h"
 
 #include "images/JpegDownscale.h"
 #include "pickers/PickedPhoto.h"
@@ -33,6 +34,12 @@ QString draftNotSavedText()
                                       "this window."));
 }
 
+QString editNotPreparedText()
+{
+    return featureText(QStringLiteral("Deine Bearbeitung konnte nicht erstellt werden. Das Video bleibt, wie es war."),
+                       QStringLiteral("Your edit could not be made. The video stays as it was."));
+}
+
 // A file the sheet lets go is removed on a worker: the UI thread never waits for the disk, and a
 // temporary movie's name is unique, so no later work of the sheet meets it. An edit rendered into the
 // draft folder that did not become the draft movie goes the same way.
@@ -55,6 +62,8 @@ CreatePostSheet::CreatePostSheet(QObject *parent) : QObject(parent)
     connect(&Platform::current().shared<AuthViewModel>(), &AuthViewModel::currentUserChanged, this,
             &CreatePostSheet::stateChanged);
     connect(&DraftClears::current(), &DraftClears::cleared, this, &CreatePostSheet::draftCleared);
+    connect(&Platform::current().shared<PendingEditRenderer>(), &PendingEditRenderer::ended, this,
+            &CreatePostSheet::pendingEditEnded);
 }
 
 CreatePostSheet::~CreatePostSheet()
@@ -339,6 +348,7 @@ void CreatePostSheet::open(const QString &defaultCategory)
     setImage(std::nullopt);
     setErrorText({});
     setShowEditor(false);
+    setPreparingEdit(false);
     // A movie or picture still on its way from before is newer than the draft.
     m_captionEdited = false;
     m_videoChanged = m_loadingTake != 0;
@@ -368,8 +378,11 @@ QCoro::Task<> CreatePostSheet::runLoadDraft(Self self, quint64 load, QString uid
             self->m_caption = draft.caption;
             Q_EMIT self->captionChanged();
         }
-        if (!self->m_videoChanged)
+        if (!self->m_videoChanged) {
             self->setVideo(draft.video.value_or(QString()), false);
+            if (draft.editPending && draft.video)
+                self->prepareEdit(uid);
+        }
         if (!self->m_imageChanged)
             self->setImage(draft.image);
     }
@@ -384,11 +397,41 @@ void CreatePostSheet::endDraftLoad()
     Q_EMIT stateChanged();
 }
 
+void CreatePostSheet::prepareEdit(const QString &uid)
+{
+    // The editor's own rendering of it runs: it hands the edit over itself.
+    if (m_showEditor)
+        return;
+    setPreparingEdit(true);
+    Platform::current().shared<PendingEditRenderer>().resume(uid);
+}
+
+void CreatePostSheet::setPreparingEdit(bool preparing)
+{
+    if (preparing == m_preparingEdit)
+        return;
+    m_preparingEdit = preparing;
+    Q_EMIT loadingChanged();
+}
+
+void CreatePostSheet::pendingEditEnded(const QString &uid, const ComposerDraft::StoredVideo &outcome)
+{
+    if (!m_preparingEdit || riderUid() != uid)
+        return;
+    setPreparingEdit(false);
+    if (outcome.outcome == ComposerDraft::StoredVideo::Outcome::failed)
+        setErrorText(editNotPreparedText(), ErrorAbout::media);
+    // The draft movie's file changed under its name: the preview reads it again.
+    if (!m_videoChanged)
+        setVideo(outcome.outcome == ComposerDraft::StoredVideo::Outcome::stored ? outcome.path : m_videoPath, false);
+}
+
 void CreatePostSheet::close()
 {
     endPublish();
     endDraftLoad();
     setShowEditor(false);
+    setPreparingEdit(false);
     setVideo({}, false);
 }
 
@@ -419,8 +462,12 @@ QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
     const quint64 take = self->beginMovieTake();
     const std::optional<QString> rider = self->riderUid();
     self->setErrorText({});
-    // A file without a video track (a photo picked earlier, a sound file) yields nothing.
-    std::function<QString()> copy = [sourcePath] {
+    // A signed-in rider's movie is copied once, straight into the draft (runTakeMovie()); only a
+    // movie that is nobody's draft gets a private copy of the sheet's. A file without a video track
+    // (a photo picked earlier, a sound file) yields nothing.
+    std::function<QString()> copy = [sourcePath, intoDraft = rider.has_value()] {
+        if (intoDraft)
+            return PickedVideo::isMovie(sourcePath) ? sourcePath : QString();
         const QString picked = PickedVideo::import(sourcePath);
         if (PickedVideo::isMovie(picked))
             return picked;
@@ -439,7 +486,8 @@ QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
     // A later movie, a sheet gone or another rider: the pick is dropped before it reaches the draft,
     // which stays as the rider left it.
     if (!self || !self->isCurrentTake(take) || self->riderUid() != rider) {
-        removeTemporaryLater(picked);
+        if (!rider)
+            removeTemporaryLater(picked);
         if (self)
             self->endMovieTake(take);
         co_return;
@@ -449,10 +497,11 @@ QCoro::Task<> CreatePostSheet::runLoadVideo(Self self, QString sourcePath)
         self->endMovieTake(take);
         co_return;
     }
-    co_await runTakeMovie(self, take, picked, rider);
+    co_await runTakeMovie(self, take, picked, rider, !rider);
 }
 
-QCoro::Task<> CreatePostSheet::runTakeMovie(Self self, quint64 take, QString path, std::optional<QString> rider)
+QCoro::Task<> CreatePostSheet::runTakeMovie(Self self, quint64 take, QString path, std::optional<QString> rider,
+                                            bool sheetsFile)
 {
     if (!rider) {
         self->setVideo(path, true);
@@ -465,14 +514,16 @@ QCoro::Task<> CreatePostSheet::runTakeMovie(Self self, quint64 take, QString pat
     // A later movie, a sheet gone or another rider: the sheet shows nothing of this one.
     const bool shown = self && self->isCurrentTake(take) && self->riderUid() == rider;
     if (shown && stored.outcome == ComposerDraft::StoredVideo::Outcome::failed) {
-        // The movie stays picked (from its temporary copy) and the rider knows it is not kept.
-        self->setVideo(path, true);
+        // The movie stays picked (from the sheet's file, or where the rider picked it) and the rider
+        // knows it is not kept.
+        self->setVideo(path, sheetsFile);
         self->setErrorText(draftNotSavedText(), ErrorAbout::media);
         self->endMovieTake(take);
         co_return;
     }
     // The draft holds its own copy now, or the movie is nobody's any more.
-    removeTemporaryLater(path);
+    if (sheetsFile)
+        removeTemporaryLater(path);
     if (!self)
         co_return;
     if (shown && stored.outcome == ComposerDraft::StoredVideo::Outcome::stored)
@@ -516,7 +567,7 @@ QCoro::Task<> CreatePostSheet::runLoadImage(Self self, QUrl picked)
 void CreatePostSheet::editorDone(const QUrl &renderedFile)
 {
     if (renderedFile.isLocalFile())
-        runTakeMovie(Self(this), beginMovieTake(), renderedFile.toLocalFile(), riderUid());
+        runTakeMovie(Self(this), beginMovieTake(), renderedFile.toLocalFile(), riderUid(), true);
     setShowEditor(false);
 }
 
@@ -552,9 +603,11 @@ void CreatePostSheet::submit()
 QCoro::Task<> CreatePostSheet::runPublishVideo(Self self, quint64 run, QString draft, VehicleCategory category,
                                                QString caption, User user, quint64 draftVersion)
 {
-    // The upload takes a copy of its own, so that the draft movie stays until the post is out.
+    // The upload takes the draft movie under a name of its own, which it removes when it ends: the
+    // draft keeps its movie until the post is out, and a later movie or a clear of the draft leaves
+    // the one the upload reads. Where the file system allows, that name costs no copy.
     const QString copy = TemporaryMovies::newPath(TemporaryMovies::uploadPrefix, QStringLiteral(".mov"));
-    std::function<bool()> work = [draft, copy] { return OwnerOnlyFiles::copy(draft, copy); };
+    std::function<bool()> work = [draft, copy] { return OwnerOnlyFiles::linkOrCopy(draft, copy); };
     bool copied = false;
     try {
         copied = co_await ComposerWork::runInBackground(std::move(work));
@@ -590,6 +643,7 @@ void CreatePostSheet::draftCleared(const QString &uid, quint64 version)
         return;
     }
     // Whatever the rider changed since the draft was read would have kept it: nothing typed is lost.
+    setPreparingEdit(false);
     m_caption.clear();
     Q_EMIT captionChanged();
     if (!m_videoOwned)

@@ -3,6 +3,7 @@
 #include "ComposerKind.h"
 #include "ComposerPublisher.h"
 
+#include "drafts/ComposerDraft.h"
 #include "session/User.h"
 #include "state/FeedViewModel.h"
 
@@ -43,8 +44,11 @@ class CreatePostSheet : public QObject
     // The image that would be published, as the address of its copy in the temporary folder; empty
     // while none is picked (or its copy could not be written).
     Q_PROPERTY(QUrl imageSource READ imageSource NOTIFY mediaChanged)
-    // A picked item is being loaded.
+    // A picked item is being loaded, or an edit of the draft movie prepared.
     Q_PROPERTY(bool isLoadingMedia READ isLoadingMedia NOTIFY loadingChanged)
+    // The draft holds an edit whose rendering an end of the app cut off: it is being rendered again,
+    // and the draft movie shows once it is done.
+    Q_PROPERTY(bool isPreparingEdit READ isPreparingEdit NOTIFY loadingChanged)
     // The message for the rider, under the picker or under the caption; empty when there is none.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     // The message is about the media the rider just picked, so it shows by the picker, where the
@@ -97,7 +101,8 @@ public:
     QString videoPath() const { return m_videoPath; }
     QUrl imageSource() const;
     std::optional<QByteArray> imageData() const { return m_imageData; }
-    bool isLoadingMedia() const { return m_loads > 0 || m_loadingTake != 0; }
+    bool isLoadingMedia() const { return m_loads > 0 || m_loadingTake != 0 || m_preparingEdit; }
+    bool isPreparingEdit() const { return m_preparingEdit; }
     // The draft is being read at an opening: nothing is published before it is shown.
     bool isLoadingDraft() const { return m_draftLoad != 0; }
     QString errorText() const { return m_errorText; }
@@ -171,16 +176,23 @@ private:
     // signed in meanwhile; what the rider changed since the opening stays.
     static QCoro::Task<> runLoadDraft(Self self, quint64 load, QString uid, bool sweep);
     void endDraftLoad();
+    // The draft of `uid` holds a pending edit: the sheet shows it being prepared until it is rendered.
+    void prepareEdit(const QString &uid);
+    void setPreparingEdit(bool preparing);
+    void pendingEditEnded(const QString &uid, const ComposerDraft::StoredVideo &outcome);
     // A new movie comes (picked or edited): it is the sheet's next take, loading until it ends.
     quint64 beginMovieTake();
     void endMovieTake(quint64 take);
     bool isCurrentTake(quint64 take) const { return take == m_movieTake; }
 
     static QCoro::Task<> runLoadVideo(Self self, QString sourcePath);
-    // Stores the movie at `path` (a temporary file of the sheet's) as the draft of `rider`, the rider
-    // signed in when the take began (none: the sheet alone holds it); it becomes the sheet's movie
-    // unless a later take came first or another rider signed in.
-    static QCoro::Task<> runTakeMovie(Self self, quint64 take, QString path, std::optional<QString> rider);
+    // Stores the movie at `path` as the draft of `rider`, the rider signed in when the take began
+    // (none: the sheet alone holds it); it becomes the sheet's movie unless a later take came first
+    // or another rider signed in. `sheetsFile`: `path` is a file of the sheet's (a temporary copy, a
+    // rendering), which goes once the draft holds the movie; otherwise it is where the rider picked
+    // the movie, and stays.
+    static QCoro::Task<> runTakeMovie(Self self, quint64 take, QString path, std::optional<QString> rider,
+                                      bool sheetsFile);
     static QCoro::Task<> runLoadImage(Self self, QUrl picked);
     // Copies the draft movie at `draft` for the upload on a worker, then hands the copy over (with
     // the version of the draft it was made from) and closes, unless the sheet closed or another rider
@@ -231,6 +243,8 @@ private:
     quint64 m_publishRun = 0;
     // The draft version that publish took (ComposerDraft::version()).
     quint64 m_publishVersion = 0;
+    // The draft's pending edit is being rendered again (PendingEditRenderer).
+    bool m_preparingEdit = false;
     // The rider whose draft movie the editor holds; none while it holds nothing.
     std::optional<QString> m_editorHold;
     QString m_errorText;

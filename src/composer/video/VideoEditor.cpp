@@ -56,12 +56,12 @@ QString audioChain(const Edit &edit, double durationSeconds)
 }
 
 QCoro::Task<QString> exportMovie(QString path, Edit edit, std::shared_ptr<MovieWorkControl> control,
-                                 QString draftFolder)
+                                 QString draftFolder, QString editId)
 {
     const QString temporary = draftFolder.isEmpty()
                                   ? TemporaryMovies::newPath(TemporaryMovies::editedPrefix, QStringLiteral(".mp4"))
                                   : QString();
-    std::function<QString()> render = [path, temporary, draftFolder, edit, control]() -> QString {
+    std::function<QString()> render = [path, temporary, draftFolder, editId, edit, control]() -> QString {
         QString output = temporary;
         if (!draftFolder.isEmpty()) {
             ComposerDraft::makeFolder(draftFolder);
@@ -97,7 +97,7 @@ QCoro::Task<QString> exportMovie(QString path, Edit edit, std::shared_ptr<MovieW
         }
         if (draftFolder.isEmpty())
             return output;
-        const std::optional<QString> finished = ComposerDraft::finishRendering(output);
+        const std::optional<QString> finished = ComposerDraft::finishRendering(output, editId);
         if (!finished)
             throw VideoEditorError(VideoEditorError::Kind::exportFailed);
         return *finished;

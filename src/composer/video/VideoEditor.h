@@ -48,10 +48,11 @@ Edit clamped(const Edit &edit, double durationSeconds);
 // A new "edited-<UUID>.mp4" with the kept range, at the chosen speed (picture and sound together)
 // and in the chosen colours, in one pass through one filter graph; a silent source gives a silent
 // result, a portrait movie stays upright. It lies in the draft folder `draftFolder` (made when
-// missing; see ComposerDraft::newRenderingPath()), or in the temporary folder when that is empty.
+// missing; see ComposerDraft::newRenderingPath()), named for the pending edit `editId` when one is
+// given, or in the temporary folder when that is empty.
 // Throws VideoEditorError (no video track; nothing left to render; the rendering failed or was
 // cancelled through `control`, which may be null). A failed rendering leaves no file behind.
 QCoro::Task<QString> exportMovie(QString path, Edit edit, std::shared_ptr<MovieWorkControl> control = {},
-                                 QString draftFolder = {});
+                                 QString draftFolder = {}, QString editId = {});
 
 } // namespace VideoEditor

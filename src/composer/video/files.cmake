@@ -4,6 +4,7 @@
 list(APPEND COMPOSER_SOURCES
     video/MovieTranscoder.cpp video/MovieTranscoder.h
     video/MovieWork.cpp video/MovieWork.h
+    video/PendingEditRenderer.cpp video/PendingEditRenderer.h
     video/PreviewMovie.cpp video/PreviewMovie.h
     video/VideoEditor.cpp video/VideoEditor.h
     video/VideoFilter.cpp video/VideoFilter.h

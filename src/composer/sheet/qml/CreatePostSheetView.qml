@@ -315,10 +315,37 @@ Item {
                         cache: false
                     }
 
+                    // An edit the app's end cut off is rendered again: the movie shows once it is done.
+                    Row {
+                        objectName: "preparingEdit"
+                        width: parent.width
+                        spacing: QMSpacing.s
+                        visible: root.sheet.kind === "Video" && root.sheet.isPreparingEdit
+
+                        QMActivityIndicator {
+                            id: preparingIndicator
+
+                            anchors.verticalCenter: parent.verticalCenter
+                            color: AppColor.accent
+                        }
+
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - preparingIndicator.width - parent.spacing
+                            wrapMode: Text.Wrap
+                            text: Texts.featureText("Dein bearbeitetes Video wird vorbereitet …",
+                                                    "Your edited video is being prepared …")
+                            textFormat: Text.PlainText
+                            font.pixelSize: QMFont.footnote
+                            color: AppColor.textSecondary
+                        }
+                    }
+
                     PickedVideoPreview {
                         objectName: "pickedVideo"
                         width: parent.width
                         visible: root.sheet.kind === "Video" && root.sheet.videoUrl.toString() !== ""
+                                 && !root.sheet.isPreparingEdit
                         source: root.sheet.videoUrl
                         revision: root.sheet.videoRevision
                         // Not beneath the editor, nor beneath the SOS countdown or a received alert.
@@ -329,6 +356,7 @@ Item {
                         objectName: "editVideoButton"
                         width: parent.width
                         visible: root.sheet.kind === "Video" && root.sheet.videoUrl.toString() !== ""
+                                 && !root.sheet.isPreparingEdit
                         // A movie picked anew is still loading: the edit would be of the one it replaces.
                         enabled: !root.sheet.isLoadingMedia
                         title: Texts.featureText("Video bearbeiten", "Edit video")
