@@ -2,6 +2,7 @@
 #include "localserver/LocalLegalDocuments.h"
 #include "localserver/LocalLinkConsole.h"
 #include "session/AuthRepository.h"
+#include "session/AuthRepositoryError.h"
 #include "session/AuthViewModel.h"
 #include "session/LegalConsentViewModel.h"
 #include "TestRunner.h"
@@ -206,6 +207,43 @@ private Q_SLOTS:
         QCOMPARE(renamed.value(QStringLiteral("username")), QVariant(QStringLiteral("Second2")));
         QCOMPARE(renamed.value(QStringLiteral("usernameChangedAtEpochMillis")).toLongLong(), m_platform.clock->nowMs());
         Q_UNUSED(uid);
+    }
+
+    // The server's refusals of a username (its form, its 14 days) reach the rider in the app's
+    // language, as its refusal of a taken name does; its own words are German.
+    void usernameRefusalsAreWordedInTheRidersLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("shortName");
+        QTest::addColumn<QString>("tooSoon");
+        QTest::newRow("English") << QStringLiteral("en")
+                                 << QStringLiteral("3–24 characters: letters, numbers, dot or underscore.")
+                                 << QStringLiteral("You can change your username once every 14 days.");
+        QTest::newRow("German") << QStringLiteral("de")
+                                << QStringLiteral("3–24 Zeichen: Buchstaben, Zahlen, Punkt oder Unterstrich.")
+                                << QStringLiteral("Der Benutzername lässt sich nur alle 14 Tage ändern.");
+    }
+
+    void usernameRefusalsAreWordedInTheRidersLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, shortName);
+        QFETCH(QString, tooSoon);
+        m_platform.setLanguage(language);
+        const QString uid = registerRider(newcomerEmailOnServer, QStringLiteral("Rider"));
+        const AuthRepository repository;
+        const auto refusal = [&](const QString &name) {
+            try {
+                awaitTask(repository.updateUsername(uid, name));
+            } catch (...) {
+                return describeFailure(std::current_exception());
+            }
+            return QString();
+        };
+        QCOMPARE(refusal(QStringLiteral("ab")), shortName);
+        QCOMPARE(refusal(QStringLiteral("no spaces")), shortName);
+        QVERIFY(refusal(QStringLiteral("Rider2")).isEmpty());
+        QCOMPARE(refusal(QStringLiteral("Rider3")), tooSoon);
     }
 
     void deletionFreesTheNameAndTheAddress()

@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -399,6 +400,92 @@ private Q_SLOTS:
         QTest::keyClick(m_window.get(), Qt::Key_G);
         QCOMPARE(textOf(field), QStringLiteral("Long titleXY"));
         QCOMPARE(cursorOf(field), 4);
+    }
+
+    // Backspace and Delete take one whole character as a reader counts it: a flag, a joined emoji, a
+    // keycap, a letter with its accent; an empty span at the text's start or end.
+    void backspaceAndDeleteTakeOneWholeCharacter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<QString>("left");
+
+        const QString grin = QStringLiteral("\U0001F600");
+        const QString france = QStringLiteral("\U0001F1EB\U0001F1F7");
+        const QString astronaut = QStringLiteral("\U0001F468\u200D\U0001F680");
+        const QString keycap = QStringLiteral("1\uFE0F\u20E3");
+        const QString accented = QStringLiteral("e\u0301");
+        const auto at = [](const QString &head) { return int(head.size()); };
+        QTest::newRow("a flag after an emoji, Backspace") << grin + france << at(grin + france) << false << grin;
+        QTest::newRow("a flag before an emoji, Delete") << france + grin << 0 << true << grin;
+        QTest::newRow("an emoji before a flag, Backspace") << grin + france << at(grin) << false << france;
+        QTest::newRow("a joined emoji, Backspace") << "a" + astronaut << at("a" + astronaut) << false << QStringLiteral("a");
+        QTest::newRow("a joined emoji, Delete") << astronaut + "b" << 0 << true << QStringLiteral("b");
+        QTest::newRow("a keycap, Backspace") << "x" + keycap << at("x" + keycap) << false << QStringLiteral("x");
+        QTest::newRow("an accented letter, Backspace") << "ab" + accented << at("ab" + accented) << false << QStringLiteral("ab");
+        QTest::newRow("a plain letter, Backspace") << QStringLiteral("abc") << 2 << false << QStringLiteral("ac");
+        QTest::newRow("a plain letter, Delete") << QStringLiteral("abc") << 1 << true << QStringLiteral("ac");
+        QTest::newRow("the text's start, Backspace") << grin + france << 0 << false << grin + france;
+        QTest::newRow("the text's end, Delete") << grin + france << at(grin + france) << true << grin + france;
+        // The field's own boundaries part a flag after an emoji: a cursor between its halves takes it whole.
+        QTest::newRow("a cursor inside a flag, Backspace") << grin + france << at(grin) + 2 << false << grin;
+        QTest::newRow("a cursor inside a flag, Delete") << grin + france + "!" << at(grin) + 2 << true << grin + "!";
+    }
+
+    void backspaceAndDeleteTakeOneWholeCharacter()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, cursor);
+        QFETCH(bool, forward);
+        QFETCH(QString, left);
+
+        const auto [from, to] = TextLimit::keyDeletion(text, cursor, forward);
+        QCOMPARE(text.left(from) + text.mid(to), left);
+    }
+
+    // The keys as a rider presses them, in each kind of text item with a limit: one Backspace after a
+    // flag leaves no half of it, one Delete before a joined emoji takes it all, and a model that
+    // follows the field's edits follows these too.
+    void typedBackspaceAndDeleteTakeWholeCharacters_data()
+    {
+        typedKeysPastTheLimitLeaveTextAndCursor_data();
+    }
+
+    void typedBackspaceAndDeleteTakeWholeCharacters()
+    {
+        QFETCH(QByteArray, type);
+        const QString grin = QStringLiteral("\U0001F600");
+        const QString france = QStringLiteral("\U0001F1EB\U0001F1F7");
+        const QString astronaut = QStringLiteral("\U0001F468\u200D\U0001F680");
+        QQuickItem *field = showField(type, 150, astronaut + "ab" + grin + france);
+        QVERIFY(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        field->setProperty("cursorPosition", int(textOf(field).size()));
+
+        QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+        QCOMPARE(textOf(field), astronaut + "ab" + grin);
+        QCOMPARE(cursorOf(field), int(textOf(field).size()));
+        QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+        QCOMPARE(textOf(field), astronaut + "ab");
+        field->setProperty("cursorPosition", 0);
+        QTest::keyClick(m_window.get(), Qt::Key_Delete);
+        QCOMPARE(textOf(field), QStringLiteral("ab"));
+        QCOMPARE(cursorOf(field), 0);
+    }
+
+    // A field that hands its edits to a model (textEdited) hands it what Backspace left.
+    void aModelFollowingEditsSeesAWholeCharacterGo()
+    {
+        const QString flag = QStringLiteral("\U0001F1EB\U0001F1F7");
+        QQuickItem *field = showField("TextField", 10, "ab" + flag);
+        QVERIFY(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        field->setProperty("cursorPosition", int(textOf(field).size()));
+        QSignalSpy edits(field, SIGNAL(textEdited()));
+        QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+        QCOMPARE(textOf(field), QStringLiteral("ab"));
+        QCOMPARE(edits.count(), 1);
     }
 
     // A paste keeps what fits, where it was pasted.

@@ -20,6 +20,10 @@ QString AuthRepositoryError::germanDescription() const
         return QStringLiteral("Dieses Konto wurde gesperrt.");
     case Kind::usernameTaken:
         return QStringLiteral("Dieser Nutzername ist bereits vergeben. Bitte wähle einen anderen.");
+    case Kind::invalidUsername:
+        return QStringLiteral("3–24 Zeichen: Buchstaben, Zahlen, Punkt oder Unterstrich.");
+    case Kind::usernameChangeTooSoon:
+        return QStringLiteral("Der Benutzername lässt sich nur alle 14 Tage ändern.");
     case Kind::notSignedIn:
         return QStringLiteral("Nicht angemeldet.");
     case Kind::reauthenticationRequired:
@@ -53,6 +57,10 @@ QString AuthRepositoryError::englishDescription() const
         return QStringLiteral("This account has been banned.");
     case Kind::usernameTaken:
         return QStringLiteral("This username is already taken. Please choose another one.");
+    case Kind::invalidUsername:
+        return QStringLiteral("3–24 characters: letters, numbers, dot or underscore.");
+    case Kind::usernameChangeTooSoon:
+        return QStringLiteral("You can change your username once every 14 days.");
     case Kind::notSignedIn:
         return QStringLiteral("Not signed in.");
     case Kind::reauthenticationRequired:

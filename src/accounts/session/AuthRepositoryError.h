@@ -15,6 +15,10 @@ public:
         invalidServerResponse,
         accountBanned,
         usernameTaken,
+        // The server refused the username's form (3 to 24 letters, digits, dots or underscores).
+        invalidUsername,
+        // The server keeps a username for 14 days after a change.
+        usernameChangeTooSoon,
         notSignedIn,
         reauthenticationRequired,
         // The server keeps the account while one of the rider's own SOS alerts runs.

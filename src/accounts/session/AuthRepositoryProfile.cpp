@@ -6,6 +6,7 @@
 #include "SessionHooks.h"
 #include "UsernameRules.h"
 
+#include "backend/BackendError.h"
 #include "backend/FileStorage.h"
 #include "core/Clock.h"
 #include "device/Settings.h"
@@ -103,6 +104,21 @@ QCoro::Task<std::optional<User>> readUser(QString uid)
     co_return User::fromDocument(uid, snapshot.data);
 }
 
+// The repository's own error for a refusal of "updateUsername" by its form or its 14 days.
+std::optional<AuthRepositoryError::Kind> usernameRefusal(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BackendError &error) {
+        if (error.is(ErrorDomain::functions, BackendCode::InvalidArgument))
+            return AuthRepositoryError::Kind::invalidUsername;
+        if (error.is(ErrorDomain::functions, BackendCode::FailedPrecondition))
+            return AuthRepositoryError::Kind::usernameChangeTooSoon;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<AuthRepository::UsernameChange> changeUsername(QString uid, QString username)
 {
     requireSignedIn(uid);
@@ -117,6 +133,9 @@ QCoro::Task<AuthRepository::UsernameChange> changeUsername(QString uid, QString 
     if (failure) {
         if (isUsernameTaken(failure))
             throw AuthRepositoryError(AuthRepositoryError::Kind::usernameTaken);
+        // The server's own words for these refusals are German: the rider reads them in the app's language.
+        if (const std::optional<AuthRepositoryError::Kind> kind = usernameRefusal(failure))
+            throw AuthRepositoryError(*kind);
         std::rethrow_exception(failure);
     }
     const QVariantMap result = answer.toMap();

@@ -3,6 +3,7 @@
 #include "text/FeatureText.h"
 #include "text/Graphemes.h"
 
+#include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMetaProperty>
 
@@ -74,8 +75,10 @@ void TextLimit::setTarget(QObject *target)
 {
     if (target == m_target)
         return;
-    if (m_target)
+    if (m_target) {
         disconnect(m_target, nullptr, this, nullptr);
+        m_target->removeEventFilter(this);
+    }
     m_target = target;
     m_accepted.clear();
     if (m_target) {
@@ -86,6 +89,7 @@ void TextLimit::setTarget(QObject *target)
         const QMetaMethod checkMethod = metaObject()->method(metaObject()->indexOfMethod("check()"));
         if (text.hasNotifySignal())
             connect(m_target, text.notifySignal(), this, checkMethod);
+        m_target->installEventFilter(this);
     }
     setReached(false);
     Q_EMIT targetChanged();
@@ -144,6 +148,40 @@ void TextLimit::check()
     m_target->setProperty("cursorPosition", cut.refusedFrom);
     m_cutting = false;
     setReached(true);
+}
+
+std::pair<int, int> TextLimit::keyDeletion(const QString &text, int cursor, bool forward)
+{
+    // A cursor inside a character (the field's own boundaries part some that ICU keeps whole) takes
+    // that character whole.
+    if (forward) {
+        const int to = Graphemes::nextBoundary(text, cursor);
+        return {to > cursor ? std::min(cursor, Graphemes::previousBoundary(text, to)) : to, to};
+    }
+    const int from = Graphemes::previousBoundary(text, cursor);
+    return {from, cursor > from ? std::max(cursor, Graphemes::nextBoundary(text, from)) : from};
+}
+
+bool TextLimit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_target || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    // Shift+Delete cuts, and Ctrl or Alt with either key takes a word: those stay the field's own.
+    const Qt::KeyboardModifiers plain = key->modifiers() & ~Qt::KeypadModifier;
+    const bool backspace = key->key() == Qt::Key_Backspace && (plain == Qt::NoModifier || plain == Qt::ShiftModifier);
+    const bool del = key->key() == Qt::Key_Delete && plain == Qt::NoModifier;
+    if ((!backspace && !del) || m_target->property("readOnly").toBool()
+        || !m_target->property("selectedText").toString().isEmpty()
+        || !m_target->property("preeditText").toString().isEmpty())
+        return false;
+    const QString text = m_target->property("text").toString();
+    const auto [from, to] = keyDeletion(text, m_target->property("cursorPosition").toInt(), del);
+    if (to <= from)
+        return false;
+    QMetaObject::invokeMethod(m_target, "remove", Q_ARG(int, from), Q_ARG(int, to));
+    m_target->setProperty("cursorPosition", from);
+    return true;
 }
 
 void TextLimit::setReached(bool reached)

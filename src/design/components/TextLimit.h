@@ -6,6 +6,8 @@
 #include <QQmlParserStatus>
 #include <QString>
 
+#include <utility>
+
 // Keeps a text item (TextInput, TextEdit, TextField, TextArea) at `maximum` characters as a reader
 // counts them. What would go past the limit is refused where it is typed: the text around it and the
 // cursor stay where they were, a paste keeps what fits, and `message` says the limit until the next
@@ -13,6 +15,9 @@
 // is measured as a paste, unless keep() announced it. So a draft longer than the limit, or a text
 // the limit was lowered under, stays whole; typing into such a text is refused, deleting is always
 // taken.
+//
+// Backspace and Delete take one whole character as a reader counts it (a flag, a joined emoji, a
+// letter with its accent), where the field alone would take one code point and leave half a flag.
 //
 // The field calls check() first in its own text handler, so that nothing past the limit reaches
 // its model:
@@ -60,6 +65,11 @@ public:
     bool reached() const { return m_reached; }
     QString message() const;
 
+    // What Backspace (`forward` false) or Delete takes from `text` with the cursor at `cursor` and
+    // nothing selected: the whole character before or after it, as [first, second). An empty span
+    // at the text's start or end.
+    static std::pair<int, int> keyDeletion(const QString &text, int cursor, bool forward);
+
     void classBegin() override;
     // The field and its bindings are made: its text as it stands now is what edits are measured from.
     void componentComplete() override;
@@ -68,6 +78,9 @@ public:
     Q_INVOKABLE void check();
     // The target's next text is `text`, set from its model: it is taken whole.
     Q_INVOKABLE void keep(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
     void targetChanged();

@@ -4,6 +4,7 @@
 
 #include <unicode/ubrk.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -81,6 +82,32 @@ QString left(const QString &text, int n)
         return false;
     });
     return text.left(cut);
+}
+
+int previousBoundary(const QString &text, int position)
+{
+    position = int(std::clamp<qsizetype>(position, 0, text.size()));
+    int start = 0;
+    forEachCharacterEnd(text, [&](qsizetype end) {
+        if (end >= position)
+            return false;
+        start = int(end);
+        return true;
+    });
+    return start;
+}
+
+int nextBoundary(const QString &text, int position)
+{
+    position = int(std::clamp<qsizetype>(position, 0, text.size()));
+    int found = int(text.size());
+    forEachCharacterEnd(text, [&](qsizetype end) {
+        if (end <= position)
+            return true;
+        found = int(end);
+        return false;
+    });
+    return found;
 }
 
 } // namespace Graphemes
