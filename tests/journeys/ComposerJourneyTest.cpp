@@ -9,7 +9,6 @@
 #include "drafts/DraftFileWriter.h"
 #include "video/VideoPreparation.h"
 #include "session/AuthViewModel.h"
-#include "FeedScreenState.h"
 #include "state/ComposerServices.h"
 #include "state/FeedViewModel.h"
 
@@ -238,8 +237,7 @@ class ComposerJourneyTest : public QObject
     }
 
     // Jana signs up and publishes the short "Erste Runde", whose upload `gate` holds once it is under
-    // way; `outcomes` gets how each upload ended, as the feed screen tells the rider (its banner and
-    // error toast, which it resets at once).
+    // way; `outcomes` gets how each upload ended, as the feed reports it.
     void publishHeldFirstShort(JourneyApp &app, HeldCompression *&gate, QStringList &outcomes)
     {
         JOURNEY_STEP(app, app.start());
@@ -254,16 +252,25 @@ class ComposerJourneyTest : public QObject
         QObject *composer = composersteps::sheet(app);
         QVERIFY(composer);
         auto *feed = qobject_cast<FeedViewModel *>(composer->property("feed").value<QObject *>());
-        auto *screen = qobject_cast<FeedScreenState *>(
-            app.find(QStringLiteral("composerPanel"))->parentItem()->property("screen").value<QObject *>());
-        QVERIFY(feed && screen);
-        QObject::connect(screen, &FeedScreenState::uploadBannerChanged, screen, [screen, &outcomes] {
-            if (!screen->uploadBanner().isEmpty())
+        QVERIFY(feed);
+        // Each upload's own end, not a change of what the screen shows: a second success reads as the
+        // first, and a banner still showing it changes nothing. An upload at work ends idle (the
+        // screen takes its outcome at once) or with the screen's error toast.
+        auto working = std::make_shared<bool>(false);
+        QObject::connect(feed, &FeedViewModel::uploadStateChanged, feed, [feed, working, &outcomes] {
+            const UploadState::Kind kind = feed->uploadState().kind;
+            if (kind == UploadState::Kind::working) {
+                *working = true;
+            } else if (*working && kind != UploadState::Kind::failure) {
+                *working = false;
                 outcomes.append(QStringLiteral("success"));
+            }
         });
-        QObject::connect(feed, &FeedViewModel::errorToastChanged, feed, [feed, &outcomes] {
-            if (!feed->errorToast().isEmpty())
+        QObject::connect(feed, &FeedViewModel::errorToastChanged, feed, [feed, working, &outcomes] {
+            if (!feed->errorToast().isEmpty() && *working) {
+                *working = false;
                 outcomes.append(QStringLiteral("failure: ") + feed->errorToast());
+            }
         });
         JOURNEY_STEP(app, app.tap(QStringLiteral("publishButton")));
         JOURNEY_STEP(app, app.waitGone(QStringLiteral("composerPanel"), 30'000));
