@@ -65,8 +65,11 @@ Item {
 
             readonly property var status: model.safety
             readonly property var incident: shownIncident.incident
+            // While the SOS card holds the room of the alert the rider has just ended there, the quick
+            // start waits: coming above the card, it would push what lies under that finger down.
             readonly property bool offersStartRide: SafetyRules.offersStartRide(page.status, RideSafetyMonitor.rideActive,
                                                                                 RideSafetyMonitor.hasAlert)
+                                                    && sosCard.heldHeight === 0
             // The room of the way back to the incident the rider has just ended on the SOS card, held
             // while the hub stays on screen: what lies below must not move up under the finger that
             // tapped "I am safe · Stop sharing". 0 when nothing is held.
