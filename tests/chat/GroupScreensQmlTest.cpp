@@ -252,7 +252,7 @@ private Q_SLOTS:
                                    {"status", "accepted"},
                                    {"participantInfo", QVariantMap{{ben, ChatParticipant{ben, "ben", std::nullopt, false}.asFirestoreData()}}}}));
         QVERIFY(show("NewGroupView.qml"));
-        QSignalSpy opened(screen.root(), SIGNAL(groupRequested(QString)));
+        QSignalSpy opened(screen.root(), SIGNAL(groupCreated(QString)));
         QQuickItem *name = named("nameField");
         QQuickItem *create = named("createButton");
         QTRY_VERIFY(isShown(named("contactList")));
@@ -276,9 +276,6 @@ private Q_SLOTS:
         QTRY_COMPARE(opened.count(), 1);
         const QString groupId = opened.constFirst().constFirst().toString();
         QCOMPARE(documentAt(p, "groups/" + groupId).value("name").toString(), QStringLiteral("Feierabendrunde"));
-        // The screen keeps the name and the choice for the way back.
-        QCOMPARE(name->property("text").toString(), QStringLiteral("  Feierabendrunde "));
-        QVERIFY(check->parentItem()->property("chosen").toBool());
     }
 
     void withoutAcceptedChatsTheNewGroupScreenOffersNobody()

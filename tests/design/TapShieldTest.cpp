@@ -20,14 +20,19 @@ public:
     int moves = 0;
     bool holdsAfterTap = false;
     bool holdsAfterKey = false;
+    // Whether each tap, as the window handled it, continued a burst.
+    QList<bool> bursts;
 
 protected:
     void mousePressEvent(QMouseEvent *) override { ++presses; }
     void mouseMoveEvent(QMouseEvent *) override { ++moves; }
     void mouseReleaseEvent(QMouseEvent *) override
     {
-        if (holdsAfterTap)
+        bursts.append(TapShield::instance().continuesBurst());
+        if (holdsAfterTap) {
             TapShield::instance().holdNextTap();
+            TapShield::instance().startBurst();
+        }
     }
     void keyPressEvent(QKeyEvent *) override
     {
@@ -51,9 +56,9 @@ class TapShieldTest : public QObject
     // Each row's events come later than the last row's.
     quint64 m_clock = 1'000'000;
 
-    void send(QEvent::Type type, quint64 at, Qt::MouseButtons buttons, const QPointingDevice *device)
+    void send(QEvent::Type type, quint64 at, Qt::MouseButtons buttons, const QPointingDevice *device,
+              QPointF point = {50, 50})
     {
-        const QPointF point(50, 50);
         QMouseEvent event(type, point, point, point, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
                           Qt::NoModifier, device);
         event.setTimestamp(at);
@@ -62,10 +67,10 @@ class TapShieldTest : public QObject
         QCoreApplication::processEvents();
     }
 
-    void tap(quint64 at, const QPointingDevice *device)
+    void tap(quint64 at, const QPointingDevice *device, QPointF point = {50, 50})
     {
-        send(QEvent::MouseButtonPress, at, Qt::LeftButton, device);
-        send(QEvent::MouseButtonRelease, at + 60, Qt::NoButton, device);
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton, device, point);
+        send(QEvent::MouseButtonRelease, at + 60, Qt::NoButton, device, point);
     }
 
 private Q_SLOTS:
@@ -128,6 +133,41 @@ private Q_SLOTS:
         QCOMPARE(m_window.moves, 1);
         tap(second + 3'000, mouse);
         QCOMPARE(m_window.presses, held ? 2 : 3);
+    }
+
+    void aBurstLastsWhileTheTapsStayAtTheLayersPlace_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QList<QPointF>>("taps");
+        QTest::addColumn<QList<bool>>("bursts");
+        const QPointF place(50, 50);
+        const QPointF near(70, 80);
+        const QPointF elsewhere(50, 300);
+        QTest::newRow("taps at the place, however slow, continue it; one elsewhere ends it")
+            << "tap" << QList<QPointF>{place, near, place, elsewhere, place} << QList<bool>{false, true, true, false, false};
+        QTest::newRow("a layer gone by itself starts none") << "itself" << QList<QPointF>{place, place} << QList<bool>{false, false};
+    }
+
+    // The rider's taps after the tap that took an urgent layer away, 0.8 s apart: those at its place
+    // continue the burst.
+    void aBurstLastsWhileTheTapsStayAtTheLayersPlace()
+    {
+        QFETCH(QString, change);
+        QFETCH(QList<QPointF>, taps);
+        QFETCH(QList<bool>, bursts);
+        const QPointingDevice *mouse = QPointingDevice::primaryPointingDevice();
+        m_clock += 100'000;
+        tap(m_clock, mouse, {300, 600}); // far from here: ends what an earlier row began
+        m_window.bursts.clear();
+        m_clock += 1'000;
+        m_window.holdsAfterTap = change == QLatin1String("tap");
+        tap(m_clock, mouse, taps.first());
+        m_window.holdsAfterTap = false;
+        if (change == QLatin1String("itself"))
+            TapShield::instance().startBurst();
+        for (qsizetype index = 1; index < taps.size(); ++index)
+            tap(m_clock + quint64(index) * 800, mouse, taps.at(index));
+        QCOMPARE(m_window.bursts, bursts);
     }
 };
 

@@ -373,6 +373,17 @@ QPointF JourneyApp::waitUntilAtRest(QQuickItem *item)
 
 bool JourneyApp::tap(QQuickItem *given, const QString &what)
 {
+    return tapItem(given, what, -1);
+}
+
+bool JourneyApp::tapAfter(int gapMs, const QString &path)
+{
+    QQuickItem *item = waitFor(path);
+    return item && tapItem(item, path, gapMs);
+}
+
+bool JourneyApp::tapItem(QQuickItem *given, const QString &what, int gapMs)
+{
     const QPointer<QQuickItem> guard(given);
     QQuickItem *item = waitForReady([&guard] { return guard.data(); }, what);
     if (!item)
@@ -392,7 +403,7 @@ bool JourneyApp::tap(QQuickItem *given, const QString &what)
                         .arg(window.height()));
     if (!item->isEnabled())
         return fail(QStringLiteral("%1 (%2) is disabled").arg(what, describe(item)));
-    pressAndRelease(centre.toPoint());
+    pressAndRelease(centre.toPoint(), gapMs);
     return true;
 }
 
@@ -405,18 +416,17 @@ void JourneyApp::tapAt(const QPoint &point)
 
 void JourneyApp::tapAgain(int gapMs)
 {
-    // Qt Test moves its event clock on by a double-click interval after every release, so that its
-    // taps never make a double click: the second tap's time is counted from the first press.
-    QTest::lastMouseTimestamp = m_lastTapPressTime;
-    QTest::mousePress(m_screen.window(), Qt::LeftButton, Qt::NoModifier, m_lastTapPoint, gapMs);
-    QTest::mouseRelease(m_screen.window(), Qt::LeftButton, Qt::NoModifier, m_lastTapPoint, 60);
-    poll();
+    pressAndRelease(m_lastTapPoint, gapMs);
 }
 
-void JourneyApp::pressAndRelease(const QPoint &point)
+void JourneyApp::pressAndRelease(const QPoint &point, int gapMs)
 {
+    // Qt Test moves its event clock on by a double-click interval after every release, so that its
+    // taps never make a double click: a tap soon after the last is timed from the last press.
+    if (gapMs >= 0)
+        QTest::lastMouseTimestamp = m_lastTapPressTime;
     // A press and its release a moment apart, as a finger taps.
-    QTest::mousePress(m_screen.window(), Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mousePress(m_screen.window(), Qt::LeftButton, Qt::NoModifier, point, gapMs);
     m_lastTapPoint = point;
     m_lastTapPressTime = QTest::lastMouseTimestamp;
     QTest::mouseRelease(m_screen.window(), Qt::LeftButton, Qt::NoModifier, point, 60);

@@ -91,6 +91,9 @@ public:
     // `gapMs` after the last tap's press by the events' own times, whatever time the app took to
     // handle the first tap.
     void tapAgain(int gapMs);
+    // Taps the item at `path` as tap() does, its press `gapMs` after the last tap's press by the
+    // events' own times: the rider's next tap, soon after the last.
+    bool tapAfter(int gapMs, const QString &path);
     // Drags the mouse from `from` by `travel` at a finger's pace: each move comes a frame after the
     // last and is seen on its own, so that what is dragged follows the finger past the drag
     // threshold and the app may prepare what the drag heads to. With `holdMs` the finger rests at
@@ -162,8 +165,11 @@ private:
     // Waits until the engine makes nothing in the background.
     bool waitUntilBuilt(const QString &before);
     void poll();
-    // Presses and releases the mouse at `point`, as a finger taps, and notes where and when.
-    void pressAndRelease(const QPoint &point);
+    // Taps `item` once it is at rest, its press `gapMs` after the last tap's press (-1: whenever).
+    bool tapItem(QQuickItem *given, const QString &what, int gapMs);
+    // Presses and releases the mouse at `point`, as a finger taps, and notes where and when; the
+    // press comes `gapMs` after the last tap's press (-1: a double-tap interval after its release).
+    void pressAndRelease(const QPoint &point, int gapMs = -1);
     void scrollIntoView(QQuickItem *item);
     // Waits until `item` rests where it is, and returns its centre in the window.
     QPointF waitUntilAtRest(QQuickItem *item);

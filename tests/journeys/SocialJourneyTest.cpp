@@ -1,3 +1,4 @@
+#include "JourneyTask.h"
 #include "JourneyTestCase.h"
 #include "TestRunner.h"
 
@@ -72,6 +73,13 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tap(QStringLiteral("composer/sendButton")));
         JOURNEY_STEP(app, app.waitUntil([&app] { return app.findText(QStringLiteral("Wer kommt noch?")); },
                                         QStringLiteral("the message shows in the group")));
+
+        // Back from the new group leads to the chat list: the form that made it is gone.
+        JOURNEY_STEP(app, app.tap(QStringLiteral("backButton")));
+        JOURNEY_STEP(app, app.waitFor(QStringLiteral("newGroupButton")));
+        QVERIFY2(!app.find(QStringLiteral("chatStack/nameField")), "back from the new group returned to the filled form");
+        QCOMPARE(awaitUnhindered(app.backend().database->getDocuments(Query(CollectionPath(QStringLiteral("groups"))))).documents.size(),
+                 1);
     }
 
     // Anna asks Bruno for friendship on his profile; Bruno accepts on the friends map's card, and the

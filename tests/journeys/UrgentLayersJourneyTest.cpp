@@ -7,6 +7,8 @@
 
 #include "backend/DocumentDatabase.h"
 #include "engine/ReceivedSafetyRouter.h"
+#include "engine/RideSafetyMonitor.h"
+#include "session/AuthViewModel.h"
 #include "sensors/LocationTrack.h"
 #include "sensors/MotionRecording.h"
 #include "testing/FakeLocationService.h"
@@ -111,6 +113,14 @@ bool urgentFallUntilCountdown(JourneyApp &app)
     return shown;
 }
 
+// Mara's SOS by hand, started as the hub's button starts it, until its countdown shows over
+// whatever she has open.
+bool urgentSosUntilCountdown(JourneyApp &app)
+{
+    RideSafetyMonitor::shared().beginAlert();
+    return app.waitFor(urgentCountdownSeconds) != nullptr;
+}
+
 // Writes a silent movie of two seconds for the editor.
 bool makeUrgentJourneyMovie(const QString &path)
 {
@@ -150,6 +160,9 @@ class UrgentLayersJourneyTest : public JourneyTestCase
         if (kind == QLatin1String("confirmation"))
             return app.tap(QStringLiteral("tabButton5")) && app.tap(QStringLiteral("menuButton"))
                 && app.tap(QStringLiteral("logoutRow")) && app.waitFor(QStringLiteral("logoutConfirmation/confirm"));
+        if (kind == QLatin1String("deletion"))
+            return app.tap(QStringLiteral("tabButton5")) && app.tap(QStringLiteral("menuButton"))
+                && app.tap(QStringLiteral("deleteRow")) && app.waitFor(QStringLiteral("deleteConfirmation/confirm"));
         if (kind == QLatin1String("menu"))
             return app.tap(QStringLiteral("tabButton0")) && app.tap(QStringLiteral("categoryMenuButton"))
                 && app.waitFor(QStringLiteral("categoryAll"));
@@ -167,8 +180,47 @@ class UrgentLayersJourneyTest : public JourneyTestCase
         return false;
     }
 
-    // What lies beneath is as it was: an open sheet keeps what was typed and picked; a menu and the
-    // notification list have closed.
+    // The layer of `kind` is open (a question or menu closed beneath the countdown is not).
+    static bool urgentLayerOpen(JourneyApp &app, const QString &kind)
+    {
+        static const QHash<QString, QString> marks{
+            {QStringLiteral("picker"), QStringLiteral("filePickerList")},
+            {QStringLiteral("sheet"), QStringLiteral("addSheet/brandField")},
+            {QStringLiteral("confirmation"), QStringLiteral("logoutConfirmation/confirm")},
+            {QStringLiteral("deletion"), QStringLiteral("deleteConfirmation/confirm")},
+            {QStringLiteral("menu"), QStringLiteral("categoryAll")},
+            {QStringLiteral("notices"), QStringLiteral("notificationCentre")},
+            {QStringLiteral("editor"), QStringLiteral("editorCancel")},
+        };
+        return app.find(marks.value(kind)) != nullptr;
+    }
+
+    // A tap 0.7 s after Cancel on what lay beneath does what it does: a sheet, the picker and the
+    // editor take it, and a closed question, menu or list opens again.
+    static bool urgentDeliberateTap(JourneyApp &app, const QString &kind)
+    {
+        struct Deliberate
+        {
+            QString tapped;
+            // What shows once the tap has acted, or what has gone.
+            QString shown;
+            QString gone;
+        };
+        static const QHash<QString, Deliberate> taps{
+            {QStringLiteral("picker"), {QStringLiteral("filePickerCancel"), {}, QStringLiteral("filePickerList")}},
+            {QStringLiteral("sheet"), {QStringLiteral("addSheet/cancelButton"), {}, QStringLiteral("addSheet/brandField")}},
+            {QStringLiteral("confirmation"), {QStringLiteral("logoutRow"), QStringLiteral("logoutConfirmation/confirm"), {}}},
+            {QStringLiteral("deletion"), {QStringLiteral("deleteRow"), QStringLiteral("deleteConfirmation/confirm"), {}}},
+            {QStringLiteral("menu"), {QStringLiteral("categoryMenuButton"), QStringLiteral("categoryAll"), {}}},
+            {QStringLiteral("notices"), {QStringLiteral("notificationBar"), QStringLiteral("notificationCentre"), {}}},
+            {QStringLiteral("editor"), {QStringLiteral("editorCancel"), {}, QStringLiteral("editorCancel")}},
+        };
+        const Deliberate tap = taps.value(kind);
+        return app.tapAfter(700, tap.tapped) && (tap.shown.isEmpty() ? app.waitGone(tap.gone) : app.waitFor(tap.shown) != nullptr);
+    }
+
+    // What lies beneath is as it was: an open sheet keeps what was typed and picked; a menu, the
+    // notification list and a question before an act that cannot be taken back have closed.
     bool layerKept(JourneyApp &app, const QString &kind)
     {
         if (kind == QLatin1String("picker"))
@@ -177,7 +229,9 @@ class UrgentLayersJourneyTest : public JourneyTestCase
         if (kind == QLatin1String("sheet"))
             return urgentTextAt(app, QStringLiteral("addSheet/brandField")) == QLatin1String("Voltaro");
         if (kind == QLatin1String("confirmation"))
-            return !app.find(QStringLiteral("signInButton")) && app.find(QStringLiteral("logoutConfirmation/confirm"));
+            return !app.find(QStringLiteral("logoutConfirmation/confirm"));
+        if (kind == QLatin1String("deletion"))
+            return !app.find(QStringLiteral("deleteConfirmation/confirm"));
         if (kind == QLatin1String("menu"))
             return !app.find(QStringLiteral("categoryAll"));
         if (kind == QLatin1String("notices"))
@@ -204,6 +258,7 @@ private Q_SLOTS:
         QTest::newRow("the composer's file picker") << QStringLiteral("picker");
         QTest::newRow("the garage's add sheet") << QStringLiteral("sheet");
         QTest::newRow("the log-out confirmation") << QStringLiteral("confirmation");
+        QTest::newRow("the account deletion's confirmation") << QStringLiteral("deletion");
         QTest::newRow("the feed header's menu") << QStringLiteral("menu");
         QTest::newRow("the notification list") << QStringLiteral("notices");
         QTest::newRow("the video editor") << QStringLiteral("editor");
@@ -212,8 +267,8 @@ private Q_SLOTS:
     // A fall comes while something is open: Cancel, tapped where the rider sees it, stops the
     // countdown, and keys typed over it (Escape among them) neither end it nor reach beneath. A
     // frightened rider taps Cancel twice, 0.3 s apart: the countdown has gone at the first tap, and
-    // the second reaches nothing of what it uncovered (the log-out confirmation's "Log out" lies
-    // where Cancel was).
+    // the second reaches nothing of what it uncovered (the log-out confirmation's "Log out" lay
+    // where Cancel is, and the confirmation closed as the countdown came).
     void theCountdownLiesAboveWhatIsOpen()
     {
         QFETCH(QString, kind);
@@ -240,6 +295,53 @@ private Q_SLOTS:
         app.advance(2'000);
         QVERIFY2(!app.find(QStringLiteral("signInButton")), "the double tap on Cancel signed the rider out");
         QVERIFY2(layerKept(app, kind), qPrintable(QStringLiteral("what lay beneath is not as it was: ") + app.failure()));
+    }
+
+    void aFrightenedBurstOnCancelActsOnNothing_data() { theCountdownLiesAboveWhatIsOpen_data(); }
+
+    // A frightened rider taps Cancel two or three times, 0.3 to 1 s apart, over whatever was open,
+    // taps that no interval tells from deliberate ones: the rider stays signed in with the account
+    // and what was typed in place, and a deliberate tap 0.7 s after Cancel reaches what lay beneath.
+    void aFrightenedBurstOnCancelActsOnNothing()
+    {
+        QFETCH(QString, kind);
+        if (kind == QLatin1String("editor") && m_movie.isEmpty())
+            QSKIP("the ffmpeg command is not installed, so no movie can be made (scripts/packages.txt lists it)");
+        const StartedIn startedIn(m_home.path());
+        JourneyApp &app = this->app();
+        QVERIFY(urgentRideWithFallDetection(app));
+        AuthViewModel &session = Platform::current().shared<AuthViewModel>();
+        const QString uid = session.currentUser()->uid;
+
+        for (const int taps : {2, 3}) {
+            for (const int gapMs : {300, 500, 800, 1000}) {
+                const QString burst = QStringLiteral("%1 taps %2 ms apart").arg(taps).arg(gapMs);
+                if (!urgentLayerOpen(app, kind))
+                    JOURNEY_STEP(app, openLayer(app, kind));
+                JOURNEY_STEP(app, urgentSosUntilCountdown(app));
+                JOURNEY_STEP(app, app.tap(QStringLiteral("countdownCover/cancelButton")));
+                for (int tap = 1; tap < taps; ++tap) {
+                    app.advance(gapMs);
+                    app.tapAgain(gapMs);
+                }
+                app.advance(2'000);
+                QVERIFY2(!app.find(QStringLiteral("signInButton")) && session.currentUser() && session.currentUser()->uid == uid,
+                         qPrintable(burst + QStringLiteral(" on Cancel signed the rider out")));
+                QVERIFY2(!session.isDeletingAccount(), qPrintable(burst + QStringLiteral(" on Cancel deleted the account")));
+                if (kind == QLatin1String("sheet"))
+                    QVERIFY2(urgentTextAt(app, QStringLiteral("addSheet/brandField")) == QLatin1String("Voltaro"),
+                             qPrintable(burst + QStringLiteral(" on Cancel lost the typed brand")));
+                if (kind == QLatin1String("editor"))
+                    QVERIFY2(app.find(QStringLiteral("editorCancel")), qPrintable(burst + QStringLiteral(" on Cancel left the editor")));
+            }
+        }
+
+        if (!urgentLayerOpen(app, kind))
+            JOURNEY_STEP(app, openLayer(app, kind));
+        JOURNEY_STEP(app, urgentSosUntilCountdown(app));
+        JOURNEY_STEP(app, app.tap(QStringLiteral("countdownCover/cancelButton")));
+        app.advance(700);
+        JOURNEY_STEP(app, urgentDeliberateTap(app, kind));
     }
 
     // Mara is typing in the garage's add sheet when a fall comes. Once she has cancelled the

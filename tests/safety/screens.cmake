@@ -16,6 +16,9 @@ quillmere_add_test(tst_safety_actions SOURCES tst_safety_actions.cpp MonitorFixt
     LIBRARIES quillmere_safety quillmere_platform_testing)
 quillmere_add_test(tst_safety_hub_refresh SOURCES tst_safety_hub_refresh.cpp
     LIBRARIES quillmere_safety quillmere_platform_testing quillmere_screen_testing)
+quillmere_add_test(tst_safety_hub_ride_start SOURCES tst_safety_hub_ride_start.cpp MonitorFixture.h
+    LIBRARIES quillmere_safety quillmere_platform_testing quillmere_screen_testing)
+quillmere_link_qml_modules(tst_safety_hub_ride_start MODULES quillmere_design quillmere_safety)
 quillmere_add_test(tst_safety_button_style SOURCES tst_safety_button_style.cpp
     LIBRARIES quillmere_safety quillmere_platform_testing quillmere_screen_testing)
 quillmere_link_qml_modules(tst_safety_button_style MODULES quillmere_design quillmere_safety)

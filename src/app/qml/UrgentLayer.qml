@@ -9,8 +9,9 @@ import Quillmere.Design
 // no tap or key reaches what lies beneath, menus close (ModalLayers.urgentShown), and what lies
 // beneath keeps its state: an open sheet with its draft or picked file is there again once it goes.
 // Only `shown` takes it away: neither Escape nor a tap beside its controls closes it. When it goes,
-// the second tap of a double tap on its button does not reach what it uncovers (TapShield): a rider
-// who taps the countdown's Cancel twice does not also tap the "Log out" that lay beneath it.
+// the second tap of a double tap on its button does not reach what it uncovers, and the rider's
+// further taps at that place reach no act that cannot be taken back (TapShield): a rider who taps
+// the countdown's Cancel again and again does not sign out through the "Log out" row beneath it.
 //
 //     UrgentLayer { shown: model.showsCountdown; level: 3; Loader { anchors.fill: parent; ... } }
 QMPopup {
@@ -67,7 +68,12 @@ QMPopup {
         root.layerToken = 0;
     }
     onHoldsKeyboardChanged: root.takeKeyboard()
-    onShownChanged: if (!root.shown) TapShield.holdNextTap()
+    onShownChanged: {
+        if (!root.shown) {
+            TapShield.holdNextTap();
+            TapShield.startBurst();
+        }
+    }
     Component.onDestruction: ModalLayers.leave(root.layerToken)
 
     contentItem: FocusScope {

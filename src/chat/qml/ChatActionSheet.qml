@@ -4,6 +4,8 @@ import Quillmere.Design
 
 // A choice over a chat screen, rising from its bottom edge: an optional question, one action and
 // "Abbrechen". A tap outside the buttons or on "Abbrechen" dismisses it; the owner decides what shows.
+// Its action is done at once (a deletion, a report, leaving a group), so the SOS countdown or a
+// received alert dismisses it as it opens: that layer's button lies over this one's.
 //
 //     ChatActionSheet { anchors.fill: parent; shown: root.leaving; title: ...; actionTitle: ...; isDestructive: true
 //                       onConfirmed: vm.leaveGroup(); onDismissed: root.leaving = false }
@@ -22,6 +24,15 @@ QMScrim {
     visible: root.shown
     color: Qt.rgba(0, 0, 0, 0.35)
     onTapped: root.dismissed()
+
+    Connections {
+        target: ModalLayers
+
+        function onUrgentShownChanged() {
+            if (ModalLayers.urgentShown && root.shown)
+                root.dismissed();
+        }
+    }
 
     Rectangle {
         objectName: "actionSheet"
@@ -60,6 +71,7 @@ QMScrim {
                 objectName: "sheetAction"
                 width: parent.width
                 isDestructive: root.isDestructive
+                irrevocable: true
                 title: root.actionTitle
                 onAction: root.confirmed()
             }

@@ -95,8 +95,9 @@ Item {
                     root.goBack();
                 }
 
-                function onGroupRequested(groupId: string) {
-                    root.openSlot(ChatViewSlots.view("groupChat"), { groupId: groupId });
+                // The form that made the group does not stay to make it again.
+                function onGroupCreated(groupId: string) {
+                    stack.replace(slotPage, { source: ChatViewSlots.view("groupChat"), arguments: { groupId: groupId } });
                 }
             }
         }

@@ -2,10 +2,15 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QStyleHints>
 
 namespace {
+
+// How far from a burst's place a tap still counts as the same frightened finger's: about a
+// fingertip, in device-independent pixels.
+constexpr qreal burstReach = 48;
 
 void installTapShield()
 {
@@ -36,6 +41,20 @@ TapShield *TapShield::create(QQmlEngine *, QJSEngine *)
 void TapShield::holdNextTap()
 {
     m_holding = m_handlingTap;
+}
+
+void TapShield::startBurst()
+{
+    if (!m_handlingTap)
+        return;
+    m_burstDevice = m_pressDevice;
+    m_burstAt = m_pressAt;
+}
+
+bool TapShield::continuesBurst() const
+{
+    // A press away from the burst's place ended it (pressed()).
+    return m_handlingTap && m_burstDevice && m_pressDevice == m_burstDevice;
 }
 
 bool TapShield::eventFilter(QObject *watched, QEvent *event)
@@ -78,7 +97,13 @@ bool TapShield::pressed(const QPointerEvent &event)
     // An event time before the tap's end comes from another clock: not the same finger's second tap.
     m_absorbing = m_holding && event.device() == m_tapDevice && at >= m_tapEnd && at - m_tapEnd <= interval;
     m_holding = false;
-    return m_absorbing;
+    if (m_absorbing)
+        return true;
+    m_pressAt = event.points().isEmpty() ? QPointF() : event.points().constFirst().globalPosition();
+    m_pressDevice = event.device();
+    if (m_burstDevice && (m_pressDevice != m_burstDevice || QLineF(m_pressAt, m_burstAt).length() > burstReach))
+        m_burstDevice = nullptr;
+    return false;
 }
 
 bool TapShield::moved(const QPointerEvent &event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointF>
 #include <QQmlEngine>
 
 class QInputDevice;
@@ -20,10 +21,17 @@ class QPointerEvent;
 // lost its grab mid-press) ends at the next sign that the button is up: a move without a button,
 // or a fresh press.
 //
+// A frightened rider's taps on the SOS countdown's Cancel come 300-900 ms apart, and no interval
+// tells the last of them from a deliberate tap. The tap that takes an urgent layer away therefore
+// also starts a burst (startBurst()): the same device's taps at that place, until one lands
+// elsewhere, continue it (continuesBurst()), and an act that cannot be taken back or a control that
+// turns into its opposite ignores them. Everything else takes them as ever.
+//
 // It watches every window of the application from its start, so that it knows the time of the tap
 // whose handler asks for the hold.
 //
 //     TapHandler { onTapped: { TapShield.holdNextTap(); vm.toggleBan() } }
+//     TapHandler { onTapped: if (!TapShield.continuesBurst()) vm.deleteAccount() }
 class TapShield : public QObject
 {
     Q_OBJECT
@@ -38,6 +46,11 @@ public:
     // The tap being handled takes away or turns what lies under the finger: the next press of its
     // device within the double-tap interval after it is held back. Outside a tap's handling, nothing.
     Q_INVOKABLE void holdNextTap();
+    // The tap being handled took an urgent layer away: its device's taps at its place are a burst
+    // from now on, until one lands elsewhere. Outside a tap's handling, nothing.
+    Q_INVOKABLE void startBurst();
+    // The tap being handled is one of such a burst.
+    Q_INVOKABLE bool continuesBurst() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -58,4 +71,10 @@ private:
     bool m_holding = false;
     // The press being held back: its moves and its release are too.
     bool m_absorbing = false;
+    // Where the last press that reached the app landed (global position), and from which device.
+    QPointF m_pressAt;
+    const QInputDevice *m_pressDevice = nullptr;
+    // The burst after an urgent layer went: its device and place; no device while none runs.
+    const QInputDevice *m_burstDevice = nullptr;
+    QPointF m_burstAt;
 };

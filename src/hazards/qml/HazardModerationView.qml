@@ -187,6 +187,7 @@ Item {
         message: Texts.featureText("Meldung und Bild werden gelöscht.", "The report and its image are deleted.")
         actionTitle: Texts.featureText("Löschen", "Delete")
         destructive: true
+        closesUnderUrgentLayer: true
         onAccepted: {
             root.pendingDelete = "";
             root.model.startAct(deleteDialog.reportId, "delete");

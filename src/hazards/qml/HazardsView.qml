@@ -395,6 +395,7 @@ SafetyPage {
         message: Texts.featureText("Die Meldung wird an deinem aktuellen Standort gespeichert und ist für andere ohne deinen Namen sichtbar.",
                                    "The report is saved at your current location and shown to others without your name.")
         actionTitle: Texts.featureText("Melden", "Report")
+        closesUnderUrgentLayer: true
         onAccepted: {
             root.pending = "";
             root.model.startSubmit(reportDialog.code);
@@ -414,6 +415,7 @@ SafetyPage {
                                    "Your report is withdrawn. Other people's confirmations remain.")
         actionTitle: Texts.featureText("Löschen", "Delete")
         destructive: true
+        closesUnderUrgentLayer: true
         onAccepted: {
             root.pendingDelete = "";
             root.model.startDeleteOwn(deleteDialog.reportId);

@@ -159,6 +159,7 @@ SafetyPage {
                    : root.confirmAction === "reject" ? Texts.featureText("Ablehnen", "Decline")
                    : Texts.featureText("Zugang sperren", "Revoke access")
         destructive: root.confirmAction !== "approve"
+        closesUnderUrgentLayer: true
         onAccepted: {
             const id = root.confirmId;
             const action = root.confirmAction;

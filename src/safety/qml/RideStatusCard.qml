@@ -130,8 +130,12 @@ Item {
                 Accessible.name: finish.text
                 Accessible.onPressAction: RideSafetyMonitor.finishRide()
 
+                // "Start ride" may come where the card was: a double tap does not start a new ride.
                 TapHandler {
-                    onTapped: RideSafetyMonitor.finishRide()
+                    onTapped: {
+                        TapShield.holdNextTap();
+                        RideSafetyMonitor.finishRide();
+                    }
                 }
             }
         }

@@ -102,6 +102,10 @@ QMPopup {
                 TapHandler {
                     gesturePolicy: TapHandler.WithinBounds
                     onTapped: {
+                        // The frightened taps that took the SOS countdown or an alert away do
+                        // not confirm an act that cannot be taken back.
+                        if (choice.modelData.confirm && root.closesUnderUrgentLayer && TapShield.continuesBurst())
+                            return;
                         root.close();
                         if (choice.modelData.confirm)
                             root.accepted();

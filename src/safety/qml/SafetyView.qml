@@ -3,10 +3,10 @@ import QtQuick.Controls
 import Quillmere.Design
 import Quillmere.Safety
 
-// The safety hub, the ride tab's root: the way back to a running incident, the active ride, the
-// SOS card, a quick ride start, the emergency pass and the links to the ride settings, the ride
-// log and the other safety tools, then the disclaimer and the legal links. It has its own
-// navigation and keeps the status fresh while its root page is shown.
+// The safety hub, the ride tab's root: the way back to a running incident, the active ride or a
+// quick ride start in its place, the SOS card, the emergency pass and the links to the ride
+// settings, the ride log and the other safety tools, then the disclaimer and the legal links. It
+// has its own navigation and keeps the status fresh while its root page is shown.
 // (Without "pragma ComponentBehavior: Bound": a page's loader makes the empty page,
 // which Qt 6.4 refuses for bound components.)
 Item {
@@ -65,6 +65,11 @@ Item {
 
             readonly property var status: model.safety
             readonly property var incident: shownIncident.incident
+            // While the SOS card holds the room of the alert the rider has just ended there, the quick
+            // start waits: coming above the card, it would push what lies under that finger down.
+            readonly property bool offersStartRide: SafetyRules.offersStartRide(page.status, RideSafetyMonitor.rideActive,
+                                                                                RideSafetyMonitor.hasAlert)
+                                                    && sosCard.heldHeight === 0
             // The room of the way back to the incident the rider has just ended on the SOS card, held
             // while the hub stays on screen: what lies below must not move up under the finger that
             // tapped "I am safe · Stop sharing". 0 when nothing is held.
@@ -130,8 +135,48 @@ Item {
                 height: page.heldIncidentHeight
             }
 
-            RideStatusCard {
+            // The active ride's card and the quick start share one place, the start right where the
+            // card comes: the card takes the place under the finger that tapped "Start ride", and the
+            // SOS card below keeps at least the room it had, so that neither the SOS button nor "Set
+            // up" comes up under that finger. The room is held while the hub stays on screen.
+            Item {
+                id: rideSlot
+
+                // The slot's height when "Start ride" was tapped; 0 when nothing is held.
+                property real heldHeight: 0
+
+                // Nothing shown and nothing held: no room, and the page's spacing goes with it.
+                visible: page.offersStartRide || RideSafetyMonitor.rideActive || RideSafetyMonitor.rideInterrupted
+                         || rideSlot.heldHeight > 0
+                onVisibleChanged: if (!rideSlot.visible) rideSlot.heldHeight = 0
                 width: parent.width
+                height: Math.max(rideColumn.implicitHeight, rideSlot.heldHeight)
+
+                Column {
+                    id: rideColumn
+
+                    width: parent.width
+                    spacing: QMSpacing.xl
+
+                    RideStatusCard {
+                        objectName: "rideStatusCard"
+                        width: parent.width
+                    }
+
+                    SafetyPrimaryStyle {
+                        objectName: "hubStartRide"
+                        visible: page.offersStartRide
+                        width: parent.width
+                        title: Texts.featureText("Fahrt starten", "Start ride")
+                        enabled: !model.busy
+                        // The card's "Finish" comes where the button was.
+                        onClicked: {
+                            TapShield.holdNextTap();
+                            rideSlot.heldHeight = rideColumn.implicitHeight;
+                            RideSafetyMonitor.beginRide();
+                        }
+                    }
+                }
             }
 
             SafetySOSCard {
@@ -144,15 +189,6 @@ Item {
                 onStopTapped: page.heldIncidentHeight = activeIncident.visible ? activeIncident.height : 0
 
                 Component.onCompleted: if (root.confirmingSos) Qt.callLater(sosCard.confirmTrigger)
-            }
-
-            SafetyPrimaryStyle {
-                objectName: "hubStartRide"
-                visible: SafetyRules.offersStartRide(page.status, RideSafetyMonitor.rideActive, RideSafetyMonitor.hasAlert)
-                width: parent.width
-                title: Texts.featureText("Fahrt starten", "Start ride")
-                enabled: !model.busy
-                onClicked: RideSafetyMonitor.beginRide()
             }
 
             Rectangle {

@@ -7,7 +7,8 @@ import Quillmere.Design
 // The founding of a group: its name (at most 60 characters as a reader counts them), a choice
 // among the riders of the rider's accepted chats, and the button that creates it. The name and the
 // choice are checked only when the button is tapped; a refusal shows as the error toast. A created
-// group's chat opens on top of this screen, which keeps the name and the choice for the way back.
+// group's chat takes this screen's place: the way back leads past it, and no second tap on
+// "Create" makes the group again.
 Item {
     id: root
 
@@ -17,13 +18,13 @@ Item {
     readonly property int nameLimit: 60
 
     signal back()
-    // The new group's chat should open.
-    signal groupRequested(string groupId)
+    // The group was made: its chat should open in this screen's place.
+    signal groupCreated(string groupId)
 
     GroupCreateViewModel {
         id: vm
 
-        onCreatedGroupIdChanged: if (vm.createdGroupId !== "") root.groupRequested(vm.createdGroupId)
+        onCreatedGroupIdChanged: if (vm.createdGroupId !== "") root.groupCreated(vm.createdGroupId)
     }
 
     Component.onCompleted: vm.start()

@@ -96,6 +96,8 @@ Item {
         modal: true
         dim: true
         padding: 0
+        // Sharing sends the position at once.
+        closesUnderUrgentLayer: true
         onClosed: root.choosing = false
 
         background: Item {}

@@ -21,6 +21,9 @@ Item {
     // brings something else under the finger: the next tap within a double tap's interval reaches
     // nothing, so a double tap does not undo what the first did.
     property bool turnsInPlace: false
+    // The action is done at once and cannot be taken back (a sign-out, a deletion): like a button
+    // that turns in place, it ignores the taps of the burst that took an urgent layer away.
+    property bool irrevocable: false
 
     // A tap while enabled and not loading.
     signal action()
@@ -97,6 +100,9 @@ Item {
 
         enabled: root.takesTaps
         onTapped: {
+            // The frightened taps that took the SOS countdown or an alert away reach neither.
+            if ((root.turnsInPlace || root.irrevocable) && TapShield.continuesBurst())
+                return;
             if (root.turnsInPlace)
                 TapShield.holdNextTap();
             root.action();

@@ -5,7 +5,8 @@ import Quillmere.Design
 
 // An action sheet that asks before a step that cannot be taken back: its title, a message, the
 // confirming button and "Abbrechen". Closing it in any way but the confirming button does nothing;
-// it takes the keys while open, so Escape closes it as a phone's back does.
+// it takes the keys while open, so Escape closes it as a phone's back does. It closes beneath the
+// SOS countdown or a received alert, whose button lies over its own.
 QMPopup {
     id: root
 
@@ -19,6 +20,7 @@ QMPopup {
     modal: true
     dim: true
     focus: true
+    closesUnderUrgentLayer: true
     width: parent ? parent.width : 390
     // Sized and placed from the implicit height: Qt 6.4 places a popup bound to its own `height`
     // while that is still being worked out, and leaves it a strip below the window's edge.
@@ -63,6 +65,7 @@ QMPopup {
             width: parent.width
             title: root.sheet.confirm || ""
             isDestructive: root.sheet.destructive === true
+            irrevocable: true
             onAction: {
                 root.close();
                 root.confirmed();

@@ -67,6 +67,7 @@ QMPopup {
             width: parent.width
             title: root.confirmTitle
             isDestructive: root.destructive
+            irrevocable: root.closesUnderUrgentLayer
             onAction: {
                 root.confirmed();
                 root.close();

@@ -257,6 +257,7 @@ Item {
                                    "The vehicle and its photo are removed from your garage.")
         confirmTitle: Texts.featureText("Löschen", "Delete")
         destructive: true
+        closesUnderUrgentLayer: true
         onConfirmed: root.vm.startDelete(root.pendingDelete, root.uid)
         onClosed: root.pendingDelete = ""
     }

@@ -460,6 +460,17 @@ Item {
             onActivated: root.moderatorTarget = null
         }
 
+        // The role changes at once: the SOS countdown or a received alert, whose button lies over
+        // this question's, takes it away as it opens.
+        Connections {
+            target: ModalLayers
+
+            function onUrgentShownChanged() {
+                if (ModalLayers.urgentShown)
+                    root.moderatorTarget = null;
+            }
+        }
+
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
