@@ -5,6 +5,7 @@
 #include "repository/ChatErrors.h"
 #include "repository/ChatRepository.h"
 
+#include "RiderBlocks.h"
 #include "SocialIds.h"
 
 #include "backend/FieldValue.h"
@@ -433,6 +434,20 @@ bool isOwnArrayChange(const QVariant &value, const QString &uid, FieldValue::Kin
     return change && change->kind == kind && change->operand == QVariant(QVariantList{uid});
 }
 
+// An invitation made before a block does not outlast it: while the group's maker or one of its
+// members blocks the invited rider, that rider does not join, however old the invitation.
+QCoro::Task<> refuseJoinPastBlock(DocumentDatabase *database, ChatGroup group, QString uid)
+{
+    QStringList riders = group.members;
+    if (!riders.contains(group.createdBy))
+        riders.append(group.createdBy);
+    for (const QString &rider : std::as_const(riders)) {
+        const bool blocked = co_await RiderBlocks::hasBlocked(*database, rider, uid);
+        if (blocked)
+            refuseChat(QStringLiteral("A rider of this group blocked you."));
+    }
+}
+
 QCoro::Task<> checkGroupDocument(ChatWrite chat)
 {
     const WriteBatch::Write &write = chat.write;
@@ -458,6 +473,8 @@ QCoro::Task<> checkGroupDocument(ChatWrite chat)
         const bool joins = isOwnArrayChange(change, uid, FieldValue::Kind::ArrayUnion) && invited;
         if (!joins && !isOwnArrayChange(change, uid, FieldValue::Kind::ArrayRemove))
             refuseChat(QStringLiteral("Riders join when invited and leave by themselves."));
+        if (joins)
+            co_await refuseJoinPastBlock(chat.database, group, uid);
     }
     if (write.data.contains(QStringLiteral("invited"))
         && !isOwnArrayChange(write.data.value(QStringLiteral("invited")), uid, FieldValue::Kind::ArrayRemove))
