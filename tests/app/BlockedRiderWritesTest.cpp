@@ -268,6 +268,8 @@ private Q_SLOTS:
             {"cy answers ana's reply in ben's thread", "post", cy, ben, true, "ana", false, true},
             {"cy answers ana's reply under her earlier name", "short", cy, ben, true, "ana-before", false, true},
             {"cy answers ben in a thread ana replied in", "post", cy, ben, true, "ben", false, false},
+            {"cy answers ana's reply naming her in capitals", "post", cy, ben, true, "ANA", false, true},
+            {"cy's sticker answers ana's reply naming her in capitals", "short", cy, ben, true, "ANA", true, true},
             {"cy's sticker answers ana's reply in ben's thread", "short", cy, ben, true, "ana", true, true},
             {"cy's sticker answers ben's thread ana replied in", "post", cy, ben, true, "ben", true, false},
             {"ana answers cy's comment", "post", ana, cy, false, "cy", false, false},

@@ -105,6 +105,10 @@ QCoro::Task<> checkCommentWrite(DocumentDatabase *database, const Clock *clock, 
     if (creates && co_await itemAuthorBlocked(*database, item, uid))
         throw RuledDocumentDatabase::refused(QStringLiteral("Dieser Beitrag nimmt keinen Kommentar von dir an."));
     const std::optional<QString> thread = str(write.data, QStringLiteral("parentCommentId"));
+    // A comment answers somebody only inside a thread: the sheet would show the name, and no block
+    // check has a thread to look in.
+    if (creates && !thread && write.data.contains(QStringLiteral("replyToUsername")))
+        throw RuledDocumentDatabase::refused(QStringLiteral("Eine Antwort gehört zu einem Kommentar."));
     if (creates && thread
         && co_await answeredRiderBlocked(*database, item.collection(QStringLiteral("comments")), *thread,
                                          str(write.data, QStringLiteral("replyToUsername")).value_or(QString()), uid))
