@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/ChatWrittenFields.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,8 +25,8 @@ public:
         notAddressee, // only the rider a request was sent to answers it
     };
 
-    static constexpr int maxTextLength = 2000;
-    static constexpr int previewLength = 200;
+    static constexpr int maxTextLength = messageTextLimit;
+    static constexpr int previewLength = messagePreviewLength;
 
     explicit ChatError(Kind kind);
 
