@@ -268,6 +268,8 @@ private Q_SLOTS:
             {"cy answers ana's reply in ben's thread", "post", cy, ben, true, "ana", false, true},
             {"cy answers ana's reply under her earlier name", "short", cy, ben, true, "ana-before", false, true},
             {"cy answers ben in a thread ana replied in", "post", cy, ben, true, "ben", false, false},
+            {"cy answers ana's reply naming her in capitals", "post", cy, ben, true, "ANA", false, true},
+            {"cy's sticker answers ana's reply naming her in capitals", "short", cy, ben, true, "ANA", true, true},
             {"cy's sticker answers ana's reply in ben's thread", "short", cy, ben, true, "ana", true, true},
             {"cy's sticker answers ben's thread ana replied in", "post", cy, ben, true, "ben", true, false},
             {"ana answers cy's comment", "post", ana, cy, false, "cy", false, false},
@@ -378,6 +380,70 @@ private Q_SLOTS:
         const std::optional<BackendError> refusal = refusalOf(actToward(Act(act), target));
         QCOMPARE(refusal.has_value(), refused);
         QCOMPARE(actLeftItsMark(platform, Act(act), actor, target), !refused);
+    }
+
+    // Ana blocked cy. An invitation made before the block does not let cy in: cy joins no group that
+    // ana made or belongs to, however the invitation came, though cy may still decline it. A group
+    // ana was only invited to takes cy, and ana, whose block it is, still joins cy's group.
+    void anInvitationMadeBeforeABlockLetsNobodyIn_data()
+    {
+        QTest::addColumn<int>("joiner");
+        QTest::addColumn<int>("maker");
+        QTest::addColumn<bool>("blockerMember");
+        QTest::addColumn<bool>("blockerInvited");
+        QTest::addColumn<bool>("accepts");
+        QTest::addColumn<bool>("refused");
+        const Writer cy = Writer::blocked;
+        const Writer ana = Writer::blocker;
+        const Writer ben = Writer::stranger;
+        QTest::newRow("cy joins ana's group") << int(cy) << int(ana) << true << false << true << true;
+        QTest::newRow("cy joins ana's group she left") << int(cy) << int(ana) << false << false << true << true;
+        QTest::newRow("cy joins ben's group ana belongs to") << int(cy) << int(ben) << true << false << true << true;
+        QTest::newRow("cy declines ana's group") << int(cy) << int(ana) << true << false << false << false;
+        QTest::newRow("cy joins ben's group ana is only invited to") << int(cy) << int(ben) << false << true << true << false;
+        QTest::newRow("ana joins cy's group") << int(ana) << int(cy) << false << false << true << false;
+        QTest::newRow("ben joins ana's group") << int(ben) << int(ana) << true << false << true << false;
+    }
+
+    void anInvitationMadeBeforeABlockLetsNobodyIn()
+    {
+        QFETCH(int, joiner);
+        QFETCH(int, maker);
+        QFETCH(bool, blockerMember);
+        QFETCH(bool, blockerInvited);
+        QFETCH(bool, accepts);
+        QFETCH(bool, refused);
+        Riders riders = installAccessFixture(platform);
+        const auto uidOf = [&riders](int who) {
+            return Writer(who) == Writer::blocked ? riders.cy : Writer(who) == Writer::blocker ? riders.ana : riders.ben;
+        };
+        const QString joinerUid = uidOf(joiner);
+        const QString makerUid = uidOf(maker);
+        QStringList members{makerUid};
+        if (makerUid == riders.ana && !blockerMember)
+            members = QStringList{riders.ben};
+        else if (blockerMember && !members.contains(riders.ana))
+            members.append(riders.ana);
+        QStringList invited{joinerUid};
+        if (blockerInvited)
+            invited.append(riders.ana);
+        awaitTask(platform.database->set(DocumentPath("groups", "g1"),
+                                         {{"name", "Tour"},
+                                          {"createdBy", makerUid},
+                                          {"members", QVariantList(members.cbegin(), members.cend())},
+                                          {"invited", QVariantList(invited.cbegin(), invited.cend())},
+                                          {"createdAtEpochMillis", blockedNowMs},
+                                          {"updatedAtEpochMillis", blockedNowMs}}));
+
+        signInUid(platform, riders, joinerUid);
+        QVariantMap answer{{"invited", FieldValue::arrayRemove({joinerUid})}, {"updatedAtEpochMillis", blockedNowMs}};
+        if (accepts)
+            answer.insert({{"members", FieldValue::arrayUnion({joinerUid})}, {"readAt." + joinerUid, blockedNowMs}});
+        const std::optional<BackendError> refusal = refusalOf(clientDatabase().update(DocumentPath("groups", "g1"), answer));
+        QCOMPARE(refusal.has_value(), refused);
+        const QVariantMap group = storedAt(platform, "groups/g1");
+        QCOMPARE(group.value("members").toStringList().contains(joinerUid), accepts && !refused);
+        QCOMPARE(group.value("invited").toStringList().contains(joinerUid), refused);
     }
 
     // Lifting the block lets the rider comment and like again.

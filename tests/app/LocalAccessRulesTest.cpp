@@ -77,7 +77,7 @@ QCoro::Task<> promoteThenCall(Riders r, QVariantMap promotion, QString function,
 QVariantMap postByAna(const Riders &r)
 {
     return {{"authorUid", r.ana},         {"authorUsername", "ana"},     {"authorAvatarUrl", QVariant::fromValue(nullptr)},
-            {"authorIsVerified", false},  {"vehicleCategory", "EBIKE"},  {"type", "text"},
+            {"authorIsVerified", false},  {"vehicleCategory", "E_BIKE"}, {"type", "TEXT"},
             {"text", "Neu"},              {"imageUrl", QVariant::fromValue(nullptr)},
             {"likeCount", qint64(0)},     {"commentCount", qint64(0)},   {"likedUids", QVariantList()},
             {"createdAtEpochMillis", fixtureNowMs}, {"isHiddenByModerator", false}, {"isSpotlight", false}};

@@ -70,6 +70,7 @@ const QVariant dropped;
 const KindRow commentRows[] = {
     {"a reply as the app writes it", {}, true},
     {"a top-level comment as the app writes it", {{"parentCommentId", dropped}, {"replyToUsername", dropped}}, true},
+    {"a top-level comment naming a rider it answers", {{"parentCommentId", dropped}}, false},
     {"a comment by a rider without picture, the picture left out", {{"authorAvatarUrl", dropped}}, true},
     {"the text as a map with a tracker", {{"text", QVariantMap{{"imageUrl", kindsTracker}}}}, false},
     {"the text as a list", {{"text", QVariantList{"Schöne", "Tour"}}}, false},

@@ -289,6 +289,50 @@ private Q_SLOTS:
         QVERIFY(!creation.createdGroupId().isEmpty());
     }
 
+    // Ana invited cy and ben, then blocked cy. Cy's acceptance is refused on the list's card and on
+    // the group's screen alike, each saying why in cy's language, and cy stays outside.
+    void anInvitationAcceptedPastABlockSaysWhy_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("German") << "de"
+                                << "Du konntest der Gruppe nicht beitreten. Möglicherweise hat dich jemand aus der Gruppe "
+                                   "blockiert.";
+        QTest::newRow("English") << "en" << "You could not join the group. Someone in the group may have blocked you.";
+    }
+
+    void anInvitationAcceptedPastABlockSaysWhy()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, told);
+        const QString groupId = foundGroup({"ana", "ben", "cy"});
+        const QString cy = uidOf("cy");
+        awaitTask(p.database->set(DocumentPath("blockedUsers", uidOf("ana") + "_" + cy),
+                                  {{"currentUserId", uidOf("ana")}, {"blockedUserId", cy}, {"createdAtEpochMillis", qint64(1)}}));
+        p.setLanguage(language);
+        switchTo(p, "cy");
+        ChatListViewModel cysList;
+        cysList.start();
+        QTRY_COMPARE(cysList.groupInvites()->rowCount(), 1);
+        awaitTask(cysList.acceptInvitation(cysList.groupInvites()->groups().first()));
+        QCOMPARE(cysList.toast(), told);
+        cysList.stop();
+
+        GroupChatViewModel cysThread;
+        cysThread.setGroupId(groupId);
+        awaitTask(cysThread.startListening());
+        QTRY_COMPARE(cysThread.bottomBar(), QStringLiteral("invitation"));
+        awaitTask(cysThread.answer(true));
+        QCOMPARE(cysThread.errorToast(), told);
+        QCOMPARE(cysThread.bottomBar(), QStringLiteral("invitation"));
+        QVERIFY(!documentAt(p, "groups/" + groupId).value("members").toStringList().contains(cy));
+
+        // Ben, whom nobody blocked, joins.
+        switchTo(p, "ben");
+        awaitTask(ChatGroupRepository().accept(groupId));
+        QVERIFY(documentAt(p, "groups/" + groupId).value("members").toStringList().contains(uidOf("ben")));
+    }
+
     void contactsAreTheOthersOfAcceptedChatsNewestFirst()
     {
         const QString ana = addChatRider(p, "ana");

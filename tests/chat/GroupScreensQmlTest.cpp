@@ -116,6 +116,28 @@ private Q_SLOTS:
         QTRY_VERIFY(isShown(named("messageList")));
     }
 
+    // Ana blocked Ben after inviting him: his tap on "accept" is refused, the screen says why and
+    // keeps the invitation's bar.
+    void aRiderBlockedAfterTheInvitationIsToldWhyAndStaysOutside()
+    {
+        const QString groupId = anasGroup(false);
+        const QString ana = uid("ana");
+        const QString ben = uid("ben");
+        awaitTask(p.database->set(DocumentPath("blockedUsers", ana + "_" + ben),
+                                  {{"currentUserId", ana}, {"blockedUserId", ben}, {"createdAtEpochMillis", qint64(1)}}));
+        QVERIFY(show("GroupChatView.qml", {{"groupId", groupId}}));
+        QTRY_VERIFY(isShown(named("invitationBar")));
+
+        QMetaObject::invokeMethod(qmlscreen::findItem(named("invitationBar"), "acceptButton"), "action");
+        QTRY_VERIFY(isShown(named("toast")));
+        QCOMPARE(named("toast")->childItems().first()->property("text").toString(),
+                 QStringLiteral("Du konntest der Gruppe nicht beitreten. Möglicherweise hat dich jemand aus der Gruppe "
+                                "blockiert."));
+        QVERIFY(isShown(named("invitationBar")));
+        QVERIFY(!isShown(named("composer")));
+        QVERIFY(!documentAt(p, "groups/" + groupId).value("members").toStringList().contains(ben));
+    }
+
     void theDraftIsCutAt2000CharactersAndClearedOnlyWhenStored()
     {
         const QString groupId = anasGroup(true);

@@ -12,6 +12,7 @@
 #include "backend/local/LocalAuth.h"
 #include "backend/local/LocalFunctions.h"
 #include "reports/ReportVisibility.h"
+#include "session/AuthViewModel.h"
 #include "session/User.h"
 #include "testing/TestClock.h"
 
@@ -164,6 +165,44 @@ private Q_SLOTS:
         QVERIFY(model->shorts().isEmpty());
         QCOMPARE(model->posts().size(), 1);
         QVERIFY(model->toast().isEmpty());
+    }
+
+    // A moderator hid one of ben's shorts and one of his posts: the grid lists them to ben and to
+    // staff alone, as the feed does, and another rider's grid neither shows nor counts them.
+    void itemsAModeratorHidAreListedOnlyForTheirAuthorAndStaff_data()
+    {
+        QTest::addColumn<QString>("viewer");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("another rider") << "cleo" << "MEMBER" << 1;
+        QTest::newRow("the author") << "ben" << "MEMBER" << 2;
+        QTest::newRow("a moderator") << "mo" << "MODERATOR" << 2;
+    }
+
+    void itemsAModeratorHidAreListedOnlyForTheirAuthorAndStaff()
+    {
+        QFETCH(QString, viewer);
+        QFETCH(QString, role);
+        QFETCH(int, shown);
+        storeVideo(p, "v2", ben, 50);
+        storePost(p, "p2", ben, 60, 20);
+        for (const QString path : {"shorts/v2", "posts/p2"})
+            awaitTask(p.database->update(DocumentPath::parse(path), {{"isHiddenByModerator", true}}));
+        const QString uid = viewer == "ben" ? ben : addRider(p, viewer, {{"role", role}});
+        if (viewer == "ben")
+            signInAs(p, "ben");
+        p.auth->markEmailVerified(uid);
+        awaitTask(p.auth->reload());
+        AuthViewModel &session = Platform::current().shared<AuthViewModel>();
+        QTRY_VERIFY(session.hasCurrentUser() && session.currentUser()->uid == uid
+                    && session.currentUser()->role == userRoleFromRawValue(role));
+
+        open(ben);
+        awaitTask(model->load());
+        QCOMPARE(model->shorts().size(), shown);
+        QCOMPARE(model->posts().size(), shown);
+        QCOMPARE(model->media()->rowCount(), 2 * shown);
+        QCOMPARE(model->likeTotal(), qint64(shown == 2 ? 117 : 7));
     }
 
     void aFollowShowsAtOnceAndTheCounterOnlyAfterTheBackend()

@@ -21,6 +21,8 @@ list(APPEND ACCOUNTS_SOURCES
     session/SessionHooks.h
     session/User.cpp
     session/User.h
+    session/UserWrittenFields.cpp
+    session/UserWrittenFields.h
     session/UsernameAvailability.h
     session/UsernameRules.cpp
     session/UsernameRules.h)

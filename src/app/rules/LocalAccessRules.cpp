@@ -15,6 +15,12 @@
 #include "localserver/LocalWishFunctions.h"
 #include "localserver/SocialGraphRules.h"
 
+#include "SocialWrittenFields.h"
+#include "data/records/FeedWrittenFields.h"
+#include "records/ChatWrittenFields.h"
+#include "records/ScooterWrittenFields.h"
+#include "session/UserWrittenFields.h"
+
 #include "backend/local/AccessTable.h"
 #include "backend/local/RuledDocumentDatabase.h"
 #include "text/DictionaryReaders.h"
@@ -144,6 +150,59 @@ QList<AccessRow> withoutBannedWriters(QList<AccessRow> rows)
     return rows;
 }
 
+// The record that riders write at each document row's path, with its fields' kinds and bounds, as
+// stated beside the record type that reads it.
+const WrittenFields *writtenRecordAt(const QString &pattern)
+{
+    static const QHash<QString, const WrittenFields *> records{
+        {QStringLiteral("users/{uid}"), &userWrittenFields()},
+        {QStringLiteral("users/{uid}/followers/{other}"), &followEdgeWrittenFields()},
+        {QStringLiteral("users/{uid}/following/{other}"), &followEdgeWrittenFields()},
+        {QStringLiteral("users/{uid}/garage/{vehicleId}"), &scooterWrittenFields()},
+        {QStringLiteral("blockedUsers/{blockId}"), &blockRecordWrittenFields()},
+        {QStringLiteral("shorts/{shortId}"), &shortVideoWrittenFields()},
+        {QStringLiteral("posts/{postId}"), &postWrittenFields()},
+        {QStringLiteral("shorts/{shortId}/comments/{commentId}"), &commentWrittenFields()},
+        {QStringLiteral("posts/{postId}/comments/{commentId}"), &commentWrittenFields()},
+        {QStringLiteral("conversations/{conversationId}"), &conversationWrittenFields()},
+        {QStringLiteral("conversations/{conversationId}/messages/{messageId}"), &messageWrittenFields()},
+        {QStringLiteral("groups/{groupId}"), &groupWrittenFields()},
+        {QStringLiteral("groups/{groupId}/messages/{messageId}"), &messageWrittenFields()},
+    };
+    return records.value(pattern);
+}
+
+// What a write gives its record: every field of a new one; of a stored one, the fields whose value
+// it changes (a value written back as stored stays as it is, whatever an older build stored).
+QVariantMap writtenChanges(const Request &request)
+{
+    if (request.operation == Request::Operation::Create)
+        return request.data;
+    QVariantMap changes;
+    for (auto it = request.data.cbegin(); it != request.data.cend(); ++it) {
+        if (request.changedFields.contains(it.key().section(u'.', 0, 0)))
+            changes.insert(it.key(), it.value());
+    }
+    return changes;
+}
+
+// Every record riders write holds its fields' kinds within their bounds and no key it does not name,
+// and no more than the store keeps of one record. A row that lets riders write but names no record
+// refuses every write: a record added later is not left unchecked.
+QList<AccessRow> withWrittenFields(QList<AccessRow> rows)
+{
+    for (AccessRow &row : rows) {
+        const WrittenFields *record = writtenRecordAt(row.pattern);
+        for (AccessCheck *check : {&row.create, &row.update}) {
+            if (*check)
+                *check = [allowed = *check, record](const Request &request) {
+                    return record && !record->refusal(writtenChanges(request), request.stored) && allowed(request);
+                };
+        }
+    }
+    return rows;
+}
+
 QList<AccessRow> documentRows(const Settings &settings, const FileStorage &files, const Clock &clock)
 {
     const AccessCheck uidOwner = owner(QStringLiteral("uid"));
@@ -207,7 +266,7 @@ void registerLocalAccessRules(RuledDocumentDatabase &database, RuledFileStorage 
                               DocumentDatabase &store, const Auth &auth, const Settings &settings, const Clock &clock)
 {
     auto table = std::make_shared<AccessTable>(store, auth, QStringLiteral("users"),
-                                               withoutBannedWriters(documentRows(settings, files, clock)),
+                                               withoutBannedWriters(withWrittenFields(documentRows(settings, files, clock))),
                                                withoutBannedWriters(fileRows()));
     table->install(database, files);
     refuseBannedRiderCalls(functions, store);

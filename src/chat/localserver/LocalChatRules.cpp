@@ -2,9 +2,11 @@
 #include "WithheldPositions.h"
 
 #include "records/ChatRecords.h"
+#include "records/ChatWrittenFields.h"
 #include "repository/ChatErrors.h"
 #include "repository/ChatRepository.h"
 
+#include "RiderBlocks.h"
 #include "SocialIds.h"
 
 #include "backend/FieldValue.h"
@@ -112,6 +114,14 @@ QCoro::Task<> refuseIfPrivate(DocumentDatabase *database, QString addressee, QSt
             co_return;
     }
     refuseChat(QStringLiteral("This rider takes no chat requests from you."));
+}
+
+// Every field a rider writes into a chat holds its record's kind within its bound: a read mark is a
+// time, a text no longer than the composer lets it be.
+void refuseUnlessWritten(const WrittenFields &record, const QVariantMap &fields)
+{
+    if (const std::optional<QString> refusal = record.refusal(fields))
+        refuseChat(*refusal);
 }
 
 bool onlyKeys(const QVariantMap &fields, const QStringList &allowed)
@@ -299,6 +309,7 @@ QCoro::Task<> checkConversationDocument(ChatWrite chat, QString id)
     const DocumentSnapshot stored = co_await database->getDocument(write.path);
     if (isWrite(write.kind, {Kind::Delete, Kind::DeleteExisting}))
         refuseChat(QStringLiteral("Chats are not deleted."));
+    refuseUnlessWritten(conversationWrittenFields(), write.data);
     if (isWrite(write.kind, {Kind::Set, Kind::Merge, Kind::Create})) {
         if (stored.exists && write.kind == Kind::Create)
             co_return; // the database refuses it as existing, so the writer goes on into that chat
@@ -342,39 +353,6 @@ QCoro::Task<> checkConversationDocument(ChatWrite chat, QString id)
     }
 }
 
-bool isNumberWithin(const QVariant &value, double limit)
-{
-    const int kind = value.typeId();
-    if (kind != QMetaType::Double && kind != QMetaType::LongLong && kind != QMetaType::Int)
-        return false;
-    const double number = value.toDouble();
-    return number >= -limit && number <= limit;
-}
-
-// A position is the two coordinates of a place on earth.
-bool isPosition(const QVariant &value)
-{
-    if (value.typeId() != QMetaType::QVariantMap)
-        return false;
-    const QVariantMap position = value.toMap();
-    return position.size() == 2 && isNumberWithin(position.value(QStringLiteral("lat")), 90)
-        && isNumberWithin(position.value(QStringLiteral("lng")), 180);
-}
-
-// A message holds its text, or a position of two coordinates, each of its kind, and nothing else:
-// another field (a picture address, say), or a map where the text belongs, would reach the other
-// riders' listeners with no screen that means to show it. Hiding a message is the moderators'
-// ("isHiddenByModerator").
-bool holdsOnlyMessageFields(const QVariantMap &data)
-{
-    static const QStringList messageKeys{QStringLiteral("senderUid"), QStringLiteral("text"),
-                                         QStringLiteral("createdAtEpochMillis"), QStringLiteral("location")};
-    const auto text = data.constFind(QStringLiteral("text"));
-    const auto location = data.constFind(QStringLiteral("location"));
-    return onlyKeys(data, messageKeys) && (text == data.cend() || text->typeId() == QMetaType::QString)
-        && (location == data.cend() || isPosition(*location));
-}
-
 // A message is its sender's own, dated now, and is only ever added.
 void checkNewMessageFields(const ChatWrite &chat)
 {
@@ -383,8 +361,9 @@ void checkNewMessageFields(const ChatWrite &chat)
     const QVariantMap &data = chat.write.data;
     if (str(data, QStringLiteral("senderUid")) != chat.uid)
         refuseChat(QStringLiteral("A message is its sender's own."));
-    if (!holdsOnlyMessageFields(data))
-        refuseChat(QStringLiteral("A message holds its text or position only."));
+    // Another field (a picture address, say), or a map where the text belongs, would reach the other
+    // riders' listeners with no screen that means to show it.
+    refuseUnlessWritten(messageWrittenFields(), data);
     if (!writtentime::isNearNow(data.value(QStringLiteral("createdAtEpochMillis")), chat.clock->nowMs()))
         refuseChat(QStringLiteral("A message is dated when it is written."));
 }
@@ -433,12 +412,27 @@ bool isOwnArrayChange(const QVariant &value, const QString &uid, FieldValue::Kin
     return change && change->kind == kind && change->operand == QVariant(QVariantList{uid});
 }
 
+// An invitation made before a block does not outlast it: while the group's maker or one of its
+// members blocks the invited rider, that rider does not join, however old the invitation.
+QCoro::Task<> refuseJoinPastBlock(DocumentDatabase *database, ChatGroup group, QString uid)
+{
+    QStringList riders = group.members;
+    if (!riders.contains(group.createdBy))
+        riders.append(group.createdBy);
+    for (const QString &rider : std::as_const(riders)) {
+        const bool blocked = co_await RiderBlocks::hasBlocked(*database, rider, uid);
+        if (blocked)
+            refuseChat(QStringLiteral("A rider of this group blocked you."));
+    }
+}
+
 QCoro::Task<> checkGroupDocument(ChatWrite chat)
 {
     const WriteBatch::Write &write = chat.write;
     const QString &uid = chat.uid;
     if (write.kind != Kind::Update)
         refuseChat(QStringLiteral("Groups are made and removed by the server."));
+    refuseUnlessWritten(groupWrittenFields(), write.data);
     const DocumentSnapshot stored = co_await chat.database->getDocument(write.path);
     if (!stored.exists)
         co_return;
@@ -458,6 +452,8 @@ QCoro::Task<> checkGroupDocument(ChatWrite chat)
         const bool joins = isOwnArrayChange(change, uid, FieldValue::Kind::ArrayUnion) && invited;
         if (!joins && !isOwnArrayChange(change, uid, FieldValue::Kind::ArrayRemove))
             refuseChat(QStringLiteral("Riders join when invited and leave by themselves."));
+        if (joins)
+            co_await refuseJoinPastBlock(chat.database, group, uid);
     }
     if (write.data.contains(QStringLiteral("invited"))
         && !isOwnArrayChange(write.data.value(QStringLiteral("invited")), uid, FieldValue::Kind::ArrayRemove))

@@ -129,8 +129,7 @@ QCoro::Task<> ChatListViewModel::runAnswer(QPointer<ChatListViewModel> self, QSt
     }
     if (!self || !failure)
         co_return;
-    self->setToast((accept ? QStringLiteral("Annehmen fehlgeschlagen: ") : QStringLiteral("Ablehnen fehlgeschlagen: "))
-                   + describeChatFailure(failure));
+    self->setToast(describeAnswerFailure(accept, failure));
 }
 
 QCoro::Task<> ChatListViewModel::acceptConversation(Conversation conversation)

@@ -256,9 +256,9 @@ QCoro::Task<> ChatThreadViewModel::answer(bool accept)
     const QString id = conversationId();
     ChatRepository repository;
     QCoro::Task<> action = accept ? repository.accept(id) : repository.decline(id);
-    const QString failure = co_await chatActionFailure(std::move(action));
+    const QString failure = co_await answerFailure(accept, std::move(action));
     if (self && !failure.isEmpty())
-        setErrorToast(answerFailurePrefix(accept) + failure);
+        setErrorToast(failure);
 }
 
 void ChatThreadViewModel::deleteMessage(const QString &messageId)

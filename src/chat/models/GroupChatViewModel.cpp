@@ -235,13 +235,13 @@ QCoro::Task<> GroupChatViewModel::answer(bool accept)
     QPointer<GroupChatViewModel> self(this);
     ChatGroupRepository repository;
     QCoro::Task<> action = accept ? repository.accept(m_groupId) : repository.decline(m_groupId);
-    const QString failure = co_await chatActionFailure(std::move(action));
+    const QString failure = co_await answerFailure(accept, std::move(action));
     if (!self)
         co_return;
     // The screen stays after either answer: the group's listener turns the bar into the composer or
     // takes it away.
     if (!failure.isEmpty())
-        setErrorToast(answerFailurePrefix(accept) + failure);
+        setErrorToast(failure);
 }
 
 void GroupChatViewModel::leaveGroup()

@@ -26,9 +26,14 @@ QCoro::Task<QString> chatActionFailure(QCoro::Task<> action)
     co_return QString();
 }
 
-QString answerFailurePrefix(bool accept)
+QCoro::Task<QString> answerFailure(bool accept, QCoro::Task<> action)
 {
-    return accept ? QStringLiteral("Annehmen fehlgeschlagen: ") : QStringLiteral("Ablehnen fehlgeschlagen: ");
+    try {
+        co_await std::move(action);
+    } catch (...) {
+        co_return describeAnswerFailure(accept, std::current_exception());
+    }
+    co_return QString();
 }
 
 QCoro::Task<> deleteOwnMessage(QString parentKey, QString parentId, QString messageId)

@@ -7,8 +7,9 @@
 
 // Awaits `action`; the text of its failure, or empty when it succeeded.
 QCoro::Task<QString> chatActionFailure(QCoro::Task<> action);
-// "Annehmen fehlgeschlagen: " or "Ablehnen fehlgeschlagen: ", German on every device.
-QString answerFailurePrefix(bool accept);
+// Awaits the answer to a request or an invitation; the text of its failure (describeAnswerFailure),
+// or empty when it succeeded.
+QCoro::Task<QString> answerFailure(bool accept, QCoro::Task<> action);
 // "deleteOwnMessage" with {parentKey: parentId, "messageId": messageId}; the answer is not read.
 QCoro::Task<> deleteOwnMessage(QString parentKey, QString parentId, QString messageId);
 // A report of the message to the moderators.

@@ -60,6 +60,10 @@ QString ChatGroupError::description() const
         return QStringLiteral("Dieses Profil gibt es nicht mehr.");
     case Kind::creationFailed:
         return QStringLiteral("Gruppe konnte nicht erstellt werden.");
+    case Kind::joinBlocked:
+        return featureText(QStringLiteral("Du konntest der Gruppe nicht beitreten. Möglicherweise hat dich jemand aus der "
+                                          "Gruppe blockiert."),
+                           QStringLiteral("You could not join the group. Someone in the group may have blocked you."));
     }
     return {};
 }
@@ -77,6 +81,19 @@ QString describeChatFailure(const std::exception_ptr &failure)
     } catch (...) {
         return featureText(QStringLiteral("Unbekannter Fehler."), QStringLiteral("Unknown error."));
     }
+}
+
+QString describeAnswerFailure(bool accept, const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ChatGroupError &error) {
+        if (error.kind() == ChatGroupError::Kind::joinBlocked)
+            return error.description();
+    } catch (...) {
+    }
+    return (accept ? QStringLiteral("Annehmen fehlgeschlagen: ") : QStringLiteral("Ablehnen fehlgeschlagen: "))
+        + describeChatFailure(failure);
 }
 
 QString describeGroupCreationFailure(const std::exception_ptr &failure)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/ChatWrittenFields.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,8 +25,8 @@ public:
         notAddressee, // only the rider a request was sent to answers it
     };
 
-    static constexpr int maxTextLength = 2000;
-    static constexpr int previewLength = 200;
+    static constexpr int maxTextLength = messageTextLimit;
+    static constexpr int previewLength = messagePreviewLength;
 
     explicit ChatError(Kind kind);
 
@@ -39,7 +41,8 @@ private:
     QByteArray m_what;
 };
 
-// The refusals of group chats. German on every device.
+// The refusals of group chats. German on every device, except the newer joinBlocked, which follows
+// the device's language.
 class ChatGroupError : public std::exception
 {
 public:
@@ -52,6 +55,7 @@ public:
         notInvited,
         profileMissing,
         creationFailed, // the server's answer named no group
+        joinBlocked, // the backend refused an invitation's acceptance: a rider of the group may block the invited one
     };
 
     static constexpr int maxNameLength = 60;
@@ -71,6 +75,11 @@ private:
 // The text a rider sees for any failure of a chat operation: the chat's own description, a backend
 // client's message, or a general text.
 QString describeChatFailure(const std::exception_ptr &failure);
+
+// What a screen shows when answering a chat request or a group invitation failed: "Annehmen
+// fehlgeschlagen: " or "Ablehnen fehlgeschlagen: " (German on every device) and the failure's text,
+// or a refused joining's reason alone, which says what failed in the rider's language.
+QString describeAnswerFailure(bool accept, const std::exception_ptr &failure);
 
 // The same for the creation of a group, which the backend refuses when an invited rider blocked the
 // creator: said as the chat says a refused message, a possibility, in the rider's language.

@@ -211,7 +211,17 @@ QCoro::Task<> ChatGroupRepository::accept(QString id) const
         throw ChatGroupError(ChatGroupError::Kind::profileMissing);
     if (!ChatGroup::fromDocument(id, stored.data).invited.contains(me))
         throw ChatGroupError(ChatGroupError::Kind::notInvited);
-    co_await groupDatabase().update(groupPath(id), acceptFields(me, ChatRepository::now()));
+    bool refused = false;
+    try {
+        co_await groupDatabase().update(groupPath(id), acceptFields(me, ChatRepository::now()));
+    } catch (const BackendError &error) {
+        // The invitation stands, so what refuses it is a block of one of the group's riders.
+        if (!error.is(ErrorDomain::database, BackendCode::PermissionDenied))
+            throw;
+        refused = true;
+    }
+    if (refused)
+        throw ChatGroupError(ChatGroupError::Kind::joinBlocked);
 }
 
 QCoro::Task<> ChatGroupRepository::changeMembership(QString id, QVariantMap fields)

@@ -1,6 +1,7 @@
 #include "LocalCommentRules.h"
 
 #include "data/localserver/ItemAuthorBlocks.h"
+#include "data/records/FeedWrittenFields.h"
 
 #include "backend/local/RuledDocumentDatabase.h"
 #include "backend/local/WrittenTime.h"
@@ -8,7 +9,6 @@
 #include "session/User.h"
 #include "text/DictionaryReaders.h"
 
-#include <QHash>
 #include <QStringList>
 
 namespace {
@@ -32,56 +32,14 @@ bool carriesCallerAsAuthor(const QVariantMap &data, const User &caller)
         && data.value(QStringLiteral("authorIsVerified")) == QVariant(caller.isVerified);
 }
 
-bool isText(const QVariant &value)
-{
-    return value.typeId() == QMetaType::QString;
-}
-
-bool isTextOrNull(const QVariant &value)
-{
-    return isText(value) || value.typeId() == QMetaType::Nullptr;
-}
-
-bool isFlag(const QVariant &value)
-{
-    return value.typeId() == QMetaType::Bool;
-}
-
-bool isFalse(const QVariant &value)
-{
-    return isFlag(value) && !value.toBool();
-}
-
-bool isWholeNumber(const QVariant &value)
-{
-    return value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int;
-}
-
-// What a rider's new comment may hold, each of the kind the comment record gives it: the record's own
-// fields, as the app writes them. The sticker, edit and moderation fields are the server's, and the
-// author's heart comes from the server alone; anything else (a picture address, say, or a map where
-// the text belongs) would reach every reader's query and listener with no screen that means to show
-// it.
-const QHash<QString, bool (*)(const QVariant &)> writtenCommentFields{
-    {QStringLiteral("parentId"), isText},
-    {QStringLiteral("authorUid"), isText},
-    {QStringLiteral("authorUsername"), isText},
-    {QStringLiteral("authorAvatarUrl"), isTextOrNull},
-    {QStringLiteral("authorIsVerified"), isFlag},
-    {QStringLiteral("text"), isText},
-    {QStringLiteral("createdAtEpochMillis"), isWholeNumber},
-    {QStringLiteral("heartedByAuthor"), isFalse},
-    {QStringLiteral("parentCommentId"), isText},
-    {QStringLiteral("replyToUsername"), isText}};
-
+// A rider's new comment holds the comment record's fields, each of its kind and within its bound, as
+// the app writes them: anything else (a picture address, say, or a map where the text belongs) would
+// reach every reader's query and listener with no screen that means to show it. The sticker is the
+// sticker function's, and the author's heart comes from the server alone.
 bool holdsOnlyWrittenFields(const QVariantMap &data)
 {
-    for (auto it = data.cbegin(); it != data.cend(); ++it) {
-        const auto kind = writtenCommentFields.constFind(it.key());
-        if (kind == writtenCommentFields.cend() || !(*kind)(it.value()))
-            return false;
-    }
-    return true;
+    return !commentWrittenFields().refusal(data) && !data.contains(QStringLiteral("stickerId"))
+        && !data.value(QStringLiteral("heartedByAuthor")).toBool();
 }
 
 QCoro::Task<> checkCommentWrite(DocumentDatabase *database, const Clock *clock, WriteBatch::Write write, QString uid)
@@ -105,6 +63,10 @@ QCoro::Task<> checkCommentWrite(DocumentDatabase *database, const Clock *clock, 
     if (creates && co_await itemAuthorBlocked(*database, item, uid))
         throw RuledDocumentDatabase::refused(QStringLiteral("Dieser Beitrag nimmt keinen Kommentar von dir an."));
     const std::optional<QString> thread = str(write.data, QStringLiteral("parentCommentId"));
+    // A comment answers somebody only inside a thread: the sheet would show the name, and no block
+    // check has a thread to look in.
+    if (creates && !thread && write.data.contains(QStringLiteral("replyToUsername")))
+        throw RuledDocumentDatabase::refused(QStringLiteral("Eine Antwort gehört zu einem Kommentar."));
     if (creates && thread
         && co_await answeredRiderBlocked(*database, item.collection(QStringLiteral("comments")), *thread,
                                          str(write.data, QStringLiteral("replyToUsername")).value_or(QString()), uid))

@@ -148,6 +148,19 @@ Column {
         }
     }
 
+    // Says the limit above the input once a key or a paste went past it.
+    Text {
+        objectName: "commentLimitNote"
+        visible: inputLimit.reached
+        x: QMSpacing.l
+        width: root.width - 2 * QMSpacing.l
+        wrapMode: Text.Wrap
+        text: inputLimit.message
+        textFormat: Text.PlainText
+        font.pixelSize: QMFont.footnote
+        color: AppColor.textSecondary
+    }
+
     Row {
         padding: 16
         spacing: 10
@@ -168,7 +181,17 @@ Column {
             text: root.sheet.draft
             font.pixelSize: QMFont.subheadline
             color: AppColor.textPrimary
+            // The limit first: what is typed past it never reaches the draft.
+            onTextChanged: inputLimit.check()
             onTextEdited: root.sheet.draft = text
+
+            TextLimit {
+                id: inputLimit
+
+                target: input
+                maximum: root.sheet.textLimit
+            }
+
             background: Rectangle {
                 radius: height / 2
                 color: Qt.rgba(AppColor.textPrimary.r, AppColor.textPrimary.g, AppColor.textPrimary.b, 0.07)

@@ -5,6 +5,7 @@
 #include "data/records/Comment.h"
 #include "data/records/CommentSticker.h"
 #include "data/records/FeedItem.h"
+#include "data/records/FeedWrittenFields.h"
 #include "session/User.h"
 #include "state/FeedViewModel.h"
 
@@ -37,6 +38,8 @@ class CommentsSheet : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY listChanged)
     // The text typed in the input bar; empty when none.
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY composerChanged)
+    // The most characters a comment holds, as the backend keeps it; the input takes no more.
+    Q_PROPERTY(int textLimit READ textLimit CONSTANT)
     Q_PROPERTY(bool showStickers READ showStickers NOTIFY composerChanged)
     // The sheet is at its large height (opening the picker raises it; closing it does not lower it).
     Q_PROPERTY(bool large READ large WRITE setLarge NOTIFY composerChanged)
@@ -65,6 +68,7 @@ public:
     QList<Comment> visibleComments() const;
 
     QString draft() const { return m_draft; }
+    static int textLimit() { return commentTextLimit; }
     void setDraft(const QString &draft);
     bool showStickers() const { return m_showStickers; }
     bool large() const { return m_large; }

@@ -4,6 +4,7 @@ list(APPEND DESIGN_SOURCES
     text/DoubleReader.cpp text/DoubleReader.h
     text/FeatureText.cpp text/FeatureText.h
     text/Graphemes.cpp text/Graphemes.h
+    text/WrittenFields.cpp text/WrittenFields.h
     text/LocationTexts.cpp text/LocationTexts.h
     text/Numbers.cpp text/Numbers.h
     text/StringTables.cpp text/StringTables.h

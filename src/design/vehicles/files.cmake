@@ -2,6 +2,7 @@
 list(APPEND DESIGN_SOURCES
     vehicles/VehicleCategories.cpp vehicles/VehicleCategories.h
     vehicles/VehicleCategory.cpp vehicles/VehicleCategory.h
+    vehicles/VehicleCategoryField.cpp vehicles/VehicleCategoryField.h
 )
 list(APPEND DESIGN_QML
     vehicles/qml/VehicleCategoryChip.qml

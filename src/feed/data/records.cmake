@@ -8,6 +8,8 @@ list(APPEND FEED_SOURCES
     data/records/CommentSticker.h
     data/records/FeedItem.cpp
     data/records/FeedItem.h
+    data/records/FeedWrittenFields.cpp
+    data/records/FeedWrittenFields.h
     data/records/Post.cpp
     data/records/Post.h
     data/records/RecordFields.cpp

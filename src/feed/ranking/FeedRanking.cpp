@@ -4,6 +4,7 @@
 #include "FeedItemKeys.h"
 #include "FeedScores.h"
 #include "InterestStore.h"
+#include "ModeratorHiding.h"
 #include "TextNumbers.h"
 
 #include "core/Clock.h"
@@ -241,13 +242,8 @@ FeedRanking::~FeedRanking() = default;
 bool FeedRanking::isVisible(const FeedItem &item, const FeedAudience &audience)
 {
     const QString &author = FeedItemKeys::authorUid(item);
-    if (item.isHiddenByModerator()) {
-        const bool ownItem = audience.currentUserUid && *audience.currentUserUid == author;
-        const bool moderates = audience.currentUserRole == UserRole::moderator
-            || audience.currentUserRole == UserRole::admin;
-        if (!ownItem && !moderates)
-            return false;
-    }
+    if (isHiddenFrom(item, audience.currentUserUid, audience.currentUserRole))
+        return false;
     if (audience.blockedUids.contains(author))
         return false;
     return !audience.selectedCategory || item.vehicleCategory() == *audience.selectedCategory;

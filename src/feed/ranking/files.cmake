@@ -9,6 +9,8 @@ list(APPEND FEED_SOURCES
     ranking/FeedRanking.h
     ranking/FeedScores.cpp
     ranking/FeedScores.h
+    ranking/ModeratorHiding.cpp
+    ranking/ModeratorHiding.h
     ranking/RankedItems.h
     ranking/RankedOrder.cpp
     ranking/RankedOrder.h

@@ -1,5 +1,7 @@
 #include "LocalGarageRules.h"
 
+#include "records/ScooterWrittenFields.h"
+
 #include "backend/local/RuledDocumentDatabase.h"
 #include "text/DictionaryReaders.h"
 
@@ -23,6 +25,10 @@ QCoro::Task<> checkGarageWrite(WriteBatch::Write write, QString uid)
         co_return;
     if (uid.isEmpty() || segments[1] != uid)
         throw RuledDocumentDatabase::refused(QStringLiteral("Nur die eigene Garage lässt sich ändern."));
+    // Each field holds the vehicle record's kind within its bound: the garage and the repair guides
+    // read them, and a map where the brand belongs would reach every screen that names the vehicle.
+    if (const std::optional<QString> refusal = scooterWrittenFields().refusal(write.data))
+        throw RuledDocumentDatabase::refused(*refusal);
     switch (write.kind) {
     case GarageWriteKind::Delete:
     case GarageWriteKind::DeleteExisting:

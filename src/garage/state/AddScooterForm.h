@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/ScooterProfile.h"
+#include "records/ScooterWrittenFields.h"
 
 #include <QObject>
 #include <QStringList>
@@ -14,7 +15,7 @@
 namespace AddScooterRules {
 
 constexpr int suggestionLimit = 8;
-constexpr int nicknameLimit = 40;
+constexpr int nicknameLimit = nicknameCharacterLimit;
 
 QString trimSpaces(const QString &text);
 // Up to 8 distinct brands of the category in code-point order; with a typed brand only those that

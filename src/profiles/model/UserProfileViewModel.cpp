@@ -8,10 +8,14 @@
 
 #include "data/repository/FeedRepository.h"
 #include "data/repository/FeedRepositoryError.h"
+#include "ranking/ModeratorHiding.h"
 #include "reports/ReportVisibility.h"
 #include "session/AuthRepository.h"
+#include "session/AuthViewModel.h"
 #include "text/FeatureText.h"
 #include "text/WebAddress.h"
+
+#include "Platform.h"
 
 #include <algorithm>
 
@@ -31,6 +35,33 @@ QCoro::Task<std::optional<Value>> attempt(QCoro::Task<Value> task)
     } catch (...) {
         co_return std::nullopt;
     }
+}
+
+// The signed-in rider's role as the session read it; a member's while the session knows no other.
+UserRole roleOf(const std::optional<QString> &viewer)
+{
+    const std::optional<User> &user = Platform::current().shared<AuthViewModel>().currentUser();
+    return user && viewer && user->uid == *viewer ? user->role : UserRole::member;
+}
+
+// The author's items that `viewer` is shown: one a moderator hid only to its author and to staff,
+// as the feed shows it.
+template<typename Record>
+QList<Record> shownTo(const std::optional<QList<Record>> &records, const std::optional<QString> &viewer)
+{
+    QList<Record> shown;
+    const UserRole role = roleOf(viewer);
+    for (const Record &record : records.value_or(QList<Record>())) {
+        const FeedItem item = [&record] {
+            if constexpr (std::is_same_v<Record, ShortVideo>)
+                return FeedItem::video(record);
+            else
+                return FeedItem::post(record);
+        }();
+        if (!isHiddenFrom(item, viewer, role))
+            shown.append(record);
+    }
+    return shown;
 }
 
 } // namespace
@@ -218,7 +249,7 @@ QCoro::Task<> UserProfileViewModel::runLoad(Self self, QString uid)
     const std::optional<QList<Post>> posts = co_await attempt(feed.getPostsByAuthor(uid));
     if (!self)
         co_return;
-    self->setContent(shorts.value_or(QList<ShortVideo>()), posts.value_or(QList<Post>()));
+    self->setContent(shownTo(shorts, viewer), shownTo(posts, viewer));
 
     const SocialRepository social;
     const std::optional<bool> following = co_await attempt(social.isFollowing(uid));

@@ -1,5 +1,6 @@
 #include "ContentDestination.h"
 
+#include "ranking/ModeratorHiding.h"
 #include "session/AuthViewModel.h"
 #include "text/FeatureText.h"
 
@@ -98,6 +99,9 @@ QCoro::Task<> ContentDestination::run(QPointer<ContentDestination> self, std::op
         result = co_await readFromAuthor(self->isVideo(), self->m_authorUid, id);
     if (!self)
         co_return;
+    // An item a moderator hid is gone for everybody but its author and staff, as in the feed.
+    if (result && isHiddenFrom(*result, user->uid, user->role))
+        result.reset();
     QList<FeedItem> shown;
     if (result)
         shown.append(*result);

@@ -2,6 +2,7 @@
 
 #include "FeedbackRepository.h"
 #include "FeedbackViewModel.h"
+#include "FeedbackWrittenFields.h"
 
 #include "backend/BackendError.h"
 #include "backend/DocumentDatabase.h"
@@ -97,6 +98,10 @@ QCoro::Task<QVariant> submit(DocumentDatabase *database, Clock *clock, QVariantM
     if (recent.size() >= dailyLimit)
         throw refusal(BackendCode::ResourceExhausted, QStringLiteral("Tageslimit erreicht."), QStringLiteral("DAILY"));
     QVariantMap entry = storedEntry(request, context, text, now);
+    // The form cuts what is typed to its bound; the function keeps the same, so that no sender
+    // fills the administrator's inbox with what no form sends.
+    if (feedbackWrittenFields().refusal(entry))
+        throw refusal(BackendCode::InvalidArgument, QStringLiteral("Text zu lang."));
     co_await database->set(CollectionPath(collection).newDocument(), std::move(entry));
     co_return okAnswer();
 }

@@ -5,6 +5,7 @@ list(APPEND SHELL_SOURCES
     feedback/FeedbackEntry.cpp feedback/FeedbackEntry.h
     feedback/FeedbackRepository.cpp feedback/FeedbackRepository.h
     feedback/FeedbackViewModel.cpp feedback/FeedbackViewModel.h
+    feedback/FeedbackWrittenFields.cpp feedback/FeedbackWrittenFields.h
     feedback/LocalFeedbackFunctions.cpp feedback/LocalFeedbackFunctions.h)
 list(APPEND SHELL_QML
     feedback/qml/FeedbackInboxCard.qml

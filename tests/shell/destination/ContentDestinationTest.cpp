@@ -91,6 +91,59 @@ private Q_SLOTS:
         QCOMPARE(destination->title(), QStringLiteral("Video"));
     }
 
+    // A moderator hid the short and the post: a link or a profile's grid opens neither for another
+    // rider, found in the feed's first page or read from the author, so no view is counted; the author
+    // and staff still open both.
+    void anItemAModeratorHidOpensOnlyForItsAuthorAndStaff_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("beyondFirstPage");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("author");
+        QTest::addColumn<bool>("shown");
+        for (const QString kind : {"video", "post"}) {
+            for (const bool beyond : {false, true}) {
+                const QByteArray where = kind.toLatin1() + (beyond ? " read from its author" : " in the feed's copy");
+                QTest::newRow((where + ": another rider").constData()) << kind << beyond << int(UserRole::member) << false << false;
+                QTest::newRow((where + ": the author").constData()) << kind << beyond << int(UserRole::member) << true << true;
+                QTest::newRow((where + ": a moderator").constData()) << kind << beyond << int(UserRole::moderator) << false << true;
+                QTest::newRow((where + ": the administrator").constData()) << kind << beyond << int(UserRole::admin) << false << true;
+            }
+        }
+    }
+
+    void anItemAModeratorHidOpensOnlyForItsAuthorAndStaff()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, beyondFirstPage);
+        QFETCH(int, role);
+        QFETCH(bool, author);
+        QFETCH(bool, shown);
+        if (beyondFirstPage && kind == "post")
+            fillFirstPage();
+        for (int i = 0; beyondFirstPage && kind == "video" && i <= FeedViewModel::pageSize; ++i)
+            store(m_platform, video(QStringLiteral("newer%1").arg(i), 2'000'000 + i, QStringLiteral("busy")));
+        const QString authorUid = author ? m_rider.uid : QStringLiteral("author");
+        if (kind == "video") {
+            ShortVideo hidden = video(QStringLiteral("v1"), 1'000, authorUid);
+            hidden.isHiddenByModerator = true;
+            store(m_platform, hidden);
+        } else {
+            Post hidden = post(QStringLiteral("v1"), 1'000, authorUid);
+            hidden.isHiddenByModerator = true;
+            store(m_platform, hidden);
+        }
+        const auto destination = linked(kind, QStringLiteral("v1"), authorUid);
+        User viewer = m_rider;
+        viewer.role = UserRole(role);
+
+        awaitTask(destination->load(viewer));
+
+        QVERIFY(destination->ready());
+        QCOMPARE(destination->showsItem(), shown);
+        QCOMPARE(idsOf(destination->feed()->items()), shown ? QStringList{QStringLiteral("v1")} : QStringList());
+    }
+
     // Without a connection neither the feed nor the author's posts can be read: the item is gone,
     // never shown from what the caller handed over.
     void unreadablePostsLeaveTheNotice()

@@ -32,10 +32,12 @@ QCoro::Task<bool> answeredRiderBlocked(DocumentDatabase &database, CollectionPat
             answered.append(authorOf(first));
     }
     if (!answeredName.isEmpty()) {
+        const QString answeredLower = answeredName.toLower();
         const Query thread = Query(comments).where(QStringLiteral("parentCommentId"), Query::Op::Equal, threadId);
         const QuerySnapshot replies = co_await database.getDocuments(thread);
         for (const DocumentSnapshot &reply : replies.documents) {
-            if (str(reply.data, QStringLiteral("authorUsername")) == answeredName && !answered.contains(authorOf(reply)))
+            const QString name = str(reply.data, QStringLiteral("authorUsername")).value_or(QString());
+            if (name.toLower() == answeredLower && !answered.contains(authorOf(reply)))
                 answered.append(authorOf(reply));
         }
     }

@@ -20,6 +20,7 @@ QCoro::Task<bool> itemAuthorBlocked(DocumentDatabase &database, DocumentPath ite
 // the author of the thread's first comment `threadId` in `comments` (every reply of a thread sits
 // under it), and every rider who wrote in that thread under `answeredName`, the name the reply says
 // it answers (a comment keeps the name its author had when writing it, so the name alone would miss
-// a rider who renamed since).
+// a rider who renamed since). Names are compared by their lower-case form, by which usernames are
+// unique: "ANA" answers the rider "ana".
 QCoro::Task<bool> answeredRiderBlocked(DocumentDatabase &database, CollectionPath comments, QString threadId,
                                        QString answeredName, QString rider);

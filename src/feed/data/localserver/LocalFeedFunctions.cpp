@@ -7,6 +7,7 @@
 #include "Comment.h"
 #include "CommentSticker.h"
 #include "FeedItem.h"
+#include "FeedWrittenFields.h"
 #include "RiderBlocks.h"
 
 #include "backend/DocumentDatabase.h"
@@ -185,6 +186,10 @@ QCoro::Task<QVariant> sendCommentSticker(ServerPtr server, QVariantMap request, 
             data.insert(QStringLiteral("replyToUsername"), answeredName);
         }
     }
+    // The answered name comes from the request: it is held to a username's bound as a rider's own
+    // comment is.
+    if (commentWrittenFields().refusal(data))
+        throw refuse(BackendCode::InvalidArgument, QStringLiteral("\"replyToUsername\" ist ungültig."));
     co_await server->database->set(path, data);
     const QVariantMap counted{{QStringLiteral("commentCount"), FieldValue::increment(qint64(1))}};
     co_await server->database->update(itemPath, counted);
