@@ -52,6 +52,8 @@ public:
     // incubateStep(), a small piece at a time: a test can let a screen's part go at any point of
     // its build.
     void incubateInSteps() { m_incubation = Incubation::InSteps; }
+    // From the next show on, what the screen loads in the background is made at once (the start).
+    void incubateAtOnce() { m_incubation = Incubation::AtOnce; }
     // With incubateInSteps(): makes the next small piece (one object, binding or completion) of
     // what is loaded in the background; false when nothing is left to make.
     bool incubateStep();

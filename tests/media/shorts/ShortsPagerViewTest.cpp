@@ -192,6 +192,7 @@ private Q_SLOTS:
     void cleanup()
     {
         shown.close();
+        shown.incubateAtOnce();
         screen.reset();
         settle();
         Platform::uninstall();
@@ -673,6 +674,9 @@ private Q_SLOTS:
                          return page && qmlscreen::findItem(page, QStringLiteral("infoColumn"));
                      }),
                      qPrintable(where));
+            // What the list still builds ahead ends before the engine does.
+            for (int step = 0; step < 1000 && shown.incubateStep(); ++step) {
+            }
             settleAndSweep();
             const QStringList said = guard.take();
             QVERIFY2(said.isEmpty(), qPrintable(where + QStringLiteral(": ") + said.join(QStringLiteral(" | "))));
