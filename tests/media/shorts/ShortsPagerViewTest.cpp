@@ -620,7 +620,7 @@ private Q_SLOTS:
 
     // A page the list lets go of while it is still being built in the background ends its build
     // without a word: whatever let it go (a swipe past it, a swipe back, a reload that replaces the
-    // shorts, a moderator's hide that takes the short on screen away), at every point of the build.
+    // shorts, a moderator's hide that takes the short on screen away), at points all through the build.
     // A build left running over a page that went had the engine warn that its objects or context
     // were destroyed, the rail's menu that it could not create its entries, and then crashed.
     void aPageLetGoWhileItIsBuiltEndsItsBuildQuietly_data()
@@ -636,7 +636,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, letGo);
         const QList<FeedItem> shorts = playableVideos(8);
-        QList<FeedItem> others = playableVideos(16).mid(8);
+        const QList<FeedItem> others = playableVideos(16).mid(8);
         const auto toRow = [&](QQuickItem *list, int row) {
             list->setProperty("contentY", list->property("originY").toDouble() + row * list->height());
         };
