@@ -48,7 +48,9 @@ QStringList QmlMessageGuard::take()
 
 bool QmlMessageGuard::offends(QtMsgType type, const char *category, const char *file, const QString &message)
 {
-    if (type == QtDebugMsg || type == QtInfoMsg)
+    // The engine reports a background build whose objects or context went before it ended as
+    // information, though what was being built is lost.
+    if (type == QtDebugMsg || (type == QtInfoMsg && !message.contains(QLatin1StringView("during incubation"))))
         return false;
     const QLatin1StringView source(file ? file : "");
     const bool fromQml = isQmlCategory(category) || source.endsWith(QLatin1StringView(".qml"))

@@ -6,9 +6,10 @@
 #include <QtGlobal>
 
 // Collects every warning the QML engine and the screens print while it lives (the "qml" and "js"
-// categories, messages about a QML file or a component, binding loops), except a short list of
-// reviewed ones, so that a journey fails on a screen that warns. Installed over the test
-// framework's own handler, which still logs everything.
+// categories, messages about a QML file or a component, binding loops, and the engine's note that a
+// background build lost its objects), except a short list of reviewed ones, so that a journey fails
+// on a screen that warns. Installed over the test framework's own handler, which still logs
+// everything.
 class QmlMessageGuard
 {
 public:

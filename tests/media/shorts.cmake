@@ -12,5 +12,8 @@ foreach(name ShortsPagerState ShortsPagerView ShortVideoPlayer ShortPageState Sh
         LIBRARIES ${SHORTS_TEST_LIBRARIES})
     target_include_directories(${snake}_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/feed/screens)
 endforeach()
+# The journeys' guard against QML warnings, for the pages let go while they are built.
+target_sources(shorts_pager_view_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/journeys/QmlMessageGuard.cpp)
+target_include_directories(shorts_pager_view_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/journeys)
 target_link_libraries(shorts_pager_view_test PRIVATE quillmere_screen_testing)
 quillmere_link_qml_modules(shorts_pager_view_test)

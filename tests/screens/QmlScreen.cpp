@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -79,6 +80,16 @@ QQuickItem *Screen::showFile(const QUrl &file, const QVariantMap &properties, in
     return show(created(component, properties));
 }
 
+bool Screen::incubateStep()
+{
+    QQmlIncubationController *controller = m_engine ? m_engine->incubationController() : nullptr;
+    if (!controller || controller != m_steppedIncubation.get() || controller->incubatingObjectCount() == 0)
+        return false;
+    // No time at all: the engine makes one piece and then finds its time has run out.
+    controller->incubateFor(0);
+    return controller->incubatingObjectCount() > 0;
+}
+
 void Screen::prepare(int height)
 {
     close();
@@ -86,8 +97,12 @@ void Screen::prepare(int height)
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_window = std::make_unique<QQuickWindow>();
     m_window->resize(phoneWidth, height);
-    if (m_incubateBetweenFrames)
+    if (m_incubation == Incubation::BetweenFrames) {
         m_engine->setIncubationController(m_window->incubationController());
+    } else if (m_incubation == Incubation::InSteps) {
+        m_steppedIncubation = std::make_unique<QQmlIncubationController>();
+        m_engine->setIncubationController(m_steppedIncubation.get());
+    }
 }
 
 QQuickItem *Screen::show(std::unique_ptr<QObject> object)

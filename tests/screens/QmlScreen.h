@@ -12,6 +12,7 @@
 #include <memory>
 
 class QQmlEngine;
+class QQmlIncubationController;
 
 // What the QML screen tests share: one screen shown in a phone-sized window, the items a rider
 // would see on it, and a click on one of them.
@@ -46,7 +47,16 @@ public:
     // From the next show on, what the screen loads in the background (asynchronous loaders, list
     // delegates ahead of the viewport) is made a slice at a time between the window's frames, as an
     // app's window makes it from the start, instead of at once.
-    void incubateBetweenFrames() { m_incubateBetweenFrames = true; }
+    void incubateBetweenFrames() { m_incubation = Incubation::BetweenFrames; }
+    // From the next show on, what the screen loads in the background is made only by
+    // incubateStep(), a small piece at a time: a test can let a screen's part go at any point of
+    // its build.
+    void incubateInSteps() { m_incubation = Incubation::InSteps; }
+    // From the next show on, what the screen loads in the background is made at once (the start).
+    void incubateAtOnce() { m_incubation = Incubation::AtOnce; }
+    // With incubateInSteps(): makes the next small piece (one object, binding or completion) of
+    // what is loaded in the background; false when nothing is left to make.
+    bool incubateStep();
 
     // The shown screen's root item; null before the first show and after close.
     QQuickItem *root() const { return m_root.get(); }
@@ -60,10 +70,14 @@ private:
     void prepare(int height);
     QQuickItem *show(std::unique_ptr<QObject> object);
 
+    enum class Incubation { AtOnce, BetweenFrames, InSteps };
+
+    // Outlives the engine it serves (the engine's end lets go of it).
+    std::unique_ptr<QQmlIncubationController> m_steppedIncubation;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_root;
-    bool m_incubateBetweenFrames = false;
+    Incubation m_incubation = Incubation::AtOnce;
 };
 
 // The visible items below `root` (not `root` itself) that `matches` accepts, in tree order. Items

@@ -4,7 +4,11 @@
 
 #include "testing/TestPlatform.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -203,6 +207,32 @@ private Q_SLOTS:
             QVERIFY(dot);
             QCOMPARE(dot->isVisible(), rideActive && tab == int(AppTab::Safety));
         }
+    }
+
+    // The shadow around the bar is in the bar's first frame, darkest just below the bar and gone
+    // where the bar lies, and no thread of Qt's own paints it: a canvas painted on a thread of its
+    // own held the UI thread in the scene's sync whenever a busy machine stopped that thread, and
+    // the app's end waited for it.
+    void theShadowIsDrawnOnceWithoutAThreadOfItsOwn()
+    {
+        const auto paintingThreads = [] {
+            int count = 0;
+            for (const QFileInfo &task : QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile name(task.filePath() + QStringLiteral("/comm"));
+                if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("QQuickContext2D"))
+                    ++count;
+            }
+            return count;
+        };
+        const int before = paintingThreads();
+        auto bar = showBar(int(AppTab::Feed), false, 390);
+        bar->window->setColor(Qt::white);
+        const QImage frame = bar->window->grabWindow();
+        QCOMPARE(paintingThreads(), before);
+        // The bar lies 8 points from the top, 64 high; its shadow falls 6 below it.
+        const auto darkness = [&](int y) { return 255 - qGray(frame.pixel(frame.width() / 2, int(y * frame.devicePixelRatio()))); };
+        QVERIFY2(darkness(76) > 20, qPrintable(QString::number(darkness(76))));
+        QVERIFY2(darkness(2) < darkness(76), qPrintable(QStringLiteral("%1 above, %2 below").arg(darkness(2)).arg(darkness(76))));
     }
 };
 

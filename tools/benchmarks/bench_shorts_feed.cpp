@@ -15,7 +15,9 @@
 // and reported as the median and the longest of those. Players are counted twice: those the screens
 // hold, and with them those whose thread still tears their decoder down. Run it on a folder on disk
 // (TMPDIR), not on tmpfs, as a phone's storage is; `--busy N` keeps N threads of this program
-// spinning beside the feed, as a busy phone would.
+// spinning beside the feed, as a busy phone would (4× the processors shows what a crowded machine
+// does). A child that crashes says "CRASH" and ends the run; the QML warnings each watch met are
+// counted in its row and printed.
 //
 //   bench_shorts_feed [--busy N] [shorts] [WIDTHxHEIGHT ...]   (default 30, 720x1280 1080x1920; always beside 1)
 //
@@ -307,14 +309,19 @@ int watch(const QString &folder, int count)
     const Spread picture = firstPictures.picture();
     const Spread video = firstPictures.video();
     const Spread moving = firstPictures.movingAfterLift();
+    // What the screens said wrong on the way (a build cut short, a delegate not made, a binding
+    // that failed), each line on the error channel.
+    const QStringList warnings = app.qmlWarnings();
+    for (const QString &warning : warnings)
+        std::fprintf(stderr, "QML: %s\n", qPrintable(warning));
     std::printf("RESULT %d | %d | %d | %d | %d | %d | %d | %.0f | %.0f | %.0f | %.0f | %.0f / %.0f | %.0f / %.0f "
-                "| %.0f / %.0f | %.0f / %.0f | %.0f / %.0f | %.0f | %.0f\n",
+                "| %.0f / %.0f | %.0f / %.0f | %.0f / %.0f | %.0f | %.0f | %d\n",
                 count, heartbeat.mostPlayers(), heartbeat.mostPlayersWithThoseEnding(), publishedshorts::livePlayers(),
                 heartbeat.mostThreads(), publishedshorts::threads(), heartbeat.mostPlayerThreads(),
                 statusMegabytes("VmHWM"), statusMegabytes("VmRSS"), openStall.wallMs, openStall.ownMs,
                 swipeStall.medianMs, swipeStall.longestMs, swipeOwnStall.medianMs, swipeOwnStall.longestMs,
                 picture.medianMs, picture.longestMs, video.medianMs, video.longestMs, moving.medianMs, moving.longestMs,
-                openMs, swipeMs);
+                openMs, swipeMs, int(warnings.size()));
     std::fflush(stdout);
     return 0;
 }
@@ -336,13 +343,17 @@ QByteArray memoryOverOne(const QByteArray &one, const QByteArray &many)
         .toLatin1();
 }
 
-// Runs this program as a child with `arguments`; its "RESULT" line, or empty when it failed.
+// Runs this program as a child with `arguments`; its "RESULT" line, or empty when it failed (a crash
+// is said on the error channel).
 QByteArray runChild(const QStringList &arguments)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), arguments);
-    if (!child.waitForFinished(20 * 60'000) || child.exitCode() != 0)
+    const bool finished = child.waitForFinished(20 * 60'000);
+    if (finished && child.exitStatus() == QProcess::CrashExit)
+        std::fprintf(stderr, "CRASH: %s %s\n", qPrintable(arguments.first()), qPrintable(child.errorString()));
+    if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return {};
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
         if (line.startsWith("RESULT "))
@@ -393,8 +404,9 @@ int orchestrate(int many, const QList<QSize> &sizes, int busy)
                 "| longest stall of a swipe ms (median / longest) | less waiting for a processor (median / longest) "
                 "| first picture after a swipe ms (median / longest) "
                 "| video's first picture after a swipe ms (median / longest) "
-                "| moving picture after the finger lifts ms (median / longest) | opening ms | swiping ms |\n"
-                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "| moving picture after the finger lifts ms (median / longest) | opening ms | swiping ms "
+                "| QML warnings |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     for (const QSize size : sizes) {
         const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());

@@ -1,7 +1,8 @@
-# The six tabs and the tab bar, whose create button raises the composer's request: append to
-# SHELL_SOURCES, SHELL_QML, SHELL_TRANSLATIONS (paths relative to src/shell/).
+# The six tabs and the tab bar with its shadow, whose create button raises the composer's request:
+# append to SHELL_SOURCES, SHELL_QML, SHELL_TRANSLATIONS (paths relative to src/shell/).
 list(APPEND SHELL_SOURCES
     tabs/AppTab.cpp tabs/AppTab.h
+    tabs/RoundedShadow.cpp tabs/RoundedShadow.h
 )
 list(APPEND SHELL_QML
     tabs/qml/QuillmereTabBar.qml

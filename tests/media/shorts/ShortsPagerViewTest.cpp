@@ -1,5 +1,6 @@
 #include "FeedScreenState.h"
 #include "PagerVideos.h"
+#include "QmlMessageGuard.h"
 #include "QmlScreen.h"
 #include "ScreenFixtures.h"
 #include "TestRunner.h"
@@ -191,6 +192,7 @@ private Q_SLOTS:
     void cleanup()
     {
         shown.close();
+        shown.incubateAtOnce();
         screen.reset();
         settle();
         Platform::uninstall();
@@ -614,6 +616,74 @@ private Q_SLOTS:
         const QList<FakeVideoPlayback *> playing = playingPlayers();
         QCOMPARE(playing.size(), 1);
         QCOMPARE(playing.first()->url(), addressOf(state->activeId()));
+    }
+
+    // A page the list lets go of while it is still being built in the background ends its build
+    // without a word: whatever let it go (a swipe past it, a swipe back, a reload that replaces the
+    // shorts, a moderator's hide that takes the short on screen away), at points all through the build.
+    // A build left running over a page that went had the engine warn that its objects or context
+    // were destroyed, the rail's menu that it could not create its entries, and then crashed.
+    void aPageLetGoWhileItIsBuiltEndsItsBuildQuietly_data()
+    {
+        QTest::addColumn<QString>("letGo");
+        QTest::newRow("a swipe on past the pages being built") << "swipeOn";
+        QTest::newRow("a swipe back from pages being built") << "swipeBack";
+        QTest::newRow("a reload that replaces the shorts") << "reload";
+        QTest::newRow("a moderator's hide of the short on screen and the next") << "hide";
+    }
+
+    void aPageLetGoWhileItIsBuiltEndsItsBuildQuietly()
+    {
+        QFETCH(QString, letGo);
+        const QList<FeedItem> shorts = playableVideos(8);
+        const QList<FeedItem> others = playableVideos(16).mid(8);
+        const auto toRow = [&](QQuickItem *list, int row) {
+            list->setProperty("contentY", list->property("originY").toDouble() + row * list->height());
+        };
+        shown.incubateInSteps();
+        QmlMessageGuard guard;
+        // Each round lets the pages go further into their build (every step at first, then ever
+        // larger strides), until they were built.
+        for (int steps = 0;; steps += 1 + steps / 3) {
+            const QString where = QStringLiteral("after %1 steps of the build").arg(steps);
+            screen->feed()->setItems(shorts);
+            QQuickItem *pager = showPager();
+            QVERIFY(pager);
+            QQuickItem *list = qmlscreen::findItem(pager, QStringLiteral("pagerList"));
+            QVERIFY(list);
+            QVERIFY2(waitFor([&] { return qmlscreen::delegateInTheMiddle(list) != nullptr; }), qPrintable(where));
+            if (letGo == QLatin1String("swipeBack"))
+                toRow(list, 4);
+            bool building = true;
+            for (int step = 0; step < steps && building; ++step)
+                building = shown.incubateStep();
+
+            if (letGo == QLatin1String("swipeOn"))
+                toRow(list, 4);
+            else if (letGo == QLatin1String("swipeBack"))
+                toRow(list, 0);
+            else if (letGo == QLatin1String("reload"))
+                screen->feed()->setItems(others);
+            else
+                screen->feed()->setItems(shorts.mid(2));
+            // The page now on screen is built whole, and the pages let go are gone.
+            QVERIFY2(waitFor([&] {
+                         for (int step = 0; step < 100 && shown.incubateStep(); ++step) {
+                         }
+                         QQuickItem *page = qmlscreen::delegateInTheMiddle(list);
+                         return page && qmlscreen::findItem(page, QStringLiteral("infoColumn"));
+                     }),
+                     qPrintable(where));
+            // What the list still builds ahead ends before the engine does.
+            for (int step = 0; step < 1000 && shown.incubateStep(); ++step) {
+            }
+            settleAndSweep();
+            const QStringList said = guard.take();
+            QVERIFY2(said.isEmpty(), qPrintable(where + QStringLiteral(": ") + said.join(QStringLiteral(" | "))));
+            shown.close();
+            if (!building)
+                break;
+        }
     }
 
     // The feed's header lies over the short: a tap on one of its tabs is the header's alone. The

@@ -36,6 +36,11 @@ Item {
     // The loaded content; null while collapsed.
     readonly property Item contentItem: loader.item
 
+    // A list lets go of its delegate by ending its context at once and deleting it later: content
+    // still being built in the background then lost its context and the build ended in errors (and
+    // could crash). The build in flight is called off as the wrapper's context ends.
+    Component.onDestruction: if (loader.status === Loader.Loading) loader.active = false
+
     implicitWidth: root.showsContent ? (loader.item ? loader.item.implicitWidth : 0) : 320
     implicitHeight: root.showsContent
                     ? (root.fullscreen ? (loader.item ? loader.item.implicitHeight : 0) : column.implicitHeight)

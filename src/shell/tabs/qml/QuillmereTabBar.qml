@@ -29,38 +29,21 @@ Item {
     implicitHeight: bar.height + 8 + 4
 
     // The shadow around the glass: black at 0.35 with a 14-point blur, 6 down. It is cut away where
-    // the bar lies, so the translucent glass shows what is behind it and not its own shadow.
-    Canvas {
-        id: shadow
-
+    // the bar lies, so the translucent glass shows what is behind it and not its own shadow. Made
+    // once for each size as the bar is painted: a canvas painted on a thread of its own made frames
+    // wait for that thread whenever a busy machine stopped it, and the app's end wait for its end.
+    RoundedShadow {
         readonly property real reach: 24
 
         x: bar.x - reach
         y: bar.y - reach
         width: bar.width + 2 * reach
         height: bar.height + 2 * reach
-        // Blurring the shadow takes a while: on a thread of the canvas's own, so that the tabs'
-        // first frame does not wait for it.
-        renderStrategy: Canvas.Threaded
-        onWidthChanged: requestPaint()
-        onHeightChanged: requestPaint()
-        onPaint: {
-            const ctx = getContext("2d");
-            ctx.reset();
-            ctx.save();
-            ctx.shadowColor = Qt.rgba(0, 0, 0, 0.35);
-            ctx.shadowBlur = 14;
-            ctx.shadowOffsetY = 6;
-            ctx.fillStyle = "black";
-            ctx.beginPath();
-            ctx.roundedRect(reach, reach, bar.width, bar.height, bar.radius, bar.radius);
-            ctx.fill();
-            ctx.restore();
-            ctx.globalCompositeOperation = "destination-out";
-            ctx.beginPath();
-            ctx.roundedRect(reach, reach, bar.width, bar.height, bar.radius, bar.radius);
-            ctx.fill();
-        }
+        margin: reach
+        radius: bar.radius
+        blur: 14
+        offsetY: 6
+        color: Qt.rgba(0, 0, 0, 0.35)
     }
 
     // One size for every label: 10 points, smaller only as far as the longest title needs to fit
