@@ -161,7 +161,8 @@ private:
         m_app = installAssembledApp(m_dir->path(), m_devices);
     }
 
-    // Writes `record` as the stored record of the document at `path`, past the store's encoder.
+    // Writes `record` as the stored record of the document at `path` (which is stored), past the
+    // store's encoder.
     static void overwrite(leveldb::DB &db, const QString &path, const QByteArray &record)
     {
         std::string key = path.toStdString();
@@ -179,7 +180,8 @@ private:
         return DocumentCodec::encode(data);
     }
 
-    // What `uid` is shown once every list has come, each in its own order.
+    // What `uid` is shown once the chat list holds `conversations` and the group list `groups`
+    // entries, each list sorted.
     Lists listsOf(const QString &uid, int conversations, int groups)
     {
         signIn(uid);
@@ -271,7 +273,8 @@ private Q_SLOTS:
 
     // Records that an earlier build stored too deep, and records damaged past reading, in the
     // collections every rider's lists read: the others' lists load without them (or with what of
-    // them reads), their owner deletes them and leaves, and nobody else may delete them.
+    // them reads), nobody but their owner or the administrator deletes them, and the owner's account
+    // deletion finishes.
     void aStoreWithUnreadableRecordsServesEveryOtherRider()
     {
         const QByteArray deepPost = deepened(QStringLiteral("posts/benDeep"), QStringLiteral("text"));
@@ -315,7 +318,6 @@ private Q_SLOTS:
         QVERIFY(!stored(QStringLiteral("posts/benDamaged")).exists);
 
         signIn(ben);
-
         call(QStringLiteral("deleteAccount"));
         QVERIFY(!m_app.auth->account(ben));
         QVERIFY(!stored(QStringLiteral("users/") + ben).exists);
