@@ -30,7 +30,6 @@
 #include "testing/TestPlatform.h"
 
 #include <QCoreApplication>
-#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -105,15 +104,7 @@ private:
 
     QString registerRider(const QString &email, const QString &username)
     {
-        const QString uid = awaitTask(m_app.auth->createAccount(email, riderPassword)).uid;
-        m_app.auth->markEmailVerified(uid);
-        const QDate today = QDateTime::fromMSecsSinceEpoch(m_devices.clock->nowMs(), QTimeZone::utc()).date();
-        awaitTask(Platform::current().backend().functions->call(
-            QStringLiteral("createUserProfile"),
-            {{QStringLiteral("username"), username},
-             {QStringLiteral("birthDateEpochDay"), QDate(1970, 1, 1).daysTo(today.addYears(-30))}}));
-        m_app.auth->signOut();
-        return uid;
+        return registerAssembledRider(m_app, m_devices, email, riderPassword, username);
     }
 
     void signIn(const QString &email)

@@ -16,8 +16,15 @@ QUILLMERE_FUZZ_TARGET(document_codec)
         FUZZ_EXPECT(DocumentValues::identical(*quick, *general));
         FUZZ_EXPECT(DocumentCodec::encode(*quick) == DocumentCodec::encode(*general));
     }
-    if (!fields)
+    if (!fields) {
+        // What is still read of a record that does not read whole is written back as one that does.
+        if (const std::optional<DocumentCodec::Salvage> salvaged = DocumentCodec::salvage(record)) {
+            const std::optional<QVariantMap> again = DocumentCodec::decode(DocumentCodec::encode(salvaged->fields));
+            FUZZ_EXPECT(again.has_value());
+            FUZZ_EXPECT(DocumentValues::identical(*again, salvaged->fields));
+        }
         return 0;
+    }
     // What was read is written back as a record that reads as the same fields.
     const std::optional<QVariantMap> again = DocumentCodec::decode(DocumentCodec::encode(*fields));
     FUZZ_EXPECT(again.has_value());

@@ -23,10 +23,8 @@ using QueryListener = std::function<void(const QuerySnapshot &, const std::optio
 // FieldValue sentinels (server time, increment, array union and removal, field deletion).
 //
 // Every operation fails with a BackendError of ErrorDomain::database whose code is a BackendCode:
-// InvalidArgument for an invalid path, value (also one nested deeper than the store keeps,
-// DocumentCodec::maxNesting) or query, NotFound for an update of a missing document,
-// AlreadyExists for a create of an existing one, DataLoss for a stored document of which nothing can
-// be read (queries leave it out; one that reads in part reads as those fields, see DocumentStorage),
+// InvalidArgument for an invalid path, value or query, NotFound for an update of a missing document,
+// AlreadyExists for a create of an existing one, DataLoss for a stored record that cannot be read,
 // PermissionDenied, Unavailable or DeadlineExceeded when the backend refuses or cannot be reached.
 //
 // Listeners are called on the main thread from the event loop, never inside the call that attached

@@ -255,6 +255,15 @@ private Q_SLOTS:
         QVERIFY(listened);
         QCOMPARE(*listened, readable);
 
+        if (partly) {
+            // Written again, it reads whole, without what did not read.
+            awaitTask(db->update(doc(leveldbText("posts/broken")), {{leveldbText("v"), 5}}));
+            QCOMPARE(dataOf(*db, leveldbText("posts/broken")),
+                     (QVariantMap{{leveldbText("owner"), leveldbText("u1")}, {leveldbText("v"), qint64(5)}}));
+            QCOMPARE(warnings.count(), 1);
+        } else {
+            QCOMPARE(codeOf(db->update(doc(leveldbText("posts/broken")), {{leveldbText("v"), 5}})), code(BackendCode::DataLoss));
+        }
         awaitTask(db->deleteDocument(doc(leveldbText("posts/broken"))));
         deliverQueued();
         QCOMPARE(*listened, QStringList{leveldbText("fine")});

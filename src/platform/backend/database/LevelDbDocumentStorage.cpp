@@ -199,7 +199,8 @@ public:
         for (; it->Valid() && it->key().starts_with(prefix); descending ? it->Prev() : it->Next()) {
             const leveldb::Slice key = it->key();
             const QString id = QString::fromUtf8(key.data() + prefix.size(), qsizetype(key.size() - prefix.size()));
-            const auto fields = fieldsOf(key.ToString(), QByteArrayView(it->value().data(), qsizetype(it->value().size())),
+            const auto fields = fieldsOf(std::string_view(key.data(), key.size()),
+                                         QByteArrayView(it->value().data(), qsizetype(it->value().size())),
                                          [&] { return collection.toString() + QLatin1Char('/') + id; });
             if (fields && !visit(id, *fields))
                 return true;
@@ -329,12 +330,12 @@ private:
     // files are: its fields that read stand for it and the rest are left out; none when nothing of
     // it reads. Either is said once, naming the document, and lasts until the document is written.
     template <typename PathText>
-    std::optional<QVariantMap> fieldsOf(const std::string &key, QByteArrayView record, const PathText &describe)
+    std::optional<QVariantMap> fieldsOf(std::string_view key, QByteArrayView record, const PathText &describe)
     {
         if (auto fields = DocumentCodec::decode(record))
             return fields;
         std::optional<DocumentCodec::Salvage> salvaged = DocumentCodec::salvage(record);
-        if (m_notWhole.insert(key).second) {
+        if (m_notWhole.emplace(key).second) {
             if (salvaged)
                 qCWarning(lcDatabase).noquote()
                     << QStringLiteral("the stored document \"%1\" holds fields that cannot be read (%2); they are "

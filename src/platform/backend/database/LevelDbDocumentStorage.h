@@ -28,7 +28,8 @@ struct DocumentStoreRecovery
 // side, and an index entry for every field of every document (LevelDbIndexes), so that queries
 // read only the documents they may return. A batch of changes is
 // one LevelDB write batch, index entries included. Every read verifies LevelDB's checksums; a record
-// that fails them is reported as DataLoss, never skipped.
+// that fails them is reported as DataLoss, never skipped. A record whose checksums hold but that does
+// not read whole is set aside as DocumentStorage says, with a warning.
 //
 // Opening checks the write logs, the manifest and every table. A damaged store is moved aside (never
 // deleted), a copy of it is repaired from the records whose checksums hold, and the repaired copy is

@@ -204,6 +204,17 @@ QCoro::Task<AccessRequest> AccessTable::request(QString uid, QHash<QString, QStr
     co_return request;
 }
 
+QCoro::Task<DocumentSnapshot> AccessTable::judged(DocumentPath path)
+{
+    try {
+        co_return co_await m_store.getDocument(path);
+    } catch (const BackendError &error) {
+        if (!error.is(ErrorDomain::database, BackendCode::DataLoss))
+            throw;
+    }
+    co_return DocumentSnapshot{path.id(), path, true, {}};
+}
+
 QCoro::Task<> AccessTable::checkWrites(QList<WriteBatch::Write> writes, QString uid)
 {
     for (const WriteBatch::Write &write : std::as_const(writes)) {
@@ -212,7 +223,7 @@ QCoro::Task<> AccessTable::checkWrites(QList<WriteBatch::Write> writes, QString 
         if (!row)
             throw RuledDocumentDatabase::refused(deniedMessage);
         AccessRequest request = co_await this->request(uid, std::move(captures), write.path.toString());
-        const DocumentSnapshot stored = co_await m_store.getDocument(write.path);
+        const DocumentSnapshot stored = co_await judged(write.path);
         request.exists = stored.exists;
         request.stored = stored.data;
         request.data = write.data;
@@ -287,7 +298,7 @@ QCoro::Task<QList<DocumentSnapshot>> AccessTable::shown(QList<DocumentSnapshot> 
             const QString named = namedField.typeId() == QMetaType::QString ? namedField.toString() : QString();
             if (isValidPathId(named)) {
                 if (!namedRecords.contains(named)) {
-                    const DocumentSnapshot record = co_await m_store.getDocument(DocumentPath(m_recordCollection, named));
+                    const DocumentSnapshot record = co_await judged(DocumentPath(m_recordCollection, named));
                     namedRecords.insert(named, record.data);
                 }
                 request.namedRecord = namedRecords.value(named);

@@ -106,6 +106,10 @@ private:
     QCoro::Task<QList<DocumentSnapshot>> shown(QList<DocumentSnapshot> documents, QString uid);
     QSet<QString> withheldIn(const CollectionPath &collection) const;
     QCoro::Task<AccessRequest> request(QString uid, QHash<QString, QString> captures, QString path);
+    // The stored document a write is judged by, or a reader's view is given the record of. One of
+    // which nothing reads (the store sets it aside) still exists, with no field that tells whose it
+    // is: only what the path or the caller's role allows goes through, and a view shows it as empty.
+    QCoro::Task<DocumentSnapshot> judged(DocumentPath path);
 
     DocumentDatabase &m_store;
     const Auth &m_auth;
