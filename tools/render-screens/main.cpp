@@ -54,8 +54,8 @@ int main(int argc, char *argv[])
                                                QStringLiteral("lang"));
     const QCommandLineOption checkOption(
         QStringLiteral("check"),
-        QStringLiteral("Draw every screen as --all does (into <dir> only with --all) and fail when a picture cannot be drawn "
-                       "or a German button label is elided."));
+        QStringLiteral("Draw every screen as --all does (into <dir> only with --all) and fail when a picture cannot be drawn, "
+                       "a German button label is elided, or a switch or a tab-bar label reads below its goal."));
     const QCommandLineOption reportElidedOption(QStringLiteral("report-elided"), QStringLiteral("Print every elided text."));
     const QCommandLineOption reportContrastOption(QStringLiteral("report-contrast"),
                                                   QStringLiteral("Print the contrast of every switch and tab-bar label."));
@@ -68,7 +68,8 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Take every N-th screen, starting at the K-th (1 to N)."),
                                          QStringLiteral("K/N"), QStringLiteral("1/1"));
     parser.addOptions({screenOption, langOption, appearanceOption, outOption, fullHeightOption, allOption,
-                       checkElidedOption, checkOption, reportElidedOption, reportContrastOption, paletteOption, listOption, shareOption});
+                       checkElidedOption, checkOption, reportElidedOption, reportContrastOption, paletteOption, listOption,
+                       shareOption});
     parser.process(app);
 
     QTextStream out(stdout);
