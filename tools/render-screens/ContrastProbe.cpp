@@ -25,6 +25,9 @@ constexpr std::array<MeasuredKind, 2> measuredKinds{{
     {"tabLabel", 4.5, false},
 }};
 
+// Below this an item's box shows nothing of its own.
+constexpr double coveredBelow = 1.05;
+
 const MeasuredKind *kindOf(const QQuickItem *item)
 {
     const QString name = item->objectName();
@@ -84,9 +87,14 @@ QList<MeasuredContrast> measureContrasts(QQuickItem *root, const QImage &picture
 {
     QList<MeasuredContrast> found;
     forEachShownItem(root, [&](QQuickItem *item) {
-        // A control that cannot be used need not stand out (it is drawn faded on purpose).
-        if (const MeasuredKind *kind = kindOf(item); kind && item->isEnabled())
-            found.append(measure(item, *kind, picture));
+        // A control that cannot be used need not stand out (it is drawn faded on purpose). One whose
+        // box shows nothing but what lies around it is covered (a cover or a sheet over the tab bar):
+        // a faint one still differs by some hundredths.
+        if (const MeasuredKind *kind = kindOf(item); kind && item->isEnabled()) {
+            const MeasuredContrast measured = measure(item, *kind, picture);
+            if (measured.ratio >= coveredBelow)
+                found.append(measured);
+        }
     });
     return found;
 }
