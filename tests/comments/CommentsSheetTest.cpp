@@ -231,7 +231,10 @@ private Q_SLOTS:
     void aTextReplyIsSentAndTheComposerEmptied()
     {
         QSignalSpy composer(sheet.get(), &CommentsSheet::composerChanged);
+        // The composer takes the keyboard when a reply starts (the sheet's field listens for it).
+        QSignalSpy replyStarts(sheet.get(), &CommentsSheet::replyStarted);
         sheet->answer("c3");
+        QCOMPARE(replyStarts.count(), 1);
         QCOMPARE(sheet->replyToUsername(), QStringLiteral("other_name"));
         sheet->setDraft("  Gute Fahrt  ");
         sheet->pressSend();

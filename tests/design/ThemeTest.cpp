@@ -237,6 +237,7 @@ private Q_SLOTS:
                                                    std::pair{"solid glass", solidGlass}}) {
                     QTest::addRow("primary text on the %s, %s", surface, at) << colour(AppColor::textPrimary()) << fill;
                     QTest::addRow("secondary text on the %s, %s", surface, at) << colour(AppColor::textSecondary()) << fill;
+                    QTest::addRow("a tab bar label on the %s, %s", surface, at) << colour(AppColor::barLabel()) << fill;
                 }
                 // The running ride card: the accent's faint tint on the card colour.
                 const QColor rideCard =
@@ -253,6 +254,45 @@ private Q_SLOTS:
         QFETCH(QColor, shown);
         const double ratio = ControlEdge::contrast(text, shown);
         QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
+    }
+
+    // A switch reads at the 3:1 of a control against every surface it lies on, in every palette and
+    // both appearances: off by its outline and knob in the control edge's grey (and that knob against
+    // its own track), on by the accent track (and its knob in the colour on the accent).
+    void switchesReadAgainstWhatLiesAroundThem_data()
+    {
+        QTest::addColumn<QColor>("mark");
+        QTest::addColumn<QColor>("shown");
+        for (const QMPalette palette : QMPalette::allCases()) {
+            for (const InterfaceStyle style : {InterfaceStyle::Light, InterfaceStyle::Dark}) {
+                const QByteArray where = palette.rawValue().toUtf8() + (style == InterfaceStyle::Light ? " light" : " dark");
+                const char *at = where.constData();
+                const auto colour = [style](const DynamicColor &token) { return token.color(style); };
+                const QColor edge = colour(AppColor::controlEdge());
+                const QColor accent = colour(AppColor::accent(palette));
+                const QColor solidGlass = themeWithAlpha(colour(AppColor::glassFill(palette)), 1);
+                for (const auto &[surface, fill] : {std::pair{"background", colour(AppColor::background())},
+                                                   std::pair{"card", colour(AppColor::card(palette))},
+                                                   std::pair{"muted surface", colour(AppColor::surfaceMuted(palette))},
+                                                   std::pair{"solid glass", solidGlass},
+                                                   std::pair{"glass over the background",
+                                                             themeComposed(colour(AppColor::glassFill(palette)),
+                                                                           colour(AppColor::background()))}}) {
+                    QTest::addRow("an off switch's outline on the %s, %s", surface, at) << edge << fill;
+                    QTest::addRow("an on switch's track on the %s, %s", surface, at) << accent << fill;
+                }
+                QTest::addRow("an off switch's knob on its track, %s", at) << edge << colour(AppColor::surfaceMuted(palette));
+                QTest::addRow("an on switch's knob on its track, %s", at) << colour(AppColor::onAccent()) << accent;
+            }
+        }
+    }
+
+    void switchesReadAgainstWhatLiesAroundThem()
+    {
+        QFETCH(QColor, mark);
+        QFETCH(QColor, shown);
+        const double ratio = ControlEdge::contrast(mark, shown);
+        QVERIFY2(ratio >= 3, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
     }
 
     // Fills and symbols keep the warning and error colours themselves; only their text in the light

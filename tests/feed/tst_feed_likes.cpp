@@ -252,6 +252,36 @@ private Q_SLOTS:
         }
     }
 
+    // A like refused under a block says why, in the rider's language, as a refused comment does; any
+    // other refusal keeps the plain words.
+    void aLikeRefusedUnderABlockSaysWhy_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QVariantMap>("details");
+        QTest::addColumn<QString>("said");
+        const QVariantMap blocked{{QStringLiteral("reason"), QStringLiteral("blocked")}};
+        QTest::newRow("a block, German") << QStringLiteral("de") << blocked
+                                         << QStringLiteral("Like konnte nicht gespeichert werden. Möglicherweise hat dich "
+                                                           "die Person blockiert, die den Beitrag veröffentlicht hat.");
+        QTest::newRow("a block, English") << QStringLiteral("en") << blocked
+                                          << QStringLiteral("Could not save the like. The person who posted this may have "
+                                                            "blocked you.");
+        QTest::newRow("another refusal, English") << QStringLiteral("en") << QVariantMap()
+                                                  << QStringLiteral("Could not save the like.");
+    }
+
+    void aLikeRefusedUnderABlockSaysWhy()
+    {
+        QFETCH(QString, language);
+        QFETCH(QVariantMap, details);
+        QFETCH(QString, said);
+        p.setLanguage(language);
+        p.functions->failNext(BackendCode::PermissionDenied, 1, details);
+        tapPost();
+        QCOMPARE(errors, QStringList{said});
+        QCOMPARE(likes->overlayValue(postPath), std::nullopt);
+    }
+
     void anUnusableAnswerIsTransient()
     {
         p.functions->setHandler(setFeedLike, LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {

@@ -87,6 +87,26 @@ private Q_SLOTS:
         QCOMPARE(name->property("lineCount").toInt(), 2);
     }
 
+    // The add sheet's title reads whole at a phone's width, in German as in English.
+    void theAddSheetsTitleReadsWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("German") << QStringLiteral("de");
+        QTest::newRow("English") << QStringLiteral("en");
+    }
+
+    void theAddSheetsTitleReadsWhole()
+    {
+        QFETCH(QString, language);
+        p.setLanguage(language);
+        QQuickItem *sheet = m_screen.showSource("import QtQuick\nimport Quillmere.Garage\n"
+                                                "AddScooterSheet { width: 390; height: 844; models: []; defaultCategory: 'E_SCOOTER' }");
+        QVERIFY(sheet);
+        QQuickItem *title = qmlscreen::theVisible(sheet, QStringLiteral("sheetTitle"));
+        QVERIFY(title);
+        QVERIFY2(!title->property("truncated").toBool(), qPrintable(title->property("text").toString() + " is cut"));
+    }
+
     // Below the band at the top where the photo shows clearly, secondary text (the header's
     // category line, the list's hint) reads at 4.5:1 whatever the photo: a black or a white one.
     void textOverThePhotoReads_data()

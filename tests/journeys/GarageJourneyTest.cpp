@@ -101,6 +101,31 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("startSearch")));
     }
 
+    // The rename field refuses what goes past a name's 40 characters where it is typed and says so:
+    // the name stored is the one the rider saw in the field.
+    void aRenameStopsAtTheNamesLimit()
+    {
+        JourneyApp &app = this->app();
+        JOURNEY_STEP(app, app.start());
+        JOURNEY_STEP(app, app.signUp(QStringLiteral("owner@example.com"), QStringLiteral("Owner")));
+        JOURNEY_STEP(app, app.addFirstVehicle(QStringLiteral("Voltaro"), QStringLiteral("V1")));
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("vehicleList/renameButton")));
+        const QString typed = QStringLiteral("Lastenrad fuer den Wocheneinkauf am Samstag");
+        QCOMPARE(typed.size(), 43);
+        JOURNEY_STEP(app, app.type(QStringLiteral("renameDialog/renameField"), typed));
+        QQuickItem *field = app.find(QStringLiteral("renameDialog/renameField"));
+        QVERIFY(field);
+        QCOMPARE(field->property("text").toString(), typed.left(40));
+        QQuickItem *note = app.find(QStringLiteral("renameDialog/renameLimitNote"));
+        QVERIFY2(note && note->isVisible(), "the limit is not said");
+        QCOMPARE(note->property("text").toString(), QStringLiteral("Höchstens 40 Zeichen."));
+
+        JOURNEY_STEP(app, app.tap(QStringLiteral("renameDialog/confirm")));
+        JOURNEY_STEP(app, app.waitUntil([&app, &typed] { return app.findText(typed.left(40)); },
+                                        QStringLiteral("the garage shows the name as typed")));
+    }
+
     void deleteAsksFirst_data()
     {
         QTest::addColumn<int>("holdMs");

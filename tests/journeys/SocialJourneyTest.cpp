@@ -158,9 +158,9 @@ private Q_SLOTS:
         QVERIFY(!app.findText(QStringLiteral("Anfragen (1)")));
     }
 
-    // Anna blocked Cyrus. Under Bruno's post Cyrus answers Anna's comment: the sheet says the reply
-    // was not taken and why that may be, and keeps the typed answer and whom it answers for another
-    // try.
+    // Anna blocked Cyrus. Under Bruno's post Cyrus answers Anna's comment, typing as soon as he has
+    // tapped "Antworten": the sheet says the reply was not taken and why that may be, and keeps the
+    // typed answer and whom it answers for another try.
     void aReplyToARiderWhoBlockedTheWriterIsRefusedAndKept()
     {
         JourneyApp &app = this->app();
@@ -198,7 +198,15 @@ private Q_SLOTS:
         JOURNEY_STEP(app, app.tap(QStringLiteral("commentButton")));
         JOURNEY_STEP(app, app.waitFor(QStringLiteral("commentsPanel")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("commentsPanel/replyButton")));
-        JOURNEY_STEP(app, app.type(QStringLiteral("commentInput"), QStringLiteral("Stimmt")));
+        // "Antworten" hands the field the keyboard: what is typed at once goes into the reply.
+        for (const char key : {'S', 't', 'i', 'm', 'm', 't'})
+            QTest::keyClick(app.window(), key);
+        JOURNEY_STEP(app, app.waitUntil(
+                              [&app] {
+                                  QQuickItem *input = app.find(QStringLiteral("commentInput"));
+                                  return input && input->property("text").toString() == QLatin1String("Stimmt");
+                              },
+                              QStringLiteral("the typed answer is in the field")));
         JOURNEY_STEP(app, app.tap(QStringLiteral("commentsPanel/sendButton")));
         JOURNEY_STEP(app, app.waitUntil(
                               [&app] { return app.findTextContaining(QStringLiteral("Deine Antwort wurde nicht angenommen.")); },

@@ -184,7 +184,7 @@ private Q_SLOTS:
                                 }));
         QQuickItem *view = screen.showSource("import QtQuick\nimport Quillmere.Moderation\nAdminView { reportsOnly: true }");
         QVERIFY(view);
-        QTRY_COMPARE(qmlscreen::visibleItems(view, QStringLiteral("reportSubject")).size(), 2);
+        QTRY_VERIFY(qmlscreen::visibleItems(view, QStringLiteral("reportSubject")).size() >= 2);
         // The list builds the cards as they come into sight: one after the other.
         QQuickItem *list = qmlscreen::theVisible(view, QStringLiteral("reportList"));
         QVERIFY(list);
@@ -211,9 +211,37 @@ private Q_SLOTS:
         QVERIFY(view);
         QTRY_COMPARE(p.functions->callsTo(QStringLiteral("getOpenContentReports")).size(), 1);
         QTRY_COMPARE(qmlscreen::visibleItems(view, QStringLiteral("emptyQueue")).size(), 1);
-        QQuickItem *count = qmlscreen::visibleItems(view, QStringLiteral("reportCount")).value(0);
-        QVERIFY(count);
-        QCOMPARE(count->property("text").toString(), QStringLiteral("Gemeldete Inhalte (0)"));
+        // The count stands in the title bar, and no heading under it repeats the title.
+        QQuickItem *title = qmlscreen::theVisible(view, QStringLiteral("screenTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Gemeldete Inhalte (0)"));
+        const QList<QQuickItem *> repeats = qmlscreen::visibleItems(view, [](QQuickItem *item) {
+            return item->property("text").toString().startsWith(QLatin1String("Gemeldete Inhalte"));
+        });
+        QCOMPARE(repeats, QList<QQuickItem *>{title});
+    }
+
+    // A toast at the top of the queue lies in room the list makes for it: it covers no card.
+    void aToastCoversNoCard()
+    {
+        signIn(QStringLiteral("mod@example.com"), QStringLiteral("mod"), QStringLiteral("MODERATOR"));
+        p.functions->setHandler(QStringLiteral("getOpenContentReports"),
+                                LocalFunctions::PlainHandler([](const QVariantMap &, const CallContext &) {
+                                    return QVariant(QVariantMap{{QStringLiteral("reports"),
+                                                                 QVariantList{reportEntry(QStringLiteral("r1"), QStringLiteral("post"))}}});
+                                }));
+        QQuickItem *view = screen.showSource("import QtQuick\nimport Quillmere.Moderation\nAdminView { reportsOnly: true }");
+        QVERIFY(view);
+        QTRY_COMPARE(qmlscreen::visibleItems(view, QStringLiteral("reportCard")).size(), 1);
+        QObject *model = view->property("vm").value<QObject *>();
+        QVERIFY(model);
+        model->setProperty("toast", QStringLiteral("Meldung bearbeitet."));
+        QQuickItem *toast = nullptr;
+        QTRY_VERIFY((toast = qmlscreen::theVisible(view, QStringLiteral("toast"))));
+        QQuickItem *card = qmlscreen::visibleItems(view, QStringLiteral("reportCard")).first();
+        const QRectF toastArea = toast->mapRectToScene(QRectF(0, 0, toast->width(), toast->height()));
+        QTRY_VERIFY2(!toastArea.intersects(card->mapRectToScene(QRectF(0, 0, card->width(), card->height()))),
+                     "the toast lies over the first card");
     }
 
     void userCardsByRole()

@@ -85,6 +85,45 @@ private Q_SLOTS:
         QCOMPARE(list.count(), 1);
     }
 
+    // A list its owner keeps private is refused by the backend's rules: the screen says why, in the
+    // rider's language, and offers no retry that would only fail again; any other failure keeps its
+    // words and its retry.
+    void aListItsOwnerKeepsPrivateSaysWhy_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("withheld");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("private, English") << "en" << int(BackendCode::PermissionDenied) << true
+                                          << QStringLiteral("This list is private: its owner does not show it to everyone.");
+        QTest::newRow("private, German") << "de" << int(BackendCode::PermissionDenied) << true
+                                         << QStringLiteral("Diese Liste ist privat: Die Person zeigt sie nicht jedem.");
+        QTest::newRow("unreachable") << "en" << int(BackendCode::Unavailable) << false
+                                     << QStringLiteral("Die Liste konnte nicht geladen werden.");
+    }
+
+    void aListItsOwnerKeepsPrivateSaysWhy()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, code);
+        QFETCH(bool, withheld);
+        QFETCH(QString, message);
+        p.setLanguage(language);
+        follower(owner);
+        FollowListModel list;
+        list.setOwnerUid(owner);
+        list.setKind("Follower");
+        p.database->injectFailure(DatabaseOperation::Read, "users/" + owner + "/followers", BackendCode(code));
+        awaitTask(list.load());
+        QVERIFY(list.failed());
+        QCOMPARE(list.withheld(), withheld);
+        QCOMPARE(list.failureMessage(), message);
+        awaitTask(list.load());
+        QVERIFY(!list.failed());
+        QVERIFY(!list.withheld());
+        QVERIFY(list.failureMessage().isEmpty());
+    }
+
     void anyOtherKindListsTheFollowedRiders()
     {
         const QString other = addRider(p, "zed");

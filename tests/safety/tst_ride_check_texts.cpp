@@ -81,7 +81,7 @@ private Q_SLOTS:
         c.diagnostics.alreadyReported = true;
         c.diagnostics.sessionPeakG = 1.44;
         QVERIFY(!RideCheckTexts::checking(c.toVariantMap()));
-        QCOMPARE(RideCheckTexts::allClearText(c.toVariantMap()), QStringLiteral("All clear – the ride is being monitored. peak so far 1.4 g"));
+        QCOMPARE(RideCheckTexts::allClearText(c.toVariantMap()), QStringLiteral("All clear – the ride is being monitored. Peak so far 1.4 g"));
     }
 
     // German writes its decimal comma also in the measured values, as in the thresholds beside them;
@@ -96,7 +96,7 @@ private Q_SLOTS:
                             << QStringLiteral("Alles unauffällig – die Fahrt wird überwacht. Spitze bisher 0,0 g")
                             << QStringLiteral("Aufprall · 4,2 g") << QStringLiteral("23 km/h · ±5 m");
         QTest::newRow("en") << QStringLiteral("en")
-                            << QStringLiteral("All clear – the ride is being monitored. peak so far 0.0 g")
+                            << QStringLiteral("All clear – the ride is being monitored. Peak so far 0.0 g")
                             << QStringLiteral("Impact · 4.2 g") << QStringLiteral("23 km/h · ±5 m");
     }
 

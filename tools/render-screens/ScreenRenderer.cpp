@@ -190,6 +190,8 @@ RenderOutcome ScreenRenderer::render(const ScreenEntry &entry, const QString &la
             outcome.image = window.grabWindow();
             if (outcome.image.isNull())
                 *error = QStringLiteral("the window could not be grabbed");
+            else
+                outcome.contrasts = measureContrasts(item, outcome.image);
             // The screen goes while the window still draws: the scene graph releases what its items
             // held (the textures of their pictures) only at its next frame, which a hidden window
             // never draws.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContrastProbe.h"
 #include "ScreenRegistry.h"
 
 #include <QImage>
@@ -25,6 +26,8 @@ struct RenderOutcome
     QList<ElidedText> elided;
     // Some content lies beyond the screen's height: the screen scrolls.
     bool scrolls = false;
+    // The switches and tab-bar labels on the picture, measured against what lies around them.
+    QList<MeasuredContrast> contrasts;
 };
 
 // Draws one registered screen offscreen with the software renderer, on a fresh test platform set
@@ -45,6 +48,8 @@ public:
 
     // The picture, or a null image with `error` set.
     RenderOutcome render(const ScreenEntry &entry, const QString &language, bool dark, Height height, QString *error);
+
+    QString palette() const { return m_palette; }
 
 private:
     QString m_palette;

@@ -22,12 +22,15 @@
 //                                    label is drawn elided)
 //   render-screens --check [--all DIR]
 //                                   (every screen as --all draws it, without files unless DIR is
-//                                    given: fails when a picture cannot be drawn or, in German
-//                                    light at the screen's size, a button's label is drawn elided)
+//                                    given: fails when a picture cannot be drawn, when, in German
+//                                    light at the screen's size, a button's label is drawn elided,
+//                                    or when a switch or a tab-bar label reads below its goal; a
+//                                    screen that holds one is measured in every palette too)
 //   render-screens --list
 // --share K/N (with --all, --check or --check-elided-buttons) takes only every N-th screen, starting
 // at the K-th (1 to N): N processes, each with its own share, draw them all at once.
-// --report-elided prints every text drawn elided. --palette NAME draws in that palette.
+// --report-elided prints every text drawn elided; --report-contrast every switch and tab-bar label
+// measured. --palette NAME draws in that palette.
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -51,9 +54,11 @@ int main(int argc, char *argv[])
                                                QStringLiteral("lang"));
     const QCommandLineOption checkOption(
         QStringLiteral("check"),
-        QStringLiteral("Draw every screen as --all does (into <dir> only with --all) and fail when a picture cannot be drawn "
-                       "or a German button label is elided."));
+        QStringLiteral("Draw every screen as --all does (into <dir> only with --all) and fail when a picture cannot be drawn, "
+                       "a German button label is elided, or a switch or a tab-bar label reads below its goal."));
     const QCommandLineOption reportElidedOption(QStringLiteral("report-elided"), QStringLiteral("Print every elided text."));
+    const QCommandLineOption reportContrastOption(QStringLiteral("report-contrast"),
+                                                  QStringLiteral("Print the contrast of every switch and tab-bar label."));
     const QCommandLineOption paletteOption(QStringLiteral("palette"),
                                            QStringLiteral("The rider's palette in every picture: nightfall (the default), "
                                                           "summer, autumn or winter."),
@@ -63,13 +68,15 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Take every N-th screen, starting at the K-th (1 to N)."),
                                          QStringLiteral("K/N"), QStringLiteral("1/1"));
     parser.addOptions({screenOption, langOption, appearanceOption, outOption, fullHeightOption, allOption,
-                       checkElidedOption, checkOption, reportElidedOption, paletteOption, listOption, shareOption});
+                       checkElidedOption, checkOption, reportElidedOption, reportContrastOption, paletteOption, listOption,
+                       shareOption});
     parser.process(app);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
     const auto &registry = ScreenRegistry::instance();
     const bool reportElided = parser.isSet(reportElidedOption);
+    const bool reportContrast = parser.isSet(reportContrastOption);
 
     if (parser.isSet(listOption)) {
         for (const auto &entry : registry.entries())
@@ -85,6 +92,12 @@ int main(int argc, char *argv[])
         for (const ElidedText &text : outcome.elided)
             out << "elided " << entry.name << ' ' << variant(lang, dark) << (text.inButton ? " (button)" : "") << ": \""
                 << text.text << "\"\n";
+    };
+    const auto reportContrasts = [&](const ScreenEntry &entry, const QString &lang, bool dark, const QString &palette,
+                                     const RenderOutcome &outcome) {
+        for (const MeasuredContrast &measured : outcome.contrasts)
+            out << "contrast " << entry.name << ' ' << variant(lang, dark) << ' ' << palette << ' ' << measured.name << ": "
+                << QString::number(measured.ratio, 'f', 2) << ":1 (goal " << measured.goal << ":1)\n";
     };
 
     // The screens of this process's share, in the registry's order.
@@ -109,6 +122,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     ScreenRenderer renderer(parser.value(paletteOption));
+    const QString paletteName = parser.isSet(paletteOption) ? parser.value(paletteOption) : QStringLiteral("nightfall");
     // Whichever way the drawing ends: the screens' work still in flight (a photo decoded on the thread
     // pool) ends while the renderer it reports to is there, and the pool's threads leave before the
     // process does.
@@ -119,9 +133,10 @@ int main(int argc, char *argv[])
     using Height = ScreenRenderer::Height;
     // Draws one picture and writes it to `file` unless that is empty; the outcome's image is null
     // when that failed.
-    auto draw = [&](const ScreenEntry &entry, const QString &lang, bool dark, Height height, const QString &file) {
+    auto drawWith = [&](ScreenRenderer &with, const ScreenEntry &entry, const QString &lang, bool dark, Height height,
+                        const QString &file) {
         QString error;
-        RenderOutcome outcome = renderer.render(entry, lang, dark, height, &error);
+        RenderOutcome outcome = with.render(entry, lang, dark, height, &error);
         if (outcome.image.isNull() || (!file.isEmpty() && !outcome.image.save(file, "PNG"))) {
             err << entry.name << ' ' << variant(lang, dark) << (height == Height::FullContent ? " whole" : "") << ": "
                 << (error.isEmpty() ? QStringLiteral("cannot write ") + file : QStringLiteral("not drawn: ") + error) << '\n';
@@ -132,7 +147,26 @@ int main(int argc, char *argv[])
             out << file << '\n';
         if (reportElided)
             report(entry, lang, dark, outcome);
+        if (reportContrast)
+            reportContrasts(entry, lang, dark, with.palette().isEmpty() ? paletteName : with.palette(), outcome);
         return outcome;
+    };
+    auto draw = [&](const ScreenEntry &entry, const QString &lang, bool dark, Height height, const QString &file) {
+        return drawWith(renderer, entry, lang, dark, height, file);
+    };
+
+    // Whether every switch and tab-bar label of a picture reaches its goal; names each one that does not.
+    auto contrastsMet = [&](const ScreenEntry &entry, const QString &lang, bool dark, const QString &palette,
+                            const RenderOutcome &outcome) {
+        bool met = true;
+        for (const MeasuredContrast &measured : outcome.contrasts) {
+            if (!measured.met()) {
+                err << entry.name << ' ' << variant(lang, dark) << ' ' << palette << ": " << measured.name << " reads at "
+                    << QString::number(measured.ratio, 'f', 2) << ":1, below " << measured.goal << ":1\n";
+                met = false;
+            }
+        }
+        return met;
     };
 
     // Whether no button label of a light picture at the screen's size is elided; names each one.
@@ -170,20 +204,38 @@ int main(int argc, char *argv[])
         const auto fileFor = [&](const QString &name) { return dirPath.isEmpty() ? QString() : dir.filePath(name); };
         // German labels are the longest: the German light picture at the screen's size is the one
         // --check-elided-buttons de draws, so it is checked here instead of being drawn again.
-        const bool checkButtons = parser.isSet(checkOption);
+        const bool checking = parser.isSet(checkOption);
         bool ok = true;
         for (const ScreenEntry *screen : std::as_const(share)) {
             const ScreenEntry &entry = *screen;
+            bool measuredHere = false;
             for (const QString &lang : {QStringLiteral("de"), QStringLiteral("en")}) {
                 for (const bool dark : {false, true}) {
                     const QString name = entry.name + QLatin1Char('-') + variant(lang, dark);
                     const RenderOutcome outcome = draw(entry, lang, dark, Height::Screen, fileFor(name + QStringLiteral(".png")));
                     ok = !outcome.image.isNull() && ok;
-                    if (checkButtons && !dark && lang == QLatin1String("de"))
+                    if (checking && !dark && lang == QLatin1String("de"))
                         ok = buttonLabelsWhole(entry, lang, outcome) && ok;
+                    if (checking) {
+                        ok = contrastsMet(entry, lang, dark, paletteName, outcome) && ok;
+                        measuredHere = measuredHere || !outcome.contrasts.isEmpty();
+                    }
                     if (outcome.scrolls)
                         ok = !draw(entry, lang, dark, Height::FullContent, fileFor(name + QStringLiteral("-full.png"))).image.isNull()
                             && ok;
+                }
+            }
+            // A switch or a tab-bar label takes its colours from the palette: measured in each of the
+            // others too, in both appearances (in German; the colours do not follow the language).
+            if (!measuredHere)
+                continue;
+            for (const QMPalette palette : QMPalette::allCases()) {
+                if (palette.rawValue() == paletteName)
+                    continue;
+                ScreenRenderer inPalette(palette.rawValue());
+                for (const bool dark : {false, true}) {
+                    const RenderOutcome outcome = drawWith(inPalette, entry, QStringLiteral("de"), dark, Height::Screen, QString());
+                    ok = !outcome.image.isNull() && contrastsMet(entry, QStringLiteral("de"), dark, palette.rawValue(), outcome) && ok;
                 }
             }
         }

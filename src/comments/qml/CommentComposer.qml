@@ -14,6 +14,14 @@ Column {
 
     required property CommentsSheet sheet
 
+    Connections {
+        target: root.sheet
+
+        function onReplyStarted() {
+            input.forceActiveFocus();
+        }
+    }
+
     Item {
         objectName: "replyBanner"
         visible: root.sheet.hasReplyTo

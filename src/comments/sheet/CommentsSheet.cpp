@@ -206,6 +206,7 @@ void CommentsSheet::answer(const QString &commentId)
     if (const std::optional<Comment> comment = m_list.find(commentId)) {
         m_replyTo = comment;
         Q_EMIT composerChanged();
+        Q_EMIT replyStarted();
     }
 }
 

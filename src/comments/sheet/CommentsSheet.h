@@ -110,6 +110,9 @@ Q_SIGNALS:
     void feedChanged();
     void listChanged();
     void composerChanged();
+    // answer() chose a comment to reply to: the composer takes the keyboard, so what is typed next goes
+    // into the reply.
+    void replyStarted();
     void reportChanged();
     // An avatar or a name was tapped; the host decides where it leads.
     void authorTapped(const QString &uid);

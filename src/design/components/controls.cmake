@@ -35,6 +35,7 @@ list(APPEND DESIGN_QML
     components/qml/QMScrim.qml
     components/qml/QMSearchField.qml
     components/qml/QMSectionHeader.qml
+    components/qml/QMSwitchTrack.qml
     components/qml/QMSymbol.qml
     components/qml/QMTextArea.qml
     components/qml/QMTextScroller.qml

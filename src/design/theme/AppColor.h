@@ -58,6 +58,14 @@ constexpr DynamicColor textPrimary() { return dynamic(0x111320, 0xF4F5FA); }
 constexpr DynamicColor textSecondary() { return dynamic(0x586075, 0x9AA0AC); }
 constexpr DynamicColor separator() { return dynamic(0x111320, 0xFFFFFF, 0.09, 0.07); }
 constexpr DynamicColor glassBorder() { return dynamic(0x111320, 0xFFFFFF, 0.08, 0.10); }
+// The outline and knob of a control that is off (a switch): the separator's hairline reads at only
+// 1.3:1 on a light card, so a grey that reads at 3:1 and more against the background, the card and
+// the muted surface of every palette, in both appearances.
+constexpr DynamicColor controlEdge() { return dynamic(0x767D90, 0x80879A); }
+// The tab bar's small labels of the tabs not chosen: at 10 points the strokes of textSecondary() never
+// reach their full colour and read at only 4.1:1 on the light glass, so the light appearance draws
+// them in a deeper grey (9.3:1 as a colour, 4.5:1 and more as drawn); the dark one keeps textSecondary().
+constexpr DynamicColor barLabel() { return dynamic(0x404759, 0x9AA0AC); }
 // Text and symbols drawn on the accent: every palette's accent is deep in the light appearance, where
 // white reads on it at 5.4:1 and more (the dark on-brand colours of the light palettes, meant for
 // their light gradients, read at under 3.3:1), and light in the dark one, where a near-black does.

@@ -63,6 +63,8 @@ QColor AppColorTokens::textPrimary() const { return resolve(AppColor::textPrimar
 QColor AppColorTokens::textSecondary() const { return resolve(AppColor::textSecondary()); }
 QColor AppColorTokens::separator() const { return resolve(AppColor::separator()); }
 QColor AppColorTokens::glassBorder() const { return resolve(AppColor::glassBorder()); }
+QColor AppColorTokens::controlEdge() const { return resolve(AppColor::controlEdge()); }
+QColor AppColorTokens::barLabel() const { return resolve(AppColor::barLabel()); }
 
 QColor AppColorTokens::accent() const { return resolve(AppColor::accent()); }
 QColor AppColorTokens::brand() const { return resolve(AppColor::brand()); }

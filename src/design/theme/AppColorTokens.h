@@ -46,6 +46,8 @@ class AppColorTokens : public QObject
     Q_PROPERTY(QColor textSecondary READ textSecondary NOTIFY tokensChanged)
     Q_PROPERTY(QColor separator READ separator NOTIFY tokensChanged)
     Q_PROPERTY(QColor glassBorder READ glassBorder NOTIFY tokensChanged)
+    Q_PROPERTY(QColor controlEdge READ controlEdge NOTIFY tokensChanged)
+    Q_PROPERTY(QColor barLabel READ barLabel NOTIFY tokensChanged)
 
     // Palette-dependent tokens (accent = paletteAccent, surfaceMuted = surface).
     Q_PROPERTY(QColor accent READ accent NOTIFY tokensChanged)
@@ -97,6 +99,8 @@ public:
     QColor textSecondary() const;
     QColor separator() const;
     QColor glassBorder() const;
+    QColor controlEdge() const;
+    QColor barLabel() const;
 
     QColor accent() const;
     QColor brand() const;

@@ -5,7 +5,6 @@
 #include "FeedBackend.h"
 
 #include "core/Clock.h"
-#include "text/FeatureText.h"
 
 #include <exception>
 
@@ -117,8 +116,7 @@ QCoro::Task<> FeedLikes::sendLike(Self self, QString uid, LikeIntent first)
         case LikeFailure::definitive:
             self->m_outbox.removeAll(uid, path);
             self->clearOverlay(path);
-            self->m_hooks.showError(featureText(QStringLiteral("Like konnte nicht gespeichert werden."),
-                                                QStringLiteral("Could not save the like.")));
+            self->m_hooks.showError(refusedLikeText(failure));
             self->m_inFlight.remove(path);
             co_return;
         case LikeFailure::transient:

@@ -2,7 +2,9 @@
 
 #include "FeedRepositoryError.h"
 
+#include "RiderBlocks.h"
 #include "backend/BackendError.h"
+#include "text/FeatureText.h"
 
 namespace {
 
@@ -39,4 +41,18 @@ LikeFailure classifyLikeFailure(const std::exception_ptr &failure, const QString
     } catch (...) {
         return LikeFailure::transient;
     }
+}
+
+QString refusedLikeText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BackendError &error) {
+        if (RiderBlocks::isRefusal(error))
+            return featureText(QStringLiteral("Like konnte nicht gespeichert werden. Möglicherweise hat dich die Person "
+                                              "blockiert, die den Beitrag veröffentlicht hat."),
+                               QStringLiteral("Could not save the like. The person who posted this may have blocked you."));
+    } catch (...) {
+    }
+    return featureText(QStringLiteral("Like konnte nicht gespeichert werden."), QStringLiteral("Could not save the like."));
 }

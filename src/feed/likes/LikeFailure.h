@@ -17,3 +17,7 @@ enum class LikeFailure {
 // unauthenticated, failed precondition) are definitive only while the rider who made the wish is
 // still signed in; the like call's own "FeedLike" 401 means that rider is not, so the wish stays.
 LikeFailure classifyLikeFailure(const std::exception_ptr &failure, const QString &uid, const QString &signedInUid);
+
+// What the rider reads when the server refused a like for good: a block by the item's author is named
+// as the likely reason, as a refused comment names it.
+QString refusedLikeText(const std::exception_ptr &failure);

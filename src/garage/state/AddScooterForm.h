@@ -50,6 +50,8 @@ class AddScooterForm : public QObject
     Q_PROPERTY(QStringList modelSuggestions READ modelSuggestions NOTIFY formChanged)
     // Brand and model are filled.
     Q_PROPERTY(bool canSave READ canSave NOTIFY formChanged)
+    // The most characters (as a reader counts them) a vehicle's name holds.
+    Q_PROPERTY(int nicknameLimit READ nicknameLimit CONSTANT)
 
 public:
     explicit AddScooterForm(QObject *parent = nullptr);
@@ -69,6 +71,7 @@ public:
     QStringList brandSuggestions() const;
     QStringList modelSuggestions() const;
     bool canSave() const;
+    static int nicknameLimit() { return AddScooterRules::nicknameLimit; }
 
     // The new vehicle as a stored document's fields.
     Q_INVOKABLE QVariantMap newProfile() const;

@@ -170,7 +170,7 @@ QCoro::Task<> GarageViewModel::rename(ScooterProfile scooter, QString name, QStr
     QList<ScooterProfile> updated = scooters();
     for (ScooterProfile &entry : updated) {
         if (entry.id == scooter.id) {
-            entry.nickname = Graphemes::left(trimmed, 40);
+            entry.nickname = Graphemes::left(trimmed, nicknameLimit());
             break;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AddScooterForm.h"
 #include "GarageScooterListModel.h"
 #include "store/GarageRepository.h"
 #include "store/ScooterModelRepository.h"
@@ -35,6 +36,8 @@ class GarageViewModel : public QObject
     Q_PROPERTY(QString loadError READ loadError NOTIFY loadErrorChanged)
     // The message after a failed action; empty when there is none. The screen clears it.
     Q_PROPERTY(QString toast READ toast WRITE setToast NOTIFY toastChanged)
+    // The most characters (as a reader counts them) a vehicle's name holds; the rename field refuses more.
+    Q_PROPERTY(int nicknameLimit READ nicknameLimit CONSTANT)
 
 public:
     // The largest picked picture that is prepared for upload, in bytes.
@@ -54,6 +57,7 @@ public:
     QString loadError() const { return m_loadError.value_or(QString()); }
     bool hasLoadError() const { return m_loadError.has_value(); }
     QString toast() const { return m_toast.value_or(QString()); }
+    static int nicknameLimit() { return AddScooterRules::nicknameLimit; }
     void setToast(const QString &toast);
 
     QCoro::Task<> load(QString uid);

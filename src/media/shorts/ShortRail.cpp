@@ -18,6 +18,25 @@ ItemMenu::Options ShortRail::menuOptions(bool own, UserRole role)
     return options;
 }
 
+QString ShortRail::hiddenNotice(bool hidden, bool own, UserRole role)
+{
+    if (!hidden)
+        return {};
+    if (own)
+        return localizedString(QStringLiteral("Vom Moderator gesperrt – nur für dich sichtbar"));
+    if (role == UserRole::moderator || role == UserRole::admin)
+        return featureText(QStringLiteral("Vom Moderator gesperrt – für andere nicht sichtbar"),
+                           QStringLiteral("Hidden by a moderator – not visible to others"));
+    return {};
+}
+
+QString ShortRail::hiddenNotice(FeedViewModel *feed, const QString &authorUid, bool hidden) const
+{
+    if (!feed || !feed->currentUserUid())
+        return {};
+    return hiddenNotice(hidden, *feed->currentUserUid() == authorUid, feed->currentUserRole());
+}
+
 bool ShortRail::canDelete(FeedViewModel *feed, const QString &authorUid) const
 {
     if (!feed || !feed->currentUserUid())

@@ -4,8 +4,10 @@
 #include "SocialRepository.h"
 
 #include "Platform.h"
+#include "backend/BackendError.h"
 #include "device/DeviceLocale.h"
 #include "session/AuthRepository.h"
+#include "text/FeatureText.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -59,12 +61,23 @@ bool FollowListModel::isOwnList() const
     return SocialIds::signedInRider() == m_ownerUid;
 }
 
-void FollowListModel::setState(bool loading, bool failed)
+QString FollowListModel::failureMessage() const
 {
-    if (loading == m_isLoading && failed == m_failed)
+    if (!m_failed)
+        return {};
+    if (m_withheld)
+        return featureText(QStringLiteral("Diese Liste ist privat: Die Person zeigt sie nicht jedem."),
+                           QStringLiteral("This list is private: its owner does not show it to everyone."));
+    return QStringLiteral("Die Liste konnte nicht geladen werden.");
+}
+
+void FollowListModel::setState(bool loading, bool failed, bool withheld)
+{
+    if (loading == m_isLoading && failed == m_failed && withheld == m_withheld)
         return;
     m_isLoading = loading;
     m_failed = failed;
+    m_withheld = withheld;
     Q_EMIT stateChanged();
 }
 
@@ -100,6 +113,7 @@ QCoro::Task<> FollowListModel::run(QPointer<FollowListModel> self, int generatio
     QStringList ids;
     std::optional<User> ownerProfile;
     bool failed = false;
+    bool withheld = false;
     const AuthRepository repository;
     try {
         const SocialRepository social;
@@ -108,13 +122,17 @@ QCoro::Task<> FollowListModel::run(QPointer<FollowListModel> self, int generatio
         else
             ids = co_await social.getFollowingUids(owner);
         ownerProfile = co_await repository.getUserById(owner);
+    } catch (const BackendError &error) {
+        failed = true;
+        // The backend's rules refuse another rider's list as its owner's privacy choice asks.
+        withheld = error.code() == int(BackendCode::PermissionDenied);
     } catch (...) {
         failed = true;
     }
     if (!self || self->m_generation != generation)
         co_return;
     if (failed) {
-        self->setState(false, true);
+        self->setState(false, true, withheld);
         co_return;
     }
     self->m_ownerProfile = std::move(ownerProfile);

@@ -32,6 +32,11 @@ class FollowListModel : public QAbstractListModel
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
     // The last load could not read the id list or the owner's record.
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
+    // The last load failed because the owner keeps the list to themselves (or to their followers):
+    // asking again does not help.
+    Q_PROPERTY(bool withheld READ withheld NOTIFY stateChanged)
+    // What the failure state says: why the list is not shown; empty while nothing failed.
+    Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY stateChanged)
     // The signed-in rider is the owner (the privacy settings are offered).
     Q_PROPERTY(bool isOwnList READ isOwnList NOTIFY stateChanged)
     // The owner's record has been read (the privacy settings can open).
@@ -53,6 +58,8 @@ public:
     QString emptyMessage() const;
     bool isLoading() const { return m_isLoading; }
     bool failed() const { return m_failed; }
+    bool withheld() const { return m_withheld; }
+    QString failureMessage() const;
     bool isOwnList() const;
     bool hasOwnerProfile() const { return m_ownerProfile.has_value(); }
     const std::optional<User> &ownerProfile() const { return m_ownerProfile; }
@@ -76,7 +83,7 @@ Q_SIGNALS:
 private:
     static QCoro::Task<> run(QPointer<FollowListModel> self, int generation, QString owner, bool followers);
 
-    void setState(bool loading, bool failed);
+    void setState(bool loading, bool failed, bool withheld = false);
     void setUsers(QList<User> users);
 
     QString m_ownerUid;
@@ -85,5 +92,6 @@ private:
     std::optional<User> m_ownerProfile;
     bool m_isLoading = true;
     bool m_failed = false;
+    bool m_withheld = false;
     int m_generation = 0;
 };

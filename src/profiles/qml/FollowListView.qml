@@ -96,8 +96,9 @@ Item {
         id: failure
 
         ErrorStateView {
-            message: "Die Liste konnte nicht geladen werden."
-            canRetry: true
+            message: root.list.failureMessage
+            // A list its owner keeps private stays so: another try would only fail again.
+            canRetry: !root.list.withheld
             onRetry: root.list.startLoad()
         }
     }

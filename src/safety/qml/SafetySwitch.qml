@@ -36,35 +36,12 @@ Item {
         color: AppColor.textPrimary
     }
 
-    Rectangle {
+    QMSwitchTrack {
         id: track
 
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        width: 51
-        height: 31
-        radius: height / 2
-        antialiasing: true
-        color: root.checked ? AppColor.accent : AppColor.surfaceMuted
-        // Without an edge the off track would vanish on a light card.
-        border.width: root.checked ? 0 : 1
-        border.color: AppColor.separator
-
-        Rectangle {
-            x: root.checked ? track.width - width - 2 : 2
-            anchors.verticalCenter: parent.verticalCenter
-            width: 27
-            height: 27
-            radius: width / 2
-            antialiasing: true
-            color: "white"
-            border.width: 1
-            border.color: AppColor.separator
-
-            Behavior on x {
-                NumberAnimation { duration: 150 }
-            }
-        }
+        checked: root.checked
     }
 
     TapHandler {

@@ -104,7 +104,7 @@ QString RideCheckTexts::allClearText(const QVariantMap &check)
 {
     return featureText(QStringLiteral("Alles unauffällig – die Fahrt wird überwacht."),
                        QStringLiteral("All clear – the ride is being monitored."))
-           + QLatin1Char(' ') + featureText(QStringLiteral("Spitze bisher "), QStringLiteral("peak so far "))
+           + QLatin1Char(' ') + featureText(QStringLiteral("Spitze bisher "), QStringLiteral("Peak so far "))
            + cFormat("%.1f g", diagnosticsOf(check).sessionPeakG);
 }
 

@@ -40,7 +40,7 @@ public:
     Q_INVOKABLE static bool checking(const QVariantMap &check);
     // The ride line {"text", "met"}.
     Q_INVOKABLE static QVariantMap rideLine(const QVariantMap &check);
-    // "All clear – … peak so far 1.4 g".
+    // "All clear – … Peak so far 1.4 g".
     Q_INVOKABLE static QString allClearText(const QVariantMap &check);
     // The four lines of a fall under examination, each {"text", "met"}.
     Q_INVOKABLE static QVariantList checkLines(const QVariantMap &check);

@@ -37,27 +37,12 @@ Item {
         color: AppColor.textPrimary
     }
 
-    Rectangle {
+    QMSwitchTrack {
         id: toggle
 
-        objectName: "switch"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        implicitWidth: 51
-        implicitHeight: 31
-        width: implicitWidth
-        height: implicitHeight
-        radius: height / 2
-        color: root.checked ? AppColor.paletteAccent : AppColor.surfaceMuted
-
-        Rectangle {
-            width: parent.height - 4
-            height: width
-            radius: width / 2
-            y: 2
-            x: root.checked ? parent.width - width - 2 : 2
-            color: AppColor.onMedia
-        }
+        checked: root.checked
     }
 
     TapHandler {

@@ -50,6 +50,39 @@ private Q_SLOTS:
         QCOMPARE(p.shareSheet->shared(), QStringList{ShortShare::text(QStringLiteral("anna"), QStringLiteral("abc"))});
     }
 
+    // A short a moderator hid carries a notice for whoever still sees it: the author that only they
+    // do, a moderator or the administrator that others do not, as a post tells its author.
+    void aHiddenShortSaysSoToWhoeverSeesIt_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("notice");
+
+        QTest::newRow("the author") << "en" << true << true << int(UserRole::member)
+                                    << QStringLiteral("Hidden by a moderator – visible only to you");
+        QTest::newRow("a moderator") << "en" << true << false << int(UserRole::moderator)
+                                     << QStringLiteral("Hidden by a moderator – not visible to others");
+        QTest::newRow("a moderator, German") << "de" << true << false << int(UserRole::moderator)
+                                             << QStringLiteral("Vom Moderator gesperrt – für andere nicht sichtbar");
+        QTest::newRow("the administrator") << "en" << true << false << int(UserRole::admin)
+                                           << QStringLiteral("Hidden by a moderator – not visible to others");
+        QTest::newRow("another rider") << "en" << true << false << int(UserRole::member) << QString();
+        QTest::newRow("a short shown to everyone") << "en" << false << false << int(UserRole::moderator) << QString();
+    }
+
+    void aHiddenShortSaysSoToWhoeverSeesIt()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, hidden);
+        QFETCH(bool, own);
+        QFETCH(int, role);
+        QFETCH(QString, notice);
+        p.setLanguage(language);
+        QCOMPARE(ShortRail::hiddenNotice(hidden, own, UserRole(role)), notice);
+    }
+
     void menuEntriesByRoleAndOwnership_data()
     {
         QTest::addColumn<bool>("own");

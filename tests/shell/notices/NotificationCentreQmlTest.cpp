@@ -53,6 +53,22 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 shown, the card is %2").arg(seen.name(), own.name())));
     }
 
+    // Escape closes the list, wherever the keyboard is: here in a field of the screen beneath.
+    void escapeClosesTheList()
+    {
+        QQuickItem *root = m_screen.showSource("import QtQuick\nimport Quillmere.Shell\n"
+                                               "Item { property int closings: 0\n"
+                                               "    TextInput { objectName: 'field'; width: 200; height: 40; focus: true }\n"
+                                               "    NotificationCentre { anchors.fill: parent; notices: DeliveredNotifications {}\n"
+                                               "        onCloseRequested: parent.closings += 1 } }");
+        QVERIFY(root);
+        QVERIFY(QTest::qWaitForWindowExposed(m_screen.window()));
+        m_screen.window()->requestActivate();
+        QTRY_VERIFY(qmlscreen::findItem(root, QStringLiteral("field"))->hasActiveFocus());
+        QTest::keyClick(m_screen.window(), Qt::Key_Escape);
+        QCOMPARE(root->property("closings").toInt(), 1);
+    }
+
     // The rider's own SOS notice ends with what to do about a false alarm: it shows whole, while an
     // ordinary notice keeps to two lines.
     void aSafetyNoticeShowsWhole()

@@ -10,8 +10,6 @@ Item {
     required property string title
     required property string detail
     property bool checked: false
-    // What lies behind the row (the consent card); decides whether the switch needs an edge.
-    property color surroundings: AppColor.card
 
     // The rider flipped the switch; `on` is its new position.
     signal toggled(bool on)
@@ -52,42 +50,12 @@ Item {
         }
     }
 
-    Rectangle {
+    QMSwitchTrack {
         id: toggle
 
-        objectName: "switch"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        implicitWidth: 51
-        implicitHeight: 31
-        width: implicitWidth
-        height: implicitHeight
-        radius: height / 2
-        antialiasing: true
-        color: root.checked ? AppColor.accent : AppColor.surfaceMuted
-        // The off track is hardly lighter than a light card: the separator's hairline shows its edge.
-        border.width: ControlEdge.needed(color, root.surroundings) ? 1 : 0
-        border.color: AppColor.separator
-
-        Behavior on color {
-            ColorAnimation { duration: 150 }
-        }
-
-        Rectangle {
-            width: parent.height - 4
-            height: width
-            radius: width / 2
-            antialiasing: true
-            y: 2
-            x: root.checked ? parent.width - width - 2 : 2
-            color: AppColor.onMedia
-            border.width: ControlEdge.needed(color, toggle.color) ? 1 : 0
-            border.color: AppColor.separator
-
-            Behavior on x {
-                NumberAnimation { duration: 150 }
-            }
-        }
+        checked: root.checked
     }
 
     TapHandler {

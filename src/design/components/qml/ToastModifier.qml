@@ -27,6 +27,9 @@ Item {
     property real topOffset: 60
     // The text on show; empty while there is no toast.
     readonly property alias message: timer.message
+    // The room the toast takes while it shows, 0 while none does: a screen whose toast floats `atTop`
+    // moves what lies there down by it, so that the toast never covers a heading or a card's first line.
+    readonly property real shownHeight: timer.message.length > 0 ? bubble.height + QMSpacing.s : 0
 
     // The last text shown stays on the bubble while it fades out.
     property string shownText

@@ -187,7 +187,8 @@ Rectangle {
                 Repeater {
                     model: ["accent", "brand", "onBrand", "surfaceMuted", "card", "glassFill", "barFill",
                         "brandSoft", "background", "textPrimary", "textSecondary", "separator", "glassBorder",
-                        "heart", "signal", "warning", "orange", "gold", "volt", "cyan", "verifiedGreen"]
+                        "controlEdge", "barLabel", "heart", "signal", "warning", "orange", "gold", "volt", "cyan",
+                        "verifiedGreen"]
 
                     TokenSwatch {
                         required property string modelData

@@ -34,32 +34,12 @@ Item {
         color: AppColor.textSecondary
     }
 
-    Rectangle {
+    QMSwitchTrack {
         id: track
 
-        objectName: "track"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        width: 51
-        height: 31
-        radius: height / 2
-        antialiasing: true
-        color: root.checked ? AppColor.paletteAccent : AppColor.surfaceMuted
-        // Without an edge the off track would vanish on the light backdrop.
-        border.width: root.checked ? 0 : 1
-        border.color: AppColor.separator
-
-        Rectangle {
-            x: root.checked ? track.width - width - 2 : 2
-            y: 2
-            width: track.height - 4
-            height: width
-            radius: width / 2
-            antialiasing: true
-            color: AppColor.onMedia
-            border.width: 1
-            border.color: AppColor.separator
-        }
+        checked: root.checked
     }
 
     TapHandler {

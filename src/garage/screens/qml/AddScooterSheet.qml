@@ -55,6 +55,10 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(0, parent.width - 2 * (cancelLabel.x + cancelLabel.width + QMSpacing.s))
             horizontalAlignment: Text.AlignHCenter
+            // Where "Fahrzeug hinzufügen" is wider than that room, it takes a second line of the bar
+            // rather than being cut.
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
             elide: Text.ElideRight
             text: Texts.featureText("Fahrzeug hinzufügen", "Add vehicle")
             textFormat: Text.PlainText
@@ -272,12 +276,26 @@ Item {
             }
 
             QuillmereTextField {
+                id: nicknameField
+
                 objectName: "nicknameField"
                 width: parent.width
                 label: Texts.featureText("z. B. Blitz", "e.g. Lightning")
                 capitalization: TextFieldInput.Words
+                maximumLength: form.nicknameLimit
                 text: form.nickname
                 onTextEdited: form.nickname = text
+            }
+
+            Text {
+                objectName: "nicknameLimitNote"
+                width: parent.width
+                visible: nicknameField.limitMessage !== ""
+                text: nicknameField.limitMessage
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: QMFont.caption
+                color: AppColor.textSecondary
             }
 
             Text {

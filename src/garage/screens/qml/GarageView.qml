@@ -272,13 +272,30 @@ Item {
         onConfirmed: root.vm.startRename(root.renaming, renameField.text, root.uid)
         onClosed: root.renaming = ""
 
-        QuillmereTextField {
-            id: renameField
-
-            objectName: "renameField"
+        Column {
             width: parent.width
-            label: "Name"
-            surroundings: AppColor.card
+            spacing: QMSpacing.xs
+
+            QuillmereTextField {
+                id: renameField
+
+                objectName: "renameField"
+                width: parent.width
+                label: "Name"
+                surroundings: AppColor.card
+                maximumLength: root.vm.nicknameLimit
+            }
+
+            Text {
+                objectName: "renameLimitNote"
+                width: parent.width
+                visible: renameField.limitMessage !== ""
+                text: renameField.limitMessage
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: QMFont.caption
+                color: AppColor.textSecondary
+            }
         }
     }
 

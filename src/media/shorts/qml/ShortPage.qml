@@ -226,7 +226,7 @@ Item {
                     objectName: "moderationBanner"
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: Math.max(58, root.topInset + QMSpacing.s)
-                    visible: root.isHiddenByModerator && root.isOwn
+                    visible: bannerText.text !== ""
                     width: Math.min(parent.width - 2 * QMSpacing.m, bannerRow.implicitWidth + 2 * 12)
                     height: bannerRow.implicitHeight + 2 * 8
                     radius: height / 2
@@ -246,8 +246,10 @@ Item {
                         }
 
                         Text {
+                            id: bannerText
+
                             anchors.verticalCenter: parent.verticalCenter
-                            text: Texts.localizedString("Vom Moderator gesperrt – nur für dich sichtbar")
+                            text: ShortRail.hiddenNotice(root.screen.feed, root.authorUid, root.isHiddenByModerator)
                             textFormat: Text.PlainText
                             font.pixelSize: QMFont.caption
                             font.weight: Font.DemiBold

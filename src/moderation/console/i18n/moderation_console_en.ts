@@ -9,23 +9,18 @@
         <translation>Search username</translation>
     </message>
     <message>
-        <source>Gemeldete Inhalte</source>
-        <extracomment>Title of the report queue</extracomment>
-        <translation>Reported content</translation>
-    </message>
-    <message>
         <source>Moderation</source>
         <extracomment>Title of the administrator's user console</extracomment>
         <translation>Moderation</translation>
     </message>
     <message>
         <source>Keine offenen Meldungen</source>
-        <extracomment>Shown under the header of an empty report queue</extracomment>
+        <extracomment>Shown at the top of an empty report queue</extracomment>
         <translation>No open reports</translation>
     </message>
     <message>
         <source>Gemeldete Inhalte (%1)</source>
-        <extracomment>Header of the report queue; %1 is the number of open reports</extracomment>
+        <extracomment>Title of the report queue; %1 is the number of open reports</extracomment>
         <translation>Reported content (%1)</translation>
     </message>
     <message>

@@ -113,7 +113,9 @@ Item {
 
         width: parent.width
         page: root
-        title: Texts.localizedString(root.reportsOnly ? "Gemeldete Inhalte" : "Moderation")
+        // The queue's count stands in its title: a heading under the bar would only repeat it.
+        title: root.reportsOnly ? root.fill(Texts.localizedString("Gemeldete Inhalte (%1)"), [root.vm.reports.length])
+                                : Texts.localizedString("Moderation")
     }
 
     Column {
@@ -161,7 +163,7 @@ Item {
         objectName: "reportList"
         visible: root.reportsOnly
         anchors.top: top.bottom
-        anchors.topMargin: top.height > 0 ? 12 : 0
+        anchors.topMargin: (top.height > 0 ? 12 : 0) + toast.shownHeight
         anchors.bottom: parent.bottom
         width: parent.width
         clip: true
@@ -171,24 +173,6 @@ Item {
 
         // Pull to refresh.
         onDragEnded: if (verticalOvershoot < -60) root.vm.startLoadReports()
-
-        header: Item {
-            width: reportList.width
-            height: countText.implicitHeight + 10
-
-            Text {
-                id: countText
-
-                objectName: "reportCount"
-                x: 16
-                width: parent.width - 32
-                text: root.fill(Texts.localizedString("Gemeldete Inhalte (%1)"), [root.vm.reports.length])
-                textFormat: Text.PlainText
-                font.pixelSize: QMFont.headline
-                font.weight: Font.DemiBold
-                color: AppColor.textPrimary
-            }
-        }
 
         footer: Text {
             objectName: "emptyQueue"
@@ -281,7 +265,7 @@ Item {
         objectName: "userList"
         visible: !root.reportsOnly
         anchors.top: top.bottom
-        anchors.topMargin: 12
+        anchors.topMargin: 12 + toast.shownHeight
         anchors.bottom: parent.bottom
         width: parent.width
         clip: true
@@ -425,10 +409,12 @@ Item {
         }
     }
 
-    // Just below the link and the search, over the top edge of the list: the hazard reports' link
-    // and the field stay in sight and within reach, and a card's buttons, which sit at its foot,
-    // stay in sight when their toast comes.
+    // Just below the link and the search, where the lists move down to make room for it: the hazard
+    // reports' link and the field stay in sight and within reach, a card's buttons, which sit at its
+    // foot, stay in sight when their toast comes, and no heading lies under it.
     ToastModifier {
+        id: toast
+
         anchors.fill: parent
         atTop: true
         topOffset: top.y + top.height + QMSpacing.s

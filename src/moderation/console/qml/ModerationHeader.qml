@@ -32,6 +32,7 @@ Item {
     }
 
     Text {
+        objectName: "screenTitle"
         anchors.centerIn: parent
         width: Math.min(implicitWidth, root.width - 2 * 56)
         elide: Text.ElideRight

@@ -5,7 +5,7 @@ import Quillmere.Shell
 
 // The list of delivered notifications, open below the desktop's top strip over whatever the app
 // shows, as a phone's notification list lies over every app. A tap on a notification opens what it
-// is about and closes the list; a tap beside the list closes it.
+// is about and closes the list; a tap beside the list, or Escape, closes it.
 Item {
     id: root
 
@@ -19,6 +19,14 @@ Item {
     QMScrim {
         anchors.fill: parent
         onTapped: root.closeRequested()
+    }
+
+    // Escape closes it too, wherever the keyboard is, also over a screen with an Escape of its own
+    // (the list lies above it).
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        onActivated: root.closeRequested()
+        onActivatedAmbiguously: root.closeRequested()
     }
 
     QMCard {

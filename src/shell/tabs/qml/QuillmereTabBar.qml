@@ -180,7 +180,7 @@ Item {
         readonly property bool selected: root.selection === button.tab
         readonly property bool showDot: button.tab === AppTab.Safety && root.rideActive
 
-        readonly property color tint: button.selected ? AppColor.paletteAccent : AppColor.textSecondary
+        readonly property color tint: button.selected ? AppColor.paletteAccent : AppColor.barLabel
 
         objectName: "tabButton" + button.tab
         height: 52
