@@ -8,7 +8,6 @@
 
 #include "backend/BackendError.h"
 #include "backend/DocumentDatabase.h"
-#include "backend/FieldValue.h"
 #include "backend/Functions.h"
 #include "backend/database/DocumentCodec.h"
 #include "backend/local/LocalAuth.h"
@@ -258,7 +257,7 @@ private Q_SLOTS:
         for (const auto &[what, write] : rows) {
             m_devices.clock->advance(1000);
             const QVariant plainValue = QString::fromLatin1(what).contains(QLatin1String("mark"))
-                                            ? FieldValue::serverTimestamp()
+                                            ? QVariant(m_devices.clock->nowMs())
                                             : QVariant(QStringLiteral("Deich"));
             QVERIFY2(!fails(write(plainValue)), what);
             QVERIFY2(fails(write(mapsDeep(40))), what);

@@ -47,6 +47,9 @@ bool tapSliderAt(JourneyApp &app, const QString &slider, double fraction)
     QQuickItem *item = app.waitFor(slider);
     if (!item)
         return false;
+    // A slider that has just come may still be moving into place (the editor's sheet rising, its
+    // column laid out anew), and a point taken before then lands beside it.
+    app.waitUntilAtRest(item);
     const double left = item->property("leftPadding").toDouble();
     const double width = item->property("availableWidth").toDouble();
     app.tapAt(item->mapToScene(QPointF(left + fraction * width, item->height() / 2)).toPoint());

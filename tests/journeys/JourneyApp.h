@@ -87,6 +87,8 @@ public:
     bool tapText(const QString &text);
     // Taps the window at `point` (the backdrop around a sheet, say).
     void tapAt(const QPoint &point);
+    // Waits until `item` rests where it is, and returns its centre in the window.
+    QPointF waitUntilAtRest(QQuickItem *item);
     // Taps where the last tap landed once more, as the second tap of a double tap: its press comes
     // `gapMs` after the last tap's press by the events' own times, whatever time the app took to
     // handle the first tap.
@@ -171,8 +173,6 @@ private:
     // press comes `gapMs` after the last tap's press (-1: a double-tap interval after its release).
     void pressAndRelease(const QPoint &point, int gapMs = -1);
     void scrollIntoView(QQuickItem *item);
-    // Waits until `item` rests where it is, and returns its centre in the window.
-    QPointF waitUntilAtRest(QQuickItem *item);
 
     QmlMessageGuard m_guard;
     std::unique_ptr<QTemporaryDir> m_ownDir;

@@ -265,7 +265,7 @@ Item {
         objectName: "userList"
         visible: !root.reportsOnly
         anchors.top: top.bottom
-        anchors.topMargin: 12 + toast.shownHeight
+        anchors.topMargin: 12
         anchors.bottom: parent.bottom
         width: parent.width
         clip: true
@@ -409,9 +409,10 @@ Item {
         }
     }
 
-    // Just below the link and the search, where the lists move down to make room for it: the hazard
-    // reports' link and the field stay in sight and within reach, a card's buttons, which sit at its
-    // foot, stay in sight when their toast comes, and no heading lies under it.
+    // Just below the link and the search: the hazard reports' link and the field stay in sight and
+    // within reach. The report queue moves down to make room for it, so that it covers no card (an
+    // answered card leaves the queue anyway); the riders' cards stay where the moderator's finger is,
+    // and their buttons, which sit at a card's foot, stay in sight when their toast comes.
     ToastModifier {
         id: toast
 
