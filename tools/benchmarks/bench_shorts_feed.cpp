@@ -15,11 +15,13 @@
 // and reported as the median and the longest of those. Players are counted twice: those the screens
 // hold, and with them those whose thread still tears their decoder down. Run it on a folder on disk
 // (TMPDIR), not on tmpfs, as a phone's storage is; `--busy N` keeps N threads of this program
-// spinning beside the feed, as a busy phone would (4× the processors shows what a crowded machine
+// spinning while the feed is watched, as a busy phone would (4× the processors shows what a crowded machine
 // does). A child that crashes says "CRASH" and ends the run; the QML warnings each watch met are
-// counted in its row and printed.
+// counted in its row and printed. `--seconds N` makes the shorts N seconds long with sound, as a phone
+// films them (what a player holds grows with the sound and the length).
 //
-//   bench_shorts_feed [--busy N] [shorts] [WIDTHxHEIGHT ...]   (default 30, 720x1280 1080x1920; always beside 1)
+//   bench_shorts_feed [--busy N] [--seconds N] [shorts] [WIDTHxHEIGHT ...]
+//       (default 30 shorts of 1 s without sound, 720x1280 1080x1920; always beside 1)
 //
 // The same program is the child: `--publish <folder> <count> <movie>` and `--watch <folder> <count>`.
 // Run alone, `--publish` says the longest main-thread stall while it published (a movie of 1 GB shows
@@ -390,15 +392,25 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-int orchestrate(int many, const QList<QSize> &sizes, int busy)
+int orchestrate(int many, const QList<QSize> &sizes, int busy, int seconds)
 {
-    const BusyThreads load(busy);
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty()) {
         std::fprintf(stderr, "the ffmpeg command is not installed: no movie to publish\n");
         return 1;
     }
     QTemporaryDir work;
+    QStringList movies;
+    for (const QSize size : sizes) {
+        QString error;
+        const QString path = work.filePath(QStringLiteral("lap-%1x%2.mp4").arg(size.width()).arg(size.height()));
+        movies.append(seconds > 0 ? publishedshorts::makeMovieWithSound(ffmpeg, path, &error, size, seconds)
+                                  : publishedshorts::makeMovie(ffmpeg, path, &error, size, 30));
+        if (movies.last().isEmpty()) {
+            std::fprintf(stderr, "ffmpeg failed: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
     std::printf("| movie | shorts | players most | with those ending most | players settled | threads most | threads settled "
                 "| player threads most | peak MB | settled MB | longest stall opening ms | less waiting for a processor "
                 "| longest stall of a swipe ms (median / longest) | less waiting for a processor (median / longest) "
@@ -408,15 +420,10 @@ int orchestrate(int many, const QList<QSize> &sizes, int busy)
                 "| QML warnings |\n"
                 "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
-    for (const QSize size : sizes) {
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        const QSize size = sizes.at(i);
+        const QString &movie = movies.at(i);
         const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-        QString error;
-        const QString movie =
-            publishedshorts::makeMovie(ffmpeg, work.filePath(QStringLiteral("lap-%1.mp4").arg(name)), &error, size, 30);
-        if (movie.isEmpty()) {
-            std::fprintf(stderr, "ffmpeg failed: %s\n", qPrintable(error));
-            return 1;
-        }
         QList<QByteArray> results;
         for (const int count : {1, many}) {
             const QString folder = work.filePath(QStringLiteral("data-%1-%2").arg(name).arg(count));
@@ -426,7 +433,12 @@ int orchestrate(int many, const QList<QSize> &sizes, int busy)
                 std::fprintf(stderr, "publishing %d shorts of %s failed\n", count, qPrintable(name));
                 return 1;
             }
-            const QByteArray result = runChild({QStringLiteral("--watch"), folder, shorts});
+            // The load spins while the feed is watched, not while it is made and published.
+            const auto watched = [&] {
+                const BusyThreads load(busy);
+                return runChild({QStringLiteral("--watch"), folder, shorts});
+            };
+            const QByteArray result = watched();
             if (result.isEmpty()) {
                 std::fprintf(stderr, "watching %d shorts of %s failed\n", count, qPrintable(name));
                 return 1;
@@ -467,12 +479,15 @@ int main(int argc, char **argv)
         return watch(arguments.at(2), arguments.at(3).toInt());
     int many = 30;
     int busy = 0;
+    int seconds = 0;
     QList<QSize> sizes;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         const QSize size = parseSize(argument);
         if (argument == QLatin1String("--busy") && i + 1 < arguments.size())
             busy = std::max(0, arguments.at(++i).toInt());
+        else if (argument == QLatin1String("--seconds") && i + 1 < arguments.size())
+            seconds = std::max(0, arguments.at(++i).toInt());
         else if (size.isValid())
             sizes.append(size);
         else
@@ -480,5 +495,5 @@ int main(int argc, char **argv)
     }
     if (sizes.isEmpty())
         sizes = {QSize(720, 1280), QSize(1080, 1920)};
-    return orchestrate(many, sizes, busy);
+    return orchestrate(many, sizes, busy, seconds);
 }
