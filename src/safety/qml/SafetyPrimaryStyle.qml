@@ -17,6 +17,13 @@ Item {
     property bool danger: false
     // A symbol before the label; empty for none.
     property string symbol: ""
+    // A tap turns the button into its opposite where it stands ("Start test" into "Stop test") or
+    // brings something else under the finger: the next tap within a double tap's interval reaches
+    // nothing, so a double tap does not undo what the first did.
+    property bool turnsInPlace: false
+    // The action is done at once and cannot be taken back (finishing a ride): like a button that
+    // turns in place, it ignores the taps of the burst that took an urgent layer away.
+    property bool irrevocable: false
 
     signal clicked()
 
@@ -70,6 +77,13 @@ Item {
         id: tap
 
         enabled: root.enabled
-        onTapped: root.clicked()
+        onTapped: {
+            // The frightened taps that took the SOS countdown or an alert away reach neither.
+            if ((root.turnsInPlace || root.irrevocable) && TapShield.continuesBurst())
+                return;
+            if (root.turnsInPlace)
+                TapShield.holdNextTap();
+            root.clicked();
+        }
     }
 }
