@@ -36,6 +36,8 @@ class SafetyBurstTapsTest : public QObject
 
     MonitorFixture f;
     qmlscreen::Screen m_screen;
+    // The event time of the last press sent.
+    ulong m_lastPress = 0;
 
     // Taps the window at `at`, its press `gapMs` after the last press by the events' own times.
     void tapAfter(QQuickItem *root, QPoint at, int gapMs)
@@ -48,8 +50,6 @@ class SafetyBurstTapsTest : public QObject
         QTest::mouseRelease(root->window(), Qt::LeftButton, Qt::NoModifier, at, 60);
         f.p.clock->advance(10);
     }
-
-    ulong m_lastPress = 0;
 
 private Q_SLOTS:
     void init() { f.setUp(); }
@@ -71,11 +71,8 @@ private Q_SLOTS:
         QTest::newRow("the fall detection switch")
             << counted + "SafetySwitch { objectName: 'subject'; width: parent.width; title: 'Allow fall detection'; onToggled: parent.acts++ }"
             << QStringLiteral("subject") << false;
-        QTest::newRow("a button that turns in place (the fall test's)")
+        QTest::newRow("a button that turns in place (Stop test, I'm on it)")
             << counted + "SafetyPrimaryStyle { objectName: 'subject'; width: parent.width; title: 'Stop test'; turnsInPlace: true; onClicked: parent.acts++ }"
-            << QStringLiteral("subject") << false;
-        QTest::newRow("a button whose act cannot be taken back")
-            << counted + "SafetyPrimaryStyle { objectName: 'subject'; width: parent.width; title: 'Finish'; irrevocable: true; onClicked: parent.acts++ }"
             << QStringLiteral("subject") << false;
         QTest::newRow("the active ride card's Finish")
             << QByteArray("RideStatusCard { width: parent.width }") << QStringLiteral("finishRide") << true;

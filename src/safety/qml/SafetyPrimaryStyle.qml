@@ -19,11 +19,9 @@ Item {
     property string symbol: ""
     // A tap turns the button into its opposite where it stands ("Start test" into "Stop test") or
     // brings something else under the finger: the next tap within a double tap's interval reaches
-    // nothing, so a double tap does not undo what the first did.
+    // nothing, so a double tap does not undo what the first did, and the taps of the burst that
+    // took an urgent layer away reach it not at all.
     property bool turnsInPlace: false
-    // The action is done at once and cannot be taken back (finishing a ride): like a button that
-    // turns in place, it ignores the taps of the burst that took an urgent layer away.
-    property bool irrevocable: false
 
     signal clicked()
 
@@ -78,11 +76,12 @@ Item {
 
         enabled: root.enabled
         onTapped: {
-            // The frightened taps that took the SOS countdown or an alert away reach neither.
-            if ((root.turnsInPlace || root.irrevocable) && TapShield.continuesBurst())
-                return;
-            if (root.turnsInPlace)
+            if (root.turnsInPlace) {
+                // The frightened taps that took the SOS countdown or an alert away.
+                if (TapShield.continuesBurst())
+                    return;
                 TapShield.holdNextTap();
+            }
             root.clicked();
         }
     }
