@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -180,6 +181,24 @@ class UrgentLayersJourneyTest : public JourneyTestCase
         return false;
     }
 
+    // The opening of a journey over the layer of `kind`: the app runs from the test's folder (where
+    // the file picker opens) while Mara rides with fall detection. Empty when the journey goes no
+    // further: skipped where the layer needs what this machine lacks, or failed.
+    std::unique_ptr<StartedIn> rideUnderLayer(const QString &kind)
+    {
+        if (kind == QLatin1String("editor") && m_movie.isEmpty()) {
+            QTest::qSkip("the ffmpeg command is not installed, so no movie can be made (scripts/packages.txt lists it)",
+                         __FILE__, __LINE__);
+            return {};
+        }
+        auto startedIn = std::make_unique<StartedIn>(m_home.path());
+        if (urgentRideWithFallDetection(app()))
+            return startedIn;
+        if (!QTest::currentTestFailed())
+            QTest::qFail(qPrintable(QStringLiteral("Mara's ride did not start: ") + app().failure()), __FILE__, __LINE__);
+        return {};
+    }
+
     // The layer of `kind` is open (a question or menu closed beneath the countdown is not).
     static bool urgentLayerOpen(JourneyApp &app, const QString &kind)
     {
@@ -272,11 +291,10 @@ private Q_SLOTS:
     void theCountdownLiesAboveWhatIsOpen()
     {
         QFETCH(QString, kind);
-        if (kind == QLatin1String("editor") && m_movie.isEmpty())
-            QSKIP("the ffmpeg command is not installed, so no movie can be made (scripts/packages.txt lists it)");
-        const StartedIn startedIn(m_home.path());
+        const auto startedIn = rideUnderLayer(kind);
+        if (!startedIn)
+            return;
         JourneyApp &app = this->app();
-        QVERIFY(urgentRideWithFallDetection(app));
         JOURNEY_STEP(app, openLayer(app, kind));
 
         JOURNEY_STEP(app, urgentFallUntilCountdown(app));
@@ -305,11 +323,10 @@ private Q_SLOTS:
     void aFrightenedBurstOnCancelActsOnNothing()
     {
         QFETCH(QString, kind);
-        if (kind == QLatin1String("editor") && m_movie.isEmpty())
-            QSKIP("the ffmpeg command is not installed, so no movie can be made (scripts/packages.txt lists it)");
-        const StartedIn startedIn(m_home.path());
+        const auto startedIn = rideUnderLayer(kind);
+        if (!startedIn)
+            return;
         JourneyApp &app = this->app();
-        QVERIFY(urgentRideWithFallDetection(app));
         AuthViewModel &session = Platform::current().shared<AuthViewModel>();
         const QString uid = session.currentUser()->uid;
 

@@ -28,3 +28,6 @@ quillmere_link_qml_modules(tst_safety_check_mark MODULES quillmere_design quillm
 quillmere_add_test(tst_received_alert_view SOURCES tst_received_alert_view.cpp
     LIBRARIES quillmere_safety quillmere_platform_testing quillmere_screen_testing)
 quillmere_link_qml_modules(tst_received_alert_view MODULES quillmere_design quillmere_safety)
+quillmere_add_test(tst_safety_burst_taps SOURCES tst_safety_burst_taps.cpp MonitorFixture.h
+    LIBRARIES quillmere_safety quillmere_platform_testing quillmere_screen_testing)
+quillmere_link_qml_modules(tst_safety_burst_taps MODULES quillmere_design quillmere_safety)

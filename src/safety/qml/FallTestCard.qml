@@ -142,8 +142,8 @@ FeatureCard {
                 title: test.running ? Texts.featureText("Test beenden", "Stop test")
                                     : Texts.featureText("Neuen Test starten", "Start new test")
                 // Start and stop share the button: a double tap does not undo its first tap.
+                turnsInPlace: true
                 onClicked: {
-                    TapShield.holdNextTap();
                     if (test.running)
                         test.stop();
                     else

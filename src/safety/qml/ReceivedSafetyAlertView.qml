@@ -182,6 +182,10 @@ Rectangle {
                     width: parent.width
                     enabled: !alert.busy
                     title: Texts.featureText("Ich kümmere mich", "I'm on it")
+                    // Told to the sender at once, and it gives way to the note that it was: the
+                    // frightened taps that took the rider's own countdown away from over it do not
+                    // say it for the rider.
+                    turnsInPlace: true
                     onClicked: alert.acknowledge()
                 }
             }

@@ -131,8 +131,12 @@ Item {
                 Accessible.onPressAction: RideSafetyMonitor.finishRide()
 
                 // "Start ride" may come where the card was: a double tap does not start a new ride.
+                // Nor do the frightened taps that took the SOS countdown or an alert away end the
+                // ride and its fall detection.
                 TapHandler {
                     onTapped: {
+                        if (TapShield.continuesBurst())
+                            return;
                         TapShield.holdNextTap();
                         RideSafetyMonitor.finishRide();
                     }

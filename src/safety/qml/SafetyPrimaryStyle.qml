@@ -17,6 +17,11 @@ Item {
     property bool danger: false
     // A symbol before the label; empty for none.
     property string symbol: ""
+    // A tap turns the button into its opposite where it stands ("Start test" into "Stop test") or
+    // brings something else under the finger: the next tap within a double tap's interval reaches
+    // nothing, so a double tap does not undo what the first did, and the taps of the burst that
+    // took an urgent layer away reach it not at all.
+    property bool turnsInPlace: false
 
     signal clicked()
 
@@ -70,6 +75,14 @@ Item {
         id: tap
 
         enabled: root.enabled
-        onTapped: root.clicked()
+        onTapped: {
+            if (root.turnsInPlace) {
+                // The frightened taps that took the SOS countdown or an alert away.
+                if (TapShield.continuesBurst())
+                    return;
+                TapShield.holdNextTap();
+            }
+            root.clicked();
+        }
     }
 }

@@ -160,9 +160,14 @@ SafetyPage {
                     color: parent.enabled ? AppColor.accent : AppColor.textSecondary
                 }
 
+                // The frightened taps that took the SOS countdown or an alert away do not end the
+                // ride and its fall detection.
                 TapHandler {
                     enabled: parent.enabled
-                    onTapped: actions.finishRide()
+                    onTapped: {
+                        if (!TapShield.continuesBurst())
+                            actions.finishRide();
+                    }
                 }
             }
 

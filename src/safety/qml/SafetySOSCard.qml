@@ -98,9 +98,11 @@ Item {
             visible: root.showsIncident
             width: parent.width
             title: Texts.featureText("Mir geht’s gut · Beenden", "I am safe · Stop sharing")
-            // What comes up in its place (the SOS button) takes no second tap of a double tap.
+            // What comes up in its place (the SOS button) takes no second tap of a double tap, and
+            // the frightened taps that took a received alert away from over it do not end the
+            // rider's own alert.
+            turnsInPlace: true
             onClicked: {
-                TapShield.holdNextTap();
                 root.heldHeight = stopButton.y + stopButton.height;
                 root.stopTapped();
                 actions.cancelSos();

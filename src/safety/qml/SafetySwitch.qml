@@ -44,8 +44,15 @@ Item {
         checked: root.checked
     }
 
+    // It turns where it stands: the second tap of a double tap, and the frightened taps that took
+    // the SOS countdown or an alert away, do not turn it back (fall detection off mid-ride).
     TapHandler {
         enabled: root.enabled
-        onTapped: root.toggled(!root.checked)
+        onTapped: {
+            if (TapShield.continuesBurst())
+                return;
+            TapShield.holdNextTap();
+            root.toggled(!root.checked);
+        }
     }
 }

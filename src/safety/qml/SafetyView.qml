@@ -169,9 +169,10 @@ Item {
                         width: parent.width
                         title: Texts.featureText("Fahrt starten", "Start ride")
                         enabled: !model.busy
-                        // The card's "Finish" comes where the button was.
+                        // The card's "Finish" comes where the button was; the frightened taps that
+                        // took a received alert away from over it start no ride.
+                        turnsInPlace: true
                         onClicked: {
-                            TapShield.holdNextTap();
                             rideSlot.heldHeight = rideColumn.implicitHeight;
                             RideSafetyMonitor.beginRide();
                         }
