@@ -2,13 +2,11 @@
 
 #include <QHash>
 #include <QJSValue>
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
 
-#include <memory>
 #include <vector>
 
 class QQmlComponent;
