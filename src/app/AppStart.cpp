@@ -16,6 +16,8 @@
 #include "upload/BunnyBackgroundUploader.h"
 #include "upload/VideoHostUploader.h"
 
+#include "components/ScreenTypes.h"
+
 #include "backend/local/LocalPushService.h"
 #include "core/TerminationSignals.h"
 #include "transfers/BackgroundTransfers.h"
@@ -29,6 +31,8 @@ void prepareAppServices(const QString &dataDir)
     // Before anything that makes the ride monitor, which takes a kept alert up at once.
     keepAlertsIn(QDir(dataDir).filePath(QStringLiteral("safety-alert.json")), announceLocalMail);
     provideCommentViews();
+    // The tabs come after the launch animation (and the consent), their type loaded ahead meanwhile.
+    ScreenTypes::announce(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/MainTabs.qml")));
     startComposer(dataDir);
     if (!platform.backend().configured)
         return;

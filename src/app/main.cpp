@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QUrl>
@@ -190,13 +191,32 @@ int main(int argc, char *argv[])
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.setInitialProperties({{QStringLiteral("backendConfigured"), backendConfigured},
                                      {QStringLiteral("openedUrl"), links.isEmpty() ? QUrl() : QUrl(links.first())}});
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/AppWindow.qml")));
-        afterFirstFrame(engine, parser.isSet(firstFrameOption));
+        // The window's type (with the root view and what it names) is loaded on Qt's loader thread
+        // while the event loop runs, and the window made from the loaded type: a synchronous load
+        // would hold the UI thread until that thread, which a busy phone may not run, had loaded it.
+        const QUrl windowFile(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/AppWindow.qml"));
+        QQmlComponent windowType(&engine, windowFile, QQmlComponent::Asynchronous);
+        const auto showWindow = [&] {
+            engine.load(windowFile);
+            afterFirstFrame(engine, parser.isSet(firstFrameOption));
+            return !engine.rootObjects().isEmpty();
+        };
         // Asked to end while it started: it ends without showing the window.
-        if (endRequests.hasArrived())
+        if (endRequests.hasArrived()) {
             exitCode = 0;
-        else if (!engine.rootObjects().isEmpty())
+        } else if (!windowType.isLoading()) {
+            if (showWindow())
+                exitCode = QGuiApplication::exec();
+        } else {
+            QObject::connect(
+                &windowType, &QQmlComponent::statusChanged, &app,
+                [&](QQmlComponent::Status) {
+                    if (!showWindow())
+                        QGuiApplication::exit(1);
+                },
+                Qt::SingleShotConnection);
             exitCode = QGuiApplication::exec();
+        }
         stopPresentingPushes(*appPlatform.pushes);
     }
     stopComposer();

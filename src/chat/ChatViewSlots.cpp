@@ -1,8 +1,11 @@
 #include "ChatViewSlots.h"
 
+#include "components/ScreenTypes.h"
+
 void ChatViewSlots::provide(const QString &name, const QUrl &qml)
 {
     views().insert(name, qml);
+    ScreenTypes::announce(qml);
 }
 
 QUrl ChatViewSlots::view(const QString &name) const

@@ -1,5 +1,7 @@
 #include "FeedViewSlots.h"
 
+#include "components/ScreenTypes.h"
+
 #include <QCoreApplication>
 #include <QUrl>
 
@@ -14,6 +16,8 @@ void provideProfileViews()
                            QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Profiles/qml/FeedFollowPill.qml")));
     FeedViewSlots::provide(QStringLiteral("privacySettings"),
                            QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Profiles/qml/PrivacySettingsView.qml")));
+    // The own videos' grid opens a video's detail.
+    ScreenTypes::announce(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Media/shorts/qml/OwnVideoDetailView.qml")));
 }
 
 } // namespace

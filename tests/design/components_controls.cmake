@@ -38,3 +38,8 @@ quillmere_add_test(design_text_limit_test
     SOURCES TextLimitTest.cpp
     LIBRARIES quillmere_design quillmere_platform_testing)
 quillmere_link_qml_modules(design_text_limit_test MODULES quillmere_design)
+
+# The screens' types that Loaders take by address, loaded on Qt's loader thread and handed over.
+quillmere_add_test(design_screen_types_test
+    SOURCES ScreenTypesTest.cpp
+    LIBRARIES quillmere_design)

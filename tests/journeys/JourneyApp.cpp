@@ -43,6 +43,8 @@
 
 namespace {
 
+const QUrl rootViewFile(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/RootView.qml"));
+
 constexpr int pollMs = 10;
 
 QQuickItem *firstVisibleNamed(QQuickItem *root, const QString &name)
@@ -111,7 +113,9 @@ JourneyApp::JourneyApp(int passwordIterations, const QStringList &adminEmails)
 }
 
 JourneyApp::JourneyApp(const Options &options)
+    : m_loaderRequests(m_guard, [this] { return m_screen.engine(); }, rootViewFile)
 {
+    m_screen.interceptUrls(&m_loaderRequests);
     if (options.dataDir.isEmpty()) {
         m_ownDir = std::make_unique<QTemporaryDir>();
         m_dataDir = m_ownDir->path();
@@ -190,7 +194,7 @@ JourneyApp::~JourneyApp()
 
 bool JourneyApp::start()
 {
-    if (!m_screen.showFile(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/App/qml/RootView.qml"))))
+    if (!m_screen.showFile(rootViewFile))
         return fail(QStringLiteral("the root view does not load"));
     if (!QTest::qWaitForWindowExposed(m_screen.window()))
         return fail(QStringLiteral("the window is never shown"));

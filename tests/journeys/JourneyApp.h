@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppPlatform.h"
+#include "LoaderRequestGuard.h"
 #include "QmlMessageGuard.h"
 #include "QmlScreen.h"
 #include "sensors/LocationTrack.h"
@@ -175,6 +176,8 @@ private:
     void scrollIntoView(QQuickItem *item);
 
     QmlMessageGuard m_guard;
+    // Outlives the screen's engines.
+    LoaderRequestGuard m_loaderRequests;
     std::unique_ptr<QTemporaryDir> m_ownDir;
     QString m_dataDir;
     TestPlatform m_devices;

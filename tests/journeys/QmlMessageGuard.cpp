@@ -65,6 +65,12 @@ bool QmlMessageGuard::offends(QtMsgType type, const char *category, const char *
     return true;
 }
 
+void QmlMessageGuard::add(const QString &offence)
+{
+    QMutexLocker lock(&m_mutex);
+    m_offences.append(offence);
+}
+
 void QmlMessageGuard::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     QmlMessageGuard *guard = installedGuard;

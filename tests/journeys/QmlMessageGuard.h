@@ -20,6 +20,8 @@ public:
 
     // The offending messages since the start or the last take, oldest first; taking empties the list.
     QStringList take();
+    // Counts `offence`, found by other means than a message, as one.
+    void add(const QString &offence);
 
 private:
     // Whether a message of `type` in `category` about `file` counts as a QML warning that is not

@@ -95,6 +95,8 @@ void Screen::prepare(int height)
     close();
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    if (m_interceptor)
+        m_engine->addUrlInterceptor(m_interceptor);
     m_window = std::make_unique<QQuickWindow>();
     m_window->resize(phoneWidth, height);
     if (m_incubation == Incubation::BetweenFrames) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QQmlAbstractUrlInterceptor;
 class QQmlEngine;
 class QQmlIncubationController;
 
@@ -54,6 +55,9 @@ public:
     void incubateInSteps() { m_incubation = Incubation::InSteps; }
     // From the next show on, what the screen loads in the background is made at once (the start).
     void incubateAtOnce() { m_incubation = Incubation::AtOnce; }
+    // From the next show on, each engine passes the addresses it loads through `interceptor`, which
+    // must outlive the screen's engines.
+    void interceptUrls(QQmlAbstractUrlInterceptor *interceptor) { m_interceptor = interceptor; }
     // With incubateInSteps(): makes the next small piece (one object, binding or completion) of
     // what is loaded in the background; false when nothing is left to make.
     bool incubateStep();
@@ -78,6 +82,7 @@ private:
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_root;
     Incubation m_incubation = Incubation::AtOnce;
+    QQmlAbstractUrlInterceptor *m_interceptor = nullptr;
 };
 
 // The visible items below `root` (not `root` itself) that `matches` accepts, in tree order. Items

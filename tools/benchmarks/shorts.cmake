@@ -3,7 +3,8 @@
 # main thread's longest stall while the feed opens and is swiped.
 set(shorts_harness_dir ${PROJECT_SOURCE_DIR}/tests/journeys)
 add_executable(bench_shorts_feed bench_shorts_feed.cpp
-    ${shorts_harness_dir}/JourneyApp.cpp ${shorts_harness_dir}/QmlMessageGuard.cpp ${shorts_harness_dir}/PublishedShorts.cpp)
+    ${shorts_harness_dir}/JourneyApp.cpp ${shorts_harness_dir}/QmlMessageGuard.cpp ${shorts_harness_dir}/PublishedShorts.cpp
+    ${shorts_harness_dir}/LoaderRequestGuard.cpp)
 quillmere_target_defaults(bench_shorts_feed)
 target_include_directories(bench_shorts_feed PRIVATE ${shorts_harness_dir})
 target_link_libraries(bench_shorts_feed PRIVATE Qt6::Test quillmere_app_start quillmere_app

@@ -91,10 +91,15 @@ Item {
             // Pointer handlers beneath a layer still see its taps: the gate takes none while the
             // notice of an unopened address lies over it.
             Loader {
+                id: gate
+
                 anchors.fill: parent
                 asynchronous: true
                 enabled: root.model.unopenedLink.address === ""
-                Component.onCompleted: setSource(Qt.resolvedUrl("SessionGate.qml"), {model: root.model})
+                Component.onCompleted: {
+                    const file = Qt.resolvedUrl("SessionGate.qml");
+                    ScreenTypes.whenLoaded(gate, file, () => gate.setSource(file, {model: root.model}));
+                }
             }
 
             // The launch animation lies over the first gate and fades out once it has finished.
@@ -145,20 +150,26 @@ Item {
             }
 
             // The received-alert sheet, from a file of its own made when an alert first arrives: its
-            // controls' modules are not loaded before the first frame. It lies above every sheet,
-            // menu and picker (UrgentLayer), beneath the SOS countdown: a rider whose own alert
-            // counts down must reach its Cancel first.
+            // controls' modules load in the background from the start (ScreenTypes), so that the
+            // first frame waits for none of them and an alert finds them loaded. It lies above
+            // every sheet, menu and picker (UrgentLayer), beneath the SOS countdown: a rider whose
+            // own alert counts down must reach its Cancel first.
             UrgentLayer {
                 shown: root.model.showsReceivedAlert
                 level: 1
                 holdsKeyboard: !root.model.showsCountdown
 
                 Loader {
+                    id: receivedAlert
+
                     objectName: "receivedAlertSheet"
                     anchors.fill: parent
                     enabled: root.model.unopenedLink.address === ""
                     active: root.model.showsReceivedAlert
-                    Component.onCompleted: setSource(Qt.resolvedUrl("ReceivedAlertSheet.qml"), {model: root.model})
+                    Component.onCompleted: {
+                        const file = Qt.resolvedUrl("ReceivedAlertSheet.qml");
+                        ScreenTypes.whenLoaded(receivedAlert, file, () => receivedAlert.setSource(file, {model: root.model}));
+                    }
                 }
             }
 

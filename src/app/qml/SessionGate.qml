@@ -65,10 +65,15 @@ Item {
                 // background: the modules of all the tabs' screens take a while to read, and the
                 // launch animation goes on meanwhile.
                 Loader {
+                    id: mainTabs
+
                     objectName: "mainTabs"
                     anchors.fill: parent
                     asynchronous: true
-                    Component.onCompleted: setSource(Qt.resolvedUrl("MainTabs.qml"), {model: root.model})
+                    Component.onCompleted: {
+                        const file = Qt.resolvedUrl("MainTabs.qml");
+                        ScreenTypes.whenLoaded(mainTabs, file, () => mainTabs.setSource(file, {model: root.model}));
+                    }
                 }
             }
         }

@@ -79,7 +79,7 @@ Item {
                 id: loader
 
                 anchors.fill: parent
-                Component.onCompleted: loader.setSource(page.source, page.arguments)
+                Component.onCompleted: ScreenTypes.whenLoaded(loader, page.source, () => loader.setSource(page.source, page.arguments))
                 onFailed: root.goBack()
             }
 

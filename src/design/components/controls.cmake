@@ -1,10 +1,11 @@
 # Buttons, chips and the press style; rows, groups, headers and the search field; the empty, error
 # and loading states and the toast; badges and the feature card; the popup, drawer and menu that keep
 # their taps from the screen beneath; the shield that keeps a double tap's second tap from what the
-# first brought under the finger.
+# first brought under the finger; the types of the screens that Loaders take by their address, loaded ahead.
 list(APPEND DESIGN_SOURCES
     components/ControlEdge.cpp components/ControlEdge.h
     components/PathPicture.cpp components/PathPicture.h
+    components/ScreenTypes.cpp components/ScreenTypes.h
     components/SealShape.cpp components/SealShape.h
     components/TapShield.cpp components/TapShield.h
     components/ToastTimer.cpp components/ToastTimer.h

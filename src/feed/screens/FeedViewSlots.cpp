@@ -1,8 +1,11 @@
 #include "FeedViewSlots.h"
 
+#include "components/ScreenTypes.h"
+
 void FeedViewSlots::provide(const QString &name, const QUrl &qml)
 {
     views().insert(name, qml);
+    ScreenTypes::announce(qml);
 }
 
 QUrl FeedViewSlots::view(const QString &name) const

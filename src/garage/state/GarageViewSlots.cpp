@@ -1,8 +1,11 @@
 #include "GarageViewSlots.h"
 
+#include "components/ScreenTypes.h"
+
 void GarageViewSlots::provide(const QString &name, const QUrl &qml)
 {
     views().insert(name, qml);
+    ScreenTypes::announce(qml);
 }
 
 QUrl GarageViewSlots::view(const QString &name) const

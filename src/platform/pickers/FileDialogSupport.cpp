@@ -6,7 +6,22 @@
 #include "Platform.h"
 #include "device/DeviceLocale.h"
 
+#include "components/ScreenTypes.h"
+
+#include <QCoreApplication>
 #include <QQmlComponent>
+
+namespace {
+
+// The picker's sheet, loaded by its address when the picker first opens, is loaded ahead.
+void announcePickerSheet()
+{
+    ScreenTypes::announce(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Pickers/FilePickerSheet.qml")));
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(announcePickerSheet)
 
 QStringList FileDialogSupport::pickerModules()
 {
@@ -27,6 +42,9 @@ bool FileDialogSupport::canOpen()
     const QStringList modules = PhotoPicker::current().dialogModules();
     if (m_checked && m_checkedModules == modules)
         return m_available;
+    // Nothing to check: no probe, which the UI thread would compile waiting for Qt's loader thread.
+    if (modules.isEmpty())
+        return true;
     QString probe;
     for (const QString &module : modules)
         probe += QLatin1String("import ") + module + QLatin1Char('\n');

@@ -54,7 +54,12 @@ Item {
         }
         // Loaded by its address, not named as a type: a machine that lacks a module the page imports
         // must still load the screens that hold a picker.
-        page.setSource(Qt.resolvedUrl("FilePickerSheet.qml"), {
+        const file = Qt.resolvedUrl("FilePickerSheet.qml");
+        ScreenTypes.whenLoaded(page, file, () => root.showPicker(file));
+    }
+
+    function showPicker(file: url) {
+        page.setSource(file, {
             title: root.title,
             nameFilters: root.nameFilters,
             multiple: root.fileMode === FilePickerDialog.OpenFiles,

@@ -2,7 +2,10 @@
 
 #include "ProfileMenuSlots.h"
 
+#include "components/ScreenTypes.h"
 #include "text/FeatureText.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -11,6 +14,13 @@ const QUrl privacySettingsView(QStringLiteral("qrc:/qt/qml/Quillmere/Profiles/qm
 const QUrl helpView(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/help/qml/HelpView.qml"));
 const QUrl adminView(QStringLiteral("qrc:/qt/qml/Quillmere/Moderation/console/qml/AdminView.qml"));
 const QUrl safetyControlView(QStringLiteral("qrc:/qt/qml/Quillmere/Safety/qml/SafetyControlView.qml"));
+
+// The screens of the menu's own rows are loaded ahead with the others that Loaders take by address.
+void announceMenuViews()
+{
+    for (const QUrl &view : {vehicleInterestsView, privacySettingsView, helpView, adminView, safetyControlView})
+        ScreenTypes::announce(view);
+}
 
 QVariantMap riderFields(const User &user)
 {
@@ -154,3 +164,5 @@ QList<ProfileMenuGroup> profileMenuGroups(const std::optional<User> &user)
     groups.append({QStringLiteral("signOut"), featureText(QStringLiteral("Abmelden"), QStringLiteral("Sign out")), {}});
     return groups;
 }
+
+Q_COREAPP_STARTUP_FUNCTION(announceMenuViews)

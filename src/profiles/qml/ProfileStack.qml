@@ -96,9 +96,11 @@ Item {
         id: chatPage
 
         QMContentLoader {
+            id: chat
+
             property string otherUid
 
-            Component.onCompleted: setSource(root.chatView, { otherUid: otherUid })
+            Component.onCompleted: ScreenTypes.whenLoaded(chat, root.chatView, () => chat.setSource(root.chatView, { otherUid: chat.otherUid }))
             onLoaded: item.closeRequested.connect(() => stack.pop())
             onFailed: stack.pop()
         }

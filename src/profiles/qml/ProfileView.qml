@@ -211,7 +211,7 @@ Item {
                 anchors.top: bar.bottom
                 anchors.bottom: parent.bottom
                 width: page.width
-                Component.onCompleted: setSource(page.source, page.arguments)
+                Component.onCompleted: ScreenTypes.whenLoaded(content, page.source, () => content.setSource(page.source, page.arguments))
                 onFailed: stack.pop()
             }
 

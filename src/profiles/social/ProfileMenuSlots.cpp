@@ -1,5 +1,7 @@
 #include "ProfileMenuSlots.h"
 
+#include "components/ScreenTypes.h"
+
 #include <QHash>
 
 namespace {
@@ -17,6 +19,7 @@ namespace ProfileMenuSlots {
 void provide(const QString &name, const QUrl &qml)
 {
     profileMenuViews().insert(name, qml);
+    ScreenTypes::announce(qml);
 }
 
 QUrl view(const QString &name)

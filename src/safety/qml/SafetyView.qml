@@ -362,7 +362,7 @@ Item {
             anchors.fill: parent
             Component.onCompleted: {
                 if (SafetyRules.viewExists(viewPage.source))
-                    pageLoader.setSource(viewPage.source, { canGoBack: true });
+                    ScreenTypes.whenLoaded(pageLoader, viewPage.source, () => pageLoader.setSource(viewPage.source, { canGoBack: true }));
                 else
                     pageLoader.sourceComponent = emptyPage;
             }

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Quillmere.Design
 import Quillmere.Safety
 
 // A place for another part's view that this build may not have yet: it shows the view at `source`
@@ -22,7 +23,7 @@ Item {
         // The properties go in at creation, so a view may declare them required.
         Component.onCompleted: {
             if (SafetyRules.viewExists(root.source))
-                loader.setSource(root.source, root.properties);
+                ScreenTypes.whenLoaded(loader, root.source, () => loader.setSource(root.source, root.properties));
         }
     }
 }

@@ -7,6 +7,9 @@
 #include "text/DictionaryReaders.h"
 #include "text/FeatureText.h"
 
+#include "components/ScreenTypes.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QUrl>
 
@@ -14,7 +17,18 @@ namespace {
 
 const QString confirmed = QStringLiteral("CONFIRMED");
 
+// The views of other parts that the safety screens show where the build has them, loaded ahead.
+void announceSafetyViews()
+{
+    for (const char *view : {"Shell/push/qml/PushReadinessView.qml", "SosRelay/qml/OfflineSOSCard.qml",
+                             "Partners/qml/SafetyAdminPanels.qml", "Chat/friends/qml/FriendsMapView.qml",
+                             "Hazards/qml/HazardsView.qml", "Garage/stations/qml/MobilityMapView.qml"})
+        ScreenTypes::announce(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/") + QLatin1String(view)));
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(announceSafetyViews)
 
 bool SafetyRules::flag(const QVariantMap &status, const QString &key)
 {

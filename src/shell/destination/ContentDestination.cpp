@@ -2,10 +2,12 @@
 
 #include "ranking/ModeratorHiding.h"
 #include "session/AuthViewModel.h"
+#include "components/ScreenTypes.h"
 #include "text/FeatureText.h"
 
 #include "Platform.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <qcorotask.h>
@@ -50,6 +52,18 @@ QString ContentDestination::title() const
 {
     return isVideo() ? QStringLiteral("Video") : featureText(QStringLiteral("Beitrag"), QStringLiteral("Post"));
 }
+
+namespace {
+
+// A linked item's view is loaded ahead with the other screens that Loaders take by address.
+void announceItemView()
+{
+    ScreenTypes::announce(ContentDestination::itemView());
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(announceItemView)
 
 QUrl ContentDestination::itemView()
 {

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Quillmere.Design
 import Quillmere.FeedScreens
 
 // A place for a view of another part of the app (see FeedViewSlots.h for the names and what each
@@ -35,6 +36,9 @@ Item {
         id: loader
 
         anchors.fill: parent
-        Component.onCompleted: if (root.filled) loader.setSource(root.source, root.arguments)
+        Component.onCompleted: {
+            if (root.filled)
+                ScreenTypes.whenLoaded(loader, root.source, () => loader.setSource(root.source, root.arguments));
+        }
     }
 }

@@ -204,7 +204,11 @@ Item {
         id: connectionPage
 
         QMContentLoader {
-            Component.onCompleted: setSource(GarageViewSlots.view("scooterConnection"), { canGoBack: true })
+            id: connection
+
+            readonly property url file: GarageViewSlots.view("scooterConnection")
+
+            Component.onCompleted: ScreenTypes.whenLoaded(connection, connection.file, () => connection.setSource(connection.file, { canGoBack: true }))
             onFailed: stack.pop()
             onLoaded: item.back.connect(() => stack.pop())
         }

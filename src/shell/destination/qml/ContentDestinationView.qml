@@ -55,7 +55,7 @@ Rectangle {
             // The view goes in with this screen's state; it loads whenever there is an item to show.
             Component.onCompleted: {
                 if (destination.itemView.toString() !== "")
-                    itemView.setSource(destination.itemView, { destination: destination });
+                    ScreenTypes.whenLoaded(itemView, destination.itemView, () => itemView.setSource(destination.itemView, { destination: destination }));
             }
         }
 
