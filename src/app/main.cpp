@@ -86,6 +86,8 @@ void afterFirstFrame(QQmlApplicationEngine &engine, bool report)
 
 int main(int argc, char *argv[])
 {
+    // Before any thread: this may start the program again.
+    PlayerMemory::startWithHugePages(argv);
     // Before the first player exists: Qt chooses its media backend once, and the allocator's
     // settings hold for the threads started from here on.
     PlayerMemory::returnFreedBuffers();

@@ -30,6 +30,8 @@
 #include "JourneyApp.h"
 #include "PublishedShorts.h"
 
+#include "media/PlayerMemory.h"
+
 #include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -466,6 +468,8 @@ QSize parseSize(const QString &text)
 
 int main(int argc, char **argv)
 {
+    // As the app does first; the children start from here too.
+    PlayerMemory::startWithHugePages(argv);
     // Headless, as the tests run; the child inherits it.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -2,6 +2,7 @@
 
 #include "AudioOutputs.h"
 #include "DecoderThreads.h"
+#include "HandOverSlot.h"
 #include "MediaBackend.h"
 #include "UnplayableVideoPlayback.h"
 
@@ -9,8 +10,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMediaPlayer>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -65,6 +64,12 @@ class QtVideoPlayback::Engine final : public QObject
     Q_OBJECT
 
 public:
+    ~Engine() override
+    {
+        // The backend's threads end with the player: no picture arrives after this.
+        delete m_player;
+    }
+
     // On the engine's thread, before any other call.
     void setUp()
     {
@@ -135,20 +140,17 @@ public:
         delete earlier;
     }
 
-    // Any thread: the newest picture and the load it belongs to.
+    // Any thread: the newest picture and the load it belongs to (an invalid picture when none waits).
     std::pair<QVideoFrame, quint64> takeFrame()
     {
-        const QMutexLocker locked(&m_frameLock);
-        m_framePosted = false;
-        return {std::exchange(m_frame, QVideoFrame()), m_frameGeneration};
+        std::optional<WaitingFrame> taken = m_waiting.take();
+        if (!taken)
+            return {};
+        return {std::move(taken->frame), taken->generation};
     }
 
     // Any thread: a picture waits to be taken.
-    bool hasFrame() const
-    {
-        const QMutexLocker locked(&m_frameLock);
-        return m_frame.isValid();
-    }
+    bool hasFrame() const { return m_waiting.waiting(); }
 
 Q_SIGNALS:
     void frameWaiting();
@@ -159,24 +161,26 @@ Q_SIGNALS:
     void ended(quint64 generation);
 
 private:
+    // On the backend's rendering thread. A picture the main thread did not take goes here, on this
+    // thread, as the newer one takes its place.
     void keepFrame(const QVideoFrame &frame)
     {
-        if (!frame.isValid())
-            return;
-        const QMutexLocker locked(&m_frameLock);
-        m_frame = frame;
-        m_frameGeneration = m_generation;
-        if (!std::exchange(m_framePosted, true))
+        if (frame.isValid() && m_waiting.put({frame, m_generation}))
             Q_EMIT frameWaiting();
     }
+
+    struct WaitingFrame
+    {
+        QVideoFrame frame;
+        quint64 generation = 0;
+    };
 
     QMediaPlayer *m_player = nullptr;
     QVideoSink *m_ownSink = nullptr;
     std::atomic<quint64> m_generation = 0;
-    mutable QMutex m_frameLock;
-    QVideoFrame m_frame;
-    quint64 m_frameGeneration = 0;
-    bool m_framePosted = false;
+    // The picture handed over and not taken yet: the main thread waited on a lock here for as long
+    // as the rendering thread that held it stood stopped (137 ms in a swipe on a busy machine).
+    HandOverSlot<WaitingFrame> m_waiting;
 };
 
 QtVideoPlayback::QtVideoPlayback(Clock *clock)
@@ -307,6 +311,8 @@ void QtVideoPlayback::keepShown(const QVideoFrame &frame)
 
 void QtVideoPlayback::handBack(QVideoFrame frame)
 {
+    if (!frame.isValid())
+        return;
     // The engine ignores the event; its delivery on the engine's thread is the point.
     QCoreApplication::postEvent(m_engine, new HandedBackFrame(std::move(frame)));
 }

@@ -4,6 +4,7 @@
 target_sources(quillmere_platform PRIVATE
     media/AudioOutputs.cpp media/AudioOutputs.h
     media/DecoderThreads.cpp media/DecoderThreads.h
+    media/HandOverSlot.h
     media/LoopbackVideoAddress.cpp media/LoopbackVideoAddress.h
     media/MediaBackend.cpp media/MediaBackend.h
     media/PlayerMemory.cpp media/PlayerMemory.h
