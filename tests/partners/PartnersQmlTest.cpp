@@ -44,8 +44,10 @@ private Q_SLOTS:
     {
         QQuickItem *control = open(QStringLiteral("qrc:/qt/qml/Quillmere/Safety/qml/SafetyControlView.qml"));
         QVERIFY(control);
-        auto *panels = control->findChild<SafetyAdminPanelsModel *>();
-        QVERIFY2(panels, "the SOS administration shows the panels");
+        // The panels' page comes once its type has loaded in the background.
+        SafetyAdminPanelsModel *panels = nullptr;
+        QVERIFY2(waitUntil([&] { return (panels = control->findChild<SafetyAdminPanelsModel *>()) != nullptr; }),
+                 "the SOS administration shows the panels");
 
         f.platform.functions->failNext(BackendCode::Unavailable);
         panels->startToggleSafety();
